@@ -1,0 +1,43 @@
+# make run    build and start ecfstation (with an emulated printer listed among the ports)
+# make test   build and run every test
+# make bench  build and run the benchmarks
+# make run-setuptest  build and start setuptest
+
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+PACKAGES = g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libssl-dev \
+           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core
+SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: deps configure build run test bench run-setuptest clean
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@./scripts/run-with-emulator.sh $(BUILD)
+
+run-setuptest: build
+	$(BUILD)/setuptest/setuptest
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD) --target benches -j $(JOBS)
+	@for b in $$(cat $(BUILD)/benches.txt); do echo "== $$b"; $(BUILD)/$$b || exit 1; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,64 @@
+# Shared build rules. Program code is written in UTF-8 and compiled to
+# Windows-1252 bytes: one byte per character, as the printer and the store count them.
+set(ECF_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(ECF_CHARSET -finput-charset=UTF-8 -fexec-charset=CP1252)
+
+# ecf_target(<target>): warnings and the charset rule on one target.
+function(ecf_target tgt)
+  target_compile_options(${tgt} PRIVATE ${ECF_WARNINGS} ${ECF_CHARSET})
+  target_include_directories(${tgt} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# ecf_module(<name> [DEPS libs...] [TEST_DEPS libs...] [EXCLUDE files...])
+# Builds library <name> from every *.cpp of the current folder except
+# *_test.cpp, *_bench.cpp and *_main.cpp, and one test program <name>_tests
+# from the *_test.cpp files, registered with CTest (offscreen, own temp folder).
+function(ecf_module name)
+  cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER srcs EXCLUDE REGEX "(_test|_bench|_main)\\.cpp$")
+  foreach(x ${M_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+    list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC ${M_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${M_DEPS})
+  endif()
+  if(srcs)
+    ecf_target(${name})
+  else()
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+  endif()
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    ecf_target(${name}_tests)
+    target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+    ecf_add_test(${name}_tests)
+  endif()
+endfunction()
+
+# ecf_add_test(<exe>): one CTest entry per test program; every test runs
+# offscreen, so no display is needed and tests can run in parallel.
+function(ecf_add_test exe)
+  add_test(NAME ${exe} COMMAND ${exe})
+  set_tests_properties(${exe} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype"
+    TIMEOUT 900)
+endfunction()
+
+# ecf_bench(<name> sources... DEPS libs...): a benchmark run by `make bench`, not by CTest.
+function(ecf_bench name)
+  cmake_parse_arguments(B "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${B_UNPARSED_ARGUMENTS})
+  ecf_target(${name})
+  target_link_libraries(${name} PRIVATE ${B_DEPS})
+  if(benchmark_FOUND)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ECF_BENCHES ${name})
+endfunction()
