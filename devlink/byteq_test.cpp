@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <numeric>
+#include <thread>
+
+#include "devlink/byteq.h"
+
+namespace {
+
+TEST(ByteQ, PutStoresWhatFitsAndGetTakesTheOldest) {
+  ByteQ q(10);
+  std::uint8_t six[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(q.Put(six, 6), 6);
+  std::uint8_t ten[10] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+  EXPECT_EQ(q.Put(ten, 10), 4);  // 4 free bytes
+  EXPECT_TRUE(q.Full());
+  EXPECT_EQ(q.Put(ten, 1), 0);
+  std::uint8_t out[3] = {};
+  EXPECT_EQ(q.Get(out, 3), 3);
+  EXPECT_EQ(out[0], 1);
+  EXPECT_EQ(out[2], 3);
+  EXPECT_FALSE(q.Full());
+  EXPECT_EQ(q.Count(), 7);
+  std::uint8_t rest[20] = {};
+  EXPECT_EQ(q.Get(rest, 20), 7);
+  const std::uint8_t want[7] = {4, 5, 6, 10, 11, 12, 13};
+  EXPECT_EQ(0, memcmp(rest, want, 7));
+  EXPECT_TRUE(q.Empty());
+}
+
+TEST(ByteQ, GetOnEmptyLeavesTheDestinationAlone) {
+  ByteQ q(4);
+  std::uint8_t out[2] = {0xAA, 0xBB};
+  EXPECT_EQ(q.Get(out, 2), 0);
+  EXPECT_EQ(out[0], 0xAA);
+  EXPECT_EQ(out[1], 0xBB);
+  EXPECT_TRUE(q.Empty());
+}
+
+TEST(ByteQ, ClearAndBadArguments) {
+  ByteQ q(4);
+  std::uint8_t b[4] = {1, 2, 3, 4};
+  q.Put(b, 4);
+  q.Clear();
+  EXPECT_EQ(q.Count(), 0);
+  EXPECT_TRUE(q.Empty());
+  EXPECT_FALSE(q.Full());
+  EXPECT_EQ(q.Put(b, -1), 0);
+  EXPECT_EQ(q.Put(nullptr, 3), 0);
+  EXPECT_EQ(q.Get(b, -5), 0);
+  ByteQ none(0);  // a queue that could not be allocated takes nothing
+  EXPECT_EQ(none.Put(b, 1), 0);
+  EXPECT_EQ(none.Get(b, 1), 0);
+}
+
+TEST(ByteQ, ProducerAndConsumerThreadsLoseNothing) {
+  ByteQ q(97);
+  constexpr int kTotal = 200000;
+  std::thread producer([&] {
+    std::uint8_t chunk[37];
+    int sent = 0;
+    while (sent < kTotal) {
+      int n = std::min<int>(37, kTotal - sent);
+      for (int i = 0; i < n; ++i) chunk[i] = static_cast<std::uint8_t>((sent + i) * 7);
+      int off = 0;
+      while (off < n) off += q.Put(chunk + off, n - off);  // the surplus is offered again
+      sent += n;
+    }
+  });
+  int got = 0;
+  bool inOrder = true;
+  std::uint8_t buf[53];
+  while (got < kTotal) {
+    int n = q.Get(buf, 53);
+    for (int i = 0; i < n; ++i) inOrder &= buf[i] == static_cast<std::uint8_t>((got + i) * 7);
+    got += n;
+  }
+  producer.join();
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(got, kTotal);
+  EXPECT_TRUE(q.Empty());
+}
+
+}  // namespace

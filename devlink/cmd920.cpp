@@ -1,0 +1,431 @@
+#include "devlink/cmd920.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devlink/errors.h"
+#include "devlink/trace.h"
+
+namespace {
+
+constexpr std::uint8_t SOH = 0x01, ENQ = 0x05, ACK = 0x06, DC1 = 0x11, NAK = 0x15, SYN = 0x16;
+constexpr int kReplyPolls = 120;      // x 50 ms: reply to a sync or a frame
+constexpr int kHeaderPolls = 200;     // x 50 ms: header of an answer block
+constexpr int kGraceSteps = 2;        // x 50 ms: class and code after 0x15/0x11, sequence after 0x16
+constexpr int kStableRounds = 200;    // x 50 ms: a trickle of bytes does not keep RxStable forever
+constexpr double kBlockIdleMs = 10000;  // an incomplete block with no new byte for this long times out
+constexpr double kMsPerDay = 86400000.0;
+
+}  // namespace
+
+TCmd920::TCmd920(const vcl::AnsiString& portName, TCLogView* asciiView, TCLogView* hexView,
+                 std::function<void(bool open)> lamp)
+    : lamp_(std::move(lamp)) {
+  log_ = std::make_unique<TCLog>(asciiView, hexView);
+  rxBuf_.assign(kBufSize, 0);
+  txBuf_.assign(kBufSize, 0);
+  parBuf_.assign(kBufSize, 0);
+  portPath_ = SerialPortPath(portName);
+  AppLog("SerialDevice");
+  dev_ = std::make_unique<SerialDev>(portPath_, "115200,n,8,1", kBufSize);
+  AppLog("SerialDevice Ok");
+  vcl::Sleep(200);
+  AppLog("SerialOpen");
+  PortOpen = dev_->Open();
+  SetLamp(PortOpen);
+  if (PortOpen) {
+    static const char note[] = "Conectado";
+    log_->Add(reinterpret_cast<const std::uint8_t*>(note), sizeof note - 1, LogNote);
+    AppLog("SerialOpen Ok");
+  } else {
+    static const char note[] = "Erro ao abrir Porta Serial!";
+    log_->Add(reinterpret_cast<const std::uint8_t*>(note), sizeof note - 1, LogError);
+    AppLog("SerialOpen NOk");
+  }
+}
+
+TCmd920::~TCmd920() {
+  dev_.reset();  // stops the reader thread and closes the port
+  SetLamp(false);
+  if (recFd_ >= 0) RecCmdStop();
+  log_.reset();
+}
+
+void TCmd920::SetLamp(bool open) {
+  if (lamp_) lamp_(open);
+}
+
+void TCmd920::Fail(int cls, int code, bool flush) {
+  ErrClass = cls;
+  ErrCode = code;
+  if (flush) dev_->Flush();
+}
+
+// ---- building a command ----
+
+void TCmd920::SetCmd(std::uint8_t command, std::uint8_t extension) {
+  AppLog("SetCmd");
+  cmdByte_ = command;
+  extByte_ = extension;
+  parLen_ = 0;
+  poisoned_ = false;
+  spans_.clear();
+  recBlockOpen_ = recording_;
+}
+
+void TCmd920::AppendParam(const std::uint8_t* bytes, int count, bool asBytes) {
+  if (count < 0 || (count > 0 && !bytes) || parLen_ + count + 1 > kMaxParLen) {
+    poisoned_ = true;
+    throw EParamError("Parâmetros do comando excedem o tamanho máximo!");
+  }
+  if (count > 0) std::memcpy(parBuf_.data() + parLen_, bytes, static_cast<std::size_t>(count));
+  spans_.push_back({parLen_, count, asBytes});
+  parLen_ += count;
+  parBuf_[parLen_++] = '|';
+}
+
+void TCmd920::AddParam(const void* bytes, int count) {
+  AppLog("AddParam");
+  AppendParam(static_cast<const std::uint8_t*>(bytes), count, true);
+}
+
+void TCmd920::AddParam(const vcl::AnsiString& text) {
+  AppLog("AddParam");
+  // "|" separates the parameters and the wire has no escape: a text holding it
+  // (or a zero byte) would shift every parameter after it.
+  if (text.find('|') != vcl::AnsiString::npos || text.find('\0') != vcl::AnsiString::npos) {
+    poisoned_ = true;
+    throw EParamError("Parâmetro de texto com caractere não permitido (\"|\" ou nulo)!");
+  }
+  AppendParam(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()), false);
+}
+
+void TCmd920::AddParam(int value) {
+  AppLog("AddParam");
+  vcl::AnsiString text = std::to_string(value);
+  AppendParam(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()), false);
+}
+
+void TCmd920::AddFw(const void* bytes, int count) {
+  AppLog("AddFw");
+  if (count <= 0) return;
+  if (!bytes || parLen_ + count > kMaxParLen) {
+    poisoned_ = true;
+    throw EParamError("Parâmetros do comando excedem o tamanho máximo!");
+  }
+  std::memcpy(parBuf_.data() + parLen_, bytes, static_cast<std::size_t>(count));
+  parLen_ += count;
+}
+
+std::vector<std::pair<int, int>> TCmd920::SecretSpans() const {
+  std::vector<std::pair<int, int>> out;
+  if (spans_.empty()) return out;
+  if (cmdByte_ == 95 || cmdByte_ == 70 || cmdByte_ == 72) {
+    out.emplace_back(spans_.back().start, spans_.back().length);  // the authorisation text
+  } else if (cmdByte_ == 255 && (extByte_ == 2 || extByte_ == 255)) {
+    for (const Span& s : spans_) out.emplace_back(s.start, s.length);  // the confirmation word
+  }
+  return out;
+}
+
+// ---- serial helpers ----
+
+bool TCmd920::WriteSerial(int count) {
+  AppLog("WriteSerial");
+  bool ok = dev_->Write(txBuf_.data(), count);
+  AppLog(ok ? "WriteSerial Ok" : "WriteSerial Erro");
+  auto secrets = SecretSpans();
+  if (secrets.empty() || txBuf_[0] != SOH || count != parLen_ + 7) {
+    CmdLog(txBuf_.data(), count, LogTx);
+  } else {
+    std::vector<std::uint8_t> shown(txBuf_.begin(), txBuf_.begin() + count);
+    for (auto [start, length] : secrets) std::fill_n(shown.begin() + 6 + start, length, '*');
+    CmdLog(shown.data(), count, LogTx);
+  }
+  return ok;
+}
+
+int TCmd920::ReadSerial(int count, int at) {
+  AppLog("ReadSerial");
+  count = std::clamp(count, 0, kBufSize - at);
+  int n = dev_->Read(rxBuf_.data() + at, count);
+  AppLog("ReadSerial Ok");
+  CmdLog(rxBuf_.data() + at, n, LogRx);
+  return n;
+}
+
+// Bytes that belong to a reply already begun: taken as soon as they are
+// there, with a short grace for a reply split by the reader thread's passes.
+int TCmd920::TakeNow(int count, int at) {
+  for (int i = 0; i < kGraceSteps && RxCount() < count; ++i) vcl::Sleep(50);
+  return ReadSerial(count, at);
+}
+
+int TCmd920::RxCount() { return dev_->Count(); }
+
+int TCmd920::RxStable() {
+  int count = RxCount();
+  if (count == 0) return 0;
+  for (int round = 0; round < kStableRounds; ++round) {
+    if (count >= kBufSize) return kBufSize;
+    vcl::Sleep(50);
+    int again = RxCount();
+    if (again <= count) return count;
+    count = again;
+  }
+  return std::min(count, kBufSize);
+}
+
+void TCmd920::CmdLog(const std::uint8_t* bytes, int count, int cls) {
+  if (count <= 0) return;
+  AppLog("CmdLog");
+  log_->Add(bytes, count, cls);
+  AppLog("CmdLog Ok");
+}
+
+void TCmd920::DecodeStatus(std::uint8_t a, std::uint8_t b) {
+  StatusFlags[0] = a & 0x02;
+  StatusFlags[1] = !(a & 0x04);
+  StatusFlags[2] = a & 0x08;
+  StatusFlags[3] = a & 0x10;
+  StatusFlags[4] = a & 0x20;
+  for (int i = 0; i < 7; ++i) StatusFlags[5 + i] = b & (1 << i);
+}
+
+// ---- the exchange ----
+
+int TCmd920::GetSync() {
+  AppLog("GetSync");
+  txBuf_[0] = SYN;
+  if (!WriteSerial(1)) return -4;
+  for (int i = 0; i < kReplyPolls && RxCount() < 2; ++i) vcl::Sleep(50);
+  if (RxCount() == 0) {
+    Fail(255, 2, false);
+    return -2;
+  }
+  ReadSerial(1);
+  std::uint8_t first = rxBuf_[0];
+  if (first == SYN) {
+    if (TakeNow(1, 0) == 1) return rxBuf_[0];
+  } else if (first == DC1) {
+    if (TakeNow(2, 0) == 2) {
+      Fail(rxBuf_[0], rxBuf_[1], false);
+      return -3;
+    }
+  }
+  Fail(255, 1, true);
+  return -1;
+}
+
+int TCmd920::SendCmd() {
+  AppLog("SendCmd");
+  ErrClass = 255;
+  ErrCode = 0;
+  if (poisoned_) return 7;  // a refused parameter: nothing of this command goes out
+  if (nextSeq_ == -1) {
+    int seq = GetSync();
+    switch (seq) {
+      case -4: return 7;
+      case -3: return 1;
+      case -2: return 3;
+      case -1: return 4;
+      default: nextSeq_ = seq;
+    }
+  }
+  curSeq_ = nextSeq_;
+  nextSeq_ = (nextSeq_ + 1) & 0xFF;
+  blockNo_ = 0;
+  lastBlock_ = false;
+  blockState_ = 0;  // a new command abandons what was left of an earlier answer
+  blockOffset_ = 0;
+
+  txBuf_[0] = SOH;
+  txBuf_[1] = static_cast<std::uint8_t>(curSeq_);
+  txBuf_[2] = cmdByte_;
+  txBuf_[3] = extByte_;
+  txBuf_[4] = static_cast<std::uint8_t>(parLen_ & 0xFF);
+  txBuf_[5] = static_cast<std::uint8_t>(parLen_ >> 8);
+  std::memcpy(txBuf_.data() + 6, parBuf_.data(), static_cast<std::size_t>(parLen_));
+  unsigned sum = 0;
+  for (int i = 1; i < 6 + parLen_; ++i) sum += txBuf_[i];
+  txBuf_[6 + parLen_] = static_cast<std::uint8_t>(sum);
+  if (!WriteSerial(parLen_ + 7)) return 7;
+  if (recording_ && recBlockOpen_) RecCmdEnd();
+
+  int polls = 0;
+  while (polls < kReplyPolls && RxCount() == 0) {
+    vcl::Sleep(50);
+    ++polls;
+  }
+  if (RxCount() == 0) {
+    Fail(255, 2, false);
+    return 3;
+  }
+  ReadSerial(1);
+  std::uint8_t reply = rxBuf_[0];
+  if (reply == ACK) return 0;
+  if (reply == NAK || reply == DC1) {
+    if (TakeNow(2, 0) == 2) {
+      Fail(rxBuf_[0], rxBuf_[1], false);
+      return reply == NAK ? 2 : 1;
+    }
+  }
+  Fail(255, 1, true);
+  return 4;
+}
+
+int TCmd920::GetResp(void* destination, int destSize) {
+  AppLog("GetResp");
+  auto* out = static_cast<std::uint8_t*>(destination);
+  if (!out) destSize = 0;
+  int taken = 0;
+  if (blockState_ == 1) {
+    taken = ReadSerial(blockExpected_ - blockGot_);
+    blockGot_ += taken;
+    if (taken > 0) {
+      lastProgress_ = vcl::Now();
+    } else if ((vcl::Now() - lastProgress_) * kMsPerDay >= kBlockIdleMs) {
+      blockState_ = 0;
+      blockOffset_ = 0;
+      Fail(255, 2, true);
+      return -3;
+    }
+  } else {
+    ErrClass = 255;
+    ErrCode = 0;
+    if (lastBlock_) {
+      dev_->Flush();
+      return -1;
+    }
+    if (RxStable() < 6) {
+      txBuf_[0] = ENQ;
+      txBuf_[1] = static_cast<std::uint8_t>(blockNo_ & 0xFF);
+      if (!WriteSerial(2)) return -8;
+      int n = 0;
+      for (int i = 0; i < kHeaderPolls && n < 6; ++i) {
+        vcl::Sleep(50);
+        n = RxStable();
+      }
+      if (n < 6) {
+        Fail(255, 2, true);
+        return -3;
+      }
+    }
+    std::uint8_t hdr[11];
+    ReadSerial(6);
+    std::memcpy(hdr, rxBuf_.data(), 6);
+    if (hdr[0] == DC1) {
+      Fail(hdr[1], hdr[2], false);
+      return -4;
+    }
+    if (ReadSerial(5) < 5) {
+      Fail(255, 2, true);
+      return -3;
+    }
+    std::memcpy(hdr + 6, rxBuf_.data(), 5);
+    ++blockNo_;
+    if (hdr[4] != 0) {
+      Fail(hdr[4], hdr[5], true);
+      return -2;
+    }
+    if (hdr[5] & 0x01) lastBlock_ = true;
+    DecodeStatus(hdr[5], hdr[8]);
+    blockExpected_ = (hdr[9] | (hdr[10] << 8)) + 1;
+    blockOffset_ = 0;
+    blockOverflow_ = false;
+    taken = ReadSerial(blockExpected_);
+    blockGot_ = taken;
+    lastProgress_ = vcl::Now();
+  }
+
+  bool complete = blockGot_ >= blockExpected_;
+  int data = complete ? taken - 1 : taken;  // the check byte is dropped unchecked
+  int room = std::max(0, destSize - blockOffset_);
+  int copy = std::min(data, room);
+  if (copy > 0) std::memcpy(out + blockOffset_, rxBuf_.data(), static_cast<std::size_t>(copy));
+  if (copy < data) blockOverflow_ = true;
+  blockOffset_ += data;
+  if (!complete) {
+    blockState_ = 1;
+    return -7;
+  }
+  blockState_ = 0;
+  blockOffset_ = 0;
+  if (blockOverflow_) {
+    Fail(255, 1, true);  // longer than the caller can hold: refused, never cut
+    return -2;
+  }
+  return blockExpected_ - 1;
+}
+
+vcl::AnsiString TCmd920::GetError() {
+  AppLog("GetError");
+  return ErrorText(ErrClass, static_cast<unsigned>(ErrCode));
+}
+
+bool TCmd920::Start() {
+  AppLog("Start");
+  if (!PortControl) return true;
+  bool ok = dev_->Open();
+  SetLamp(ok);
+  return ok;
+}
+
+void TCmd920::End() {
+  AppLog("End");
+  if (!PortControl) return;
+  dev_->Close();
+  SetLamp(false);
+}
+
+bool TCmd920::RunQuery(int a, int b, vcl::AnsiString& lastBlock) {
+  SetCmd(26, 0);
+  AddParam(a);
+  AddParam(b);
+  int r = 1;
+  for (int i = 0; i < 25; ++i) {
+    r = SendCmd();
+    if (r != 1) break;
+    vcl::Sleep(200);
+  }
+  if (r != 0) return false;
+  std::uint8_t buf[64];
+  for (int i = 0; i < 25; ++i) {
+    int g = GetResp(buf, sizeof buf);
+    if (g == -1) return true;
+    if (g >= 0) lastBlock.assign(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(g));
+    if (g == -4 || g == 6) {
+      vcl::Sleep(200);
+    } else if (g == -2 || g == -3 || g == -8) {
+      return false;
+    }
+  }
+  return false;
+}
+
+void TCmd920::PollStatus() {
+  vcl::AnsiString ignored;
+  RunQuery(16, 4, ignored);
+}
+
+vcl::AnsiString TCmd920::GetNS() {
+  vcl::AnsiString last;
+  if (!RunQuery(15, 4, last)) return {};
+  std::size_t bar = last.find('|');
+  return bar == vcl::AnsiString::npos ? vcl::AnsiString() : last.substr(0, bar);
+}
+
+// ---- log and capture ----
+
+void TCmd920::LogEnable(bool active, bool colour) {
+  log_->SetColor(colour);
+  log_->SetActive(active);
+}
+
+void TCmd920::LogColor(bool colour) { log_->SetColor(colour); }
+
+bool TCmd920::RecComStart(const vcl::AnsiString& fileName) { return log_->OpenFiles(fileName); }
+
+void TCmd920::RecComPause() { log_->Pause(); }
+
+void TCmd920::RecComStop() { log_->CloseFiles(); }

@@ -1,0 +1,142 @@
+// The link object of one connection to one fiscal printer: builds a command,
+// synchronises before the first one, frames and writes it, waits for the
+// printer's reply and reads the answer blocks, keeping the 12 status flags and
+// the last error (class and code) of the link.
+//
+// Everything runs on the calling (user-interface) thread; its waits are plain
+// sleeps (vcl::Sleep) and it dispatches no window messages itself: the
+// exchange layer calls PumpMessages between its calls, so no other handler
+// can start a second exchange in the middle of one of these operations.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "devlink/clog.h"
+#include "devlink/serialdev.h"
+#include "vcl/sysutils.h"
+
+// Title of a command number for the command recordings.
+vcl::AnsiString CmdTitle(std::uint8_t command);
+
+// Thrown by AddParam for a parameter that cannot be sent as built.
+class EParamError : public vcl::Exception {
+  using vcl::Exception::Exception;
+};
+
+class TCmd920 {
+public:
+  static constexpr int kBufSize = 65536;
+  static constexpr int kMaxParLen = 65529;  // a frame (ParLen + 7) must fit TxBuf
+  static constexpr int kFlagCount = 12;
+  static constexpr TLogRgb kLampOpen{145, 210, 250};
+  static constexpr TLogRgb kLampClosed{223, 243, 253};
+
+  // portName: the name the port list shows (see SerialPortPath). The views may
+  // be null; lamp is called with true/false whenever the port lamp changes.
+  TCmd920(const vcl::AnsiString& portName, TCLogView* asciiView = nullptr, TCLogView* hexView = nullptr,
+          std::function<void(bool open)> lamp = {});
+  ~TCmd920();
+  TCmd920(const TCmd920&) = delete;
+  TCmd920& operator=(const TCmd920&) = delete;
+
+  // Building a command. Text parameters may not hold "|" or a zero byte, and
+  // the parameters may not exceed kMaxParLen: AddParam then throws EParamError
+  // and the command cannot be sent until the next SetCmd.
+  void SetCmd(std::uint8_t command, std::uint8_t extension);
+  void AddParam(const void* bytes, int count);
+  void AddParam(const vcl::AnsiString& text);
+  void AddParam(const char* text) { AddParam(vcl::AnsiString(text ? text : "")); }
+  void AddParam(int value);
+  void AddFw(const void* bytes, int count);
+
+  // 0 acknowledged, 1 busy, 2 refused, 3 no answer, 4 invalid answer, 7 write failure.
+  int SendCmd();
+  // One answer block (or the rest of one) into destination, which holds
+  // destSize bytes: L >= 0 a complete block of L data bytes, -1 no more
+  // blocks, -2 printer error, -3 time-out, -4 busy, -7 incomplete (call
+  // again), -8 request not written. A block longer than the destination is
+  // read to its end, kept out of the destination, and reported as -2 with the
+  // error "Resposta inválida!".
+  int GetResp(void* destination, int destSize = kBufSize);
+  vcl::AnsiString GetError();
+
+  bool Start();  // opens the port for an exchange (only while PortControl)
+  void End();    // closes it (only while PortControl)
+  void PollStatus();
+  vcl::AnsiString GetNS();
+
+  void LogEnable(bool active, bool colour);
+  void LogColor(bool colour);
+  bool RecComStart(const vcl::AnsiString& fileName);
+  void RecComPause();
+  void RecComStop();
+  bool RecCmdStart(const vcl::AnsiString& fileName);
+  void RecCmdPause();
+  void RecCmdStop();
+
+  // State read and set by the window layer.
+  bool PortOpen = false;     // result of opening the port at construction
+  bool PortControl = true;   // Start and End open and close the port only while set
+  bool StatusFlags[kFlagCount] = {};
+  int ErrClass = 0, ErrCode = 0;
+
+  int NextSeq() const { return nextSeq_; }
+  int CurSeq() const { return curSeq_; }
+  int BlockNo() const { return blockNo_; }
+  int OpenError() const { return dev_->LastError(); }  // errno of the failed open
+  bool Recording() const { return recording_; }
+  bool RecordFileOpen() const { return recFd_ >= 0; }
+  const vcl::AnsiString& PortPath() const { return portPath_; }
+  SerialDev& Dev() { return *dev_; }
+  TCLog& Log() { return *log_; }
+
+private:
+  struct Span {
+    int start, length;  // a parameter's bytes in ParBuf, without its separator
+    bool bytes;         // added as bytes (recorded as escapes)
+  };
+
+  int GetSync();
+  bool WriteSerial(int count);
+  int ReadSerial(int count, int at = 0);
+  int TakeNow(int count, int at);
+  int RxCount();
+  int RxStable();
+  void CmdLog(const std::uint8_t* bytes, int count, int cls);
+  void DecodeStatus(std::uint8_t a, std::uint8_t b);
+  void SetLamp(bool open);
+  void Fail(int cls, int code, bool flush);
+  std::vector<std::pair<int, int>> SecretSpans() const;  // in ParBuf
+  void AppendParam(const std::uint8_t* bytes, int count, bool asBytes);
+  void RecCmdEnd();
+  void RecWrite(const vcl::AnsiString& text);
+  // Sends 26/0 "a|b|" with the busy retries of the status queries and reads
+  // the answer; true when it ended normally, with the last block's data.
+  bool RunQuery(int a, int b, vcl::AnsiString& lastBlock);
+
+  vcl::AnsiString portPath_;
+  std::unique_ptr<TCLog> log_;
+  std::unique_ptr<SerialDev> dev_;
+  std::function<void(bool)> lamp_;
+  int curSeq_ = 0;
+  int nextSeq_ = -1;
+  int blockNo_ = 0;
+  bool lastBlock_ = false;
+  int blockState_ = 0;
+  int blockOffset_ = 0;
+  int blockExpected_ = 0;
+  int blockGot_ = 0;
+  bool blockOverflow_ = false;
+  vcl::TDateTime lastProgress_;
+  std::vector<std::uint8_t> rxBuf_, txBuf_, parBuf_;
+  std::uint8_t cmdByte_ = 0, extByte_ = 0;
+  int parLen_ = 0;
+  bool poisoned_ = false;
+  std::vector<Span> spans_;
+  int recFd_ = -1;
+  bool recording_ = false;
+  bool recBlockOpen_ = false;
+};

@@ -1,0 +1,513 @@
+// The link object against a scripted peer: exact bytes on the wire, bad
+// answers of every shape, the log, the capture and the command recording.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "devlink/cmd920.h"
+#include "devlink/helpers.h"
+#include "devlink/test_support.h"
+#include "devlink/trace.h"
+
+namespace {
+
+using devtest::Block;
+using devtest::Bytes;
+using devtest::Chunk;
+using devtest::ReadText;
+using devtest::Reply;
+using devtest::Unit;
+
+struct FakeView : TCLogView {
+  std::vector<std::string> lines;
+  void AddLine(const vcl::AnsiString& line, int, bool) override { lines.push_back(line); }
+  void SetBlack() override {}
+};
+
+class Cmd920Test : public devtest::TempDirTest {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    SetPlainMessageHook([this](const vcl::AnsiString& t) { messages.push_back(t); });
+  }
+  void TearDown() override {
+    SetPlainMessageHook(nullptr);
+    AppLogEnabled = false;
+    TempDirTest::TearDown();
+  }
+  // A printer that syncs at `seq`, acknowledges every frame and answers every
+  // request with `answer`'s blocks in turn (an empty last block when none).
+  void Plain(int seq = 0, std::vector<Bytes> answer = {}) {
+    auto next = std::make_shared<std::size_t>(0);
+    peer.SetHandler([seq, answer, next](const Unit& u) -> Reply {
+      if (u.IsSync()) return {{{0x16, static_cast<std::uint8_t>(seq)}}};
+      if (u.IsFrame()) {
+        *next = 0;
+        return {{{0x06}}};
+      }
+      if (*next < answer.size()) return {{answer[(*next)++]}};
+      return {{Block("", true)}};
+    });
+  }
+  std::unique_ptr<TCmd920> Connect() {
+    auto link = std::make_unique<TCmd920>(peer.Path(), &asc, &hex);
+    EXPECT_TRUE(link->PortOpen);
+    return link;
+  }
+
+  devtest::ScaledTime time{0.05};  // a 6 s wait takes 300 ms: room for a loaded machine
+  devtest::PtyPeer peer;
+  FakeView asc, hex;
+  std::vector<std::string> messages;
+};
+
+TEST_F(Cmd920Test, FramesAreBuiltByteForByte) {
+  Plain(5);
+  auto link = Connect();
+  link->SetCmd(20, 0);
+  ASSERT_EQ(link->SendCmd(), 0);
+  link->SetCmd(20, 0);
+  link->AddParam(1);
+  link->AddParam(16);
+  ASSERT_EQ(link->SendCmd(), 0);
+  link->SetCmd(255, 209);
+  const std::uint8_t zeros[5] = {};
+  link->AddParam(zeros, 5);
+  ASSERT_EQ(link->SendCmd(), 0);
+  auto units = peer.Units();
+  ASSERT_EQ(units.size(), 4u);
+  EXPECT_TRUE(units[0].IsSync());
+  EXPECT_EQ(units[1].bytes, (Bytes{0x01, 0x05, 0x14, 0x00, 0x00, 0x00, 0x19}));
+  EXPECT_EQ(units[2].bytes, (Bytes{0x01, 0x06, 0x14, 0x00, 0x05, 0x00, 0x31, 0x7C, 0x31, 0x36, 0x7C, 0xAF}));
+  EXPECT_EQ(units[3].bytes, (Bytes{0x01, 0x07, 0xFF, 0xD1, 0x06, 0x00, 0, 0, 0, 0, 0, 0x7C, 0x59}));
+  EXPECT_EQ(link->CurSeq(), 7);
+}
+
+TEST_F(Cmd920Test, AddParamRefusesTheSeparatorAndOverlongParameters) {
+  Plain();
+  auto link = Connect();
+  link->SetCmd(93, 0);
+  link->AddParam("Loja");
+  EXPECT_THROW(link->AddParam("A|B"), EParamError);
+  EXPECT_THROW(link->AddParam(std::string("A\0B", 3)), EParamError);
+  EXPECT_EQ(link->SendCmd(), 7);  // nothing of the refused command goes out
+  EXPECT_TRUE(peer.Units().empty());
+  link->SetCmd(93, 0);
+  std::string big(TCmd920::kMaxParLen - 1, 'x');
+  link->AddParam(big);  // exactly fills the parameters: a 65,536-byte frame
+  ASSERT_EQ(link->SendCmd(), 0);
+  for (int i = 0; i < 2000 && peer.Frames().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(peer.Frames().size(), 1u);
+  EXPECT_EQ(peer.Frames()[0].bytes.size(), 65536u);
+  link->SetCmd(93, 0);
+  link->AddParam(big);
+  EXPECT_THROW(link->AddParam(1), EParamError);
+  std::vector<std::uint8_t> fw(100);
+  EXPECT_THROW(link->AddFw(fw.data(), 100), EParamError);
+  EXPECT_EQ(link->SendCmd(), 7);
+}
+
+TEST_F(Cmd920Test, SyncReplyShapes) {
+  struct Case {
+    Bytes reply;
+    int result;
+    int cls, code;
+  } cases[] = {
+      {{0x11, 0x0C, 0x01}, 1, 12, 1},  // busy
+      {{0x41, 0x41}, 4, 255, 1},       // garbage
+      {{0x16}, 4, 255, 1},             // the sequence byte never comes
+      {{0x11, 0x0C}, 4, 255, 1},       // busy without its code
+      {{}, 3, 255, 2},                 // silence
+  };
+  for (const Case& c : cases) {
+    peer.SetHandler([&](const Unit& u) -> Reply {
+      if (u.IsSync() && !c.reply.empty()) return {{c.reply}};
+      return {};
+    });
+    TCmd920 link(peer.Path());
+    link.SetCmd(31, 0);
+    EXPECT_EQ(link.SendCmd(), c.result);
+    EXPECT_EQ(link.ErrClass, c.cls);
+    EXPECT_EQ(link.ErrCode, c.code);
+    EXPECT_EQ(link.NextSeq(), -1);
+    EXPECT_EQ(link.Dev().Count(), 0);
+  }
+}
+
+TEST_F(Cmd920Test, FrameReplyShapes) {
+  struct Case {
+    Bytes reply;
+    int result;
+    int cls, code;
+  } cases[] = {
+      {{0x06}, 0, 255, 0},       {{0x15, 0x02, 0x09}, 2, 2, 9}, {{0x11, 0x00, 0x00}, 1, 0, 0},
+      {{0x15, 0x02}, 4, 255, 1}, {{0x41}, 4, 255, 1},           {{0x02, 0x06}, 4, 255, 1},
+      {{}, 3, 255, 2},
+  };
+  for (const Case& c : cases) {
+    peer.SetHandler([&](const Unit& u) -> Reply {
+      if (u.IsSync()) return {{{0x16, 0x00}}};
+      if (u.IsFrame() && !c.reply.empty()) return {{c.reply}};
+      return {};
+    });
+    TCmd920 link(peer.Path());
+    link.SetCmd(31, 0);
+    EXPECT_EQ(link.SendCmd(), c.result) << int(c.reply.empty() ? -1 : c.reply[0]);
+    EXPECT_EQ(link.ErrClass, c.cls);
+    EXPECT_EQ(link.ErrCode, c.code);
+    EXPECT_EQ(link.NextSeq(), 1);  // the number is used up whatever came back
+  }
+}
+
+TEST_F(Cmd920Test, ClassAndCodeSplitFromTheirReplyByteStillCount) {
+  devtest::ScaledTime real(1.0);  // the split has to straddle the reader's real 50 ms passes
+  peer.SetHandler([](const Unit& u) -> Reply {
+    if (u.IsSync()) return {{{0x16, 0x00}}};
+    return {{{0x15}, 20}, {{0x10, 0x49}, 60}};  // the rest comes one reader pass later
+  });
+  auto link = Connect();
+  link->SetCmd(31, 0);
+  EXPECT_EQ(link->SendCmd(), 2);
+  EXPECT_EQ(link->GetError(), "<< Erro ECF>>\r\n\r\nUsuário não programado");
+}
+
+TEST_F(Cmd920Test, StatusFlagsFollowTheHeaderAndAnErrorBlockKeepsThem) {
+  Plain(0, {Block("", true, 0x04, 0x40)});
+  auto link = Connect();
+  link->SetCmd(26, 0);
+  ASSERT_EQ(link->SendCmd(), 0);
+  std::uint8_t buf[64];
+  EXPECT_EQ(link->GetResp(buf, 64), 0);
+  // A = 0x05 (bit 0 last, bit 2 set): every flag from A is false, "Operação Normal" included.
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(link->StatusFlags[i]) << i;
+  EXPECT_TRUE(link->StatusFlags[11]);
+  EXPECT_EQ(link->GetResp(buf, 64), -1);
+  Plain(0, {Block("", true, 0x02, 0x00, 16, 82)});
+  link->SetCmd(26, 0);
+  ASSERT_EQ(link->SendCmd(), 0);
+  EXPECT_EQ(link->GetResp(buf, 64), -2);
+  EXPECT_EQ(link->GetError(), "<< Erro ECF>>\r\n\r\nCF não está aberto");
+  EXPECT_TRUE(link->StatusFlags[11]);
+  EXPECT_FALSE(link->StatusFlags[1]);
+}
+
+TEST_F(Cmd920Test, ABlockPushedWithTheAckIsTakenWithoutARequest) {
+  peer.SetHandler([](const Unit& u) -> Reply {
+    if (u.IsSync()) return {{{0x16, 0x00}}};
+    if (u.IsFrame()) {
+      Bytes b = {0x06};
+      Bytes blk = Block("pushed|", true);
+      b.insert(b.end(), blk.begin(), blk.end());
+      return {{b}};
+    }
+    return {};
+  });
+  auto link = Connect();
+  link->SetCmd(26, 0);
+  ASSERT_EQ(link->SendCmd(), 0);
+  std::uint8_t buf[64];
+  int r;
+  while ((r = link->GetResp(buf, 64)) == -7) vcl::Sleep(50);
+  ASSERT_EQ(r, 7);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 7), "pushed|");
+  for (const Unit& u : peer.Units()) EXPECT_FALSE(u.IsRequest());
+}
+
+TEST_F(Cmd920Test, TruncatedHeadersAndBadLengthsNeverOverrun) {
+  struct Case {
+    const char* what;
+    Reply reply;
+    int result;
+  } cases[] = {
+      {"nothing", {}, -3},
+      {"five bytes", {{{0x02, 0, 0, 0, 0}}}, -3},
+      {"six bytes then silence", {{{0x02, 0, 0, 0, 0, 1}}}, -3},
+      {"header split by a pause", {{{0x02, 0, 0, 0, 0, 1}}, {{0, 0, 0, 3, 0, 'a', 'b', 'c', 0}, 60}}, -3},
+      {"data longer than the destination", {{Block(std::string(100, 'z'), true)}}, -2},
+      {"length 65535, 10 bytes sent", {{{0x02, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}, -3},
+  };
+  for (const Case& c : cases) {
+    auto served = std::make_shared<bool>(false);
+    peer.SetHandler([&c, served](const Unit& u) -> Reply {
+      if (u.IsSync()) return {{{0x16, 0x00}}};
+      if (u.IsFrame()) return {{{0x06}}};
+      if (*served) return {};
+      *served = true;
+      return c.reply;
+    });
+    TCmd920 link(peer.Path());
+    link.SetCmd(26, 0);
+    ASSERT_EQ(link.SendCmd(), 0) << c.what;
+    std::uint8_t buf[80];
+    std::fill(std::begin(buf), std::end(buf), 0xEE);
+    int r;
+    for (int i = 0; i < 100000 && (r = link.GetResp(buf, 64)) == -7; ++i) vcl::Sleep(50);
+    EXPECT_EQ(r, c.result) << c.what;
+    for (int i = 64; i < 80; ++i) EXPECT_EQ(buf[i], 0xEE) << c.what;
+    EXPECT_EQ(link.ErrClass, 255) << c.what;
+    EXPECT_EQ(link.ErrCode, c.result == -2 ? 1 : 2) << c.what;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // late pieces must not reach the next case
+    link.Dev().Flush();
+  }
+}
+
+// Random answers of every shape: the reader must end each call with a known
+// result, never write past the destination, and return exactly the data of a
+// well-formed block.
+TEST_F(Cmd920Test, RandomAnswersNeverBreakTheBlockReader) {
+  devtest::ScaledTime fast(0.004);
+  std::mt19937 rng(20261214);
+  struct Shared {
+    std::mutex m;
+    std::map<std::uint32_t, std::string> served;  // well-formed blocks by the tag their data start with
+    std::uint32_t next = 1;
+  };
+  auto shared = std::make_shared<Shared>();
+  peer.SetHandler([&rng, shared](const Unit& u) -> Reply {
+    if (u.IsSync()) return {{{0x16, 0x00}}};
+    if (u.IsFrame()) return {{{0x06}}};
+    std::lock_guard<std::mutex> g(shared->m);
+    int kind = static_cast<int>(rng() % 6);
+    std::string data(rng() % 120, '\0');
+    for (char& ch : data) ch = static_cast<char>(rng());
+    switch (kind) {
+      case 0: {
+        // A late block may be read in a later round, so each carries a tag.
+        std::uint32_t tag = 0xA5000000u | shared->next++;
+        data = std::string(reinterpret_cast<char*>(&tag), 4) + data;
+        shared->served[tag] = data;
+        Bytes b = Block(data, rng() % 2, static_cast<std::uint8_t>(rng() & 0x7E), static_cast<std::uint8_t>(rng()));
+        b[0] = static_cast<std::uint8_t>(rng() % 2 ? 0x02 : 0x00);
+        if (rng() % 2) {  // in two pieces
+          std::size_t cut = rng() % b.size();
+          return {{Bytes(b.begin(), b.begin() + static_cast<long>(cut))},
+                  {Bytes(b.begin() + static_cast<long>(cut), b.end()), static_cast<int>(rng() % 5)}};
+        }
+        return {{b}};
+      }
+      case 1: return {{{0x11, static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), 0, 0, 0}}};
+      case 2: return {{Block("", true, 0, 0, static_cast<std::uint8_t>(1 + rng() % 254), static_cast<std::uint8_t>(rng()))}};
+      case 3: {  // random bytes
+        Bytes b(rng() % 40);
+        for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+        return {{b}};
+      }
+      case 4: {  // a header claiming more than comes
+        Bytes b = Block(data, true);
+        b.resize(std::min<std::size_t>(b.size(), 6 + rng() % 20));
+        return {{b}};
+      }
+      default: return {};
+    }
+  });
+  TCmd920 link(peer.Path());
+  std::vector<std::uint8_t> buf(TCmd920::kBufSize + 32, 0xEE);
+  int counts[10] = {};
+  int tagged = 0;
+  for (int round = 0; round < 150; ++round) {
+    link.SetCmd(26, 0);
+    int s = link.SendCmd();
+    if (s != 0) {
+      link.Dev().Flush();
+      continue;
+    }
+    int destSize = static_cast<int>(rng() % 2 ? TCmd920::kBufSize : 64);
+    for (int call = 0; call < 400; ++call) {
+      int r = link.GetResp(buf.data(), destSize);
+      ASSERT_TRUE(r >= -4 || r == -7) << r;
+      ASSERT_LE(r, destSize);
+      if (r == -7) {
+        vcl::Sleep(50);
+        continue;
+      }
+      counts[r >= 0 ? 0 : -r]++;
+      if (r >= 4) {
+        std::uint32_t tag;
+        std::memcpy(&tag, buf.data(), 4);
+        std::lock_guard<std::mutex> g(shared->m);
+        auto it = shared->served.find(tag);
+        if (it != shared->served.end()) {
+          EXPECT_EQ(std::string(buf.begin(), buf.begin() + r), it->second);
+          ++tagged;
+        }
+      }
+      break;
+    }
+    ASSERT_TRUE(std::all_of(buf.end() - 32, buf.end(), [](std::uint8_t b) { return b == 0xEE; }));
+    if (destSize == 64)
+      ASSERT_TRUE(std::all_of(buf.begin() + 64, buf.begin() + 128, [](std::uint8_t b) { return b == 0xEE; }));
+    else
+      std::fill(buf.begin(), buf.end() - 32, 0xEE);
+  }
+  EXPECT_GT(tagged, 0);     // well-formed blocks came back whole
+  EXPECT_GT(counts[3], 0);  // time-outs
+  EXPECT_GT(counts[4], 0);  // busy
+}
+
+TEST_F(Cmd920Test, LogViewsShowEveryByteWrittenAndTaken) {
+  Plain(5);
+  auto link = Connect();
+  link->LogEnable(true, true);
+  link->SetCmd(20, 0);
+  ASSERT_EQ(link->SendCmd(), 0);
+  ASSERT_GE(asc.lines.size(), 4u);
+  EXPECT_EQ(asc.lines[0].substr(15), "TX(0001): [SYN]");
+  EXPECT_EQ(asc.lines[1].substr(15), "RX(0001): [SYN]");
+  EXPECT_EQ(asc.lines[2].substr(15), "RX(0001): [ENQ]");
+  EXPECT_EQ(asc.lines[3].substr(15), "TX(0007): [SOH][ENQ][DC4][NUL][NUL][NUL][EM]");
+  EXPECT_EQ(hex.lines[3].substr(15), "TX(0007): 01 05 14 00 00 00 19 ");
+  EXPECT_EQ(asc.lines.back().substr(15), "RX(0001): [ACK]");
+  EXPECT_EQ(hex.lines.back().substr(15), "RX(0001): 06 ");
+  link->LogEnable(false, true);
+  EXPECT_EQ(asc.lines.back().substr(15), ">>>>>>>>: Log finalizado");
+}
+
+TEST_F(Cmd920Test, SecretsAreMaskedInTheLogTheCaptureAndTheRecording) {
+  Plain();
+  auto link = Connect();
+  link->LogEnable(true, false);
+  ASSERT_TRUE(link->RecComStart("cap.txt"));
+  ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
+  const std::string auth = "02/03/26 09:05:01AUTORIZADO-XYZ";
+  link->SetCmd(95, 0);
+  link->AddParam("11.222.333/0001-81");
+  link->AddParam("0");
+  link->AddParam(auth);
+  ASSERT_EQ(link->SendCmd(), 0);
+  link->SetCmd(255, 2);
+  link->AddParam("PALAVR");
+  ASSERT_EQ(link->SendCmd(), 0);
+  link->SetCmd(70, 0);
+  link->AddParam("02032026");
+  link->AddParam(auth);
+  ASSERT_EQ(link->SendCmd(), 0);
+  link->RecCmdStop();
+  link->RecComStop();
+  // The printer gets the texts in the clear.
+  auto frames = peer.Frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].Params(), "11.222.333/0001-81|0|" + auth + "|");
+  EXPECT_EQ(frames[1].Params(), "PALAVR|");
+  const std::string stars(auth.size(), '*');
+  std::string views, file = ReadText("cap_ASC.txt"), rec = ReadText("rec.cmd920");
+  for (auto& l : asc.lines) views += l + "\n";
+  for (const std::string* where : {&views, &file, &rec}) {
+    EXPECT_EQ(where->find("AUTORIZADO"), std::string::npos) << *where;
+    EXPECT_EQ(where->find("PALAVR"), std::string::npos) << *where;
+  }
+  EXPECT_NE(views.find("11.222.333/0001-81|0|" + stars + "|"), std::string::npos);
+  EXPECT_NE(views.find("[STX][BEL][NUL]******|"), std::string::npos);
+  EXPECT_NE(file.find("02032026|" + stars + "|"), std::string::npos);
+  EXPECT_NE(rec.find("<Par>" + stars + "</Par>"), std::string::npos);
+  EXPECT_NE(rec.find("<Par>******</Par>"), std::string::npos);
+  EXPECT_NE(rec.find("<Par>11.222.333/0001-81</Par>"), std::string::npos);
+  std::string hexFile = ReadText("cap_HEX.txt");
+  EXPECT_EQ(hexFile.find("41 55 54 4F"), std::string::npos);  // "AUTO"
+  EXPECT_NE(hexFile.find("2A 2A 2A 2A 2A 2A 7C"), std::string::npos);
+}
+
+TEST_F(Cmd920Test, RecordingWritesOneBlockPerCommandWritten) {
+  peer.SetHandler([busy = std::make_shared<int>(2)](const Unit& u) -> Reply {
+    if (u.IsSync()) return {{{0x16, 0x00}}};
+    if (u.IsFrame() && u.Cmd() == 21 && (*busy)-- > 0) return {{{0x11, 0x00, 0x00}}};
+    if (u.IsFrame()) return {{{0x06}}};
+    return {{Block("", true)}};
+  });
+  auto link = Connect();
+  ASSERT_TRUE(link->RecCmdStart(dir_ + "/rec.cmd920"));
+  link->SetCmd(20, 0);
+  link->AddParam(1);
+  link->AddParam(16);
+  ASSERT_EQ(link->SendCmd(), 0);
+  link->SetCmd(9, 0);
+  const std::uint8_t codes[] = {27, 87, 1};
+  link->AddParam(codes, 3);
+  link->AddParam("a[b<c");
+  link->AddParam("Ação");
+  ASSERT_EQ(link->SendCmd(), 0);
+  link->SetCmd(99, 0);  // refused before sending: nothing recorded
+  EXPECT_THROW(link->AddParam("x|y"), EParamError);
+  EXPECT_EQ(link->SendCmd(), 7);
+  link->SetCmd(21, 0);
+  while (link->SendCmd() == 1) {
+  }
+  link->RecCmdPause();
+  link->SetCmd(99, 0);
+  ASSERT_EQ(link->SendCmd(), 0);  // paused: not recorded
+  link->RecCmdPause();
+  link->SetCmd(99, 0);
+  ASSERT_EQ(link->SendCmd(), 0);
+  link->RecCmdPause();
+  link.reset();  // deleting the link closes the paused recording
+  std::string rec = ReadText("rec.cmd920");
+  const std::string want =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n"
+      "    <Comando>\r\n        <Tit>Leitura X</Tit>\r\n        <Com></Com>\r\n        <Cmd>20</Cmd>\r\n"
+      "        <Ext>0</Ext>\r\n        <Par>1</Par>\r\n        <Par>16</Par>\r\n    </Comando>\r\n"
+      "    <Comando>\r\n        <Tit>Texto Livre para CCD e Rel. Gerencial</Tit>\r\n        <Com></Com>\r\n"
+      "        <Cmd>9</Cmd>\r\n        <Ext>0</Ext>\r\n        <Par>[027][087][001]</Par>\r\n"
+      "        <Par>a[091]b[060]c</Par>\r\n        <Par>A[231][227]o</Par>\r\n    </Comando>\r\n";
+  const std::string z =
+      "    <Comando>\r\n        <Tit>Redução Z</Tit>\r\n        <Com></Com>\r\n        <Cmd>21</Cmd>\r\n"
+      "        <Ext>0</Ext>\r\n    </Comando>\r\n";
+  const std::string c99 =
+      "    <Comando>\r\n        <Tit>Comando 99</Tit>\r\n        <Com></Com>\r\n        <Cmd>99</Cmd>\r\n"
+      "        <Ext>0</Ext>\r\n    </Comando>\r\n";
+  EXPECT_EQ(rec, want + z + z + z + c99 + "</Vimb920>");
+  EXPECT_EQ(CmdTitle(26), "Captura Eletrônica de Dados");
+  EXPECT_EQ(CmdTitle(155), "Comando 155");
+  EXPECT_EQ(CmdTitle(255), "Fabricante");
+}
+
+TEST_F(Cmd920Test, RecordFileThatCannotBeCreatedIsReported) {
+  Plain();
+  auto link = Connect();
+  EXPECT_FALSE(link->RecCmdStart(dir_ + "/no/such/folder/rec.cmd920"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Erro ao criar arquivo! (2)");
+  EXPECT_FALSE(link->Recording());
+  EXPECT_FALSE(link->RecordFileOpen());
+}
+
+TEST_F(Cmd920Test, TraceNamesEveryStep) {
+  Plain();
+  AppLogEnabled = true;
+  {
+    auto link = Connect();
+    link->SetCmd(26, 0);
+    link->AddParam(16);
+    ASSERT_EQ(link->SendCmd(), 0);
+    std::uint8_t buf[64];
+    ASSERT_EQ(link->GetResp(buf, 64), 0);
+    link->GetError();
+    link->End();
+  }
+  AppLogEnabled = false;
+  std::string text = ReadText("AppLog.log");
+  std::vector<std::string> steps;
+  int logSteps = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_EQ(text[pos + 2], ':');
+    ASSERT_EQ(text[pos + 8], '.');
+    std::string step = text.substr(pos + 13, end - pos - 13);
+    if (step.rfind("CmdLog", 0) == 0)
+      ++logSteps;  // every logged write and read, whether the views are open or not
+    else
+      steps.push_back(step);
+    pos = end + 2;
+  }
+  EXPECT_EQ(logSteps, 2 * 9);
+  const std::vector<std::string> want = {
+      "SerialDevice", "SerialDevice Ok", "SerialOpen", "SerialOpen Ok", "SetCmd", "AddParam", "SendCmd", "GetSync",
+      "WriteSerial", "WriteSerial Ok", "ReadSerial", "ReadSerial Ok", "ReadSerial", "ReadSerial Ok", "WriteSerial",
+      "WriteSerial Ok", "ReadSerial", "ReadSerial Ok", "GetResp", "WriteSerial", "WriteSerial Ok", "ReadSerial",
+      "ReadSerial Ok", "ReadSerial", "ReadSerial Ok", "ReadSerial", "ReadSerial Ok", "GetError", "End"};
+  EXPECT_EQ(steps, want);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Test helpers of the device link: a private folder per test, scaled time,
+// and a scripted printer peer on a pseudo-terminal.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "vcl/sysutils.h"
+
+namespace devtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline std::string ReadText(const std::string& path) {
+  std::vector<std::uint8_t> b;
+  if (!vcl::ReadFileBytes(path, b)) return {};
+  return std::string(b.begin(), b.end());
+}
+
+// Each test works in a folder of its own, which is the current folder meanwhile.
+class TempDirTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/devlink-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string dir_;
+  std::filesystem::path old_;
+};
+
+// Sleeps shortened by `scale`, and a program clock that runs as much faster,
+// so that time-outs measured with the clock agree with counted sleeps.
+class ScaledTime {
+public:
+  explicit ScaledTime(double scale) {
+    vcl::SetSleepScale(scale);
+    auto start = std::chrono::steady_clock::now();
+    vcl::TDateTime base = vcl::EncodeDate(2026, 3, 2) + vcl::EncodeTime(9, 5, 1, 42);
+    vcl::SetClock([start, base, scale] {
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      return vcl::TDateTime(base + ms / scale / 86400000.0);
+    });
+  }
+  ~ScaledTime() {
+    vcl::SetClock(nullptr);
+    vcl::SetSleepScale(1.0);
+  }
+};
+
+// One unit the station sent: the sync byte, a block request or a command frame.
+struct Unit {
+  Bytes bytes;
+  bool IsSync() const { return bytes.size() == 1 && bytes[0] == 0x16; }
+  bool IsRequest() const { return bytes.size() == 2 && bytes[0] == 0x05; }
+  bool IsFrame() const { return bytes.size() >= 7 && bytes[0] == 0x01; }
+  int Seq() const { return bytes[1]; }
+  int Cmd() const { return bytes[2]; }
+  int Ext() const { return bytes[3]; }
+  std::string Params() const { return std::string(bytes.begin() + 6, bytes.end() - 1); }
+};
+
+struct Chunk {
+  Bytes bytes;
+  int delayMs = 0;  // real milliseconds before this piece is written
+};
+using Reply = std::vector<Chunk>;
+
+inline std::uint8_t Sum(const Bytes& b, std::size_t from, std::size_t to) {
+  unsigned s = 0;
+  for (std::size_t i = from; i < to; ++i) s += b[i];
+  return static_cast<std::uint8_t>(s);
+}
+
+// An answer block as a printer sends it: header, data and check byte.
+inline Bytes Block(const std::string& data, bool last, std::uint8_t a = 0x00, std::uint8_t b = 0x00,
+                   std::uint8_t cls = 0, std::uint8_t code = 0) {
+  Bytes out(11 + data.size() + 1);
+  const std::uint8_t head[11] = {0x02, 0, 0, 0, cls, static_cast<std::uint8_t>(cls ? code : (a | (last ? 1 : 0))), 0, 0, b,
+                                 static_cast<std::uint8_t>(data.size() & 0xFF), static_cast<std::uint8_t>(data.size() >> 8)};
+  std::copy(head, head + 11, out.begin());
+  std::copy(data.begin(), data.end(), out.begin() + 11);
+  out.back() = Sum(out, 1, out.size() - 1);
+  return out;
+}
+
+// A printer peer on a pseudo-terminal whose replies a test scripts. It reads
+// the station's units and writes what the handler returns for each.
+class PtyPeer {
+public:
+  using Handler = std::function<Reply(const Unit&)>;
+
+  PtyPeer() {
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    ::close(slave);  // the station opens the slave itself
+    slaveName_ = name;
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~PtyPeer() {
+    stop_ = true;
+    thread_.join();
+    ::close(master_);
+  }
+  const std::string& Path() const { return slaveName_; }
+  void SetHandler(Handler h) {
+    std::lock_guard<std::mutex> g(m_);
+    handler_ = std::move(h);
+  }
+  std::vector<Unit> Units() {
+    std::lock_guard<std::mutex> g(m_);
+    return units_;
+  }
+  std::vector<Unit> Frames() {
+    std::vector<Unit> out;
+    for (auto& u : Units())
+      if (u.IsFrame()) out.push_back(u);
+    return out;
+  }
+  Bytes Received() {
+    std::lock_guard<std::mutex> g(m_);
+    return raw_;
+  }
+  void Write(const Bytes& b) {
+    std::size_t done = 0;
+    while (done < b.size()) {
+      ssize_t w = ::write(master_, b.data() + done, b.size() - done);
+      if (w > 0)
+        done += static_cast<std::size_t>(w);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+private:
+  void Loop() {
+    Bytes pending;
+    std::uint8_t buf[4096];
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      ::poll(&p, 1, 2);
+      ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) {
+        if (n < 0 && errno != EAGAIN) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // slave closed
+        continue;
+      }
+      {
+        std::lock_guard<std::mutex> g(m_);
+        raw_.insert(raw_.end(), buf, buf + n);
+      }
+      pending.insert(pending.end(), buf, buf + n);
+      while (!pending.empty()) {
+        std::size_t len = 1;
+        if (pending[0] == 0x05) len = 2;
+        if (pending[0] == 0x01) len = pending.size() >= 6 ? 7u + (pending[4] | (pending[5] << 8)) : 0;
+        if (len == 0 || pending.size() < len) break;
+        Unit u{Bytes(pending.begin(), pending.begin() + static_cast<long>(len))};
+        pending.erase(pending.begin(), pending.begin() + static_cast<long>(len));
+        Handler h;
+        {
+          std::lock_guard<std::mutex> g(m_);
+          units_.push_back(u);
+          h = handler_;
+        }
+        if (!h) continue;
+        for (const Chunk& c : h(u)) {
+          if (c.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+          Write(c.bytes);
+        }
+      }
+    }
+  }
+
+  int master_ = -1;
+  std::string slaveName_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex m_;
+  Handler handler_;
+  std::vector<Unit> units_;
+  Bytes raw_;
+};
+
+}  // namespace devtest
