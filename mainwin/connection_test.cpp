@@ -1,0 +1,258 @@
+// Connecting to the emulated printer: the port list, the connection load and
+// its lists, disconnection, failures, and the serial-number check.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "mainwin/mainstation.h"
+#include "mainwin/msgdialogs.h"
+#include "mainwin/startup.h"
+#include "mainwin/testutil.h"
+#include "testing/ecfemu/emulator.h"
+#include "vcl/testing.h"
+
+using namespace vcl;
+using vcl::testing::Driver;
+
+namespace {
+
+std::vector<AnsiString> Itens(TComboBox* c) {
+  std::vector<AnsiString> v;
+  for (int i = 0; i < c->Items()->Count(); ++i) v.push_back(c->Items()->Get(i));
+  return v;
+}
+std::vector<AnsiString> Itens(const TStringList& l) { return l.Items(); }
+
+class Conexao : public ::testing::Test {
+protected:
+  void SetUp() override {
+    emu.Start();
+    setenv("ECFSTATION_PORTS", emu.SlavePath().c_str(), 1);
+    nomePorta = ExtractFileName(emu.SlavePath());
+    d.ScaleSleep(0.01);
+    LigaCamadaJanelas();
+    Application->SetTitle("Velqor Vimb QRV");
+    CriaFormularios();
+    fm = fmMainStation;
+    fm->Show();
+  }
+  void TearDown() override {
+    Application->DestroyForms();
+    unsetenv("ECFSTATION_PORTS");
+  }
+  void EscolhePorta() {
+    d.Click(*fm->btPorta);
+    d.Select(*fm->cbPorta, nomePorta);
+  }
+  void Conecta() {
+    EscolhePorta();
+    d.Click(*fm->btRun);
+  }
+  // Answers command 26/0 from a table of parameter texts; others fail.
+  void Respostas(std::map<std::string, std::string> r) {
+    emu.Model().Override(26, 0, [r](const ecfemu::Frame& f, ecfemu::ModelState&) {
+      auto it = r.find(f.ParamText());
+      if (it == r.end()) return ecfemu::Outcome::Nak({1, 1});
+      return ecfemu::Outcome::Ack(ecfemu::Answer::Text(it->second));
+    });
+    delete ECFCmd;
+    ECFCmd = new TCmd920(nomePorta);
+  }
+  std::vector<std::string> Leituras() const {
+    std::vector<std::string> v;
+    for (const ecfemu::Frame& f : emu.Frames())
+      if (f.cmd == 26) v.push_back(f.ParamText());
+    return v;
+  }
+
+  mainwin_test::PastaTemporaria pasta;
+  ecfemu::Emulator emu;
+  Driver d;
+  AnsiString nomePorta;
+  TfmMainStation* fm = nullptr;
+};
+
+TEST_F(Conexao, PortListOffersTheEmulatorWithNothingChosen) {
+  d.Click(*fm->btPorta);
+  std::vector<AnsiString> itens = Itens(fm->cbPorta);
+  EXPECT_NE(std::find(itens.begin(), itens.end(), nomePorta), itens.end());
+  EXPECT_EQ(fm->cbPorta->ItemIndex(), -1);
+  EXPECT_FALSE(fm->btRun->Enabled());
+  d.Select(*fm->cbPorta, nomePorta);
+  EXPECT_TRUE(fm->btRun->Enabled());
+  EXPECT_EQ(fm->lbCom->Caption(), nomePorta);
+  EXPECT_TRUE(fm->lbCom->Visible());
+  EXPECT_TRUE(fm->imCom1->Visible());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Conexao, ConectarLoadsThePrinterAndDesconectarLetsItGo) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado) << d.Failures();
+  EXPECT_EQ(Leituras(), (std::vector<std::string>{"200|103|", "15|0|", "99|77|", "5|0|", "6|0|",
+                                                  "99|183|", "14|0|", "12|0|", "12|99|", "13|"}));
+  EXPECT_TRUE(fm->gbMenuDoc->Visible());
+  EXPECT_FALSE(fm->gb0->Visible());
+  EXPECT_TRUE(fm->btStop->Visible());
+  EXPECT_TRUE(fm->imCom2->Visible());
+  EXPECT_EQ(fm->lbFS->Caption(), "QRV EMU");
+  EXPECT_EQ(fm->lbNS->Caption(), "KX100000000000000123");
+  EXPECT_EQ(fm->lbSB->Caption(), "01.02.03");
+  EXPECT_EQ(fm->edROOnlineECF->Text(), "KX100000000000000123");
+  EXPECT_EQ(ECFConfig.Endereco, "RUA DOS TESTES 100");
+  EXPECT_STREQ(ECFConfig.EnderecoECF, "RUA DOS TESTES 100");
+  EXPECT_EQ(ECFConfig.RazaoSocial, "EMPRESA DE TESTES LTDA");
+  EXPECT_EQ(ECFConfig.NSMFD, "MFD00000000000000042");
+  EXPECT_FALSE(fm->MFDBaixa);
+  EXPECT_EQ(Itens(fm->cbCFItemSTT), (std::vector<AnsiString>{"T18,00%", "T12,00%"}));
+  EXPECT_EQ(Itens(fm->cbCFItemSTS), (std::vector<AnsiString>{"S05,00%"}));
+  EXPECT_EQ(Itens(ListaAliq.ISS.Indice), (std::vector<AnsiString>{"3"}));
+  EXPECT_EQ(Itens(fm->cbCFPagamentoPagarFPn), (std::vector<AnsiString>{"Dinheiro"}));
+  EXPECT_EQ(Itens(fm->cbCCDAbrirFPv), (std::vector<AnsiString>{"Cartao"}));
+  EXPECT_EQ(Itens(fm->cbCNFItemTyp), (std::vector<AnsiString>{"Fundo de Troco", "Sangria"}));
+  EXPECT_EQ(Itens(fm->cbRGAbrirRG), (std::vector<AnsiString>{"Parametros Prog"}));
+  EXPECT_TRUE(emu.Anomalies().empty());
+
+  d.Click(*fm->btStop);
+  EXPECT_FALSE(fm->Conectado);
+  EXPECT_EQ(ECFCmd, nullptr);
+  EXPECT_EQ(fm->lbNS->Caption(), "______________________");
+  EXPECT_TRUE(fm->gb0->Visible());
+  EXPECT_TRUE(fm->gb0Aut->Visible());
+  EXPECT_TRUE(fm->btRun->Visible());
+  EXPECT_FALSE(fm->gbMenuDoc->Visible());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Conexao, ASilentPrinterLeavesTheWindowDisconnected) {
+  emu.Inject(ecfemu::Point::Sync, ecfemu::Fault::Silence().Always());
+  d.okBoxesNeedScript = false;
+  Conecta();
+  EXPECT_FALSE(fm->Conectado);
+  EXPECT_EQ(ECFCmd, nullptr);
+  ASSERT_FALSE(d.boxes.empty());
+  EXPECT_EQ(d.boxes[0].text, "ECF não respondeu");
+  for (TControl* c : std::initializer_list<TControl*>{fm->btRun, fm->gb0Aut, fm->btSair, fm->lbLog})
+    EXPECT_TRUE(c->Enabled()) << c->Name();
+  EXPECT_TRUE(fm->gb0->Visible());
+  EXPECT_FALSE(fm->LinkBusy());
+}
+
+TEST_F(Conexao, APortHeldElsewhereFailsWithoutABox) {
+  EscolhePorta();
+  int fd = ::open(emu.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  d.Click(*fm->btRun);
+  ::close(fd);
+  EXPECT_FALSE(fm->Conectado);
+  EXPECT_EQ(ECFCmd, nullptr);
+  EXPECT_TRUE(d.boxes.empty());
+  EXPECT_TRUE(fm->btRun->Enabled());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Conexao, ValidaECFNoticesAnotherPrinter) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  EXPECT_TRUE(fm->ValidaECF());
+  EXPECT_TRUE(fm->Conectado);
+  emu.with([](ecfemu::ModelState& s) { s.ident[4] = "KX999"; });
+  d.Modal("fmMsg", [&](TForm&) {
+    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro na verificacao do ECF");
+    EXPECT_EQ(fmMsg->lbMsg->Caption(), "ECF Alterado\r\n\r\n'KX100000000000000123' -> 'KX999'");
+    d.Click(*fmMsg->btOk);
+  });
+  EXPECT_FALSE(fm->ValidaECF());
+  EXPECT_FALSE(fm->Conectado);
+  EXPECT_EQ(ECFCmd, nullptr);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Conexao, ValidaECFAsksNothingWhileTheCheckIsOff) {
+  Conecta();
+  ChecaNS = false;
+  emu.ClearFrames();
+  bool ok = fm->ValidaECF();
+  ChecaNS = true;
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(emu.Frames().empty());
+}
+
+// ---------------------------------------------------------------- single loaders
+
+TEST_F(Conexao, IdentificationNeedsItsTwentyFiveFields) {
+  std::string campos;
+  for (int k = 1; k <= 24; ++k) campos += "i" + std::to_string(k) + "|";
+  Respostas({{"15|0|", campos}});
+  EXPECT_FALSE(fm->CarregaPA());
+  Respostas({{"15|0|", campos + "i25|"}});
+  EXPECT_TRUE(fm->CarregaPA());
+  EXPECT_EQ(ECFConfig.NSMF, "i4");
+  EXPECT_EQ(ECFConfig.Item25, "i25");
+}
+
+TEST_F(Conexao, TaxRatesAreShownWithTwoDecimals) {
+  Respostas({{"5|0|", "1|T|1800|x|2|S|0500|x|3|T||x|"}});
+  ASSERT_TRUE(fm->CarregaAliq());
+  EXPECT_EQ(Itens(ListaAliq.ICMS.Texto), (std::vector<AnsiString>{"T18,00%"}));
+  EXPECT_EQ(Itens(ListaAliq.ICMS.Indice), (std::vector<AnsiString>{"1"}));
+  EXPECT_EQ(Itens(ListaAliq.ISS.Texto), (std::vector<AnsiString>{"S05,00%"}));
+  EXPECT_EQ(Itens(ListaAliq.ISS.Valor), (std::vector<AnsiString>{"0500"}));
+  // A value with no room for its decimals is a malformed answer.
+  Respostas({{"5|0|", "1|T|1800|x|2|T|5|x|"}});
+  EXPECT_FALSE(fm->CarregaAliq());
+}
+
+TEST_F(Conexao, FinRegistersFollowTheFamilyMasks) {
+  Respostas({{"6|0|", "F1|x|F2|x|F3|x|I2|x|I3|x|N2|x|N3|x|FS2|x||x|"}, {"99|183|", "224000"}});
+  ASSERT_TRUE(fm->CarregaFIN());
+  EXPECT_EQ(Itens(ListaFIN.Nome),
+            (std::vector<AnsiString>{"F1", "F2", "F3", "I2", "I3", "N2", "N3", "FS2"}));
+  EXPECT_EQ(Itens(ListaFIN.Habilitado),
+            (std::vector<AnsiString>{"1", "1", "0", "1", "0", "0", "1", "0"}));
+  EXPECT_EQ(Itens(fm->cbCFItemSTO), (std::vector<AnsiString>{"F1", "F2", "I2", "N3"}));
+  Respostas({{"6|0|", "F1|x|"}, {"99|183|", "22x000"}});
+  EXPECT_FALSE(fm->CarregaFIN());
+}
+
+TEST_F(Conexao, FixedCountersSitAtTheirOffsets) {
+  std::string r;
+  for (int j = 1; j <= 17; ++j) r += "c|" + std::string(j == 3 ? "12" : "0") + "|";
+  Respostas({{"1|0|", r}});
+  ASSERT_TRUE(fm->LeContadoresFixos());
+  EXPECT_EQ(std::string(ContadoresFixos).size(), 74u);
+  EXPECT_EQ(std::string(ContadoresFixos + 18, 3), "012");
+  // A counter wider than its field fails the read and keeps what was read before.
+  std::string largo;
+  for (int j = 1; j <= 17; ++j) largo += "c|" + std::string(j == 6 ? "12" : "0") + "|";
+  Respostas({{"1|0|", largo}});
+  EXPECT_FALSE(fm->LeContadoresFixos());
+  EXPECT_EQ(std::string(ContadoresFixos + 18, 3), "012");
+}
+
+TEST_F(Conexao, ClockAnswers) {
+  struct {
+    std::string resposta;
+    int falha;
+    bool verao;
+  } casos[] = {{"31122015235959V|", 0, true},
+               {"31122015235959 |", 0, false},
+               {"32122015235959V|", 1, false},
+               {"31122015|", 1, false},
+               {"3112201523595xV|", 1, false}};
+  for (auto& c : casos) {
+    Respostas({{"9|", c.resposta}});
+    _stRelogio r;
+    fm->LeRelogio(&r);
+    EXPECT_EQ(r.Falha, c.falha) << c.resposta;
+    EXPECT_EQ(r.Verao, c.verao) << c.resposta;
+    if (c.falha == 0) EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", r.DataHora), "31/12/2015 23:59:59");
+  }
+}
+
+}  // namespace

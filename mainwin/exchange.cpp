@@ -1,0 +1,479 @@
+#include "mainwin/exchange.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "devlink/errors.h"
+#include "devlink/helpers.h"
+#include "devlink/trace.h"
+
+using vcl::AnsiString;
+
+uint8_t BufResp[ExchangeBufSize];
+uint8_t BufRet[ExchangeBufSize];
+
+namespace {
+const char* const kPastaArquivos = "./arquivos";
+constexpr int kTextoMax = 4096;  // answers read as text: 4,095 bytes and the zero
+constexpr size_t kPathMax = 259;
+
+// A received file is named by the caller; the name is a plain file name:
+// no folder of its own may come with it.
+bool NomeValido(const AnsiString& name) {
+  AnsiString path = AnsiString(kPastaArquivos) + "/" + name;
+  return !name.empty() && name != "." && name != ".." && name.find('/') == AnsiString::npos &&
+         path.size() <= kPathMax;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- hooks
+
+void TExchange::ExchangeTrace(const char* text) { AppLog(text); }
+void TExchange::ExchangePump() { PumpMessages(); }
+
+// ---------------------------------------------------------------- nesting
+
+bool TExchange::Enter(const char* quem) {
+  if (depth_ > 0) {
+    Trace((AnsiString(quem) + " recusado: troca em andamento").c_str());
+    return false;
+  }
+  ++depth_;
+  return true;
+}
+
+TExchange::Uso::Uso(TExchange& ex, const char* quem) : ex_(ex), ok_(ex.Enter(quem)) {}
+TExchange::Uso::~Uso() {
+  if (ok_) ex_.Leave();
+}
+
+#define EXCHANGE_OP(name, refused)      \
+  Uso uso_(*this, name);                \
+  if (!uso_.Ok()) return refused
+
+// ---------------------------------------------------------------- port
+
+void TExchange::SetOpenClose(uint8_t mode) {
+  if (SerialClose) return;
+  Uso uso(*this, "SetOpenClose");
+  if (!uso.Ok()) return;
+  TExchangeLink* link = ExchangeLink();
+  if (!link) return;
+  if (mode == 0) {
+    xStartCmd();
+    link->SetPortControl(false);
+  } else {
+    link->SetPortControl(true);
+    xEndCmd();
+  }
+}
+
+bool TExchange::StartCmd() {
+  EXCHANGE_OP("StartCmd", false);
+  return xStartCmd();
+}
+
+void TExchange::EndCmd() {
+  EXCHANGE_OP("EndCmd", );
+  xEndCmd();
+}
+
+bool TExchange::SendCmd() {
+  EXCHANGE_OP("SendCmd", false);
+  return xSendCmd();
+}
+
+int TExchange::RecebeBuffer(void* destination, int capacity) {
+  EXCHANGE_OP("RecebeBuffer", 1);
+  return xRecebeBuffer(destination, capacity);
+}
+
+int TExchange::RecebeArquivo(const char* nome) {
+  EXCHANGE_OP("RecebeArquivo", 1);
+  return xRecebeArquivo(nome);
+}
+
+bool TExchange::xStartCmd() {
+  TExchangeLink* link = ExchangeLink();
+  if (!link) return false;
+  if (link->Start()) return true;
+  ProgramBox("Erro", "Erro ao abrir Porta Serial! (" + vcl::IntToStr(link->OpenError()) + ")");
+  return false;
+}
+
+void TExchange::xEndCmd() {
+  TExchangeLink* link = ExchangeLink();
+  if (!link) return;
+  link->End();
+  AtualizaStatus();
+}
+
+// ---------------------------------------------------------------- sending
+
+bool TExchange::xSendCmd() {
+  TExchangeLink* link = ExchangeLink();
+  Trace("SendCmd ini");
+  Cancela = false;
+  if (!link) return false;
+  while (!Cancela) {
+    ShowCmd(1u);
+    switch (link->SendCmd()) {
+      case 0:
+        Trace("SendCmd ACK");
+        ShowCmd(0u);
+        return true;
+      case 1:
+        Trace("SendCmd WAK");
+        ShowCmd(4, true);
+        break;
+      case 7:
+        Trace("SendCmd WRI");
+        ShowCmd(0u);
+        PlainBox("Erro no envio do Comando");
+        return false;
+      default:  // refused, no answer, invalid answer
+        Trace("SendCmd LNE");
+        ShowCmd(0u);
+        PlainBox(link->GetError());
+        return false;
+    }
+  }
+  Trace("SendCmd Cancel");
+  ShowCmd(0u);
+  PlainBox(link->GetError());
+  return false;
+}
+
+// ---------------------------------------------------------------- receiving
+
+int TExchange::xRecebeBuffer(void* destination, int capacity) {
+  TExchangeLink* link = ExchangeLink();
+  Trace("RecebeBuffer");
+  Cancela = false;
+  if (!link) return 1;
+  auto* dest = static_cast<uint8_t*>(destination);
+  int received = 0;
+  bool tooLong = false;
+  for (;;) {
+    if (Cancela) {
+      Trace("RecebeBuffer Cancel");
+      ShowCmd(0u);
+      PlainBox(link->GetError());
+      return 2;
+    }
+    ShowCmd(2u);
+    int r = link->GetResp(BufResp, ExchangeBufSize);
+    if (r >= 0) {
+      Trace("RecebeBuffer RECEIVE");
+      ShowCmd(3u);
+      if (dest) {
+        // The destination keeps room for the closing zero; a longer answer
+        // is read to its end (so the link stays in step) and then refused.
+        if (!tooLong && received + r < capacity)
+          std::memcpy(dest + received, BufResp, size_t(r));
+        else
+          tooLong = true;
+      }
+      received += r;
+      continue;
+    }
+    switch (r) {
+      case -7:
+        Trace("RecebeBuffer MOR");
+        ShowCmd(6u);
+        continue;
+      case -4:
+        Trace("RecebeBuffer WAK");
+        ShowCmd(4, true);
+        continue;
+      case -1:
+        Trace("RecebeBuffer FIM");
+        ShowCmd(0u);
+        if (tooLong) {
+          Trace("RecebeBuffer OVF");
+          PlainBox(ErrorText(255, 1));
+          if (dest && capacity > 0) dest[0] = 0;
+          return 1;
+        }
+        if (dest) dest[received] = 0;
+        return 0;
+      case -2:
+        Trace("RecebeBuffer ERR");
+        ShowCmd(0u);
+        PlainBox(link->GetError());
+        return 1;
+      case -8:
+        Trace("RecebeBuffer WRI");
+        ShowCmd(0u);
+        PlainBox("Erro ao solicitar Resposta");
+        return 5;
+      default:  // -3 and anything the link should not give
+        Trace("RecebeBuffer LEN");
+        ShowCmd(0u);
+        PlainBox(link->GetError());
+        return 3;
+    }
+  }
+}
+
+int TExchange::xRecebeArquivo(const char* nome) {
+  TExchangeLink* link = ExchangeLink();
+  Trace("RecebeArquivo");
+  if (!EnsureDir(kPastaArquivos)) {
+    ProgramBox("Erro", "Erro ao criar diretório!");
+    return 5;
+  }
+  AnsiString name = nome ? nome : "";
+  AnsiString path = AnsiString(kPastaArquivos) + "/" + name;
+  FILE* f = nullptr;
+  if (NomeValido(name)) f = std::fopen(vcl::ToOsPath(path).c_str(), "wb");
+  if (!f) {
+    ProgramBox("Erro", "Erro ao criar arquivo!");
+    return 1;
+  }
+  Cancela = false;
+  unsigned total = 0;
+  ShowFile(1, 0, 0);
+  while (!Cancela && link) {
+    ShowCmd(2u);
+    int r = link->GetResp(BufResp, ExchangeBufSize);
+    if (r >= 0) {
+      Trace("RecebeArquivo RECEIVE");
+      ShowCmd(3u);
+      total += unsigned(r);
+      if (std::fwrite(BufResp, 1, size_t(r), f) != size_t(r) || std::fflush(f) != 0) {
+        std::fclose(f);
+        ShowCmd(0u);
+        ProgramBox("Erro", "Erro ao escrever arquivo!");
+        return 6;
+      }
+      ShowFile(3, int(total), 0);
+      continue;
+    }
+    switch (r) {
+      case -7:
+        Trace("RecebeArquivo MOR");
+        ShowCmd(6u);
+        continue;
+      case -4:
+        Trace("RecebeArquivo WAK");
+        ShowCmd(4, true);
+        continue;
+      case -1:
+        Trace("RecebeArquivo FIM");
+        std::fclose(f);
+        ShowCmd(0u);
+        if (total > 0) {
+          ProgramBox("Velqor Vimb QRV",
+                     "Recebeu\r\n'" + name + "'\r\nTamanho: " + RetLen(int(total)));
+        } else {
+          vcl::DeleteFile(path);
+          ProgramBox("Velqor Vimb QRV", "Recebeu arquivo vazio!");
+        }
+        ShowFile(0, 0, 0);
+        return 0;
+      case -8:
+        Trace("RecebeArquivo WRI");
+        std::fclose(f);
+        ShowCmd(0u);
+        PlainBox("Erro ao solicitar Resposta");
+        return 5;
+      case -2:
+        Trace("RecebeArquivo ERR");
+        std::fclose(f);
+        ShowCmd(0u);
+        PlainBox(link->GetError());
+        ShowFile(0, 0, 0);
+        return 2;
+      default:  // -3
+        Trace("RecebeArquivo LEN");
+        std::fclose(f);
+        ShowCmd(0u);
+        PlainBox(link->GetError());
+        ShowFile(0, 0, 0);
+        return 3;
+    }
+  }
+  Trace("RecebeArquivo Cancel");
+  std::fclose(f);
+  ShowCmd(0u);
+  ShowFile(0, 0, 0);
+  if (link) PlainBox(link->GetError());
+  return 2;
+}
+
+std::unique_ptr<vcl::TStringList> TExchange::LeParam(const AnsiString& text) {
+  Trace("LeParam");
+  auto list = std::make_unique<vcl::TStringList>();
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '|') {
+      list->Add(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return list;
+}
+
+// ---------------------------------------------------------------- compound operations
+
+int TExchange::ExecCmd() {
+  EXCHANGE_OP("ExecCmd", 1);
+  Trace("ExecCmd");
+  if (!xStartCmd()) return 4;
+  int r = xSendCmd() ? xRecebeBuffer(nullptr, 0) : 1;
+  xEndCmd();
+  Trace("ExecCmd Fim");
+  return r;
+}
+
+int TExchange::FileCmd(const char* nome) {
+  EXCHANGE_OP("FileCmd", 1);
+  Trace("FileCmd");
+  if (!NomeValido(nome ? nome : "")) {
+    // Refused before anything is sent, so no answer is left unread.
+    ProgramBox("Erro", "Erro ao criar arquivo!");
+    return 1;
+  }
+  if (!xStartCmd()) return 4;
+  int r = xSendCmd() ? xRecebeArquivo(nome) : 1;
+  xEndCmd();
+  Trace("FileCmd Fim");
+  return r;
+}
+
+int TExchange::RetBuf() {
+  EXCHANGE_OP("RetBuf", 4);
+  Trace("RetBuf");
+  RetBufLen = 0;
+  BufRet[0] = 0;
+  if (!xStartCmd()) return 4;
+  if (xSendCmd() && xRecebeBuffer(BufRet, ExchangeBufSize) == 0) {
+    xEndCmd();
+    Trace("RetBuf Fim");
+    return 0;
+  }
+  xEndCmd();
+  return 4;
+}
+
+bool TExchange::xRecebeTexto(char* buf, int capacity) {
+  buf[0] = 0;
+  return xSendCmd() && xRecebeBuffer(buf, capacity) == 0;
+}
+
+TResp TExchange::RetS() {
+  EXCHANGE_OP("RetS", TResp{});
+  Trace("RetS");
+  TResp res;
+  if (!xStartCmd()) return res;
+  char buf[kTextoMax];
+  if (xRecebeTexto(buf, kTextoMax)) {
+    res.Ok = true;
+    res.Text = buf;
+    xEndCmd();
+    Trace("RetS Fim");
+  } else {
+    xEndCmd();
+  }
+  return res;
+}
+
+TResp TExchange::RetResp(int index) {
+  EXCHANGE_OP("RetResp", TResp{});
+  Trace("RetResp");
+  TResp res;
+  if (!xStartCmd()) return res;
+  char buf[kTextoMax];
+  if (xRecebeTexto(buf, kTextoMax)) {
+    std::unique_ptr<vcl::TStringList> list = LeParam(buf);
+    if (index < 0 || index >= list->Count()) {
+      xEndCmd();
+      throw vcl::EStringListError("List index out of bounds (" + vcl::IntToStr(index) + ")");
+    }
+    res.Ok = true;
+    res.Text = list->Get(index);
+  }
+  xEndCmd();
+  return res;
+}
+
+std::unique_ptr<vcl::TStringList> TExchange::RetParam() {
+  EXCHANGE_OP("RetParam", nullptr);
+  Trace("RetParam");
+  if (!xStartCmd()) return nullptr;
+  char buf[kTextoMax];
+  if (!xRecebeTexto(buf, kTextoMax)) {
+    xEndCmd();
+    return nullptr;
+  }
+  std::unique_ptr<vcl::TStringList> list = LeParam(buf);
+  xEndCmd();
+  Trace("RetParam Fim");
+  return list;
+}
+
+// ---------------------------------------------------------------- status bar
+
+void TExchange::ShowCmd(unsigned state) {
+  static const int kTx[] = {0, 1, 2, 0, 0, 5, 0};
+  static const int kRx[] = {0, 0, 0, 3, 4, 0, 3};
+  int tx = state < 7 ? kTx[state] : 0;
+  int rx = state < 7 ? kRx[state] : 0;
+  bool visible = state != 0;
+  ShowCmdPictures(tx, rx);
+  if (visible != picturesVisible_) {
+    picturesVisible_ = visible;
+    ShowCmdVisible(visible);
+  }
+  ShowCancelLabel(false);
+  RepaintCmdPictures();
+  ExchangePump();
+  if (rx == 3) vcl::Sleep(50);
+}
+
+void TExchange::ShowCmd(int state, bool showCancel) {
+  ShowCmd(unsigned(state));
+  ShowCancelLabel(showCancel);
+  for (int i = 0; i < 5; ++i) {
+    ExchangePump();
+    vcl::Sleep(100);
+  }
+}
+
+void TExchange::ShowFile(int kind, int bytes, int perMille) {
+  AnsiString text;
+  switch (kind) {
+    case 0: break;
+    case 1: text = "Pesquisando Eventos..."; break;
+    case 3: text = "Recebidos: " + RetLen(bytes); break;
+    default: text = "Enviados: " + RetLen(bytes); break;
+  }
+  int bar = -1;
+  if (kind != 0 && kind != 1) bar = perMille * (FileFrameWidth() - 2) / 1000;
+  ShowFileStatus(text, kind == 2, bar);
+  ExchangePump();
+}
+
+AnsiString TExchange::RetLen(int bytes) {
+  unsigned n = unsigned(bytes);
+  char num[64];
+  if (n >= 1073741824u)
+    std::snprintf(num, sizeof num, "%.2f GB", n / 1073741824.0);
+  else if (n >= 1048576u)
+    std::snprintf(num, sizeof num, "%.2f MB", n / 1048576.0);
+  else if (n >= 1024u)
+    std::snprintf(num, sizeof num, "%.2f KB", n / 1024.0);
+  else
+    std::snprintf(num, sizeof num, "%u bytes", n);
+  AnsiString s = vcl::Format("%12s", num);
+  size_t dot = s.find('.');
+  if (dot != AnsiString::npos) s[dot] = ',';
+  return s;
+}
+
+void TExchange::lbStCancelClick(vcl::TObject*) {
+  Cancela = true;
+  ShowCmd(5u);
+}

@@ -1,0 +1,143 @@
+// The exchange layer of the main window: every page talks to the printer
+// through these operations. They open and close the port as the port regime
+// asks, send the command (again while the printer is busy), collect the answer
+// blocks, repaint the status lamps, show the exchange state and report every
+// failure of the exchange to the user themselves.
+//
+// The layer is a base class of the main window; what it needs of the window
+// (pictures, status line, boxes, lamps) and of the link object are the virtual
+// hooks below, so it can also run against a scripted link and a bare host.
+//
+// Two rules hold over the whole layer:
+// - No exchange runs inside another. While one is under way (the layer pumps
+//   window messages between its steps), an operation started by another
+//   handler is refused: nothing is sent and the operation reports failure.
+// - A failure is never a value: RetS and RetResp say whether they succeeded.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "vcl/classes.h"
+
+// What the exchange layer uses of the link object (the printer link in the
+// program, a scripted link in tests). Results as the link object defines them.
+class TExchangeLink {
+public:
+  virtual ~TExchangeLink() = default;
+  virtual bool Start() = 0;                 // open the port for an exchange (PortControl rules)
+  virtual void End() = 0;                   // close it again (PortControl rules)
+  virtual int OpenError() const = 0;        // error number of the last failed open
+  virtual void SetPortControl(bool on) = 0;
+  // 0 acknowledged, 1 busy, 2 refused, 3 no answer, 4 invalid answer, 7 write failure.
+  virtual int SendCmd() = 0;
+  // One answer block into destination (at most capacity bytes): its length, or
+  // -1 end, -2 printer error, -3 time-out, -4 busy, -7 incomplete, -8 request not written.
+  virtual int GetResp(uint8_t* destination, int capacity) = 0;
+  virtual vcl::AnsiString GetError() = 0;
+};
+
+constexpr int ExchangeBufSize = 65536;
+extern uint8_t BufResp[ExchangeBufSize];  // every answer block lands here first
+extern uint8_t BufRet[ExchangeBufSize];   // the whole answer of RetBuf, closed by a zero byte
+
+// A text answer and whether the exchange succeeded (Text is empty on failure).
+struct TResp {
+  bool Ok = false;
+  vcl::AnsiString Text;
+};
+
+class TExchange {
+public:
+  TExchange() = default;
+  virtual ~TExchange() = default;
+  TExchange(const TExchange&) = delete;
+  TExchange& operator=(const TExchange&) = delete;
+
+  bool Cancela = false;      // "Cancelar" pressed during the exchange
+  bool SerialClose = false;  // "-SERIALCLOSE": the port stays open for the connection
+
+  // Mode 0 starts a batch (the port stays open), any other value ends it.
+  void SetOpenClose(uint8_t mode);
+  bool StartCmd();
+  void EndCmd();
+  bool SendCmd();
+  // Collects the answer into destination (may be null), at most capacity bytes
+  // including the closing zero: 0 done, 1 printer error or answer too long,
+  // 2 cancelled, 3 time-out, 5 request not written.
+  int RecebeBuffer(void* destination, int capacity);
+  // Stores the answer in "./arquivos/" + name: 0, 1, 2, 3, 5 or 6 (see FileCmd).
+  int RecebeArquivo(const char* nome);
+  // The "|"-terminated fields of a text; a last piece without "|" is dropped.
+  std::unique_ptr<vcl::TStringList> LeParam(const vcl::AnsiString& text);
+
+  // 0 success; 1 not acknowledged or printer error; 2 cancelled while reading;
+  // 3 time-out; 4 port not opened; 5 block request not written.
+  int ExecCmd();
+  // As ExecCmd; 1 also when the file could not be created, 2 printer error or
+  // cancelled, 5 also when the folder could not be created, 6 write failure.
+  int FileCmd(const char* nome);
+  int RetBuf();  // 0 or 4; the answer in BufRet (RetBufLen bytes)
+  TResp RetS();  // the whole answer text
+  // Field index (0-based) of the answer. A missing field raises
+  // EStringListError("List index out of bounds (index)") with the port closed.
+  TResp RetResp(int index);
+  std::unique_ptr<vcl::TStringList> RetParam();  // null on failure
+
+  void ShowCmd(unsigned state);
+  void ShowCmd(int state, bool showCancel);
+  void ShowFile(int kind, int bytes, int perMille);
+  static vcl::AnsiString RetLen(int bytes);
+  void lbStCancelClick(vcl::TObject* Sender);
+
+  int RetBufLen = 0;  // bytes of the last answer kept in BufRet
+
+  // An exchange is under way (the window is pumping messages inside it).
+  bool LinkBusy() const { return depth_ > 0; }
+
+  // Holds the link for a sequence of direct calls (serial-number check, status
+  // poll) so no other exchange starts meanwhile. Test Ok() before going on.
+  class Uso {
+  public:
+    Uso(TExchange& ex, const char* quem);
+    ~Uso();
+    bool Ok() const { return ok_; }
+    Uso(const Uso&) = delete;
+    Uso& operator=(const Uso&) = delete;
+  private:
+    TExchange& ex_;
+    bool ok_;
+  };
+
+protected:
+  // ---- what the layer needs of its window ----
+  virtual TExchangeLink* ExchangeLink() = 0;  // null while disconnected
+  virtual void ExchangeTrace(const char* text);
+  virtual void ExchangePump();
+  virtual void ShowCmdPictures(int tx, int rx) = 0;  // indexes into FigurasCmd
+  virtual void ShowCmdVisible(bool visible) = 0;
+  virtual void ShowCancelLabel(bool visible) = 0;
+  virtual void RepaintCmdPictures() = 0;
+  virtual int FileFrameWidth() const = 0;
+  // barWidth < 0 leaves the bar as it is.
+  virtual void ShowFileStatus(const vcl::AnsiString& text, bool frameVisible, int barWidth) = 0;
+  virtual void PlainBox(const vcl::AnsiString& text) = 0;
+  virtual void ProgramBox(const vcl::AnsiString& title, const vcl::AnsiString& text) = 0;
+  virtual void AtualizaStatus() = 0;
+
+protected:
+  // The steps themselves, for a caller that holds the link with Uso.
+  bool xStartCmd();
+  void xEndCmd();
+
+private:
+  bool Enter(const char* quem);
+  void Leave() { --depth_; }
+  bool xSendCmd();
+  int xRecebeBuffer(void* destination, int capacity);
+  int xRecebeArquivo(const char* nome);
+  bool xRecebeTexto(char* buf, int capacity);
+  void Trace(const char* t) { ExchangeTrace(t); }
+
+  int depth_ = 0;
+  bool picturesVisible_ = false;
+};

@@ -1,0 +1,405 @@
+#include "mainwin/exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+
+#include "mainwin/testutil.h"
+
+using vcl::AnsiString;
+
+namespace {
+
+// A link whose answers are scripted; it keeps the port rules of the link
+// object (Start/End act only while PortControl is set).
+struct LinkRoteiro : TExchangeLink {
+  bool portControl = true;
+  bool aberta = false;
+  bool abreOk = true;
+  int aberturas = 0, fechamentos = 0;
+  std::deque<int> envios;  // results of SendCmd; 0 once empty
+  int chamadasEnvio = 0;
+  struct Bloco {
+    int r;
+    std::string dados;
+  };
+  std::deque<Bloco> blocos;  // results of GetResp; -1 once empty
+  int chamadasResp = 0;
+  AnsiString erro = "Erro do ECF";
+  std::function<void()> aoEnviar;
+
+  bool Start() override {
+    if (!portControl) return true;
+    if (!abreOk) return false;
+    if (!aberta) {
+      aberta = true;
+      ++aberturas;
+    }
+    return true;
+  }
+  void End() override {
+    if (!portControl) return;
+    if (aberta) {
+      aberta = false;
+      ++fechamentos;
+    }
+  }
+  int OpenError() const override { return 13; }
+  void SetPortControl(bool on) override { portControl = on; }
+  int SendCmd() override {
+    ++chamadasEnvio;
+    if (aoEnviar) aoEnviar();
+    if (envios.empty()) return 0;
+    int r = envios.front();
+    envios.pop_front();
+    return r;
+  }
+  int GetResp(uint8_t* d, int cap) override {
+    ++chamadasResp;
+    if (blocos.empty()) return -1;
+    Bloco b = blocos.front();
+    blocos.pop_front();
+    if (b.r < 0) return b.r;
+    EXPECT_LE(int(b.dados.size()), cap);
+    std::memcpy(d, b.dados.data(), b.dados.size());
+    return int(b.dados.size());
+  }
+  AnsiString GetError() override { return erro; }
+  void Resposta(std::initializer_list<std::string> partes) {
+    for (const std::string& p : partes) blocos.push_back({0, p});
+  }
+};
+
+// The window side, recorded.
+struct Janela : TExchange {
+  LinkRoteiro* link = nullptr;
+  std::vector<std::string> trace, simples;
+  std::vector<std::pair<std::string, std::string>> caixas;  // title, text
+  int tx = -1, rx = -1;
+  bool figurasVisiveis = false;
+  int mudancasVisibilidade = 0;
+  bool cancelarVisivel = false;
+  int vezesCancelarVisivel = 0;
+  int lampadas = 0;
+  AnsiString arquivoTexto;
+  bool moldura = false;
+  int barra = -1;
+  std::function<void()> aoBombear;
+
+  TExchangeLink* ExchangeLink() override { return link; }
+  void ExchangeTrace(const char* t) override { trace.push_back(t); }
+  void ExchangePump() override {
+    if (aoBombear) aoBombear();
+  }
+  void ShowCmdPictures(int t, int r) override {
+    tx = t;
+    rx = r;
+  }
+  void ShowCmdVisible(bool v) override {
+    figurasVisiveis = v;
+    ++mudancasVisibilidade;
+  }
+  void ShowCancelLabel(bool v) override {
+    if (v && !cancelarVisivel) ++vezesCancelarVisivel;
+    cancelarVisivel = v;
+  }
+  void RepaintCmdPictures() override {}
+  int FileFrameWidth() const override { return 201; }
+  void ShowFileStatus(const AnsiString& t, bool f, int b) override {
+    arquivoTexto = t;
+    moldura = f;
+    if (b >= 0) barra = b;
+  }
+  void PlainBox(const AnsiString& t) override { simples.push_back(t); }
+  void ProgramBox(const AnsiString& ti, const AnsiString& t) override { caixas.push_back({ti, t}); }
+  void AtualizaStatus() override { ++lampadas; }
+  bool Tracou(const std::string& linha) const {
+    for (auto& t : trace)
+      if (t == linha) return true;
+    return false;
+  }
+};
+
+class Troca : public ::testing::Test {
+protected:
+  void SetUp() override {
+    vcl::SetSleepScale(0.001);
+    j.link = &link;
+  }
+  void TearDown() override { vcl::SetSleepScale(1.0); }
+  mainwin_test::PastaTemporaria pasta;
+  LinkRoteiro link;
+  Janela j;
+};
+
+TEST_F(Troca, BusyTwiceThenAcknowledgedSendsThreeTimesWithCancelShown) {
+  link.envios = {1, 1, 0};
+  EXPECT_EQ(j.ExecCmd(), 0);
+  EXPECT_EQ(link.chamadasEnvio, 3);
+  EXPECT_EQ(j.vezesCancelarVisivel, 2);
+  EXPECT_FALSE(j.cancelarVisivel);
+  EXPECT_EQ(link.aberturas, 1);
+  EXPECT_EQ(link.fechamentos, 1);
+  EXPECT_EQ(j.lampadas, 1);
+  EXPECT_TRUE(j.simples.empty());
+  EXPECT_TRUE(j.Tracou("SendCmd WAK"));
+  EXPECT_TRUE(j.Tracou("ExecCmd Fim"));
+}
+
+TEST_F(Troca, CancelDuringBusyWaitShowsTheBusyReason) {
+  link.envios = {1, 1, 1, 1, 1, 1};
+  link.erro = "ECF ocupado";
+  j.aoBombear = [&] {
+    if (j.cancelarVisivel) j.lbStCancelClick(nullptr);
+  };
+  EXPECT_EQ(j.ExecCmd(), 1);
+  EXPECT_EQ(link.chamadasEnvio, 1);
+  ASSERT_EQ(j.simples.size(), 1u);
+  EXPECT_EQ(j.simples[0], "ECF ocupado");
+  EXPECT_TRUE(j.Tracou("SendCmd Cancel"));
+  EXPECT_EQ(link.fechamentos, 1);
+}
+
+TEST_F(Troca, FailuresOfTheExchangeAreReportedOnceWithTheirCodes) {
+  struct Caso {
+    std::deque<int> envios;
+    std::deque<LinkRoteiro::Bloco> blocos;
+    int esperado;
+    std::string caixa;
+  } casos[] = {
+      {{2}, {}, 1, "Erro do ECF"},
+      {{3}, {}, 1, "Erro do ECF"},
+      {{4}, {}, 1, "Erro do ECF"},
+      {{7}, {}, 1, "Erro no envio do Comando"},
+      {{0}, {{-2, ""}}, 1, "Erro do ECF"},
+      {{0}, {{-3, ""}}, 3, "Erro do ECF"},
+      {{0}, {{-8, ""}}, 5, "Erro ao solicitar Resposta"},
+  };
+  for (auto& c : casos) {
+    LinkRoteiro l;
+    l.envios = c.envios;
+    l.blocos = c.blocos;
+    j.link = &l;
+    j.simples.clear();
+    EXPECT_EQ(j.ExecCmd(), c.esperado) << c.caixa;
+    ASSERT_EQ(j.simples.size(), 1u) << c.esperado;
+    EXPECT_EQ(j.simples[0], c.caixa);
+    EXPECT_EQ(l.fechamentos, 1) << "port closed after a failure";
+    EXPECT_FALSE(j.LinkBusy());
+  }
+}
+
+TEST_F(Troca, PortThatDoesNotOpenIsReportedWithItsErrorNumber) {
+  link.abreOk = false;
+  EXPECT_EQ(j.ExecCmd(), 4);
+  ASSERT_EQ(j.caixas.size(), 1u);
+  EXPECT_EQ(j.caixas[0].first, "Erro");
+  EXPECT_EQ(j.caixas[0].second, "Erro ao abrir Porta Serial! (13)");
+  EXPECT_EQ(link.chamadasEnvio, 0);
+  EXPECT_EQ(j.lampadas, 0) << "no EndCmd after a failed StartCmd";
+
+  TResp r = j.RetResp(0);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Text, "") << "a failure is not a value";
+  EXPECT_EQ(j.RetParam(), nullptr);
+  EXPECT_EQ(j.RetBuf(), 4);
+}
+
+TEST_F(Troca, RetRespTakesTheFieldAndAMissingFieldRaisesTheListErrorWithThePortClosed) {
+  link.Resposta({"ab|cd|"});
+  TResp r = j.RetResp(1);
+  EXPECT_TRUE(r.Ok);
+  EXPECT_EQ(r.Text, "cd");
+
+  link.Resposta({"ab|cd"});
+  try {
+    j.RetResp(1);
+    FAIL() << "no list error";
+  } catch (const vcl::EStringListError& e) {
+    EXPECT_EQ(e.Message(), "List index out of bounds (1)");
+  }
+  EXPECT_FALSE(link.aberta);
+  EXPECT_EQ(link.fechamentos, 2);
+  EXPECT_FALSE(j.LinkBusy()) << "the next exchange may start";
+  link.Resposta({"x|"});
+  EXPECT_EQ(j.RetResp(0).Text, "x");
+}
+
+TEST_F(Troca, FailedReadsAreNotValues) {
+  link.envios = {2};
+  TResp s = j.RetS();
+  EXPECT_FALSE(s.Ok);
+  EXPECT_EQ(s.Text, "");
+  link.envios = {0};
+  link.blocos = {{-3, ""}};
+  TResp r = j.RetResp(0);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Text, "");
+  // An empty answer read well is a value.
+  link.blocos.clear();
+  TResp vazio = j.RetS();
+  EXPECT_TRUE(vazio.Ok);
+  EXPECT_EQ(vazio.Text, "");
+}
+
+TEST_F(Troca, RetSJoinsTheBlocksAndRetParamSplitsTheFields) {
+  link.Resposta({"12|34", "|56|"});
+  TResp s = j.RetS();
+  EXPECT_TRUE(s.Ok);
+  EXPECT_EQ(s.Text, "12|34|56|");
+  link.Resposta({"A|B||C"});
+  auto l = j.RetParam();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(l->Count(), 3);
+  EXPECT_EQ(l->Get(0), "A");
+  EXPECT_EQ(l->Get(1), "B");
+  EXPECT_EQ(l->Get(2), "");
+}
+
+TEST_F(Troca, IncompleteBlocksAndBusyBlocksAreAskedAgain) {
+  link.blocos = {{-7, ""}, {-4, ""}, {0, "ok|"}};
+  TResp s = j.RetS();
+  EXPECT_TRUE(s.Ok);
+  EXPECT_EQ(s.Text, "ok|");
+  EXPECT_TRUE(j.Tracou("RecebeBuffer MOR"));
+  EXPECT_TRUE(j.Tracou("RecebeBuffer WAK"));
+  EXPECT_EQ(link.chamadasResp, 4);
+}
+
+TEST_F(Troca, AnAnswerLongerThanItsBufferIsRefusedNotCut) {
+  link.Resposta({std::string(3000, 'a'), std::string(3000, 'b')});
+  TResp s = j.RetS();
+  EXPECT_FALSE(s.Ok);
+  EXPECT_EQ(s.Text, "");
+  ASSERT_EQ(j.simples.size(), 1u);
+  EXPECT_EQ(j.simples[0], "Resposta inválida!");
+  EXPECT_EQ(link.blocos.size(), 0u) << "the answer is read to its end";
+  // RetBuf has room for it.
+  link.Resposta({std::string(3000, 'a'), std::string(3000, 'b')});
+  EXPECT_EQ(j.RetBuf(), 0);
+  EXPECT_EQ(BufRet[5999], 'b');
+  EXPECT_EQ(BufRet[6000], 0);
+}
+
+TEST_F(Troca, BatchOpensAndClosesThePortOnce) {
+  j.SetOpenClose(0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(j.ExecCmd(), 0);
+  j.SetOpenClose(1);
+  EXPECT_EQ(link.aberturas, 1);
+  EXPECT_EQ(link.fechamentos, 1);
+  EXPECT_TRUE(link.portControl);
+
+  LinkRoteiro l2;
+  l2.portControl = false;  // "-SERIALCLOSE" cleared it for the connection
+  j.link = &l2;
+  j.SerialClose = true;
+  j.SetOpenClose(0);
+  EXPECT_EQ(j.ExecCmd(), 0);
+  j.SetOpenClose(1);
+  EXPECT_FALSE(l2.portControl);
+  EXPECT_EQ(l2.aberturas + l2.fechamentos, 0);
+}
+
+TEST_F(Troca, NoExchangeStartsInsideAnother) {
+  link.envios = {1, 0};
+  int interna = -1;
+  bool feito = false;
+  j.aoBombear = [&] {
+    if (j.cancelarVisivel && !feito) {
+      feito = true;
+      interna = j.ExecCmd();   // another handler, run from the busy wait
+      j.SetOpenClose(1);       // may not take the port from under the running one
+      EXPECT_FALSE(j.RetS().Ok);
+      EXPECT_FALSE(j.StartCmd());
+    }
+  };
+  EXPECT_EQ(j.ExecCmd(), 0);
+  EXPECT_EQ(interna, 1);
+  EXPECT_EQ(link.chamadasEnvio, 2) << "the refused exchange sent nothing";
+  EXPECT_TRUE(link.portControl);
+  EXPECT_TRUE(j.Tracou("ExecCmd recusado: troca em andamento"));
+  EXPECT_FALSE(j.LinkBusy());
+}
+
+TEST_F(Troca, FileCmdStoresTheAnswerInTheReceivedFilesFolder) {
+  link.Resposta({"abc", "defg"});
+  EXPECT_EQ(j.FileCmd("NS1_LX_20250101_101010.txt"), 0);
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/NS1_LX_20250101_101010.txt"), "abcdefg");
+  ASSERT_EQ(j.caixas.size(), 1u);
+  EXPECT_EQ(j.caixas[0].first, "Velqor Vimb QRV");
+  EXPECT_EQ(j.caixas[0].second,
+            "Recebeu\r\n'NS1_LX_20250101_101010.txt'\r\nTamanho:      7 bytes");
+  EXPECT_EQ(j.arquivoTexto, "");
+}
+
+TEST_F(Troca, FileCmdOnAnEmptyAnswerDeletesTheFile) {
+  EXPECT_EQ(j.FileCmd("vazio.bin"), 0);
+  EXPECT_FALSE(vcl::FileExists("arquivos/vazio.bin"));
+  EXPECT_TRUE(vcl::DirectoryExists("arquivos"));
+  ASSERT_EQ(j.caixas.size(), 1u);
+  EXPECT_EQ(j.caixas[0].second, "Recebeu arquivo vazio!");
+}
+
+TEST_F(Troca, FileCmdKeepsWhatArrivedBeforeAFailure) {
+  link.blocos = {{0, "parte"}, {-3, ""}};
+  EXPECT_EQ(j.FileCmd("x.bin"), 3);
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "parte");
+  link.blocos = {{0, "um"}, {-2, ""}};
+  EXPECT_EQ(j.FileCmd("y.bin"), 2);
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin"), "um");
+}
+
+TEST_F(Troca, FileNamesCarryNoFolder) {
+  for (const char* nome : {"../fora.bin", "a/b.bin", "..", ""}) {
+    j.caixas.clear();
+    EXPECT_EQ(j.FileCmd(nome), 1) << nome;
+    ASSERT_EQ(j.caixas.size(), 1u);
+    EXPECT_EQ(j.caixas[0].second, "Erro ao criar arquivo!");
+  }
+  EXPECT_EQ(link.chamadasEnvio, 0) << "refused before anything is sent";
+  EXPECT_FALSE(vcl::FileExists("fora.bin"));
+}
+
+TEST_F(Troca, ShowCmdPicturesFollowTheStateTable) {
+  struct {
+    unsigned estado;
+    int tx, rx;
+    bool visivel;
+  } casos[] = {{1, 1, 0, true}, {2, 2, 0, true}, {3, 0, 3, true}, {4, 0, 4, true},
+               {5, 5, 0, true}, {6, 0, 3, true}, {9, 0, 0, true}, {0, 0, 0, false}};
+  for (auto& c : casos) {
+    j.ShowCmd(c.estado);
+    EXPECT_EQ(j.tx, c.tx) << c.estado;
+    EXPECT_EQ(j.rx, c.rx) << c.estado;
+    EXPECT_EQ(j.figurasVisiveis, c.visivel) << c.estado;
+  }
+  EXPECT_EQ(j.mudancasVisibilidade, 2) << "visibility set only when it changes";
+}
+
+TEST_F(Troca, ShowFileTextsAndBar) {
+  j.ShowFile(1, 0, 0);
+  EXPECT_EQ(j.arquivoTexto, "Pesquisando Eventos...");
+  EXPECT_FALSE(j.moldura);
+  j.ShowFile(2, 2048, 500);
+  EXPECT_EQ(j.arquivoTexto, "Enviados: " "     2,00 KB");
+  EXPECT_TRUE(j.moldura);
+  EXPECT_EQ(j.barra, 99);
+  j.ShowFile(3, 10, 1000);
+  EXPECT_EQ(j.arquivoTexto, "Recebidos: " "    10 bytes");
+  EXPECT_FALSE(j.moldura);
+  EXPECT_EQ(j.barra, 199);
+}
+
+TEST(RetLen, SizesInTwelveCharactersWithADecimalComma) {
+  struct {
+    int n;
+    const char* texto;
+  } casos[] = {{0, "     0 bytes"},       {1023, "  1023 bytes"},     {1024, "     1,00 KB"},
+               {1536, "     1,50 KB"},      {3145728, "     3,00 MB"},  {1073741824, "     1,00 GB"},
+               {-1, "     4,00 GB"}};
+  for (auto& c : casos) EXPECT_EQ(TExchange::RetLen(c.n), c.texto) << c.n;
+}
+
+}  // namespace

@@ -1,0 +1,396 @@
+// Start-up of the main window, its frame handlers (closing, start panel, log
+// panel), the window side of the exchange layer and the status lamps.
+#include "mainwin/mainstation.h"
+
+#include "devlink/helpers.h"
+#include "devlink/serialdev.h"
+#include "devlink/trace.h"
+#include "mainwin/msgdialogs.h"
+
+#include <algorithm>
+
+using namespace vcl;
+
+TfmMainStation* fmMainStation = nullptr;
+TCmd920* ECFCmd = nullptr;
+bool ChecaNS = true;
+uint8_t EstadoLeds[12] = {};
+const char* const CodigosFIN[13] = {"",    "F2",  "F3",  "I2",  "I3",  "N2", "N3",
+                                    "FS2", "FS3", "IS2", "IS3", "NS2", "NS3"};
+
+namespace {
+constexpr TColor kFundo = 16643039;     // window background
+constexpr TColor kLogAberto = 16437905;  // "LOG" lamp while the panel is open
+
+// The link object as the exchange layer sees it.
+class TCmd920Link : public TExchangeLink {
+public:
+  explicit TCmd920Link(TCmd920* c) : c_(c) {}
+  bool Start() override { return c_->Start(); }
+  void End() override { c_->End(); }
+  int OpenError() const override { return c_->OpenError(); }
+  void SetPortControl(bool on) override { c_->PortControl = on; }
+  int SendCmd() override { return c_->SendCmd(); }
+  int GetResp(uint8_t* d, int cap) override { return c_->GetResp(d, cap); }
+  AnsiString GetError() override { return c_->GetError(); }
+private:
+  TCmd920* c_;
+};
+}  // namespace
+
+AnsiString NomeArquivoNS(const AnsiString& ns) {
+  AnsiString r = ns;
+  for (char& c : r) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_';
+    if (!ok) c = '_';
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------- construction
+
+TfmMainStation::TfmMainStation(TComponent* AOwner) : TForm(AOwner) {
+  SetName("fmMainStation");
+  SetBorderStyle(TBorderStyle::bsSingle);
+  SetBorderIcons(biSystemMenu | biMinimize);
+  SetPosition(TPosition::poScreenCenter);
+  SetColor(kFundo);
+  CriaFiguras();
+  CriaMoldura();
+  CriaPaginas();
+  tmPendentes_ = new TTimer(this);
+  tmPendentes_->SetEnabled(false);
+  tmPendentes_->SetInterval(50);
+  tmPendentes_->OnTimer = Bind(this, &TfmMainStation::PendentesTimer);
+  OnClose = Bind(this, &TfmMainStation::FormClose);
+  OnCloseQuery = Bind(this, &TfmMainStation::FormCloseQuery);
+  OnResize = Bind(this, &TfmMainStation::FormResize);
+
+  // 1-2
+  ArqGravaCOM = "";
+  TituloPrograma = "";
+  VersaoPrograma = "";
+  Application->OnException = Bind(this, &TfmMainStation::Erro);
+  // 3: every start begins a new trace
+  DeleteFile(AppLogFileName());
+  AppLog("Inicio");
+  // 4-6
+  TituloPrograma = "Velqor Vimb QRV";
+  TFileVersion v = FileVersion();
+  if (v.present) VersaoPrograma = Format("v%02d.%02d.%02d", v.major, v.minor, v.release);
+  SetCaption(TituloPrograma + " " + VersaoPrograma);
+  // 7: switches, each compared whole and in any letter case
+  SerialClose = false;
+  for (int i = 0; i <= ParamCount(); ++i) {
+    AnsiString a = AnsiUpperCase(ParamStr(i));
+    if (a == "-SERIALCLOSE") SerialClose = true;
+    if (a == "+APPLOG") AppLogEnabled = true;
+  }
+  // 8
+  AnsiString linha;
+  for (int i = 0; i <= ParamCount(); ++i) linha += ParamStr(i) + " ";
+  AppLog(linha);
+  // 9
+  Conectado = false;
+  LogAberto = false;
+  ShowFile(0, 0, 0);
+  // 10
+  LocalizaCOM(cbPorta, gbPorta);
+  // 11
+  SetConstraints(752, 752, 0, 794);
+  SetWidth(752);
+  SetHeight(794);
+  // 12
+  VimbCmdNomes = std::make_unique<TStringList>();
+  VimbCmdTamanhos = std::make_unique<TStringList>();
+  // 13
+  sgVimbCmdCmds->SetCells(1, 0, " Executar ");
+  sgVimbCmdCmds->SetCells(2, 0, " Comando ");
+  sgVimbCmdCmds->SetCells(3, 0, " Status ");
+  // 14
+  TDateTime agora = Now();
+  for (TDateTimePicker* p : {dtRelLMFini, dtRelLMFfim, dtRelBinDataIni, dtRelBinDataFim, dtRelXMLDatini,
+                             dtRelXMLDatfim, dtConfigDocDatIni, dtConfigDocHorIni})
+    p->SetDateTime(agora);
+  for (TDateTimePicker* p : {dtConfigDocDatFim, dtConfigDocHorFim})
+    p->SetDateTime(TDateTime(agora.Val + 1.0 / 24));
+  // 15
+  edRelLMFfim->SetText("4000");
+  edRelBinCRZFim->SetText("4000");
+  // 16
+  ConfigReadDone = false;
+  // 17
+  for (int i = 0; i < 6; ++i) FigurasCmd[i] = imMsg[i]->Picture();
+  ShowCmd(0u);
+  // 20-21
+  SetGB(0);
+  GBinv();
+  gbMenuFot->SetVisible(true);
+}
+
+TfmMainStation::~TfmMainStation() {
+  if (Application && Application->OnException) Application->OnException = nullptr;
+  link_.reset();
+  delete ECFCmd;
+  ECFCmd = nullptr;
+  if (fmMainStation == this) fmMainStation = nullptr;
+}
+
+// Pictures of the exchange state (idle, sending, waiting, received, busy,
+// cancelled) and of the lamps (unlit, lit).
+void TfmMainStation::CriaFiguras() {
+  static const TColor cores[6] = {clSilver, clLime, clYellow, clAqua, clRed, clGray};
+  for (int i = 0; i < 6; ++i) {
+    imMsg[i] = new TImage(this, this);
+    imMsg[i]->SetName("imMsg" + IntToStr(i));
+    imMsg[i]->SetBounds(0, 0, 32, 32);
+    imMsg[i]->SetVisible(false);
+    TBitmap* b = imMsg[i]->Picture()->Bitmap();
+    b->SetSize(32, 32);
+    b->Canvas()->Brush()->SetColor(cores[i]);
+    b->Canvas()->Pen()->SetColor(clBlack);
+    b->Canvas()->Ellipse(TRect(4, 4, 28, 28));
+  }
+  imSt0 = new TImage(this, this);
+  imSt1 = new TImage(this, this);
+  imSt0->SetName("imSt0");
+  imSt1->SetName("imSt1");
+  TColor lampada[2] = {clGray, clLime};
+  TImage* ims[2] = {imSt0, imSt1};
+  for (int i = 0; i < 2; ++i) {
+    ims[i]->SetBounds(0, 0, 16, 16);
+    ims[i]->SetVisible(false);
+    TBitmap* b = ims[i]->Picture()->Bitmap();
+    b->SetSize(16, 16);
+    b->Canvas()->Brush()->SetColor(clWhite);
+    b->Canvas()->FillRect(TRect(0, 0, 16, 16));
+    b->Canvas()->Brush()->SetColor(lampada[i]);
+    b->Canvas()->Pen()->SetColor(clBlack);
+    b->Canvas()->Ellipse(TRect(2, 2, 14, 14));
+  }
+}
+
+// ---------------------------------------------------------------- handler gate
+
+TNotifyEvent TfmMainStation::On(void (TfmMainStation::*handler)(TObject*)) {
+  return [this, handler](TObject* Sender) {
+    if (LinkBusy()) {
+      AppLog("Acao recusada: troca em andamento");
+      return;
+    }
+    ++handlerDepth_;
+    struct Volta {
+      int& d;
+      ~Volta() { --d; }
+    } volta{handlerDepth_};
+    (this->*handler)(Sender);
+  };
+}
+
+TNotifyEvent TfmMainStation::OnDeferred(void (TfmMainStation::*handler)(TObject*)) {
+  return [this, handler](TObject* Sender) {
+    auto run = [this, handler, Sender] {
+      ++handlerDepth_;
+      struct Volta {
+        int& d;
+        ~Volta() { --d; }
+      } volta{handlerDepth_};
+      (this->*handler)(Sender);
+    };
+    if (LinkBusy() || handlerDepth_ > 0)
+      QuandoLivre(run);
+    else
+      run();
+  };
+}
+
+void TfmMainStation::QuandoLivre(std::function<void()> fn) {
+  pendentes_.push_back(std::move(fn));
+  tmPendentes_->SetEnabled(true);
+}
+
+void TfmMainStation::PendentesTimer(TObject*) {
+  if (LinkBusy() || handlerDepth_ > 0) return;
+  tmPendentes_->SetEnabled(false);
+  std::vector<std::function<void()>> fila;
+  fila.swap(pendentes_);
+  for (auto& fn : fila) fn();
+}
+
+// ---------------------------------------------------------------- exceptions and closing
+
+void TfmMainStation::Erro(TObject*, Exception* E) {
+  static const char* const ignorados[] = {"Cannot focus a disabled or invisible window",
+                                          "List index out of bounds", "socket error"};
+  const AnsiString& m = E->Message();
+  for (const char* s : ignorados)
+    if (m.find(s) != AnsiString::npos) return;
+  Application->ShowException(*E);
+}
+
+// The window closes only when no exchange and no other handler is running;
+// otherwise the close waits for them (the link must not go away under them).
+void TfmMainStation::FormCloseQuery(TObject*, bool& CanClose) {
+  if (LinkBusy() || (handlerDepth_ > 0 && !saindo_)) {
+    CanClose = false;
+    if (!fechando_) {
+      fechando_ = true;
+      QuandoLivre([this] {
+        fechando_ = false;
+        Close();
+      });
+    }
+    return;
+  }
+  CanClose = true;
+}
+
+void TfmMainStation::FormClose(TObject*, TCloseAction&) {
+  if (fmMsg2) fmMsg2->Mostra(this, "Finalizando Velqor Vimb QRV...");
+  if (Conectado) btStopClick(btStop);
+}
+
+void TfmMainStation::btSairClick(TObject*) {
+  if (fmMsg->Mostra(this, "Velqor Vimb QRV", "Deseja realmente sair?", 0x104) == mrNo) return;
+  saindo_ = true;
+  Close();
+  saindo_ = false;
+}
+
+void TfmMainStation::tmIniTimer(TObject*) {
+  pnIni->SetVisible(false);
+  tmIni->SetEnabled(false);
+}
+
+// ---------------------------------------------------------------- log panel
+
+void TfmMainStation::lbLogClick(TObject*) {
+  if (LogAberto) {
+    LogAberto = false;
+    shLog->Brush()->SetColor(kFundo);
+    SetConstraints(783, 783, MinHeight(), MaxHeight());
+    SetWidth(783);
+  } else {
+    LogAberto = true;
+    shLog->Brush()->SetColor(kLogAberto);
+    SetConstraints(783, 0, MinHeight(), MaxHeight());
+    SetWidth(1400);
+  }
+  if (ECFCmd) ECFCmd->LogEnable(LogAberto, btLogCor->Down());
+}
+
+void TfmMainStation::LogSel(TObject*) { pcLog->SetActivePageIndex(btLogHex->Down() ? 1 : 0); }
+
+void TfmMainStation::LogCor(TObject*) {
+  if (ECFCmd) ECFCmd->LogColor(btLogCor->Down());
+}
+
+void TfmMainStation::btLogClearClick(TObject*) {
+  reAsc->Clear();
+  reHex->Clear();
+}
+
+void TfmMainStation::FormResize(TObject*) {
+  int w = Width() - 800;
+  if (w < 330) w = 330;
+  gbHlog->SetWidth(w + 36);
+  pcLog->SetWidth(w);
+  pnFlog->SetWidth(w);
+  reAsc->SetWidth(w - 10);
+  reHex->SetWidth(w - 10);
+  shLogSep1->SetLeft(std::max(w - 173, 325));
+  lbLogData->SetLeft(std::max(w - 170, 328));
+  shLogSep2->SetLeft(std::max(w - 88, 410));
+  lbLogHora->SetLeft(std::max(w - 85, 413));
+}
+
+// ---------------------------------------------------------------- port list
+
+void TfmMainStation::LocalizaCOM(TComboBox* lista, TGroupBox* grupo) {
+  grupo->SetEnabled(false);
+  lista->Items()->Clear();
+  lista->Items()->Add("Aguarde...");
+  lista->SetItemIndex(0);
+  vcl::PumpMessages();
+  std::vector<SerialPortInfo> portas = SerialPortList();
+  lista->Items()->Clear();
+  for (const SerialPortInfo& p : portas) lista->Items()->Add(p.name);
+  lista->SetItemIndex(-1);
+  grupo->SetEnabled(true);
+}
+
+// ---------------------------------------------------------------- status lamps
+
+void TfmMainStation::AtualizaStatus() {
+  if (!ECFCmd) return;
+  bool f[12];
+  for (int i = 0; i < 12; ++i) f[i] = ECFCmd->StatusFlags[i];
+  f[6] = ECFCmd->StatusFlags[6] && !MFDBaixa;
+  f[7] = ECFCmd->StatusFlags[7] || MFDBaixa;
+  for (int i = 0; i < 12; ++i) {
+    if (uint8_t(f[i]) != EstadoLeds[i]) {
+      Leds[i]->Picture()->Assign(f[i] ? imSt1->Picture() : imSt0->Picture());
+      EstadoLeds[i] = uint8_t(f[i]);
+    }
+  }
+  vcl::PumpMessages();
+}
+
+// ---------------------------------------------------------------- boxes
+
+void TfmMainStation::ConfigMsg(const AnsiString& grupo, const AnsiString& linhas, int tipo) {
+  AnsiString texto = "\r\n<< " + grupo + " >>\r\n\r\n" + linhas;
+  int icone = tipo == 0 ? MB_ICONINFORMATION : tipo == 1 ? MB_ICONWARNING : MB_ICONERROR;
+  Application->MessageBox(texto, "Velqor Vimb QRV", MB_OK | icone);
+}
+
+void TfmMainStation::PlainBox(const AnsiString& text) {
+  Application->MessageBox(text, Application->Title(), MB_OK);
+}
+
+void TfmMainStation::ProgramBox(const AnsiString& title, const AnsiString& text) {
+  if (fmMsg)
+    fmMsg->Mostra(this, title, text, 0);
+  else
+    PlainBox(text);
+}
+
+// ---------------------------------------------------------------- exchange hooks
+
+TExchangeLink* TfmMainStation::ExchangeLink() {
+  if (ECFCmd != linkFor_) {
+    linkFor_ = ECFCmd;
+    link_.reset(ECFCmd ? new TCmd920Link(ECFCmd) : nullptr);
+  }
+  return link_.get();
+}
+
+void TfmMainStation::ShowCmdPictures(int tx, int rx) {
+  imTx->Picture()->Assign(FigurasCmd[tx]);
+  imRx->Picture()->Assign(FigurasCmd[rx]);
+}
+
+void TfmMainStation::ShowCmdVisible(bool visible) {
+  imTx->SetVisible(visible);
+  imRx->SetVisible(visible);
+}
+
+void TfmMainStation::ShowCancelLabel(bool visible) { lbStCancel->SetVisible(visible); }
+
+void TfmMainStation::RepaintCmdPictures() {
+  imTx->Repaint();
+  imRx->Repaint();
+}
+
+int TfmMainStation::FileFrameWidth() const { return shStFileFix->Width(); }
+
+void TfmMainStation::ShowFileStatus(const AnsiString& text, bool frameVisible, int barWidth) {
+  if (barWidth >= 0) shStFileBar->SetWidth(barWidth);
+  shStFileFix->SetVisible(frameVisible);
+  shStFileBar->SetVisible(frameVisible);
+  lbStFile->SetCaption(text);
+  lbStFile->Repaint();
+  shStFileFix->Repaint();
+  shStFileBar->Repaint();
+}

@@ -1,0 +1,352 @@
+#include "mainwin/mainstation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "devlink/trace.h"
+#include "mainwin/formregistry.h"
+#include "mainwin/msgdialogs.h"
+#include "mainwin/startup.h"
+#include "mainwin/testutil.h"
+#include "vcl/testing.h"
+
+using namespace vcl;
+using vcl::testing::Driver;
+
+namespace {
+
+// Starts the program as its main does, without running the message loop.
+class Estacao : public ::testing::Test {
+protected:
+  void SetUp() override { versao_ = FileVersion(); }
+  void TearDown() override {
+    Application->DestroyForms();
+    AppLogEnabled = false;
+    SetFileVersion(versao_);
+    Argumentos({});
+  }
+  void Argumentos(std::vector<std::string> a) {
+    args_ = {"ecfstation"};
+    for (auto& s : a) args_.push_back(s);
+    argv_.clear();
+    for (auto& s : args_) argv_.push_back(s.data());
+    SetCommandLine(int(argv_.size()), argv_.data());
+  }
+  void Inicia(std::vector<std::string> a = {}) {
+    Argumentos(std::move(a));
+    LigaCamadaJanelas();
+    Application->SetTitle("Velqor Vimb QRV");
+    CriaFormularios();
+    fm = fmMainStation;
+    ASSERT_NE(fm, nullptr);
+  }
+  std::vector<AnsiString> NomesDasJanelas() const {
+    std::vector<AnsiString> n;
+    for (TForm* f : Application->Forms()) n.push_back(f->Name());
+    return n;
+  }
+  mainwin_test::PastaTemporaria pasta;
+  TfmMainStation* fm = nullptr;
+  TFileVersion versao_;
+  std::vector<std::string> args_;
+  std::vector<char*> argv_;
+};
+
+TEST_F(Estacao, CreatesEveryWindowInOrder) {
+  Inicia();
+  EXPECT_EQ(Application->MainForm(), fm);
+  EXPECT_EQ(NomesDasJanelas(),
+            (std::vector<AnsiString>{"fmMainStation", "fmVelOnlineConfig", "fmMsg", "fmMsg2",
+                                     "fmPath", "fmRTC", "fmRTFeditor", "fmCommandStation",
+                                     "fmKeyEditor"}));
+  for (TForm* f : Application->Forms())
+    if (f != fm && f->Name() != "fmMsg2" && f->Name() != "fmPath")
+      EXPECT_EQ(f->Caption(), "Velqor Vimb QRV") << f->Name();
+}
+
+TEST_F(Estacao, WindowsOfOtherPartsComeInTheirPlaceOnceRegistered) {
+  mainwin::TFormRegistration reg("fmTabelas", [] {
+    TForm* f = nullptr;
+    Application->CreateForm(f);
+    f->SetName("fmTabelas");
+  });
+  Inicia();
+  mainwin::FormCreators().erase("fmTabelas");
+  std::vector<AnsiString> n = NomesDasJanelas();
+  auto pos = [&](const char* s) { return std::find(n.begin(), n.end(), s) - n.begin(); };
+  EXPECT_EQ(pos("fmTabelas"), pos("fmRTFeditor") + 1);
+  EXPECT_EQ(pos("fmCommandStation"), pos("fmTabelas") + 1);
+}
+
+TEST_F(Estacao, CaptionCarriesTheBuildVersion) {
+  SetFileVersion({1, 0, 0, 7, true});
+  Inicia();
+  EXPECT_EQ(fm->Caption(), "Velqor Vimb QRV v01.00.00");
+  EXPECT_EQ(fm->TituloPrograma, "Velqor Vimb QRV");
+  EXPECT_EQ(fm->VersaoPrograma, "v01.00.00");
+}
+
+TEST_F(Estacao, CaptionWithoutAVersionKeepsTheBlank) {
+  SetFileVersion({});
+  Inicia();
+  EXPECT_EQ(fm->Caption(), "Velqor Vimb QRV ");
+}
+
+TEST_F(Estacao, OpensDisconnectedWithTheStartPanelForTwoSeconds) {
+  Driver d;
+  d.ScaleSleep(0.1);
+  Inicia();
+  fm->Show();
+  EXPECT_EQ(fm->Width(), 752);
+  EXPECT_EQ(fm->Height(), 794);
+  EXPECT_EQ(fm->MinWidth(), 752);
+  EXPECT_EQ(fm->MaxWidth(), 752);
+  EXPECT_EQ(fm->MaxHeight(), 794);
+  EXPECT_TRUE(fm->gb0->Visible());
+  EXPECT_TRUE(fm->gb0Aut->Visible());
+  EXPECT_TRUE(fm->gbMenuFot->Visible());
+  EXPECT_TRUE(fm->gbPorta->Visible());
+  EXPECT_FALSE(fm->gbPorta0->Visible());
+  EXPECT_FALSE(fm->gbMenuDoc->Visible());
+  EXPECT_FALSE(fm->btRun->Enabled());
+  EXPECT_EQ(fm->cbPorta->ItemIndex(), -1);
+  EXPECT_EQ(fm->lbNS->Caption(), "______________________");
+  for (TGroupBox* p : fm->Paginas) EXPECT_FALSE(p->Visible()) << p->Name();
+  EXPECT_TRUE(fm->pnIni->Visible());
+  EXPECT_EQ(fm->pnIni->Caption(), "Iniciando Vimb...");
+  d.Pump(1000);
+  EXPECT_TRUE(fm->pnIni->Visible());
+  d.Pump(1200);
+  EXPECT_FALSE(fm->pnIni->Visible());
+  EXPECT_FALSE(fm->tmIni->Enabled());
+  EXPECT_EQ(fm->edRelLMFfim->Text(), "4000");
+  EXPECT_EQ(fm->edRelBinCRZFim->Text(), "4000");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Estacao, SwitchesAreWholeArgumentsInAnyCase) {
+  struct Caso {
+    std::vector<std::string> args;
+    bool serialClose, trace;
+  } casos[] = {
+      {{}, false, false},
+      {{"+applog"}, false, true},
+      {{"+APPLOG", "-SerialClose"}, true, true},
+      {{"x+APPLOG", "-SERIALCLOSEX"}, false, false},
+      {{"-serialclose"}, true, false},
+  };
+  for (auto& c : casos) {
+    WriteFileBytes("AppLog.log", "velho\r\n", 7);
+    AppLogEnabled = false;
+    Inicia(c.args);
+    EXPECT_EQ(fm->SerialClose, c.serialClose) << c.args.size();
+    std::string trace = mainwin_test::LeArquivo("AppLog.log");
+    if (!c.trace) {
+      EXPECT_EQ(trace, "<ausente>") << "the old trace is deleted at every start";
+    } else {
+      std::string primeira = trace.substr(0, trace.find('\n'));
+      std::string esperado = ParamStr(0) + " " + c.args[0] + " ";
+      if (c.args.size() > 1) esperado += c.args[1] + " ";
+      EXPECT_EQ(primeira.substr(13), esperado + "\r") << primeira;
+      EXPECT_EQ(trace.find("Inicio"), std::string::npos);
+      EXPECT_EQ(trace.find("velho"), std::string::npos);
+    }
+    Application->DestroyForms();
+  }
+}
+
+TEST_F(Estacao, SairAsksAndNaoKeepsTheProgramRunning) {
+  Driver d;
+  Inicia();
+  fm->Show();
+  d.Modal("fmMsg", [&](TForm&) {
+    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Velqor Vimb QRV");
+    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Deseja realmente sair?");
+    EXPECT_TRUE(fmMsg->btNo->Focused());
+    d.Click(*fmMsg->btNo);
+  });
+  d.Click(*fm->btSair);
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(fm->Visible());
+
+  d.Modal("fmMsg", [&](TForm&) { fmMsg->CloseBox(); });
+  d.Click(*fm->btSair);
+  EXPECT_FALSE(Application->Terminated()) << "a dismissed question is no consent";
+
+  d.Modal("fmMsg", [&](TForm&) { d.Click(*fmMsg->btYes); });
+  d.Click(*fm->btSair);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_TRUE(fmMsg2->Visible());
+  EXPECT_EQ(fmMsg2->paMsg->Caption(), "Finalizando Velqor Vimb QRV...");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Estacao, ErroDropsOnlyTheThreeKnownMessages) {
+  Driver d;
+  Inicia();
+  auto lanca = [](const Exception& e) {
+    try {
+      throw e;
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+  };
+  lanca(EStringListError("List index out of bounds (3)"));
+  lanca(EInvalidOperation("Cannot focus a disabled or invisible window"));
+  lanca(ESocketError("Windows socket error: 10061"));
+  EXPECT_TRUE(d.exceptions.empty());
+  d.ExceptionBox("Access violation");
+  lanca(Exception("Access violation at address 0"));
+  ASSERT_EQ(d.exceptions.size(), 1u);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// ---------------------------------------------------------------- pages and navigation
+
+TEST_F(Estacao, EveryPageHasItsOwnTagAndCaption) {
+  Inicia();
+  std::set<int> tags;
+  for (TGroupBox* p : fm->Paginas) {
+    EXPECT_TRUE(tags.insert(p->Tag()).second) << p->Name();
+    EXPECT_FALSE(p->Caption().empty()) << p->Name();
+    EXPECT_EQ(p->Left(), 12);
+    EXPECT_EQ(p->Top(), 240);
+  }
+  EXPECT_EQ(fm->Paginas.size(), 92u);
+  EXPECT_EQ(fm->PaginaDaTag(413), fm->gbConfigFIN);
+  EXPECT_EQ(fm->PaginaDaTag(404)->Caption(),
+            " Configurações - Configurar - Programação de ECF - S. Moeda  / Cod. GT ");
+  EXPECT_EQ(fm->PaginaDaTag(0), nullptr);
+  EXPECT_EQ(fm->PaginaDaTag(405), nullptr);
+}
+
+TEST_F(Estacao, NavegaShowsExactlyOnePageAndTheFrameAroundIt) {
+  Inicia();
+  struct Caso {
+    bool conectado;
+    int tag;
+  } casos[] = {{false, 0}, {true, 0}, {true, 1}, {false, 15}, {true, 413}, {true, -1},
+               {true, 999}, {false, 2001}};
+  TButton* alvo = new TButton(fm, fm);
+  alvo->SetVisible(false);
+  for (auto& c : casos) {
+    fm->Conectado = c.conectado;
+    alvo->SetTag(c.tag);
+    fm->Navega(alvo);
+    std::string id = std::to_string(c.conectado) + "/" + std::to_string(c.tag);
+    int t = c.tag;
+    EXPECT_EQ(fm->gbPorta->Visible(), t <= 0) << id;
+    EXPECT_EQ(fm->gbPorta0->Visible(), t > 0) << id;
+    EXPECT_EQ(fm->btStop->Enabled(), t <= 0) << id;
+    EXPECT_EQ(fm->gbECFSt->Visible(), c.conectado) << id;
+    EXPECT_EQ(fm->gbECFStN->Visible(), !c.conectado) << id;
+    EXPECT_EQ(fm->gb0->Visible(), !c.conectado) << id;
+    EXPECT_EQ(fm->gb0Aut->Visible(), t == 0 && !c.conectado) << id;
+    EXPECT_EQ(fm->gbMenuFot->Visible(), t == 0) << id;
+    for (TGroupBox* g : {fm->gbMenuOnL, fm->gbMenuDoc, fm->gbMenuPrg, fm->gbMenuGer,
+                         fm->gbMenuTec, fm->gbMenuAci})
+      EXPECT_EQ(g->Visible(), t == 0 && c.conectado) << id << g->Name();
+    EXPECT_EQ(fm->btOnlineGoSolicita->Enabled(), c.conectado) << id;
+    EXPECT_EQ(fm->meOnlineECF->Visible(), !c.conectado) << id;
+    EXPECT_EQ(fm->edROOnlineECF->Visible(), c.conectado) << id;
+    int visiveis = 0;
+    for (TGroupBox* p : fm->Paginas) {
+      visiveis += p->Visible();
+      if (p->Visible()) EXPECT_EQ(p->Tag(), t) << id;
+    }
+    EXPECT_EQ(visiveis, fm->PaginaDaTag(t) ? 1 : 0) << id;
+  }
+}
+
+TEST_F(Estacao, MenuEntriesLeadToTheirPages) {
+  Driver d;
+  Inicia();
+  fm->Show();
+  fm->Conectado = true;
+  fm->Navega(fm->btReboot);
+  struct {
+    TBitBtn* bt;
+    TGroupBox* pagina;
+  } casos[] = {{fm->btNavCF, fm->gbCF},   {fm->btNavCNF, fm->gbCNF}, {fm->btNavConfig, fm->gbConfig},
+               {fm->btNavRG, fm->gbRG},   {fm->btNavSFC, fm->gbSFT}, {fm->btNavRel, fm->gbRel},
+               {fm->btNavSB, fm->gbFW},   {fm->btNavGui, fm->gbGui}, {fm->btNavGav, fm->gbGav},
+               {fm->btMenuOnline, fm->gbOnline}};
+  for (auto& c : casos) {
+    fm->Navega(fm->btReboot);  // back to the main menu (Tag 0)
+    d.Click(*c.bt);
+    EXPECT_TRUE(c.pagina->Visible()) << c.bt->Name();
+    EXPECT_FALSE(fm->gbMenuDoc->Visible());
+  }
+  fm->Conectado = false;
+  fm->Navega(fm->btReboot);
+  d.Click(*fm->bt0AutConsulta);
+  EXPECT_TRUE(fm->gbOnline->Visible());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Estacao, CompactLayoutShiftsTheFrame) {
+  Inicia();
+  int topoPorta = fm->gbPorta->Top(), altura = fm->Height();
+  fm->SetGB(-1);
+  EXPECT_EQ(fm->gbCF->Top(), 75);
+  EXPECT_EQ(fm->gb0Aut->Top(), 75);
+  EXPECT_EQ(fm->gb0->Top(), 0);
+  EXPECT_EQ(fm->gbPorta->Top(), topoPorta - 165);
+  EXPECT_EQ(fm->GBDesloc, -165);
+  EXPECT_EQ(fm->Height(), altura - 165);
+  EXPECT_EQ(fm->MaxHeight(), 794 - 165);
+  EXPECT_EQ(fm->pnIni->Top(), 69);
+}
+
+TEST_F(Estacao, SetHintFNOPAndConfigMsg) {
+  Driver d;
+  Inicia();
+  fm->edROOnlineECF->SetText("BE091210100011223344");
+  fm->SetHint(fm->edROOnlineECF);
+  EXPECT_EQ(fm->edROOnlineECF->Hint(), "BE091210100011223344");
+
+  d.Modal("fmMsg", [&](TForm&) {
+    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
+    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Função não implementada!");
+    d.Click(*fmMsg->btOk);
+  });
+  fm->FNOP();
+
+  d.Box(IDOK);
+  fm->ConfigMsg("Alíquotas", "Alíquota 01 inválida!\r\n", 1);
+  ASSERT_EQ(d.boxes.size(), 1u);
+  EXPECT_EQ(d.boxes[0].caption, "Velqor Vimb QRV");
+  EXPECT_EQ(d.boxes[0].text, "\r\n<< Alíquotas >>\r\n\r\nAlíquota 01 inválida!\r\n");
+  EXPECT_EQ(d.boxes[0].flags, MB_OK | MB_ICONWARNING);
+  d.Box(IDOK);
+  fm->ConfigMsg("Loja", "", 2);
+  EXPECT_EQ(d.boxes[1].text, "\r\n<< Loja >>\r\n\r\n");
+  EXPECT_EQ(d.boxes[1].flags, MB_OK | MB_ICONERROR);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// While an exchange runs the window refuses new actions, and closing waits.
+TEST_F(Estacao, DuringAnExchangeClicksAreRefusedAndClosingWaits) {
+  Driver d;
+  d.ScaleSleep(0.01);
+  Inicia();
+  fm->Show();
+  fm->Conectado = true;
+  fm->Navega(fm->btReboot);
+  {
+    TExchange::Uso uso(*fm, "teste");
+    ASSERT_TRUE(uso.Ok());
+    d.Click(*fm->btNavCF);
+    EXPECT_FALSE(fm->gbCF->Visible());
+    fm->CloseBox();
+    d.Pump(200);
+    EXPECT_FALSE(Application->Terminated()) << "the close waits for the exchange";
+  }
+  d.Pump(200);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "mainwin/msgdialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "mainwin/testutil.h"
+#include "vcl/testing.h"
+
+using namespace vcl;
+using vcl::testing::Driver;
+
+namespace {
+
+class Dialogos : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dono = new TForm(Application);
+    dono->SetName("fmDono");
+    dono->SetBounds(100, 50, 600, 400);
+    Application->CreateForm(fmMsg);
+    Application->CreateForm(fmMsg2);
+    Application->CreateForm(fmPath);
+  }
+  void TearDown() override { Application->DestroyForms(); }
+
+  // Shows a box and lets `act` answer it; returns the result.
+  int Mostra(Driver& d, int flags, std::function<void()> act) {
+    d.Modal("fmMsg", [act](TForm&) { act(); });
+    return fmMsg->Mostra(dono, "Titulo", "Texto", flags);
+  }
+  std::vector<bool> Visiveis() const {
+    return {fmMsg->btOk->Visible(), fmMsg->btYes->Visible(), fmMsg->btNo->Visible(),
+            fmMsg->btCancel->Visible()};
+  }
+  mainwin_test::PastaTemporaria pasta;
+  TForm* dono = nullptr;
+};
+
+TEST_F(Dialogos, FormAsDescribed) {
+  EXPECT_EQ(fmMsg->Caption(), "Velqor Vimb QRV");
+  EXPECT_EQ(fmMsg->ClientWidth(), 432);
+  EXPECT_EQ(fmMsg->ClientHeight(), 213);
+  EXPECT_EQ(fmMsg->FormStyle(), TFormStyle::fsStayOnTop);
+  EXPECT_EQ(fmMsg->BorderIcons(), 0u);
+  EXPECT_EQ(fmMsg->btOk->Caption(), "OK");
+  EXPECT_EQ(fmMsg->btNo->Caption(), "&Não");
+  EXPECT_EQ(Visiveis(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(fmMsg2->ClientWidth(), 256);
+  EXPECT_EQ(fmPath->Timer1->Interval(), 5000u);
+  EXPECT_FALSE(fmPath->Timer1->Enabled());
+}
+
+TEST_F(Dialogos, OkBoxShowsOnlyOkFocusedAndEnterOrEscapeGive2) {
+  Driver d;
+  for (int vk : {VK_RETURN, VK_ESCAPE}) {
+    int r = Mostra(d, 0, [&] {
+      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Titulo");
+      EXPECT_EQ(fmMsg->lbMsg->Caption(), "Texto");
+      EXPECT_EQ(Visiveis(), (std::vector<bool>{true, false, false, false}));
+      EXPECT_EQ(fmMsg->Foco(), fmMsg->btOk);
+      EXPECT_TRUE(fmMsg->btOk->Focused());
+      d.Key(*fmMsg->btOk, vk);
+    });
+    EXPECT_EQ(r, mrCancel) << vk;
+  }
+  EXPECT_EQ(d.beeps, 2);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Dialogos, QuestionBoxPlacesSimAndNaoAndFocusesByFlags) {
+  Driver d;
+  int r = Mostra(d, 4, [&] {
+    EXPECT_EQ(Visiveis(), (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(fmMsg->btYes->Left(), 104);
+    EXPECT_EQ(fmMsg->btNo->Left(), 244);
+    EXPECT_EQ(fmMsg->Foco(), nullptr);
+    EXPECT_TRUE(fmMsg->btYes->Focused());
+    d.Key(*fmMsg->btYes, VK_ESCAPE);
+  });
+  EXPECT_EQ(r, mrNo);
+
+  r = Mostra(d, 0x104, [&] {
+    EXPECT_TRUE(fmMsg->btNo->Focused());
+    d.Key(*fmMsg->btNo, VK_RETURN);
+  });
+  EXPECT_EQ(r, mrNo);
+
+  r = Mostra(d, 4, [&] { d.Click(*fmMsg->btYes); });
+  EXPECT_EQ(r, mrYes);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Dialogos, ThreeButtonsMoveSimAndNaoLeft) {
+  Driver d;
+  int r = Mostra(d, 3, [&] {
+    EXPECT_EQ(Visiveis(), (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(fmMsg->btYes->Left(), 74);
+    EXPECT_EQ(fmMsg->btNo->Left(), 174);
+    EXPECT_EQ(fmMsg->btCancel->Left(), 274);
+    d.Click(*fmMsg->btCancel);
+  });
+  EXPECT_EQ(r, mrCancel);
+  r = Mostra(d, 0x203, [&] {
+    EXPECT_TRUE(fmMsg->btCancel->Focused());
+    d.Click(*fmMsg->btNo);
+  });
+  EXPECT_EQ(r, mrNo);
+}
+
+// A dismissed question never counts as consent.
+TEST_F(Dialogos, ClosingAQuestionAnswersNao) {
+  Driver d;
+  struct {
+    int flags, esperado;
+  } casos[] = {{4, mrNo}, {0x104, mrNo}, {0, mrCancel}, {3, mrCancel}};
+  for (auto& c : casos) {
+    // The box has no close box; the window manager can still close it (Alt+F4).
+    int r = Mostra(d, c.flags, [&] { fmMsg->CloseBox(); });
+    EXPECT_EQ(r, c.esperado) << c.flags;
+  }
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Dialogos, ButtonsOfOneBoxDoNotRemainInTheNext) {
+  Driver d;
+  Mostra(d, 3, [&] { d.Click(*fmMsg->btYes); });
+  EXPECT_EQ(Visiveis(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(fmMsg->Foco(), nullptr);
+  Mostra(d, 0, [&] {
+    EXPECT_EQ(Visiveis(), (std::vector<bool>{true, false, false, false}));
+    d.Click(*fmMsg->btOk);
+  });
+  // After an OK box the focus choice does not leak into a question.
+  Mostra(d, 4, [&] {
+    EXPECT_EQ(fmMsg->Foco(), nullptr);
+    d.Click(*fmMsg->btNo);
+  });
+}
+
+TEST_F(Dialogos, BoxIsCentredOnItsOwner) {
+  Driver d;
+  Mostra(d, 0, [&] {
+    EXPECT_EQ(fmMsg->Top(), 50 + 400 / 2 - fmMsg->Height() / 2);
+    EXPECT_EQ(fmMsg->Left(), 100 + 600 / 2 - fmMsg->Width() / 2);
+    d.Click(*fmMsg->btOk);
+  });
+}
+
+TEST_F(Dialogos, ABoxRemovesTheClosingNotice) {
+  Driver d;
+  fmMsg2->Mostra(dono, "Finalizando Velqor Vimb QRV...");
+  EXPECT_TRUE(fmMsg2->Visible());
+  EXPECT_EQ(fmMsg2->paMsg->Caption(), "Finalizando Velqor Vimb QRV...");
+  EXPECT_EQ(fmMsg2->Top(), 50 + 400 / 2 - fmMsg2->Height() / 2);
+  Mostra(d, 0, [&] {
+    EXPECT_FALSE(fmMsg2->Visible());
+    d.Click(*fmMsg->btOk);
+  });
+}
+
+TEST_F(Dialogos, HintPopupClosesAfterFiveSeconds) {
+  Driver d;
+  d.ScaleSleep(0.01);
+  fmPath->lbPath->SetCaption("0101.10.00");
+  fmPath->Show();
+  EXPECT_TRUE(fmPath->Timer1->Enabled());
+  d.Pump(4000);
+  EXPECT_TRUE(fmPath->Visible());
+  d.Pump(1500);
+  EXPECT_FALSE(fmPath->Visible());
+  EXPECT_FALSE(fmPath->Timer1->Enabled());
+}
+
+TEST_F(Dialogos, HintPopupClosesOnAClickOnItsText) {
+  Driver d;
+  fmPath->lbPath->SetCaption("Código");
+  fmPath->Show();
+  d.Click(*fmPath->lbPath);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+  EXPECT_FALSE(fmPath->Visible());
+  EXPECT_FALSE(fmPath->Timer1->Enabled());
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "users/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "users/store.h"
+
+using vcl::AnsiString;
+
+namespace {
+
+TEST(Settings, ExampleFileIsTakenWhole) {
+  const auto s = ParseSettings(
+      "; station settings\r\n"
+      "[Online]\r\n"
+      "Host = servico.exemplo.com.br\r\n"
+      "\r\n"
+      "[estacao]\r\n"
+      "IdAut=AB1234\r\n"
+      "cnpj=11222333000181\r\n"
+      "CH=0123456789ABCDEF\r\n"
+      "# words\n"
+      "[Palavras]\n"
+      "Reset=AbCdEf\n"
+      "Reinicio=GhIjKl");
+  EXPECT_TRUE(s.Errors.empty()) << s.Errors.front();
+  EXPECT_EQ(s.OnlineHost, "servico.exemplo.com.br");
+  EXPECT_EQ(s.IdAut, "AB1234");
+  EXPECT_EQ(s.CNPJ, "11222333000181");
+  EXPECT_EQ(s.CH, "0123456789ABCDEF");
+  EXPECT_EQ(s.ResetWord, "AbCdEf");
+  EXPECT_EQ(s.RestartWord, "GhIjKl");
+}
+
+TEST(Settings, NoFileMeansDefaults) {
+  const auto s = ReadSettingsFile("/nonexistent-folder-for-this-test/ecfstation.ini");
+  EXPECT_TRUE(s.Errors.empty());
+  EXPECT_EQ(s.OnlineHost, "");
+  EXPECT_EQ(s.IdAut + s.CNPJ + s.CH, "");
+  EXPECT_EQ(s.ResetWord, kDefaultResetWord);
+  EXPECT_EQ(s.RestartWord, kDefaultRestartWord);
+  EXPECT_TRUE(IsValidConfirmationWord(kDefaultResetWord));
+  EXPECT_TRUE(IsValidConfirmationWord(kDefaultRestartWord));
+}
+
+// Each bad value is refused on its own, named in one error line that never
+// repeats a secret, and the default stays.
+TEST(Settings, BadValuesAreRefusedOneByOne) {
+  struct Case {
+    const char* section;
+    const char* line;
+    const char* secret;  // must not appear in the errors
+  };
+  const Case cases[] = {
+      {"Estacao", "CH=0123456789abcdef", "0123456789abcdef"},
+      {"Estacao", "CH=0123456789ABCDE", "0123456789ABCDE"},
+      {"Estacao", "CH=0123456789ABCDEFG", "0123456789ABCDEFG"},
+      {"Estacao", "CNPJ=11222333000182", nullptr},
+      {"Estacao", "CNPJ=11.222.333/0001-81", nullptr},
+      {"Estacao", "CNPJ=00000000000000", nullptr},
+      {"Estacao", "CNPJ=12345674", nullptr},  // 8-digit form: not a station CNPJ
+      {"Estacao", "IdAut=AB123", nullptr},
+      {"Estacao", "IdAut=AB 123", nullptr},
+      {"Palavras", "Reset=Abc1ef", "Abc1ef"},
+      {"Palavras", "Reinicio=Abcdefg", "Abcdefg"},
+      {"Online", "Host=serv/ico", nullptr},
+      {"Online", "Host=", nullptr},
+      {"Online", "Hots=servico", nullptr},
+      {"Outra", "X=1", nullptr},
+      {"Online", "sem sinal de igual", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto s = ParseSettings(AnsiString("[") + c.section + "]\n" + c.line + "\n");
+    ASSERT_FALSE(s.Errors.empty());
+    EXPECT_EQ(s.CH + s.CNPJ + s.IdAut + s.OnlineHost, "");
+    EXPECT_EQ(s.ResetWord, kDefaultResetWord);
+    EXPECT_EQ(s.RestartWord, kDefaultRestartWord);
+    if (c.secret) {
+      for (const auto& e : s.Errors) EXPECT_EQ(e.find(c.secret), AnsiString::npos) << e;
+    }
+  }
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/users_settings_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = AnsiString(tmpl) + "/";
+    vcl::SetProgramFolder(dir_);
+  }
+  void TearDown() override {
+    SQL3::SetStatementHook(nullptr);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  void WriteIni(const AnsiString& text) {
+    ASSERT_TRUE(vcl::WriteFileBytes(dir_ + "ecfstation.ini", text.data(), text.size()));
+    ReloadEcfSettings();
+  }
+  AnsiString dir_;
+};
+
+TEST_F(ImportTest, ValidIdentityReachesTheConfigRowAndBadKeyDoesNot) {
+  WriteIni("[Estacao]\nIdAut=AB1234\nCNPJ=11222333000181\nCH=0123456789abcdef\n");
+  ASSERT_EQ(EcfSettings().Errors.size(), 1u);
+  {
+    TfmAutCad store;
+    ASSERT_TRUE(store.Loaded());
+    EXPECT_TRUE(ImportIdentity(store, EcfSettings()).empty());
+    EXPECT_STREQ(store.Aut.IdAut, "AB1234");
+  }
+  TfmAutCad reread;
+  EXPECT_STREQ(reread.Aut.IdAut, "AB1234");
+  EXPECT_STREQ(reread.Aut.CNPJ, "11222333000181");
+  EXPECT_STREQ(reread.Aut.CH, "");  // the refused key was not written
+}
+
+TEST_F(ImportTest, ValuesTheStoreAlreadyHoldsAreNotWrittenAgain) {
+  WriteIni("[Estacao]\nIdAut=AB1234\nCH=0123456789ABCDEF\n");
+  TfmAutCad store;
+  int updates = 0;
+  SQL3::SetStatementHook([&](const AnsiString& sql) { updates += sql.rfind("UPDATE", 0) == 0; });
+  EXPECT_TRUE(ImportIdentity(store, EcfSettings()).empty());
+  EXPECT_EQ(updates, 2);
+  EXPECT_TRUE(ImportIdentity(store, EcfSettings()).empty());
+  EXPECT_EQ(updates, 2);
+  EXPECT_STREQ(store.Aut.CH, "0123456789ABCDEF");
+}
+
+TEST_F(ImportTest, AStoreThatRefusesTheWriteIsReported) {
+  WriteIni("[Estacao]\nIdAut=AB1234\n");
+  TfmAutCad store;
+  // The store's file is replaced by junk after it was loaded.
+  vcl::WriteFileBytes(dir_ + "VXQRV.dat", "junk junk junk junk junk junk junk", 34);
+  const auto errors = ImportIdentity(store, EcfSettings());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("IdAut"), AnsiString::npos);
+}
+
+}  // namespace

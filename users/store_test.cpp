@@ -1,0 +1,392 @@
+#include "users/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "users/ciphers.h"
+
+using vcl::AnsiString;
+
+namespace {
+
+// A program folder of the test's own, and a shortened busy wait.
+class StoreTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/users_store_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = AnsiString(tmpl) + "/";
+    vcl::SetProgramFolder(dir_);
+    vcl::SetSleepScale(0.001);
+  }
+  void TearDown() override {
+    SQL3::SetStatementHook(nullptr);
+    vcl::SetSleepScale(1.0);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  AnsiString DbPath() const { return dir_ + "VXQRV.dat"; }
+
+  // A second connection, as another program would hold it.
+  sqlite3* Raw() {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+    return db;
+  }
+  static void RawExec(sqlite3* db, const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+  // Every value of one column, in rowid order, as stored bytes.
+  std::vector<std::string> Column(const char* sql) {
+    sqlite3* db = Raw();
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+    std::vector<std::string> out;
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+      auto t = sqlite3_column_text(st, 0);
+      out.push_back(t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, 0)) : "<null>");
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+  }
+  std::unique_ptr<TfmAutCad> Start(AnsiString* error = nullptr) {
+    return std::make_unique<TfmAutCad>(nullptr, [error](const AnsiString& m) {
+      if (error) *error = m;
+      else ADD_FAILURE() << "unexpected load error";
+    });
+  }
+
+  AnsiString dir_;
+};
+
+_stUsr Record(const AnsiString& cnpj, const AnsiString& razao) {
+  _stUsr u{};
+  SetFixedText(u.CNPJ, sizeof u.CNPJ, cnpj);
+  SetFixedText(u.RazaoSocial, sizeof u.RazaoSocial, razao);
+  SetFixedText(u.UF, sizeof u.UF, "SP");
+  SetFixedText(u.Email, sizeof u.Email, "fiscal@loja.com.br");
+  return u;
+}
+
+TEST_F(StoreTest, FirstStartMakesTablesAndAnEncodedEmptyConfigRowOwnerOnly) {
+  auto s = Start();
+  ASSERT_TRUE(s->Loaded());
+  EXPECT_EQ(PastaPrograma, dir_);
+  struct stat st{};
+  ASSERT_EQ(stat(DbPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
+            (std::vector<std::string>{"Config", "Usr", "Usuarios"}));
+  EXPECT_EQ(Column("SELECT length(IdAut) || ',' || length(CNPJ) || ',' || length(CH) FROM Config"),
+            std::vector<std::string>{"12,20,24"});
+  EXPECT_STREQ(s->Aut.IdAut, "");
+  EXPECT_STREQ(s->Aut.CNPJ, "");
+  EXPECT_STREQ(s->Aut.CH, "");
+}
+
+TEST_F(StoreTest, AStoreWithoutConfigRowGetsOneAndKeepsItsOtherRows) {
+  sqlite3* db = Raw();
+  RawExec(db, "CREATE TABLE Config(IdAut TEXT,CNPJ TEXT,CH TEXT)");
+  RawExec(db, "CREATE TABLE Usr(CNPJ TEXT,IE TEXT,IM TEXT,RazaoSocial TEXT,NomeFantasia TEXT,Endereco TEXT,"
+              "Comp TEXT,Cidade TEXT,CodMun TEXT,CEP TEXT,UF TEXT,Tel TEXT,Email TEXT,Res TEXT,ResCPF TEXT)");
+  RawExec(db, "INSERT INTO Usr (CNPJ, RazaoSocial) VALUES ('11222333000181', 'Loja')");
+  sqlite3_close(db);
+  auto s = Start();
+  ASSERT_TRUE(s->Loaded());
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM Config"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Column("SELECT RazaoSocial FROM Usr"), std::vector<std::string>{"Loja"});
+}
+
+TEST_F(StoreTest, EveryStartLeavesAnExistingStoreAsItIs) {
+  {
+    auto s = Start();
+    ASSERT_FALSE(s->SetConfig(0, "AB1234"));
+    ASSERT_FALSE(s->SetUsers("a@b.com", "segredo"));
+    ASSERT_FALSE(s->SetUsr(Record("11222333000181", "Loja")));
+  }
+  chmod(DbPath().c_str(), 0640);  // an existing file keeps its permissions too
+  auto s = Start();
+  EXPECT_STREQ(s->Aut.IdAut, "AB1234");
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM Config"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Column("SELECT Email FROM Usuarios"), std::vector<std::string>{"a@b.com"});
+  EXPECT_EQ(Column("SELECT RazaoSocial FROM Usr"), std::vector<std::string>{"Loja"});
+  struct stat st{};
+  stat(DbPath().c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(StoreTest, AFileThatIsNotAStoreIsReportedAndKept) {
+  const std::string junk = "this is not a database, just text\n";
+  ASSERT_TRUE(vcl::WriteFileBytes(DbPath(), junk.data(), junk.size()));
+  AnsiString error;
+  auto s = Start(&error);
+  EXPECT_FALSE(s->Loaded());
+  EXPECT_EQ(error, "Erro ao carregar VXQRV.dat.\r\nImpossível continuar!");
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(vcl::ReadFileBytes(DbPath(), after));
+  EXPECT_EQ(std::string(after.begin(), after.end()), junk);
+  // The other operations of an unloaded store answer empty and report writes as failed.
+  EXPECT_EQ(s->GetUsers()->Count(), 0);
+  EXPECT_TRUE(s->SetUsers("a@b.com", "x"));
+  EXPECT_TRUE(s->SetUsr(Record("11222333000181", "Loja")));
+}
+
+TEST_F(StoreTest, AStoreSpoiledAfterStartAnswersEmptyAndRefusesWrites) {
+  auto s = Start();
+  ASSERT_FALSE(s->SetConfig(0, "AB1234"));
+  ASSERT_TRUE(vcl::WriteFileBytes(DbPath(), "spoiled spoiled spoiled spoiled!", 32));
+  EXPECT_EQ(s->GetUsers()->Count(), 0);
+  _stUsr u;
+  s->GetUsr("11222333000181", u);
+  EXPECT_STREQ(u.CNPJ, "");
+  s->GetConfig(0);
+  EXPECT_STREQ(s->Aut.IdAut, "AB1234");  // a failed read keeps what was held
+  EXPECT_TRUE(s->SetUsers("a@b.com", "x"));
+  EXPECT_TRUE(s->SetUsr(Record("11222333000181", "Loja")));
+  EXPECT_TRUE(s->SetConfig(1, "11222333000181"));
+  EXPECT_EQ(vcl::FileSize(DbPath()), 32);
+}
+
+TEST_F(StoreTest, AnUnreachableFolderIsReportedAndNothingIsLeft) {
+  // The program "folder" is a plain file, so nothing can be made below it.
+  ASSERT_TRUE(vcl::WriteFileBytes(dir_ + "notafolder", "x", 1));
+  vcl::SetProgramFolder(dir_ + "notafolder/");
+  AnsiString error;
+  auto s = Start(&error);
+  EXPECT_FALSE(s->Loaded());
+  EXPECT_EQ(error, TfmAutCad::kLoadError);
+}
+
+TEST_F(StoreTest, AFileMadeByAFailedStartIsRemoved) {
+  // The store goes bad after this start made it: the start gives up and
+  // removes what it made.
+  SQL3::SetStatementHook([this](const AnsiString& sql) {
+    if (sql.find("CREATE TABLE IF NOT EXISTS Usr") != AnsiString::npos)
+      vcl::WriteFileBytes(DbPath(), "garbage garbage garbage garbage", 31);
+  });
+  AnsiString error;
+  auto s = Start(&error);
+  EXPECT_FALSE(s->Loaded());
+  EXPECT_EQ(error, TfmAutCad::kLoadError);
+  EXPECT_FALSE(vcl::FileExists(DbPath()));
+}
+
+TEST_F(StoreTest, ConfigValuesKeepTheirWidthsAndGoldenEncoding) {
+  auto s = Start();
+  ASSERT_FALSE(s->SetConfig(0, "AB1234"));
+  ASSERT_FALSE(s->SetConfig(1, "11222333000181"));
+  ASSERT_FALSE(s->SetConfig(2, "0123456789ABCDEF"));
+  EXPECT_EQ(Column("SELECT length(IdAut) || ',' || length(CNPJ) || ',' || length(CH) FROM Config"),
+            std::vector<std::string>{"12,20,24"});
+  // The empty value at width 7: seven zero bytes scrambled, then Base64.
+  uint8_t zeros[7] = {};
+  AnsiString enc;
+  TfmAutCad::EncConfig(zeros, 7, enc);
+  EXPECT_EQ(enc, "lpeUlZKTkA==");
+  // Too long for its field: refused, nothing changes.
+  EXPECT_TRUE(s->SetConfig(0, "AB12345"));
+  EXPECT_TRUE(s->SetConfig(3, "x"));
+  auto again = Start();
+  EXPECT_STREQ(again->Aut.IdAut, "AB1234");
+  EXPECT_STREQ(again->Aut.CNPJ, "11222333000181");
+  EXPECT_STREQ(again->Aut.CH, "0123456789ABCDEF");
+}
+
+TEST_F(StoreTest, DecodingNeverOverrunsItsField) {
+  struct {
+    char field[7];
+    char guard[8];
+  } out;
+  std::memset(&out, 'G', sizeof out);
+  // A value stored at a larger width (edited outside): 40 scrambled bytes.
+  uint8_t big[40];
+  std::memset(big, 'x', sizeof big);
+  AnsiString enc;
+  TfmAutCad::EncConfig(big, sizeof big, enc);
+  TfmAutCad::DecConfig(enc, out.field, 7);
+  EXPECT_EQ(std::string(out.field, 7), std::string("xxxxxx\0", 7));
+  EXPECT_EQ(std::string(out.guard, 8), "GGGGGGGG");
+  // An empty stored text leaves the field as it was.
+  TfmAutCad::DecConfig("", out.field, 7);
+  EXPECT_EQ(std::string(out.field, 6), "xxxxxx");
+}
+
+TEST_F(StoreTest, LoginsAreKeptByExactEmailAndReadInByteOrder) {
+  auto s = Start();
+  EXPECT_EQ(s->GetUsers()->Count(), 0);
+  const AnsiString pw50(50, 'p');
+  ASSERT_FALSE(s->SetUsers("ana@x.com", "um"));
+  ASSERT_FALSE(s->SetUsers("Zeca@x.com", pw50));
+  ASSERT_FALSE(s->SetUsers("o'brien\";--@x.com", "a'b;c\"d"));
+  ASSERT_FALSE(s->SetUsers("ANA@x.com", ""));           // differs only in case: a row of its own
+  ASSERT_FALSE(s->SetUsers("ana@x.com", "dois"));       // same e-mail: only the password changes
+  ASSERT_FALSE(s->SetUsers("jo\xE3o@x.com", "s\xE9nha"));  // Windows-1252 bytes
+  EXPECT_TRUE(s->SetUsers("x@x.com", AnsiString(51, 'p')));  // longer than its field: refused
+  auto l = s->GetUsers();
+  const std::vector<AnsiString> want = {"ANA@x.com", "", "Zeca@x.com", pw50, "ana@x.com", "dois",
+                                        "jo\xE3o@x.com", "s\xE9nha", "o'brien\";--@x.com", "a'b;c\"d"};
+  EXPECT_EQ(l->Items(), want);
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM Usuarios"), std::vector<std::string>{"5"});
+  EXPECT_EQ(Column("SELECT length(Senha) FROM Usuarios WHERE Email = 'Zeca@x.com'"),
+            std::vector<std::string>{"68"});
+  // Stored byte for byte, not converted.
+  EXPECT_EQ(Column("SELECT hex(Email) FROM Usuarios WHERE Email LIKE 'jo%'"),
+            std::vector<std::string>{"6A6FE36F40782E636F6D"});
+  EXPECT_EQ(Column("SELECT SalvaEmail IS NULL AND SalvaSenha IS NULL AND SalvaSessao IS NULL FROM Usuarios"),
+            std::vector<std::string>(5, "1"));
+}
+
+TEST_F(StoreTest, TaxpayerRecordsOneRowPerCnpj) {
+  auto s = Start();
+  _stUsr got;
+  std::memset(&got, 'Z', sizeof got);
+  s->GetUsr("11222333000181", got);
+  EXPECT_STREQ(got.CNPJ, "");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&got), sizeof got), std::string(sizeof got, '\0'));
+
+  _stUsr a = Record("11222333000181", "Padaria P\xE3o d'Ouro; Ltda");
+  SetFixedText(a.Endereco, sizeof a.Endereco, AnsiString(120, 'e'));
+  ASSERT_FALSE(s->SetUsr(a));
+  _stUsr b = Record("11222333000181", "Outra Raz\xE3o");
+  SetFixedText(b.ResCPF, sizeof b.ResCPF, "123.456.789-09");
+  ASSERT_FALSE(s->SetUsr(b));
+  ASSERT_FALSE(s->SetUsr(Record("99888777000169", "Segunda")));
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM Usr WHERE CNPJ = '11222333000181'"), std::vector<std::string>{"1"});
+  s->GetUsr("11222333000181", got);
+  EXPECT_EQ(std::memcmp(&got, &b, sizeof got), 0);
+  s->GetUsr("99888777000169", got);
+  EXPECT_STREQ(got.RazaoSocial, "Segunda");
+  // Quotes and semicolons are values like any other.
+  ASSERT_FALSE(s->SetUsr(a));
+  s->GetUsr("11222333000181", got);
+  EXPECT_EQ(std::memcmp(&got, &a, sizeof got), 0);
+  s->GetUsr("11222333000181' OR '1'='1", got);
+  EXPECT_STREQ(got.CNPJ, "");
+}
+
+TEST_F(StoreTest, OverLongColumnsEditedOutsideAreCutToTheirFields) {
+  auto s = Start();
+  sqlite3* db = Raw();
+  const std::string sql = "INSERT INTO Usr (CNPJ, CodMun, CEP, UF, RazaoSocial) VALUES ('11222333000181', "
+                          "'12345', '01310100', 'SPX', '" + std::string(300, 'r') + "')";
+  RawExec(db, sql.c_str());
+  sqlite3_close(db);
+  _stUsr got;
+  s->GetUsr("11222333000181", got);
+  EXPECT_STREQ(got.CodMun, "123");
+  EXPECT_STREQ(got.CEP, "01310100");
+  EXPECT_STREQ(got.UF, "SP");
+  EXPECT_EQ(std::string(got.RazaoSocial), std::string(40, 'r'));
+  EXPECT_STREQ(got.NomeFantasia, "");
+}
+
+// Holds the store with an exclusive lock, as another program could.
+struct Locker {
+  sqlite3* db = nullptr;
+  explicit Locker(const AnsiString& path) { sqlite3_open(path.c_str(), &db); }
+  ~Locker() {
+    Unlock();
+    sqlite3_close(db);
+  }
+  void Lock() {
+    if (!sqlite3_get_autocommit(db)) return;  // already held
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void Unlock() {
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+};
+
+TEST_F(StoreTest, NothingIsWrittenAfterAFailedRead) {
+  auto s = Start();
+  ASSERT_FALSE(s->SetUsr(Record("11222333000181", "Antiga")));
+  ASSERT_FALSE(s->SetUsers("a@b.com", "velha"));
+  Locker other(DbPath());
+  // The store is busy exactly while the record is looked up, and free again
+  // for the write that follows: the write must not happen.
+  int writes = 0;
+  SQL3::SetStatementHook([&](const AnsiString& sql) {
+    if (sql.rfind("SELECT", 0) == 0)
+      other.Lock();
+    else {
+      other.Unlock();
+      ++writes;
+    }
+  });
+  EXPECT_TRUE(s->SetUsr(Record("11222333000181", "Nova")));
+  EXPECT_TRUE(s->SetUsr(Record("99888777000169", "Outra")));
+  EXPECT_TRUE(s->SetUsers("a@b.com", "nova"));
+  EXPECT_TRUE(s->SetUsers("c@d.com", "nova"));
+  other.Unlock();
+  SQL3::SetStatementHook(nullptr);
+  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(Column("SELECT RazaoSocial FROM Usr"), std::vector<std::string>{"Antiga"});
+  auto l = s->GetUsers();
+  EXPECT_EQ(l->Items(), (std::vector<AnsiString>{"a@b.com", "velha"}));
+}
+
+TEST_F(StoreTest, ABusyStoreIsGivenUpAfterItsBoundAndReportedOnWrite) {
+  auto s = Start();
+  ASSERT_FALSE(s->SetUsers("a@b.com", "x"));
+  Locker other(DbPath());
+  other.Lock();
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(s->GetUsers()->Count(), 0);
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  // Ten waits of one (scaled) second were made before giving up.
+  EXPECT_GE(waited, std::chrono::microseconds(int(SQL3::BusyRetries * SQL3::BusyWaitMs * 1000 * 0.001 * 0.9)));
+  EXPECT_TRUE(s->SetUsr(Record("11222333000181", "Loja")));
+  EXPECT_TRUE(s->SetConfig(0, "AB1234"));
+  other.Unlock();
+  EXPECT_EQ(s->GetUsers()->Count(), 2);
+}
+
+TEST_F(StoreTest, ABusyStoreThatFreesItselfInTimeIsWaitedFor) {
+  auto s = Start();
+  ASSERT_FALSE(s->SetUsers("a@b.com", "x"));
+  vcl::SetSleepScale(0.05);  // waits of 50 ms, 500 ms in all
+  Locker other(DbPath());
+  other.Lock();
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    other.Unlock();
+    done = true;
+  });
+  EXPECT_FALSE(s->SetUsers("b@b.com", "y"));
+  t.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(s->GetUsers()->Count(), 4);
+}
+
+TEST_F(StoreTest, FieldIgnoresCaseAndUnknownNamesGiveEmptyText) {
+  Start();
+  SQL3 q(DbPath());
+  ASSERT_EQ(q.Query("SELECT COUNT(*) AS Q FROM Config"), 0);
+  EXPECT_EQ(q.Field("q"), "1");
+  EXPECT_EQ(q.Field("nada"), "");
+  EXPECT_EQ(q.Query("SELECT Email FROM Usuarios"), 0);  // no rows: names known, empty values
+  EXPECT_EQ(q.RowCount, 0);
+  EXPECT_EQ(q.ColumnCount, 1);
+  EXPECT_EQ(q.Field("Email"), "");
+  EXPECT_EQ(q.Query("SELEKT nonsense"), 2);
+  EXPECT_EQ(q.RowCount, 0);
+  EXPECT_TRUE(q.Exec("INSERT INTO Nowhere VALUES (1)"));
+}
+
+TEST_F(StoreTest, APathOutsideAsciiReachesTheFileSystemInUtf8) {
+  const AnsiString folder = dir_ + "Esta\xE7\xE3o/";  // "Estação" in Windows-1252
+  ASSERT_TRUE(vcl::CreateDir(folder));
+  vcl::SetProgramFolder(folder);
+  auto s = Start();
+  ASSERT_TRUE(s->Loaded());
+  struct stat st{};
+  EXPECT_EQ(stat((dir_ + "Esta\xC3\xA7\xC3\xA3o/VXQRV.dat").c_str(), &st), 0);
+}
+
+}  // namespace

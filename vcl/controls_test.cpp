@@ -1,0 +1,608 @@
+// Controls: the VCL rules the program relies on, driven as a user would.
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "vcl/qtbridge.h"
+#include "vcl/testing.h"
+
+using namespace vcl;
+using vcl::testing::Driver;
+
+namespace {
+
+class Controls : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application->CreateForm(form);
+    form->SetName("fmTest");
+    form->SetBounds(10, 10, 400, 300);
+  }
+  void TearDown() override {
+    EXPECT_EQ(d.Failures(), "");
+    Application->DestroyForms();
+  }
+  template <class T>
+  T* Make(const char* name, TWinControl* parent = nullptr) {
+    auto* c = new T(form, parent ? parent : form);
+    c->SetName(name);
+    return c;
+  }
+  Driver d;
+  TForm* form = nullptr;
+};
+
+// Which changes made in code raise events (and which do not).
+TEST_F(Controls, EventsRaisedByChangesInCode) {
+  auto* ed = Make<TEdit>("edA");
+  auto* ck = Make<TCheckBox>("ckA");
+  auto* rb = Make<TRadioButton>("rbA");
+  auto* cb = Make<TComboBox>("cbA");
+  auto* sb = Make<TSpeedButton>("sbA");
+  auto* rg = Make<TRadioGroup>("rgA");
+  auto* bt = Make<TButton>("btA");
+  int n = 0;
+  auto count = [&](TObject*) { ++n; };
+  ed->OnChange = count;
+  ck->OnClick = count;
+  rb->OnClick = count;
+  cb->OnChange = count;
+  sb->OnClick = count;
+  rg->OnClick = count;
+  bt->OnClick = count;
+  cb->Items()->Add("um");
+  cb->Items()->Add("dois");
+  rg->Items()->Add("x");
+  rg->Items()->Add("y");
+  sb->SetGroupIndex(1);
+  bt->SetEnabled(false);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int events;
+  } cases[] = {
+      {"edit text changed", [&] { ed->SetText("abc"); }, 1},
+      {"edit same text", [&] { ed->SetText("abc"); }, 0},
+      {"edit cleared", [&] { ed->Clear(); }, 1},
+      {"check box ticked", [&] { ck->SetChecked(true); }, 1},
+      {"check box ticked again", [&] { ck->SetChecked(true); }, 0},
+      {"check box unticked", [&] { ck->SetChecked(false); }, 1},
+      {"radio set true", [&] { rb->SetChecked(true); }, 1},
+      {"radio set true again", [&] { rb->SetChecked(true); }, 0},
+      {"radio set false", [&] { rb->SetChecked(false); }, 0},
+      {"combo item index", [&] { cb->SetItemIndex(1); }, 0},
+      {"combo text", [&] { cb->SetText("outro"); }, 0},
+      {"combo items", [&] { cb->Items()->Add("três"); cb->Items()->Clear(); }, 0},
+      {"speed button down", [&] { sb->SetDown(true); }, 0},
+      {"radio group index", [&] { rg->SetItemIndex(1); }, 1},
+      {"radio group none", [&] { rg->SetItemIndex(-1); }, 0},
+      {"disabled button Click()", [&] { bt->Click(); }, 1},
+  };
+  for (auto& c : cases) {
+    n = 0;
+    c.act();
+    EXPECT_EQ(n, c.events) << c.what;
+  }
+  EXPECT_TRUE(sb->Down());
+  EXPECT_EQ(cb->ItemIndex(), -1);
+}
+
+TEST_F(Controls, UserChangesRaiseEvents) {
+  auto* ed = Make<TEdit>("edA");
+  auto* cb = Make<TComboBox>("cbA");
+  auto* ck = Make<TCheckBox>("ckA");
+  cb->SetStyle(TComboBoxStyle::csDropDownList);
+  cb->Items()->Add("um");
+  cb->Items()->Add("dois");
+  std::vector<AnsiString> log;
+  ed->OnChange = [&](TObject*) { log.push_back("ed:" + ed->Text()); };
+  cb->OnChange = [&](TObject*) { log.push_back("cb:" + cb->Text()); };
+  ck->OnClick = [&](TObject*) { log.push_back(ck->Checked() ? "ck:on" : "ck:off"); };
+  form->Show();
+  d.Type(*ed, "ab");
+  d.Select(*cb, "DOIS");
+  d.Click(*ck);
+  d.Click(*ck);
+  EXPECT_EQ(log, (std::vector<AnsiString>{"ed:a", "ed:ab", "cb:dois", "ck:on", "ck:off"}));
+  EXPECT_TRUE(ed->Modified());
+}
+
+TEST_F(Controls, SetFocusRefusesHiddenOrDisabledChains) {
+  auto* gb = Make<TGroupBox>("gbA");
+  auto* ed = Make<TEdit>("edA", gb);
+  auto* other = Make<TEdit>("edB");
+  form->Show();
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+  } cases[] = {
+      {"hidden control", [&] { ed->SetVisible(false); }},
+      {"disabled control", [&] { ed->SetEnabled(false); }},
+      {"hidden parent", [&] { gb->SetVisible(false); }},
+      {"disabled parent", [&] { gb->SetEnabled(false); }},
+  };
+  for (auto& c : cases) {
+    c.setup();
+    try {
+      ed->SetFocus();
+      ADD_FAILURE() << c.what << ": no exception";
+    } catch (const EInvalidOperation& e) {
+      EXPECT_EQ(e.Message(), "Cannot focus a disabled or invisible window") << c.what;
+    }
+    EXPECT_FALSE(ed->CanFocus()) << c.what;
+    gb->SetVisible(true);
+    gb->SetEnabled(true);
+    ed->SetVisible(true);
+    ed->SetEnabled(true);
+  }
+  int enters = 0, exits = 0;
+  ed->OnEnter = [&](TObject*) { ++enters; };
+  other->OnExit = [&](TObject*) { ++exits; };
+  other->SetFocus();
+  ed->SetFocus();
+  EXPECT_TRUE(ed->Focused());
+  EXPECT_FALSE(other->Focused());
+  EXPECT_EQ(form->ActiveControl(), ed);
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(Controls, SetFocusOnAFormNotYetShownOnlyRecordsIt) {
+  auto* a = Make<TEdit>("edA");
+  auto* b = Make<TEdit>("edB");
+  int enters = 0;
+  b->OnEnter = [&](TObject*) { ++enters; };
+  form->OnShow = [&](TObject*) { b->SetFocus(); };  // as a dialog's OnShow does
+  EXPECT_NO_THROW(b->SetFocus());
+  EXPECT_EQ(form->ActiveControl(), b);
+  EXPECT_EQ(enters, 0);
+  form->Show();
+  EXPECT_TRUE(b->Focused());
+  EXPECT_FALSE(a->Focused());
+  EXPECT_EQ(enters, 1);
+}
+
+TEST_F(Controls, VisibleIsTheOwnFlagShowingTheEffect) {
+  auto* gb = Make<TGroupBox>("gbA");
+  auto* lb = Make<TLabel>("lbA", gb);
+  EXPECT_TRUE(lb->Visible());
+  EXPECT_FALSE(lb->Showing());  // the form is not shown
+  form->Show();
+  EXPECT_TRUE(lb->Showing());
+  gb->Hide();
+  EXPECT_TRUE(lb->Visible());
+  EXPECT_FALSE(lb->Showing());
+  EXPECT_FALSE(lb->Widget()->isVisible());
+  lb->Hide();
+  gb->Show();
+  EXPECT_FALSE(lb->Visible());
+  EXPECT_FALSE(lb->Showing());
+  gb->SetEnabled(false);
+  EXPECT_TRUE(lb->Enabled());
+  EXPECT_FALSE(lb->EnabledInEffect());
+}
+
+TEST_F(Controls, MaxLengthLimitsOnlyTypingAndPasting) {
+  auto* ed = Make<TEdit>("edA");
+  ed->SetMaxLength(5);
+  form->Show();
+  ed->SetText("0123456789");  // assigned text is kept whole
+  EXPECT_EQ(ed->Text(), "0123456789");
+  ed->SetText("");
+  d.Type(*ed, "abcdefgh");
+  EXPECT_EQ(ed->Text(), "abcde");
+  ed->SetText("ab");
+  ed->SetSelStart(2);
+  d.Paste(*ed, "XYZ123");
+  EXPECT_EQ(ed->Text(), "abXYZ");
+  ed->SelectAll();
+  d.Type(*ed, "q");  // typing over a selection replaces it
+  EXPECT_EQ(ed->Text(), "q");
+}
+
+TEST_F(Controls, CharCaseUpperFollowsWindows1252) {
+  auto* ed = Make<TEdit>("edA");
+  ed->SetText("já");
+  ed->SetCharCase(TEditCharCase::ecUpperCase);
+  EXPECT_EQ(ed->Text(), "JÁ");  // the text already there follows
+  form->Show();
+  ed->SetText("");
+  d.Type(*ed, "ação ß µ ÿ");
+  EXPECT_EQ(ed->Text(), "AÇÃO ß µ Ÿ");
+  ed->SetText("t18,00%");
+  EXPECT_EQ(ed->Text(), "T18,00%");
+}
+
+TEST_F(Controls, KeyPressSeesKeysFirstAndCanSwallowOrChangeThem) {
+  auto* ed = Make<TEdit>("edA");
+  AnsiString seen;
+  ed->OnKeyPress = [&](TObject*, char& k) {
+    seen += k;
+    if (k == 'x') k = 0;          // swallowed
+    else if (k == 'a') k = 'b';   // replaced
+  };
+  form->Show();
+  d.Type(*ed, "axc");
+  d.Key(*ed, VK_ESCAPE);
+  EXPECT_EQ(seen, "axc\x1B");
+  EXPECT_EQ(ed->Text(), "bc");
+}
+
+TEST_F(Controls, SpeedButtonGroups) {
+  TSpeedButton* b[3];
+  const char* names[] = {"sbAsc", "sbHex", "sbFree"};
+  for (int i = 0; i < 3; ++i) b[i] = Make<TSpeedButton>(names[i]);
+  b[0]->SetGroupIndex(1);
+  b[1]->SetGroupIndex(1);
+  b[2]->SetGroupIndex(2);
+  b[2]->SetAllowAllUp(true);
+  b[0]->SetDown(true);
+  std::vector<std::pair<AnsiString, bool>> clicks;  // name, Down seen inside OnClick
+  for (auto* s : b) s->OnClick = [&clicks, s](TObject*) { clicks.push_back({s->Name(), s->Down()}); };
+  form->Show();
+  struct Case {
+    int click;
+    bool down[3];
+  } cases[] = {
+      {1, {false, true, false}},  // the other of the group goes up
+      {1, {false, true, false}},  // a down button without AllowAllUp stays down
+      {0, {true, false, false}},
+      {2, {true, false, true}},   // another group is independent
+      {2, {true, false, false}},  // AllowAllUp toggles
+  };
+  for (auto& c : cases) {
+    d.Click(*b[c.click]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b[i]->Down(), c.down[i]) << "click " << c.click << " button " << i;
+    ASSERT_FALSE(clicks.empty());
+    EXPECT_EQ(clicks.back().first, names[c.click]);
+    EXPECT_EQ(clicks.back().second, c.down[c.click]) << "Down changes before OnClick";
+  }
+  EXPECT_EQ(clicks.size(), 5u);
+  b[1]->SetDown(true);  // in code: no event, the group follows
+  EXPECT_FALSE(b[0]->Down());
+  EXPECT_EQ(clicks.size(), 5u);
+}
+
+TEST_F(Controls, RadioButtonsGroupByParentAndCanAllBeUnchecked) {
+  auto* gb = Make<TGroupBox>("gbB");
+  auto* r1 = Make<TRadioButton>("rb1");
+  auto* r2 = Make<TRadioButton>("rb2");
+  auto* r3 = Make<TRadioButton>("rb3", gb);  // another parent, another group
+  std::vector<AnsiString> clicks;
+  for (auto* r : {r1, r2, r3}) r->OnClick = [&clicks, r](TObject*) { clicks.push_back(r->Name()); };
+  form->Show();
+  r1->SetChecked(true);
+  r3->SetChecked(true);
+  d.Click(*r2);
+  EXPECT_FALSE(r1->Checked());
+  EXPECT_TRUE(r2->Checked());
+  EXPECT_TRUE(r3->Checked());
+  d.Click(*r2);  // a click on the checked one changes nothing
+  EXPECT_TRUE(r2->Checked());
+  r2->SetChecked(false);
+  r3->SetChecked(false);
+  for (auto* r : {r1, r2, r3}) {
+    EXPECT_FALSE(r->Checked());
+    EXPECT_FALSE(static_cast<QWidget*>(r->Widget())->property("checked").toBool());
+  }
+  EXPECT_EQ(clicks, (std::vector<AnsiString>{"rb1", "rb3", "rb2"}));
+}
+
+TEST_F(Controls, AllBytesSurviveEditsAndLabels) {
+  AnsiString all;
+  for (int i = 1; i < 256; ++i) all += char(i);  // a text ends at its zero byte
+  auto* ed = Make<TEdit>("edA");
+  auto* lb = Make<TLabel>("lbA");
+  auto* pn = Make<TPanel>("pnA");
+  auto* bt = Make<TButton>("btA");
+  ed->SetText(all);
+  lb->SetCaption(all);
+  pn->SetCaption(all);
+  EXPECT_EQ(ed->Text(), all);
+  EXPECT_EQ(lb->Caption(), all);
+  EXPECT_EQ(pn->Caption(), all);
+  AnsiString high;
+  for (int i = 0x80; i < 256; ++i) high += char(i);
+  bt->SetCaption(high);
+  EXPECT_EQ(bt->Caption(), high);
+  // What Qt shows is the Windows-1252 character.
+  EXPECT_EQ(static_cast<QLineEdit*>(ed->Widget())->text().at(0x80 - 1), QChar(0x20AC));
+  EXPECT_EQ(FromQ(QString(QChar(0x4E2D))), "?");  // not in Windows-1252
+}
+
+TEST_F(Controls, FontKeepsTheNameSetAndDrawsAStandIn) {
+  auto* lb = Make<TLabel>("lbA");
+  struct Case {
+    const char* face;
+    const char* drawn;
+  } cases[] = {
+      {"Arial", "Liberation Sans"},   {"Courier New", "Liberation Mono"},
+      {"Times New Roman", "Liberation Serif"}, {"Tahoma", "DejaVu Sans"},
+      {"MS Sans Serif", "DejaVu Sans"}, {"MS Serif", "Liberation Serif"},
+      {"Lucida Console", "Liberation Mono"},
+  };
+  for (auto& c : cases) {
+    lb->Font()->SetName(c.face);
+    EXPECT_EQ(lb->Font()->Name(), c.face);
+    EXPECT_EQ(FontFamilyFor(c.face).toStdString(), c.drawn);
+    EXPECT_EQ(QFontInfo(lb->Widget()->font()).family().toStdString(), c.drawn) << c.face;
+  }
+  lb->Font()->SetSize(8);
+  EXPECT_EQ(lb->Font()->Height(), -11);
+  lb->Font()->SetHeight(-16);
+  EXPECT_EQ(lb->Font()->Size(), 12);
+  lb->Font()->SetColor(14342874);
+  lb->Font()->SetStyle(fsBold);
+  EXPECT_EQ(lb->Font()->Color(), 14342874);
+  EXPECT_TRUE(lb->Widget()->font().bold());
+  // Children follow the form's font until they get their own.
+  form->Font()->SetName("Courier New");
+  auto* late = Make<TLabel>("lbLate");
+  EXPECT_EQ(late->Font()->Name(), "Courier New");
+  EXPECT_EQ(lb->Font()->Name(), "Lucida Console");  // set on its own: kept
+}
+
+TEST_F(Controls, LabelAutoSizeMeasuresTheText) {
+  auto* lb = Make<TLabel>("lbPath");
+  lb->SetCaption("a");
+  int one = lb->Width();
+  lb->SetCaption("/home/tecnico/arquivos/relatorio.txt");
+  EXPECT_GT(one, 0);
+  EXPECT_GT(lb->Width(), 10 * one);
+  int h = lb->Height();
+  lb->SetCaption("linha 1\r\nlinha 2");
+  EXPECT_GE(lb->Height(), 2 * h - 1);
+  lb->SetAutoSize(false);
+  lb->SetWidth(50);
+  lb->SetCaption("um texto bem mais comprido");
+  EXPECT_EQ(lb->Width(), 50);
+  lb->SetWordWrap(true);
+  lb->SetAutoSize(true);
+  EXPECT_EQ(lb->Width(), 50);
+  EXPECT_GT(lb->Height(), h);  // wrapped into more lines
+}
+
+TEST_F(Controls, DragAndDropAsksTheTarget) {
+  auto* src = Make<TEdit>("edROConfigAliq01");
+  auto* dst = Make<TEdit>("edConfigAliq01");
+  auto* plain = Make<TLabel>("lbPlain");
+  src->SetDragMode(TDragMode::dmAutomatic);
+  src->SetText("T18,00%");
+  bool accept = false;
+  TObject* seenSource = nullptr;
+  dst->OnDragOver = [&](TObject*, TObject* s, int, int, TDragState, bool& a) {
+    seenSource = s;
+    a = accept;
+  };
+  dst->OnDragDrop = [&](TObject* sender, TObject* s, int, int) {
+    static_cast<TEdit*>(sender)->SetText(static_cast<TEdit*>(s)->Text());
+  };
+  plain->OnDragDrop = [&](TObject*, TObject*, int, int) { ADD_FAILURE() << "no OnDragOver: no drop"; };
+  form->Show();
+  d.Drag(*src, *dst);
+  EXPECT_EQ(seenSource, src);
+  EXPECT_EQ(dst->Text(), "");  // refused
+  accept = true;
+  d.Drag(*src, *dst);
+  EXPECT_EQ(dst->Text(), "T18,00%");
+  d.Drag(*src, *plain);
+  EXPECT_EQ(d.failures.size(), 0u);
+  // With the mouse: press on the source, let go over the target.
+  dst->SetText("");
+  src->SetBounds(10, 10, 100, 21);
+  dst->SetBounds(10, 100, 100, 21);
+  d.Pump();
+  QTest::mousePress(src->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(src->Dragging());
+  QTest::mouseRelease(src->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 95));
+  EXPECT_FALSE(src->Dragging());
+  EXPECT_EQ(dst->Text(), "T18,00%");
+  d.Drag(*dst, *src);  // not a drag source
+  ASSERT_EQ(d.failures.size(), 1u);
+  EXPECT_NE(d.failures[0].find("not a drag source"), AnsiString::npos);
+  d.failures.clear();
+}
+
+TEST_F(Controls, UserActionsAreRefusedOnHiddenOrDisabledControls) {
+  auto* bt = Make<TButton>("btGo");
+  int clicks = 0;
+  bt->OnClick = [&](TObject*) { ++clicks; };
+  d.Click(*bt);  // form not shown
+  form->Show();
+  bt->SetEnabled(false);
+  d.Click(*bt);
+  bt->SetEnabled(true);
+  bt->Hide();
+  d.Click(*bt);
+  bt->Show();
+  d.Click(*bt);
+  EXPECT_EQ(clicks, 1);
+  ASSERT_EQ(d.failures.size(), 3u);
+  EXPECT_NE(d.failures[0].find("not on screen"), AnsiString::npos);
+  EXPECT_NE(d.failures[1].find("disabled"), AnsiString::npos);
+  d.failures.clear();
+}
+
+// An entry that keeps the focus while it is empty (as a masked edit does).
+class TStubbornEdit : public TEdit {
+public:
+  using TEdit::TEdit;
+  void DoExit() override {
+    if (Text().empty()) {
+      ParentForm()->SetActiveControl(this);
+      return;
+    }
+    TEdit::DoExit();
+  }
+};
+
+TEST_F(Controls, AClickDoesNothingWhenTheFocusCannotLeave) {
+  auto* ed = Make<TStubbornEdit>("meCNPJ");
+  auto* bt = Make<TButton>("btOk");
+  int clicks = 0, enters = 0;
+  bt->OnClick = [&](TObject*) { ++clicks; };
+  bt->OnEnter = [&](TObject*) { ++enters; };
+  form->Show();
+  d.Focus(*ed);
+  d.Click(*bt);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(enters, 0);
+  EXPECT_TRUE(ed->Focused());
+  d.Type(*ed, "1");
+  d.Click(*bt);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(bt->Focused());
+  MessageBeep(0);  // the driver counts beeps
+  EXPECT_EQ(d.beeps, 1);
+}
+
+TEST_F(Controls, MouseAndKeyEventsReachTheirHandlers) {
+  auto* pn = Make<TPanel>("pnHelp");
+  auto* gb = Make<TGroupBox>("gbOuter");
+  pn->SetBounds(10, 10, 40, 40);
+  std::vector<AnsiString> log;
+  pn->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    log.push_back(Format("down %d %d,%d", int(b), x, y));
+  };
+  pn->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int x, int y) { log.push_back(Format("up %d,%d", x, y)); };
+  pn->OnClick = [&](TObject*) { log.push_back("click"); };
+  gb->OnClick = [&](TObject*) { log.push_back("parent click"); };  // a click is the panel's alone
+  auto* ed = Make<TEdit>("edKeys");
+  ed->OnKeyDown = [&](TObject*, uint16_t& k, TShiftState) {
+    log.push_back("kd " + IntToStr(k));
+    if (k == VK_DELETE) k = 0;  // swallowed before the edit sees it
+  };
+  ed->OnKeyUp = [&](TObject*, uint16_t& k, TShiftState) { log.push_back("ku " + IntToStr(k)); };
+  form->Show();
+  d.MouseDown(*pn, 3, 4);
+  d.MouseUp(*pn, 3, 4);
+  d.Click(*pn);
+  ed->SetText("ab");
+  ed->SetSelStart(0);
+  d.Key(*ed, VK_DELETE);
+  d.KeyUp(*ed, VK_RETURN);
+  EXPECT_EQ(ed->Text(), "ab");
+  d.Key(*ed, VK_RIGHT);
+  EXPECT_EQ(ed->SelStart(), 1);
+  ed->SetSelLength(1);
+  EXPECT_EQ(ed->SelText(), "b");
+  EXPECT_EQ(log, (std::vector<AnsiString>{"down 0 3,4", "up 3,4", "click", "down 0 19,19", "up 19,19", "click",
+                                          "kd 46", "ku 46", "ku 13", "kd 39", "ku 39"}));
+}
+
+TEST_F(Controls, ReadOnlyAndPasswordEdits) {
+  auto* ro = Make<TEdit>("edRO");
+  auto* pw = Make<TEdit>("edSenha");
+  ro->SetReadOnly(true);
+  ro->SetText("fixo");
+  pw->SetPasswordChar('*');
+  form->Show();
+  d.Type(*ro, "x");
+  d.Type(*pw, "segredo");
+  EXPECT_EQ(ro->Text(), "fixo");
+  EXPECT_EQ(pw->Text(), "segredo");
+  EXPECT_EQ(static_cast<QLineEdit*>(pw->Widget())->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(ro->Modified());
+}
+
+TEST_F(Controls, ListAndComboBoxes) {
+  auto* lb = Make<TListBox>("liResp");
+  for (const char* s : {"01 - Um", "02 - Dois", "03 - Três"}) lb->Items()->Add(s);
+  int clicks = 0, dbl = 0;
+  AnsiString taken;
+  lb->OnClick = [&](TObject*) { ++clicks; };
+  lb->OnDblClick = [&](TObject*) { ++dbl; taken = lb->Items()->Get(lb->ItemIndex()); };
+  lb->SetItemIndex(0);
+  EXPECT_EQ(clicks, 0);
+  form->Show();
+  d.Select(*lb, 2);
+  EXPECT_EQ(lb->ItemIndex(), 2);
+  EXPECT_EQ(clicks, 1);
+  d.DblClick(*lb);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(taken, "03 - Três");
+  lb->Items()->Clear();
+  EXPECT_EQ(lb->ItemIndex(), -1);
+  EXPECT_THROW(lb->Items()->Get(0), EStringListError);
+
+  auto* cb = Make<TComboBox>("cbPorta");
+  cb->SetStyle(TComboBoxStyle::csDropDownList);
+  cb->Items()->SetText("ttyS0\r\nttyUSB0\r\n");
+  EXPECT_EQ(cb->ItemIndex(), -1);
+  EXPECT_EQ(cb->Text(), "");
+  cb->SetText("ttyusb0");  // a list box style takes the matching item
+  EXPECT_EQ(cb->ItemIndex(), 1);
+  auto* ce = Make<TComboBox>("cbEmail");
+  int changes = 0;
+  ce->OnChange = [&](TObject*) { ++changes; };
+  ce->SetText("Selecione um Serviço");
+  EXPECT_EQ(ce->Text(), "Selecione um Serviço");
+  EXPECT_EQ(changes, 0);
+  d.Type(*ce, "x");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Controls, GeometryIsKeptInVclNumbers) {
+  form->SetBorderStyle(TBorderStyle::bsSingle);
+  form->SetBounds(12, 75, 752, 794);
+  EXPECT_EQ(form->Width(), 752);
+  EXPECT_EQ(form->ClientWidth(), 752 - 6);
+  EXPECT_EQ(form->ClientHeight(), 794 - 6 - 23);
+  form->SetClientWidth(746);
+  EXPECT_EQ(form->Width(), 752);
+  form->SetConstraints(0, 794, 0, 700);
+  EXPECT_EQ(form->Height(), 700);
+  form->SetConstraints(0, 0, 0, 0);
+  auto* gb = Make<TGroupBox>("gbPage");
+  gb->SetBounds(12, 240, 300, 200);
+  auto* pn = Make<TPanel>("pnHelp", gb);
+  pn->SetBounds(5, 7, 20, 20);
+  EXPECT_EQ(pn->ClientToForm(TPoint(0, 0)), TPoint(17, 247));
+  EXPECT_EQ(pn->ClientToScreen(TPoint(1, 1)), TPoint(12 + 3 + 18, 75 + 3 + 23 + 248));
+  auto* bottom = Make<TPanel>("pnBottom");
+  bottom->SetHeight(30);
+  bottom->SetAlign(TAlign::alBottom);
+  EXPECT_EQ(bottom->Top(), form->ClientHeight() - 30);
+  EXPECT_EQ(bottom->Width(), form->ClientWidth());
+  form->SetHeight(form->Height() + 40);
+  EXPECT_EQ(bottom->Top(), form->ClientHeight() - 30);
+  form->Show();
+  EXPECT_EQ(gb->Widget()->geometry(), QRect(12, 240, 300, 200));
+}
+
+TEST_F(Controls, RefreshPaintsAtOnce) {
+  auto* lb = Make<TLabel>("lbLamp");
+  form->Show();
+  int before = lb->RepaintCount();
+  lb->Refresh();
+  lb->Repaint();
+  lb->Invalidate();
+  EXPECT_EQ(lb->RepaintCount(), before + 2);
+}
+
+TEST_F(Controls, OwnedControlsDieWithTheirOwner) {
+  auto* gb = Make<TGroupBox>("gbA");
+  auto* ed = Make<TEdit>("edA", gb);
+  int destroyed = 0;
+  form->OnDestroy = [&](TObject*) { ++destroyed; };
+  EXPECT_EQ(form->FindComponent("EDA"), ed);
+  EXPECT_EQ(gb->ControlCount(), 1);
+  delete ed;  // leaves its parent and owner
+  EXPECT_EQ(gb->ControlCount(), 0);
+  EXPECT_EQ(form->FindComponent("edA"), nullptr);
+  auto* inner = Make<TEdit>("edInner", gb);
+  form->Show();
+  inner->SetFocus();
+  delete gb;  // a parent takes its children along
+  EXPECT_EQ(form->FindComponent("edInner"), nullptr);
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  Application->DestroyForms();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  form = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "vcl/dialogs.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "vcl/qtbridge.h"
+#include "vcl/testing.h"
+
+namespace vcl {
+
+namespace {
+
+// "Desc (*.x)|*.x|Other|*.y;*.z" -> Qt's "Desc (*.x) (*.x);;Other (*.y *.z)".
+QStringList QtFilters(const AnsiString& filter) {
+  QStringList out;
+  std::vector<AnsiString> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= filter.size(); ++i) {
+    if (i == filter.size() || filter[i] == '|') {
+      parts.push_back(filter.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    AnsiString pats = parts[i + 1];
+    for (char& c : pats)
+      if (c == ';') c = ' ';
+    out << ToQ(parts[i]) + QStringLiteral(" (") + ToQ(pats) + QStringLiteral(")");
+  }
+  return out;
+}
+
+}  // namespace
+
+AnsiString TOpenDialog::WithDefaultExt(const AnsiString& path) const {
+  if (defaultExt_.empty() || path.empty()) return path;
+  if (!ExtractFileExt(path).empty()) return path;
+  AnsiString ext = defaultExt_[0] == '.' ? defaultExt_ : "." + defaultExt_;
+  return path + ext;
+}
+
+bool TOpenDialog::Run(bool save) {
+  // The caller's relative paths stay valid: the current folder is kept.
+  AnsiString cwd = GetCurrentDir();
+  struct Restore {
+    AnsiString dir;
+    ~Restore() { SetCurrentDir(dir); }
+  } restore{cwd};
+
+  if (testing::Driver* d = testing::Active()) {
+    testing::FileCall call;
+    call.kind = Kind();
+    call.title = title_;
+    call.filter = filter_;
+    call.defaultExt = defaultExt_;
+    call.proposed = fileName_;
+    call.initialDir = initialDir_;
+    std::optional<AnsiString> r = d->AnswerFile(call);
+    if (!r) return false;
+    fileName_ = WithDefaultExt(*r);
+    return true;
+  }
+
+  EnsureQtApp();
+  QFileDialog dlg(nullptr, ToQ(title_));
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (save) {
+    dlg.setFileMode(QFileDialog::AnyFile);
+    if (!(options_ & ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  } else {
+    dlg.setFileMode((options_ & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  }
+  QStringList filters = QtFilters(filter_);
+  if (!filters.isEmpty()) {
+    dlg.setNameFilters(filters);
+    int idx = filterIndex_ - 1;
+    if (idx >= 0 && idx < filters.size()) dlg.selectNameFilter(filters[idx]);
+  }
+  if (!defaultExt_.empty()) dlg.setDefaultSuffix(ToQ(defaultExt_[0] == '.' ? defaultExt_.substr(1) : defaultExt_));
+  AnsiString dir = initialDir_.empty() ? cwd : initialDir_;
+  dlg.setDirectory(QString::fromStdString(ToOsPath(dir)));
+  if (!fileName_.empty()) dlg.selectFile(QString::fromStdString(ToOsPath(ExtractFileName(fileName_))));
+  dlg.setWindowModality(Qt::ApplicationModal);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  fileName_ = WithDefaultExt(FromOsPath(dlg.selectedFiles().first().toStdString()));
+  return true;
+}
+
+bool TOpenDialog::Execute() { return Run(false); }
+
+bool TSaveDialog::Execute() { return Run(true); }
+
+}  // namespace vcl

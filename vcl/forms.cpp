@@ -1,0 +1,759 @@
+#include "vcl/forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "vcl/qtbridge.h"
+#include "vcl/testing.h"
+
+namespace vcl {
+
+namespace {
+
+TForm* FormOfWidget(QWidget* w) { return dynamic_cast<TForm*>(TControl::FromWidget(w)); }
+
+// Window-level events of a form's top-level widget.
+class FormFilter : public QObject {
+public:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (!w || !w->isWindow()) return false;
+    TForm* f = FormOfWidget(w);
+    if (!f || f->Widget() != w) return false;
+    switch (e->type()) {
+      case QEvent::Close:
+        // The title-bar close box (or the window manager): the form decides;
+        // a form behind a modal one cannot be closed.
+        e->ignore();
+        if (!Application || !Application->FormBlocked(f)) f->CloseBox();
+        return true;
+      case QEvent::Resize:
+        f->WidgetResized(w->width(), w->height());
+        return false;
+      case QEvent::Move:
+        if (w->isVisible()) f->WidgetMoved(w->x(), w->y());
+        return false;
+      case QEvent::WindowActivate:
+        // A person switching windows. Under a test driver activation follows the
+        // layer's own rules only, so it cannot depend on the window system's timing.
+        if (!testing::Active() && f->Showing() && QApplication::activeWindow() == w &&
+            !Application->FormBlocked(f))
+          Application->SetActiveForm(f);
+        return false;
+      default:
+        return false;
+    }
+  }
+};
+
+FormFilter* TheFormFilter() {
+  static FormFilter* f = new FormFilter;
+  return f;
+}
+
+// Drops input for forms that a later modal form blocks (as VCL disables them).
+class ModalBlocker : public QObject {
+public:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel: {
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || !Application) return false;
+        TControl* c = TControl::FromWidget(w);
+        TForm* f = c ? c->ParentForm() : nullptr;
+        return f && Application->FormBlocked(f);
+      }
+      default:
+        return false;
+    }
+  }
+};
+
+void InstallModalBlocker() {
+  static bool done = false;
+  if (done || !qApp) return;
+  done = true;
+  qApp->installEventFilter(new ModalBlocker);
+}
+
+bool IsAlive(TForm* f) {
+  if (!Application) return false;
+  auto& v = Application->Forms();
+  return std::find(v.begin(), v.end(), f) != v.end();
+}
+
+}  // namespace
+
+// ---------------- TForm ----------------
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, nullptr) {
+  EnsureQtApp();
+  InstallModalBlocker();
+  visible_ = false;
+  tabStop_ = false;
+  left_ = 0;
+  top_ = 0;
+  width_ = 320;
+  height_ = 240;
+  auto* w = new QWidget(nullptr, Qt::Window);
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->installEventFilter(TheFormFilter());
+  AttachWidget(w);
+  ApplyFlags();
+  if (Application) Application->FormRegistered(this);
+}
+
+TForm::~TForm() {
+  if (!destroyed_) {
+    destroyed_ = true;
+    if (OnDestroy) Dispatch(this, [&] { OnDestroy(this); });
+  }
+  if (modalLoop_) static_cast<QEventLoop*>(modalLoop_)->quit();
+  if (Application) Application->FormDestroyed(this);
+}
+
+void TForm::BeforeDestruction() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (OnDestroy) Dispatch(this, [&] { OnDestroy(this); });
+}
+
+AnsiString TForm::DoGetText() const { return text_; }
+
+void TForm::DoSetText(const AnsiString& s) {
+  text_ = s;
+  if (widget_) widget_->setWindowTitle(ToQ(s));
+}
+
+int TForm::FrameBorder() const {
+  switch (borderStyle_) {
+    case TBorderStyle::bsNone: return 0;
+    case TBorderStyle::bsSizeable:
+    case TBorderStyle::bsSizeToolWin: return 4;
+    default: return 3;
+  }
+}
+
+int TForm::FrameCaption() const {
+  switch (borderStyle_) {
+    case TBorderStyle::bsNone: return 0;
+    case TBorderStyle::bsToolWindow:
+    case TBorderStyle::bsSizeToolWin: return 18;
+    default: return 23;
+  }
+}
+
+int TForm::ClientWidth() const { return std::max(0, width_ - 2 * FrameBorder()); }
+int TForm::ClientHeight() const { return std::max(0, height_ - 2 * FrameBorder() - FrameCaption()); }
+void TForm::SetClientWidth(int v) { SetWidth(v + 2 * FrameBorder()); }
+void TForm::SetClientHeight(int v) { SetHeight(v + 2 * FrameBorder() + FrameCaption()); }
+
+void TForm::SetBounds(int l, int t, int w, int h) {
+  if (minW_ > 0 && w < minW_) w = minW_;
+  if (maxW_ > 0 && w > maxW_) w = maxW_;
+  if (minH_ > 0 && h < minH_) h = minH_;
+  if (maxH_ > 0 && h > maxH_) h = maxH_;
+  bool sized = (w != width_ || h != height_);
+  left_ = l;
+  top_ = t;
+  width_ = std::max(0, w);
+  height_ = std::max(0, h);
+  ApplyGeometry();
+  if (sized) {
+    Realign();
+    if (OnResize) Dispatch(this, [&] { OnResize(this); });
+  }
+}
+
+void TForm::ApplyGeometry() {
+  if (!widget_) return;
+  settingGeometry_ = true;
+  ApplyConstraints();
+  widget_->move(left_, top_);
+  widget_->resize(ClientWidth(), ClientHeight());
+  settingGeometry_ = false;
+}
+
+void TForm::ApplyConstraints() {
+  if (!widget_) return;
+  int fw = 2 * FrameBorder(), fh = 2 * FrameBorder() + FrameCaption();
+  bool fixed = borderStyle_ != TBorderStyle::bsSizeable && borderStyle_ != TBorderStyle::bsSizeToolWin;
+  if (fixed) {
+    widget_->setMinimumSize(ClientWidth(), ClientHeight());
+    widget_->setMaximumSize(ClientWidth(), ClientHeight());
+    return;
+  }
+  widget_->setMinimumSize(std::max(0, minW_ - fw), std::max(0, minH_ - fh));
+  widget_->setMaximumSize(maxW_ > 0 ? std::max(0, maxW_ - fw) : QWIDGETSIZE_MAX,
+                          maxH_ > 0 ? std::max(0, maxH_ - fh) : QWIDGETSIZE_MAX);
+}
+
+void TForm::SetConstraints(int minW, int maxW, int minH, int maxH) {
+  minW_ = std::max(0, minW);
+  maxW_ = std::max(0, maxW);
+  minH_ = std::max(0, minH);
+  maxH_ = std::max(0, maxH);
+  SetBounds(left_, top_, width_, height_);  // the size now obeys the limits
+  ApplyConstraints();
+}
+
+void TForm::WidgetResized(int cw, int ch) {
+  if (settingGeometry_) return;
+  int w = cw + 2 * FrameBorder(), h = ch + 2 * FrameBorder() + FrameCaption();
+  if (w == width_ && h == height_) return;
+  width_ = w;
+  height_ = h;
+  Realign();
+  if (OnResize) Dispatch(this, [&] { OnResize(this); });
+}
+
+void TForm::WidgetMoved(int x, int y) {
+  if (settingGeometry_) return;
+  // Qt reports the client origin of a top-level widget; keep the frame's.
+  QRect fg = widget_->frameGeometry();
+  (void)x;
+  (void)y;
+  left_ = fg.x();
+  top_ = fg.y();
+}
+
+void TForm::SetBorderStyle(TBorderStyle b) {
+  int cw = ClientWidth(), ch = ClientHeight();
+  borderStyle_ = b;
+  // VCL keeps the client area when the frame changes.
+  width_ = cw + 2 * FrameBorder();
+  height_ = ch + 2 * FrameBorder() + FrameCaption();
+  ApplyFlags();
+}
+
+void TForm::SetBorderIcons(TBorderIcons b) {
+  borderIcons_ = b;
+  ApplyFlags();
+}
+
+void TForm::SetFormStyle(TFormStyle s) {
+  formStyle_ = s;
+  ApplyFlags();
+}
+
+void TForm::SetPosition(TPosition p) { position_ = p; }
+
+void TForm::SetWindowState(TWindowState s) {
+  windowState_ = s;
+  if (!widget_) return;
+  widget_->setWindowState(s == TWindowState::wsMinimized   ? Qt::WindowMinimized
+                          : s == TWindowState::wsMaximized ? Qt::WindowMaximized
+                                                           : Qt::WindowNoState);
+}
+
+void TForm::ApplyFlags() {
+  if (!widget_) return;
+  Qt::WindowFlags fl = Qt::Window;
+  if (borderStyle_ == TBorderStyle::bsNone) {
+    fl |= Qt::FramelessWindowHint;
+  } else {
+    fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (borderStyle_ == TBorderStyle::bsToolWindow || borderStyle_ == TBorderStyle::bsSizeToolWin)
+      fl |= Qt::Tool;
+    if (borderIcons_ & biSystemMenu) {
+      fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      bool dialog = borderStyle_ == TBorderStyle::bsDialog;
+      if ((borderIcons_ & biMinimize) && !dialog) fl |= Qt::WindowMinimizeButtonHint;
+      if ((borderIcons_ & biMaximize) && !dialog) fl |= Qt::WindowMaximizeButtonHint;
+    }
+  }
+  if (formStyle_ == TFormStyle::fsStayOnTop) fl |= Qt::WindowStaysOnTopHint;
+  bool wasVisible = widget_->isVisible();
+  widget_->setWindowFlags(fl);
+  ApplyGeometry();
+  if (wasVisible) widget_->show();
+}
+
+void TForm::SetVisible(bool v) {
+  if (v) Show();
+  else if (visible_) DoHide();
+}
+
+void TForm::ApplyVisible() {
+  if (widget_) widget_->setVisible(visible_);
+}
+
+bool TForm::Showing() const { return visible_; }
+
+bool TForm::Active() const { return Application && Application->ActiveForm() == this; }
+
+void TForm::PlaceForShowing() {
+  auto center = [&](int x, int y, int w, int h) {
+    SetBounds(x + (w - width_) / 2, y + (h - height_) / 2, width_, height_);
+  };
+  QRect scr(0, 0, 1024, 768);
+  if (QScreen* s = QGuiApplication::primaryScreen()) scr = s->geometry();
+  TForm* ref = nullptr;
+  if (position_ == TPosition::poOwnerFormCenter) ref = dynamic_cast<TForm*>(Owner());
+  if (position_ == TPosition::poMainFormCenter || (position_ == TPosition::poOwnerFormCenter && !ref))
+    ref = Application ? Application->MainForm() : nullptr;
+  if (ref == this) ref = nullptr;
+  switch (position_) {
+    case TPosition::poScreenCenter:
+      center(scr.x(), scr.y(), scr.width(), scr.height());
+      break;
+    case TPosition::poOwnerFormCenter:
+    case TPosition::poMainFormCenter:
+      if (ref && ref->Showing()) center(ref->Left(), ref->Top(), ref->Width(), ref->Height());
+      else center(scr.x(), scr.y(), scr.width(), scr.height());
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm::Show() {
+  if (visible_) {
+    if (widget_ && QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
+    if (Application && !Application->FormBlocked(this)) Application->FormShown(this);
+    return;
+  }
+  DoShow();
+}
+
+void TForm::DoShow() {
+  visible_ = true;
+  PlaceForShowing();
+  ApplyGeometry();
+  if (OnShow) Dispatch(this, [&] { OnShow(this); });
+  if (!visible_) return;  // OnShow hid it again
+  widget_->show();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
+  widget_->activateWindow();
+  if (Application) Application->FormShown(this);
+  // The recorded ActiveControl, else the first control that takes the focus.
+  TWinControl* target = activeControl_;
+  if (target && !target->CanFocus()) target = nullptr;
+  if (!target) {
+    std::function<TWinControl*(const TWinControl*)> first = [&](const TWinControl* p) -> TWinControl* {
+      for (TWinControl* c : p->TabList()) {
+        if (!c->Visible() || !c->Enabled()) continue;
+        QWidget* in = c->InputWidget();
+        if (c->TabStop() && in && (in->focusPolicy() & Qt::TabFocus)) return c;
+        if (TWinControl* inner = first(c)) return inner;
+      }
+      return nullptr;
+    };
+    target = first(this);
+  }
+  activeControl_ = nullptr;
+  if (target) SetActiveControl(target);
+}
+
+void TForm::DoHide() {
+  visible_ = false;
+  if (widget_) widget_->hide();
+  if (OnHide) Dispatch(this, [&] { OnHide(this); });
+  if (Application) Application->FormHidden(this);
+}
+
+void TForm::SetActiveControl(TWinControl* c) {
+  if (c == activeControl_) return;
+  if (c && (c == this || c->ParentForm() != this)) return;
+  TWinControl* old = activeControl_;
+  activeControl_ = c;
+  if (!visible_) return;  // takes the focus when the form shows
+  if (c) {
+    QWidget* in = c->InputWidget();
+    if (in && !in->hasFocus()) in->setFocus(Qt::OtherFocusReason);
+  }
+  if (old) old->DoExit();
+  if (c && activeControl_ == c) c->DoEnter();
+}
+
+void TForm::ControlDestroyed(TControl* c) {
+  if (activeControl_ == c) activeControl_ = nullptr;
+}
+
+void TForm::SetModalResult(int v) {
+  modalResult_ = v;
+  if (v != 0 && modalLoop_) static_cast<QEventLoop*>(modalLoop_)->quit();
+}
+
+bool TForm::RunClose(TCloseAction& action) {
+  bool can = true;
+  if (OnCloseQuery) Dispatch(this, [&] { OnCloseQuery(this, can); });
+  if (!can) {
+    action = TCloseAction::caNone;
+    return false;
+  }
+  if (OnClose) Dispatch(this, [&] { OnClose(this, action); });
+  return action != TCloseAction::caNone;
+}
+
+int TForm::ShowModal() {
+  if (visible_ || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  modalResult_ = 0;
+  modal_ = true;
+  testing::Driver* d = testing::Active();
+  if (Application) Application->ModalStarted(this);
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  QPointer<QWidget> alive(widget_);
+  QTimer watchdog;
+  if (d) {
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+      if (auto* dr = testing::Active())
+        dr->Fail("modal form " + Name() + " still open after the watchdog time; closed with mrCancel");
+      SetModalResult(mrCancel);
+    });
+    watchdog.start(d->modalWatchdogMs);
+  }
+  TForm* caller = Application ? Application->ActiveForm() : nullptr;
+  DoShow();
+  // The window manager keeps the dialog above the window it was opened from
+  // (input to the other forms is held back by the layer, not by Qt's modality,
+  // so windows opened later from the dialog stay usable, as in VCL).
+  if (alive && caller && caller != this && caller->Widget() && widget_->windowHandle() &&
+      caller->Widget()->windowHandle())
+    widget_->windowHandle()->setTransientParent(caller->Widget()->windowHandle());
+  if (d && alive) d->ModalShown(*this);
+  for (;;) {
+    while (alive && modalResult_ == 0 && !(Application && Application->Terminated())) loop.exec();
+    if (!alive) return mrCancel;  // destroyed inside its own loop
+    if (Application && Application->Terminated() && modalResult_ == 0) modalResult_ = mrCancel;
+    // Closing a modal form: OnCloseQuery / OnClose may keep it open (caNone).
+    TCloseAction action = TCloseAction::caHide;
+    if (RunClose(action) || (Application && Application->Terminated())) break;
+    modalResult_ = 0;
+  }
+  watchdog.stop();
+  modalLoop_ = nullptr;
+  int result = modalResult_;
+  DoHide();
+  if (widget_->windowHandle()) widget_->windowHandle()->setTransientParent(nullptr);
+  modal_ = false;
+  if (Application) Application->ModalEnded(this);
+  if (d && testing::Active() == d) d->ModalEnded(*this, result);
+  return result;
+}
+
+void TForm::Close() {
+  if (modal_) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  TCloseAction action = TCloseAction::caHide;
+  if (!RunClose(action)) return;
+  if (Application && Application->MainForm() == this) {
+    DoHide();
+    Application->Terminate();
+    return;
+  }
+  switch (action) {
+    case TCloseAction::caFree:
+      DoHide();
+      Release();
+      break;
+    case TCloseAction::caMinimize:
+      SetWindowState(TWindowState::wsMinimized);
+      break;
+    default:
+      DoHide();
+      break;
+  }
+}
+
+void TForm::CloseBox() {
+  if (!visible_) return;
+  Close();
+}
+
+void TForm::Release() {
+  TForm* self = this;
+  QTimer::singleShot(0, [self] {
+    if (IsAlive(self)) delete self;
+  });
+}
+
+namespace {
+void CollectButtons(const TWinControl* p, std::vector<TButton*>& out) {
+  for (TWinControl* c : p->TabList()) {
+    if (auto* b = dynamic_cast<TButton*>(c)) out.push_back(b);
+    CollectButtons(c, out);
+  }
+}
+}  // namespace
+
+TButton* TForm::DefaultButton() const {
+  std::vector<TButton*> bs;
+  CollectButtons(this, bs);
+  for (TButton* b : bs)
+    if (b->Default() && b->Showing() && b->EnabledInEffect()) return b;
+  return nullptr;
+}
+
+TButton* TForm::CancelButton() const {
+  std::vector<TButton*> bs;
+  CollectButtons(this, bs);
+  for (TButton* b : bs)
+    if (b->Cancel() && b->Showing() && b->EnabledInEffect()) return b;
+  return nullptr;
+}
+
+bool TForm::DialogKey(uint16_t vk) {
+  TButton* b = nullptr;
+  if (vk == VK_RETURN) {
+    auto* focused = dynamic_cast<TButton*>(activeControl_);
+    b = (focused && focused->Showing() && focused->EnabledInEffect()) ? focused : DefaultButton();
+  } else if (vk == VK_ESCAPE) {
+    b = CancelButton();
+  }
+  if (!b) return false;
+  b->Click();
+  return true;
+}
+
+// ---------------- TApplication ----------------
+
+static TApplication g_app;
+TApplication* Application = &g_app;
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  // Forms hold Qt widgets; at process exit Qt may already be gone, so the
+  // forms are destroyed only through DestroyForms.
+  Application = nullptr;
+  for (int i = ComponentCount() - 1; i >= 0; --i) RemoveComponent(Components(i));
+}
+
+void TApplication::Initialize() { EnsureQtApp(); }
+
+void TApplication::FormRegistered(TForm* f) { forms_.push_back(f); }
+
+void TApplication::FormCreated(TForm* f) {
+  if (!mainForm_) mainForm_ = f;
+}
+
+void TApplication::FormDestroyed(TForm* f) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end());
+  shownOrder_.erase(std::remove(shownOrder_.begin(), shownOrder_.end(), f), shownOrder_.end());
+  modalStack_.erase(std::remove(modalStack_.begin(), modalStack_.end(), f), modalStack_.end());
+  if (mainForm_ == f) mainForm_ = nullptr;
+  if (activeForm_ == f) {
+    activeForm_ = nullptr;
+    if (!shownOrder_.empty()) SetActiveForm(shownOrder_.back());
+  }
+}
+
+TForm* TApplication::FindForm(const AnsiString& name) const {
+  for (TForm* f : forms_)
+    if (SameText(f->Name(), name)) return f;
+  return nullptr;
+}
+
+void TApplication::SetActiveForm(TForm* f) {
+  if (f == activeForm_) return;
+  TForm* old = activeForm_;
+  activeForm_ = f;
+  if (old && old->OnDeactivate) Dispatch(old, [&] { old->OnDeactivate(old); });
+  if (f && activeForm_ == f && f->OnActivate) Dispatch(f, [&] { f->OnActivate(f); });
+}
+
+void TApplication::FormShown(TForm* f) {
+  shownOrder_.erase(std::remove(shownOrder_.begin(), shownOrder_.end(), f), shownOrder_.end());
+  shownOrder_.push_back(f);
+  SetActiveForm(f);
+}
+
+void TApplication::FormHidden(TForm* f) {
+  shownOrder_.erase(std::remove(shownOrder_.begin(), shownOrder_.end(), f), shownOrder_.end());
+  if (activeForm_ == f) SetActiveForm(shownOrder_.empty() ? nullptr : shownOrder_.back());
+}
+
+void TApplication::ModalStarted(TForm* f) { modalStack_.push_back(f); }
+
+void TApplication::ModalEnded(TForm* f) {
+  modalStack_.erase(std::remove(modalStack_.begin(), modalStack_.end(), f), modalStack_.end());
+}
+
+bool TApplication::FormBlocked(const TForm* f) const {
+  if (modalStack_.empty()) return false;
+  const TForm* top = modalStack_.back();
+  if (f == top) return false;
+  auto it = std::find(shownOrder_.begin(), shownOrder_.end(), top);
+  auto fi = std::find(shownOrder_.begin(), shownOrder_.end(), f);
+  if (it == shownOrder_.end()) return false;  // the modal form is not up yet
+  return fi == shownOrder_.end() || fi < it;
+}
+
+AnsiString TApplication::Title() const {
+  if (titleSet_) return title_;
+  AnsiString n = ExtractFileName(ParamStr(0));
+  AnsiString ext = ExtractFileExt(n);
+  return n.substr(0, n.size() - ext.size());
+}
+
+AnsiString TApplication::ExeName() const { return ParamStr(0); }
+
+void TApplication::Run() {
+  if (terminated_) return;
+  EnsureQtApp();
+  if (mainForm_ && !mainForm_->Visible()) mainForm_->Show();
+  running_ = true;
+  while (!terminated_) {
+    QEventLoop loop;
+    mainLoop_ = &loop;
+    loop.exec();
+    mainLoop_ = nullptr;
+  }
+  running_ = false;
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (mainLoop_) static_cast<QEventLoop*>(mainLoop_)->quit();
+  for (TForm* f : modalStack_)
+    if (f->modalLoop_) static_cast<QEventLoop*>(f->modalLoop_)->quit();
+}
+
+void TApplication::ProcessMessages() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::HandleException(TObject* Sender) {
+  std::exception_ptr p = std::current_exception();
+  if (!p) return;
+  auto route = [&](Exception& e) {
+    if (OnException) {
+      try {
+        OnException(Sender, &e);
+      } catch (...) {
+        // An error inside the error handler is shown plainly, never re-routed.
+        try {
+          throw;
+        } catch (const std::exception& x) {
+          ShowException(Exception(x.what()));
+        } catch (...) {
+          ShowException(Exception("Core Error"));
+        }
+      }
+    } else {
+      ShowException(e);
+    }
+  };
+  try {
+    std::rethrow_exception(p);
+  } catch (Exception& e) {
+    route(e);
+  } catch (const std::exception& e) {
+    Exception x(e.what());
+    route(x);
+  } catch (...) {
+    Exception x("Core Error");
+    route(x);
+  }
+}
+
+void TApplication::ShowException(const Exception& e) {
+  if (testing::Driver* d = testing::Active()) {
+    d->ExceptionShown(Title(), e.Message());
+    return;
+  }
+  EnsureQtApp();
+  QMessageBox box(QMessageBox::Critical, ToQ(Title()), ToQLines(e.Message()), QMessageBox::Ok);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, int flags) {
+  if (testing::Driver* d = testing::Active()) return d->AnswerBox(caption, text, flags);
+  EnsureQtApp();
+  QMessageBox box;
+  box.setWindowTitle(ToQ(caption));
+  box.setText(ToQLines(text));
+  switch (flags & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  struct B {
+    const char16_t* caption;
+    int id;
+  };
+  std::vector<B> bs;
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL: bs = {{u"OK", IDOK}, {u"Cancelar", IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE: bs = {{u"&Anular", IDABORT}, {u"&Repetir", IDRETRY}, {u"&Ignorar", IDIGNORE}}; break;
+    case MB_YESNOCANCEL: bs = {{u"&Sim", IDYES}, {u"&N\u00E3o", IDNO}, {u"Cancelar", IDCANCEL}}; break;
+    case MB_YESNO: bs = {{u"&Sim", IDYES}, {u"&N\u00E3o", IDNO}}; break;
+    case MB_RETRYCANCEL: bs = {{u"&Repetir", IDRETRY}, {u"Cancelar", IDCANCEL}}; break;
+    default: bs = {{u"OK", IDOK}}; break;
+  }
+  std::vector<QPushButton*> qbs;
+  for (auto& b : bs) qbs.push_back(box.addButton(QString::fromUtf16(b.caption), QMessageBox::AcceptRole));
+  size_t def = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
+  if (def < qbs.size()) box.setDefaultButton(qbs[def]);
+  // Escape and the close box: "Não" where the box has it (a dismissed question
+  // never counts as yes), else Cancelar, else OK alone; Abort/Retry/Ignore has none.
+  int escId = BoxEscapeAnswer(flags);
+  for (size_t i = 0; i < bs.size(); ++i)
+    if (bs[i].id == escId) box.setEscapeButton(qbs[i]);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  for (size_t i = 0; i < bs.size(); ++i)
+    if (box.clickedButton() == qbs[i]) return bs[i].id;
+  return escId ? escId : IDCANCEL;
+}
+
+int BoxEscapeAnswer(int flags) {
+  switch (flags & 0x0F) {
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return IDNO;
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_ABORTRETRYIGNORE: return 0;
+    default: return IDOK;
+  }
+}
+
+void TApplication::DestroyForms() {
+  while (!forms_.empty()) {
+    TForm* f = forms_.back();
+    f->BeforeDestruction();
+    delete f;
+  }
+  mainForm_ = nullptr;
+  activeForm_ = nullptr;
+  shownOrder_.clear();
+  modalStack_.clear();
+  terminated_ = false;
+  OnException = nullptr;
+  title_.clear();
+  titleSet_ = false;
+}
+
+void ShowMessage(const AnsiString& text) {
+  if (Application) Application->MessageBox(text, Application->Title(), MB_OK);
+}
+
+void PumpMessages() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace vcl

@@ -1,0 +1,485 @@
+// Forms, the application object, message boxes and the test driver itself.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "vcl/dialogs.h"
+#include "vcl/qtbridge.h"
+#include "vcl/testing.h"
+
+using namespace vcl;
+using vcl::testing::Driver;
+
+namespace {
+
+// A dialog as the program builds them: OK (mrOk, default) and Cancelar (mrCancel, cancel).
+class TfmDialog : public TForm {
+public:
+  explicit TfmDialog(TComponent* owner, const char* name = "fmDialog") : TForm(owner) {
+    SetName(name);
+    SetCaption("Diálogo");
+    SetBorderStyle(TBorderStyle::bsDialog);
+    edValor = Make<TEdit>("edValor");
+    btOk = Make<TButton>("btOk");
+    btOk->SetCaption("&Ok");
+    btOk->SetModalResult(mrOk);
+    btOk->SetDefault(true);
+    btCancel = Make<TButton>("btCancel");
+    btCancel->SetCaption("Cancelar");
+    btCancel->SetModalResult(mrCancel);
+    btCancel->SetCancel(true);
+    OnClose = [this](TObject*, TCloseAction&) { log.push_back("close"); };
+    OnShow = [this](TObject*) { log.push_back("show"); };
+    OnActivate = [this](TObject*) { log.push_back("activate"); };
+    OnDeactivate = [this](TObject*) { log.push_back("deactivate"); };
+  }
+  template <class T>
+  T* Make(const char* name) {
+    auto* c = new T(this, this);
+    c->SetName(name);
+    return c;
+  }
+  TEdit* edValor;
+  TButton* btOk;
+  TButton* btCancel;
+  std::vector<AnsiString> log;
+};
+
+class Forms : public ::testing::Test {
+protected:
+  void TearDown() override {
+    Application->DestroyForms();
+    Application->OnException = nullptr;
+  }
+};
+
+TEST_F(Forms, ModalResultIsSetBeforeOnClickWhichMayKeepTheDialogOpen) {
+  Driver d;
+  TfmDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  int seen = -1, tries = 0;
+  dlg->btOk->OnClick = [&](TObject*) {
+    seen = dlg->ModalResult();
+    if (++tries == 1) dlg->SetModalResult(mrNone);  // an invalid value: stay open
+  };
+  d.Modal("fmDialog", [&](TForm&) {
+    d.Click(*dlg->btOk);
+    EXPECT_TRUE(dlg->Visible());
+    d.Click(*dlg->btOk);
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_EQ(seen, mrOk);
+  EXPECT_EQ(tries, 2);
+  EXPECT_FALSE(dlg->Visible());
+  EXPECT_EQ(dlg->log, (std::vector<AnsiString>{"show", "activate", "close", "deactivate"}));
+  ASSERT_EQ(d.modals.size(), 1u);
+  EXPECT_EQ(d.modals[0].formName, "fmDialog");
+  EXPECT_EQ(d.modals[0].caption, "Diálogo");
+  EXPECT_EQ(d.modals[0].result, mrOk);
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, CloseSemantics) {
+  Driver d;
+  TfmDialog *main = nullptr, *dlg = nullptr;
+  Application->CreateForm(main);
+  main->SetName("fmMain");
+  Application->CreateForm(dlg);
+  main->Show();
+  // Modal: Close gives mrCancel, and OnClose runs.
+  d.Modal("fmDialog", [&](TForm& f) { f.Close(); });
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_EQ(dlg->log.end()[-2], "close");
+  // The title-bar close box of a modal dialog gives mrCancel too.
+  d.Modal("fmDialog", [&](TForm& f) { d.CloseBox(f); });
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  // caNone keeps a modal form open.
+  int refusals = 1;
+  dlg->OnClose = [&](TObject*, TCloseAction& a) {
+    if (refusals-- > 0) a = TCloseAction::caNone;
+  };
+  // (the form closes after the script's action returns: the second click comes later)
+  d.Modal("fmDialog", [&](TForm&) {
+    d.Click(*dlg->btCancel);
+    d.At(1, [&] { d.Click(*dlg->btOk); });
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_EQ(refusals, -1);
+  // Non-modal: OnClose, then hidden; the form still exists.
+  dlg->OnClose = [&](TObject*, TCloseAction&) { dlg->log.push_back("close2"); };
+  dlg->Show();
+  dlg->Close();
+  EXPECT_FALSE(dlg->Visible());
+  EXPECT_EQ(dlg->log.end()[-2], "close2");
+  EXPECT_EQ(Application->FindForm("fmDialog"), dlg);
+  // caFree destroys it once the current event is over.
+  dlg->OnClose = [](TObject*, TCloseAction& a) { a = TCloseAction::caFree; };
+  dlg->Show();
+  dlg->Close();
+  d.Pump();
+  EXPECT_EQ(Application->FindForm("fmDialog"), nullptr);
+  // The main form ends the application.
+  EXPECT_FALSE(Application->Terminated());
+  main->Close();
+  EXPECT_TRUE(Application->Terminated());
+  Application->Run();  // returns at once
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, EnterAndEscapePickTheButtons) {
+  Driver d;
+  TfmDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  auto* btSim = dlg->Make<TButton>("btSim");
+  auto* btNao = dlg->Make<TButton>("btNao");
+  btSim->SetModalResult(mrYes);
+  btNao->SetModalResult(mrNo);
+  btNao->SetCancel(true);
+  btNao->SetTabOrder(0);  // first cancel button in tab order
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int result;
+  } cases[] = {
+      {"Enter in an edit: the default button", [&] { d.Key(*dlg->edValor, VK_RETURN); }, mrOk},
+      {"Enter on a focused button presses it", [&] { d.Focus(*btSim); d.Key(*btSim, VK_RETURN); }, mrYes},
+      {"Escape: first cancel button in tab order", [&] { d.Key(*dlg->edValor, VK_ESCAPE); }, mrNo},
+      {"Escape skips a hidden cancel button", [&] { btNao->Hide(); d.Key(*dlg->edValor, VK_ESCAPE); }, mrCancel},
+      {"Escape skips a disabled one too",
+       [&] { btNao->Show(); btNao->SetEnabled(false); d.Key(*dlg->edValor, VK_ESCAPE); }, mrCancel},
+      {"Enter with a disabled default: nothing, then Escape",
+       [&] { dlg->btOk->SetEnabled(false); d.Key(*dlg->edValor, VK_RETURN); EXPECT_EQ(dlg->ModalResult(), 0);
+             d.Key(*dlg->edValor, VK_ESCAPE); }, mrCancel},
+  };
+  for (auto& c : cases) {
+    d.Modal("fmDialog", [&](TForm&) { c.act(); });
+    EXPECT_EQ(dlg->ShowModal(), c.result) << c.what;
+  }
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, OnActivateOnlyWhenTheActiveFormChanges) {
+  Driver d;
+  TfmDialog *main = nullptr, *dlg = nullptr;
+  Application->CreateForm(main);
+  main->SetName("fmMain");
+  Application->CreateForm(dlg);
+  main->Show();
+  EXPECT_EQ(main->log, (std::vector<AnsiString>{"show", "activate"}));
+  main->log.clear();
+  d.Modal("fmDialog", mrOk);
+  dlg->ShowModal();
+  EXPECT_EQ(main->log, (std::vector<AnsiString>{"deactivate", "activate"}));
+  EXPECT_EQ(dlg->log, (std::vector<AnsiString>{"show", "activate", "close", "deactivate"}));
+  main->log.clear();
+  d.Box(IDOK);
+  Application->MessageBox("Aviso", "Título", MB_OK);
+  main->Show();  // already shown and active
+  d.Pump(10);
+  EXPECT_TRUE(main->log.empty());
+  EXPECT_EQ(Application->ActiveForm(), main);
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, NestedModalsAnsweredInOrder) {
+  Driver d;
+  TfmDialog *outer = nullptr, *inner = nullptr;
+  Application->CreateForm(outer);
+  outer->SetName("fmGravaUsr");
+  inner = new TfmDialog(outer, "fmConsultaUsr");
+  int innerResult = -1;
+  outer->btOk->OnClick = [&](TObject*) {
+    outer->SetModalResult(mrNone);
+    innerResult = inner->ShowModal();
+    if (innerResult == mrOk) outer->edValor->SetText(inner->edValor->Text());
+  };
+  d.Modal("fmGravaUsr", [&](TForm&) {
+     d.Click(*outer->btOk);  // opens the inner dialog
+     d.Click(*outer->btCancel);
+   })
+      .Modal("fmConsultaUsr", [&](TForm&) {
+        EXPECT_TRUE(Application->FormBlocked(outer));
+        d.Click(*outer->btCancel);  // behind the inner modal: refused
+        d.Type(*inner->edValor, "12345");
+        d.Click(*inner->btOk);
+      });
+  EXPECT_EQ(outer->ShowModal(), mrCancel);
+  EXPECT_EQ(innerResult, mrOk);
+  EXPECT_EQ(outer->edValor->Text(), "12345");
+  ASSERT_EQ(d.modals.size(), 2u);
+  EXPECT_EQ(d.modals[0].result, mrCancel);
+  EXPECT_EQ(d.modals[1].result, mrOk);
+  ASSERT_EQ(d.failures.size(), 1u);
+  EXPECT_NE(d.failures[0].find("behind a modal form"), AnsiString::npos);
+}
+
+TEST_F(Forms, UnscriptedWaitsAreReportedAndClosed) {
+  Driver d;
+  d.modalWatchdogMs = 50;
+  TfmDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  struct Case {
+    const char* what;
+    std::function<int()> act;
+    int answer;
+    const char* failure;
+  } cases[] = {
+      {"modal", [&] { return dlg->ShowModal(); }, mrCancel, "unexpected modal form fmDialog"},
+      {"modal never ended", [&] { d.Modal("fmDialog", [](TForm&) {}); return dlg->ShowModal(); }, mrCancel,
+       "watchdog"},
+      {"question box", [&] { return Application->MessageBox("Grava?", "Q", MB_YESNO | MB_ICONQUESTION); }, IDNO,
+       "unexpected message box"},
+      {"ok/cancel box", [&] { return Application->MessageBox("Segue?", "Q", MB_OKCANCEL); }, IDCANCEL,
+       "unexpected message box"},
+      {"ok box", [&] { ShowMessage("Pronto"); return IDOK; }, IDOK, "unexpected message box"},
+      {"file dialog", [&] { TOpenDialog o(nullptr); return int(o.Execute()); }, 0, "unexpected open file dialog"},
+      {"exception box", [&] { Application->ShowException(Exception("Falha!")); return 0; }, 0,
+       "unexpected exception box"},
+  };
+  for (auto& c : cases) {
+    d.failures.clear();
+    EXPECT_EQ(c.act(), c.answer) << c.what;
+    ASSERT_EQ(d.failures.size(), 1u) << c.what;
+    EXPECT_NE(d.failures[0].find(c.failure), AnsiString::npos) << d.failures[0];
+  }
+  EXPECT_FALSE(dlg->Visible());
+  d.failures.clear();
+  d.okBoxesNeedScript = false;
+  ShowMessage("Pronto");
+  EXPECT_TRUE(d.failures.empty());
+  EXPECT_EQ(d.boxes.back().caption, Application->Title());
+}
+
+TEST_F(Forms, ScriptedBoxesAreLoggedAndChecked) {
+  Driver d;
+  d.Box(IDYES, "Grava").Box(IDNO, "outro texto");
+  EXPECT_EQ(Application->MessageBox("Grava o logotipo?", "Atenção", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDYES);
+  EXPECT_EQ(Application->MessageBox("Apaga?", "Atenção", MB_YESNO), IDNO);
+  ASSERT_EQ(d.boxes.size(), 2u);
+  EXPECT_EQ(d.boxes[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  EXPECT_EQ(d.boxes[0].caption, "Atenção");
+  ASSERT_EQ(d.failures.size(), 1u);  // the second text lacks the expected words
+  EXPECT_FALSE(d.ScriptsLeft());
+}
+
+// The real box, with no driver: Escape and the close box.
+TEST_F(Forms, MessageBoxEscapeAndCloseBoxAnswers) {
+  struct Case {
+    int flags;
+    bool closeBox;  // else Escape
+    int answer;
+  } cases[] = {
+      {MB_YESNO | MB_ICONQUESTION, false, IDNO},    {MB_YESNO | MB_ICONQUESTION, true, IDNO},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, false, IDNO}, {MB_YESNOCANCEL, true, IDNO},
+      {MB_OKCANCEL, false, IDCANCEL},               {MB_OK | MB_ICONINFORMATION, false, IDOK},
+      {MB_OK | MB_ICONERROR, true, IDOK},
+  };
+  TfmDialog* main = nullptr;
+  Application->CreateForm(main);
+  main->Show();
+  main->log.clear();
+  for (auto& c : cases) {
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      for (QAbstractButton* b : box->buttons()) captions << b->text();
+      if (c.closeBox) box->close();
+      else QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Application->MessageBox("Texto\r\nlinha 2", "Título", c.flags), c.answer) << c.flags;
+    EXPECT_EQ(BoxEscapeAnswer(c.flags), c.answer);
+    if ((c.flags & 0xF) == MB_YESNOCANCEL) {
+      EXPECT_EQ(captions, (QStringList{QStringLiteral("&Sim"), QString::fromUtf8("&N\xC3\xA3o"), QStringLiteral("Cancelar")}));
+    }
+  }
+  EXPECT_TRUE(main->log.empty()) << "a message box closing is no activation";
+  // A pick by the default button (Enter) with MB_DEFBUTTON2 answers the second.
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+  EXPECT_EQ(Application->MessageBox("Apaga?", "Q", MB_YESNO | MB_DEFBUTTON2), IDNO);
+}
+
+TEST_F(Forms, HandleExceptionRouting) {
+  std::vector<AnsiString> got;
+  Application->OnException = [&](TObject*, Exception* e) { got.push_back(e->Message()); };
+  struct Case {
+    std::function<void()> thrower;
+    const char* text;
+  } cases[] = {
+      {[] { throw EStringListError("List index out of bounds (3)"); }, "List index out of bounds (3)"},
+      {[] { throw std::runtime_error("falhou"); }, "falhou"},
+      {[] { throw 42; }, "Core Error"},
+  };
+  for (auto& c : cases) {
+    try {
+      c.thrower();
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+  }
+  ASSERT_EQ(got.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(got[i], cases[i].text);
+  // An event handler's exception takes the same road; the program goes on.
+  TfmDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  dlg->btOk->OnClick = [](TObject*) { throw EConvertError("'x' is not a valid integer value"); };
+  dlg->btOk->Click();
+  EXPECT_EQ(got.back(), "'x' is not a valid integer value");
+  // Without OnException: the exception box, caption = Title.
+  Application->OnException = nullptr;
+  Driver d;
+  Application->SetTitle("Velqor Vimb QRV");
+  d.ExceptionBox("Erro Leitura");
+  dlg->btOk->OnClick = [](TObject*) { throw Exception("Erro Leitura"); };
+  dlg->btOk->Click();
+  EXPECT_EQ(d.exceptions, std::vector<AnsiString>{"Erro Leitura"});
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, TimerFiresUnderPumpAndRoutesErrors) {
+  Driver d;
+  d.ScaleSleep(0.1);
+  std::vector<AnsiString> errors;
+  Application->OnException = [&](TObject* s, Exception* e) {
+    errors.push_back(static_cast<TComponent*>(s)->Name() + ":" + e->Message());
+  };
+  TfmDialog* owner = nullptr;
+  Application->CreateForm(owner);
+  auto* tm = new TTimer(owner);
+  tm->SetName("tmStatus");
+  tm->SetInterval(500);  // 50 ms at this scale
+  int ticks = 0;
+  tm->OnTimer = [&](TObject*) {
+    if (++ticks == 2) throw Exception("tick");
+  };
+  d.Pump(1900);  // 190 ms: 3 ticks, give or take the scheduler
+  EXPECT_GE(ticks, 2);
+  EXPECT_LE(ticks, 4);
+  EXPECT_EQ(errors, std::vector<AnsiString>{"tmStatus:tick"});
+  tm->SetEnabled(false);
+  int before = ticks;
+  d.Pump(1000);
+  EXPECT_EQ(ticks, before);
+  // Timers run inside modal loops as well.
+  tm->SetEnabled(true);
+  d.Modal("fmDialog", [&](TForm& f) { d.When([&] { return ticks >= before + 2; }, [&] { f.Close(); }); });
+  EXPECT_EQ(owner->ShowModal(), mrCancel);
+  EXPECT_GE(ticks, before + 2);
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, AtAndWhenFireInsideNestedLoops) {
+  Driver d;
+  TfmDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  bool flag = false;
+  d.At(5, [&] { flag = true; });
+  d.When([&] { return flag; }, [&] { d.Click(*dlg->btOk); });
+  d.Modal("fmDialog", [](TForm&) {});  // the loop runs until the scheduled click
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, FormPlacementAndActiveControl) {
+  Driver d;
+  TfmDialog *main = nullptr, *dlg = nullptr;
+  Application->CreateForm(main);
+  main->SetName("fmMain");
+  Application->CreateForm(dlg);
+  main->SetBounds(100, 50, 400, 300);
+  main->Show();
+  dlg->SetBounds(0, 0, 200, 100);
+  dlg->SetPosition(TPosition::poOwnerFormCenter);  // owner is the application: the main form
+  dlg->SetActiveControl(dlg->btCancel);
+  d.Modal("fmDialog", [&](TForm&) {
+    EXPECT_EQ(dlg->Left(), 200);
+    EXPECT_EQ(dlg->Top(), 150);
+    EXPECT_TRUE(dlg->btCancel->Focused());
+    dlg->SetFormStyle(TFormStyle::fsStayOnTop);
+    EXPECT_TRUE(dlg->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    dlg->SetModalResult(mrOk);
+  });
+  dlg->ShowModal();
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, FileDialogsThroughTheDriverKeepTheFolder) {
+  Driver d;
+  char tmpl[] = "/tmp/vcltestXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  AnsiString before = GetCurrentDir();
+  TSaveDialog sv(nullptr);
+  sv.SetTitle("Salvar");
+  sv.SetFilter("Arquivos de texto (*.txt)|*.txt");
+  sv.SetDefaultExt("txt");
+  sv.SetFileName("Relatorio");
+  d.File(AnsiString(tmpl) + "/saida").File(std::nullopt);
+  ASSERT_TRUE(sv.Execute());
+  EXPECT_EQ(sv.FileName(), AnsiString(tmpl) + "/saida.txt");
+  EXPECT_FALSE(sv.Execute());
+  ASSERT_EQ(d.files.size(), 2u);
+  EXPECT_EQ(d.files[0].kind, "save");
+  EXPECT_EQ(d.files[0].proposed, "Relatorio");
+  EXPECT_EQ(d.files[0].filter, "Arquivos de texto (*.txt)|*.txt");
+  EXPECT_EQ(GetCurrentDir(), before);
+  // A picture of a form.
+  TfmDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  dlg->Show();
+  AnsiString png = AnsiString(tmpl) + "/form.png";
+  EXPECT_TRUE(vcl::testing::GrabPng(*dlg, png));
+  EXPECT_GT(FileSize(png), 100);
+  std::filesystem::remove_all(tmpl);
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, RunShowsTheMainFormUntilItCloses) {
+  Driver d;
+  TfmDialog *main = nullptr, *other = nullptr;
+  Application->CreateForm(main);
+  Application->CreateForm(other);
+  EXPECT_EQ(Application->MainForm(), main);
+  int resizes = 0;
+  main->OnResize = [&](TObject*) { ++resizes; };
+  main->SetWidth(1400);
+  main->SetWidth(1400);
+  EXPECT_EQ(resizes, 1);
+  d.At(5, [&] {
+    EXPECT_TRUE(main->Visible());
+    EXPECT_FALSE(other->Visible());
+    d.CloseBox(*main);
+  });
+  Application->Run();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(main->Visible());
+  EXPECT_EQ(Application->Title(), ExtractFileName(ParamStr(0)));  // no title set: the program's name
+  // A centred form sits in the middle of the screen.
+  other->SetPosition(TPosition::poScreenCenter);
+  other->SetBounds(0, 0, 200, 100);
+  other->Show();
+  QRect scr = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(other->Left(), (scr.width() - 200) / 2);
+  EXPECT_EQ(other->Top(), (scr.height() - 100) / 2);
+  EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, FindLocatesControlsByFormAndName) {
+  TfmDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  EXPECT_EQ(&vcl::testing::Find<TButton>("fmDialog", "btOk"), dlg->btOk);
+  EXPECT_THROW(vcl::testing::Find<TEdit>("fmDialog", "btOk"), Exception);
+  EXPECT_THROW(vcl::testing::Find<TEdit>("fmOutro", "btOk"), Exception);
+  EXPECT_EQ(Application->MainForm(), dlg);
+}
+
+}  // namespace

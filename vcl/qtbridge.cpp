@@ -1,0 +1,120 @@
+#include "vcl/qtbridge.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+#include <cstdlib>
+
+namespace vcl {
+
+QChar ToQChar(char c) { return QChar(char16_t(Cp1252ToUnicode(static_cast<unsigned char>(c)))); }
+
+int FromQChar(QChar c) { return UnicodeToCp1252(char32_t(c.unicode())); }
+
+QString ToQ(const AnsiString& s) {
+  QString r;
+  r.reserve(qsizetype(s.size()));
+  for (char c : s) r.append(ToQChar(c));
+  return r;
+}
+
+AnsiString FromQ(const QString& s) {
+  AnsiString r;
+  r.reserve(size_t(s.size()));
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    QChar c = s.at(i);
+    if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+      ++i;  // one character outside Windows-1252
+      r += '?';
+      continue;
+    }
+    int b = FromQChar(c);
+    r += b < 0 ? '?' : static_cast<char>(b);
+  }
+  return r;
+}
+
+QString ToQLines(const AnsiString& s) {
+  AnsiString t;
+  t.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r') {
+      t += '\n';
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      t += s[i];
+    }
+  }
+  return ToQ(t);
+}
+
+AnsiString FromQLines(const QString& s) {
+  AnsiString a = FromQ(s), r;
+  r.reserve(a.size());
+  for (char c : a) {
+    if (c == '\n') r += "\r\n";
+    else r += c;
+  }
+  return r;
+}
+
+void HandleDispatchException(TObject* sender) {
+  if (Application) Application->HandleException(sender);
+}
+
+QColor ToQColor(TColor c) {
+  TColor rgb = ColorToRGB(c);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+namespace {
+struct FaceMap {
+  const char* face;
+  const char16_t* family;
+};
+// Windows faces and the installed fonts drawn for them (metric-compatible where one exists).
+const FaceMap kFaces[] = {
+    {"Arial", u"Liberation Sans"},          {"Courier New", u"Liberation Mono"},
+    {"Times New Roman", u"Liberation Serif"}, {"Tahoma", u"DejaVu Sans"},
+    {"MS Sans Serif", u"DejaVu Sans"},      {"MS Serif", u"Liberation Serif"},
+    {"Lucida Console", u"Liberation Mono"}, {"Microsoft Sans Serif", u"DejaVu Sans"},
+    {"Verdana", u"DejaVu Sans"},            {"Courier", u"Liberation Mono"},
+};
+}  // namespace
+
+QString FontFamilyFor(const AnsiString& face) {
+  for (auto& m : kFaces)
+    if (SameText(face, m.face)) return QString::fromUtf16(m.family);
+  return ToQ(face);
+}
+
+QFont ToQFont(const TFont& f) {
+  QFont q(FontFamilyFor(f.Name()));
+  q.setPixelSize(std::max(1, std::abs(f.Height())));
+  TFontStyles s = f.Style();
+  q.setBold(s & fsBold);
+  q.setItalic(s & fsItalic);
+  q.setUnderline(s & fsUnderline);
+  q.setStrikeOut(s & fsStrikeOut);
+  if (f.Pitch()) q.setFixedPitch(true);
+  return q;
+}
+
+void InstallFontSubstitutions() {
+  for (auto& m : kFaces) QFont::insertSubstitution(QString::fromLatin1(m.face), QString::fromUtf16(m.family));
+}
+
+void EnsureQtApp() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static AnsiString prog;
+  static char* argv[2] = {nullptr, nullptr};
+  prog = ParamStr(0).empty() ? AnsiString("program") : ParamStr(0);
+  argv[0] = prog.data();
+  new QApplication(argc, argv);
+  InstallFontSubstitutions();
+}
+
+}  // namespace vcl

@@ -1,0 +1,52 @@
+// Internal to the window layer (vcl/*.cpp only): the meeting point with Qt.
+// Texts cross here through the 256-entry Windows-1252 table; program handlers
+// are called through Dispatch so an escaped exception reaches the application.
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+#include <utility>
+
+#include "vcl/forms.h"
+
+namespace vcl {
+
+// Windows-1252 <-> QString, byte for byte (0x81, 0x8D, 0x8F, 0x90, 0x9D map to
+// U+0081...); a character outside Windows-1252 becomes '?'.
+QString ToQ(const AnsiString& s);
+AnsiString FromQ(const QString& s);
+QChar ToQChar(char c);
+int FromQChar(QChar c);  // -1 when the character is not in Windows-1252
+// Same with "\r\n" (and a lone "\r") shown as one line break "\n", and back.
+QString ToQLines(const AnsiString& s);
+AnsiString FromQLines(const QString& s);
+
+// Runs a program handler; an exception that escapes it goes to
+// Application->HandleException(sender).
+void HandleDispatchException(TObject* sender);
+template <class F>
+void Dispatch(TObject* sender, F&& f) {
+  try {
+    std::forward<F>(f)();
+  } catch (...) {
+    HandleDispatchException(sender);
+  }
+}
+
+// Colours and fonts.
+QColor ToQColor(TColor c);
+TColor FromQColor(const QColor& c);
+// The family actually drawn for a Windows face name (Arial -> Liberation Sans...).
+QString FontFamilyFor(const AnsiString& face);
+QFont ToQFont(const TFont& f);
+void InstallFontSubstitutions();  // once per QApplication; the layer calls it
+
+// Widgets of a control, for the layer and the driver.
+inline QWidget* WidgetOf(const TControl* c) { return c ? c->Widget() : nullptr; }
+inline TControl* ControlOf(QWidget* w) { return TControl::FromWidget(w); }
+
+// Makes sure a QApplication exists (tests and programs that skip Initialize).
+void EnsureQtApp();
+
+}  // namespace vcl

@@ -1,0 +1,78 @@
+// A non-blocking TCP client in the VCL shape, on the window thread: Open()
+// starts the connection and returns; the events arrive while the program
+// pumps messages (Application->ProcessMessages or a modal loop).
+//
+// Event order: OnConnecting inside Open() (the connection object exists from
+// then on), OnConnect when the connection is made, OnRead when data waits,
+// OnDisconnect when the peer closes or Close() ends an open connection,
+// OnError on a failure. An error whose handler leaves ErrorCode non-zero is
+// raised as ESocketError("Asynchronous socket error <code>") and reaches
+// Application->HandleException; setting ErrorCode to 0 swallows it. Codes are
+// the classic socket-layer numbers (10061 refused, 10060 timed out, 10054
+// reset by the peer, 11001 host not found, 10065 unreachable).
+#pragma once
+#include <memory>
+
+#include "vcl/classes.h"
+
+namespace vcl {
+
+enum class TErrorEvent { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect, eeAccept, eeLookup };
+
+class TClientSocket;
+
+// The connection of a client socket.
+class TCustomWinSocket : public TObject {
+public:
+  bool Connected() const;
+  // Sends count bytes at once (written and flushed); the bytes written, or -1.
+  int SendBuf(const void* buf, int count);
+  int SendText(const AnsiString& s) { return SendBuf(s.data(), int(s.size())); }
+  int ReceiveLength() const;                 // bytes waiting
+  int ReceiveBuf(void* buf, int count);      // at most count bytes; the bytes read
+  AnsiString ReceiveText();                  // every byte waiting
+  AnsiString RemoteAddress() const;
+  int RemotePort() const;
+  void Close();
+private:
+  friend class TClientSocket;
+  explicit TCustomWinSocket(TClientSocket* owner) : owner_(owner) {}
+  TClientSocket* owner_;
+};
+
+using TSocketNotifyEvent = std::function<void(TObject* Sender, TCustomWinSocket* Socket)>;
+using TSocketErrorEvent =
+    std::function<void(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode)>;
+
+class TClientSocket : public TComponent {
+public:
+  explicit TClientSocket(TComponent* AOwner);
+  ~TClientSocket() override;
+  AnsiString Address() const { return address_; }
+  void SetAddress(const AnsiString& a) { address_ = a; }
+  AnsiString Host() const { return host_; }
+  void SetHost(const AnsiString& h) { host_ = h; }  // used when Address is empty
+  int Port() const { return port_; }
+  void SetPort(int p) { port_ = p; }
+  // Starts connecting (OnConnecting runs before Open returns). An open socket
+  // is left as it is.
+  void Open();
+  void Close();  // OnDisconnect when a connection was open or being made
+  bool Active() const;
+  void SetActive(bool v) { v ? Open() : Close(); }
+  TCustomWinSocket* Socket() { return &socket_; }
+
+  TSocketNotifyEvent OnConnecting, OnConnect, OnDisconnect, OnRead;
+  TSocketErrorEvent OnError;
+
+private:
+  friend class TCustomWinSocket;
+  void RaiseError(TErrorEvent ev, int code);
+  AnsiString address_, host_;
+  int port_ = 0;
+  TCustomWinSocket socket_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vcl

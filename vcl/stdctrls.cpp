@@ -1,0 +1,884 @@
+#include "vcl/stdctrls.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include <algorithm>
+#include <climits>
+
+#include "vcl/forms.h"
+#include "vcl/qtbridge.h"
+
+namespace vcl {
+
+namespace {
+Qt::Alignment HAlign(TAlignment a) {
+  switch (a) {
+    case TAlignment::taRightJustify: return Qt::AlignRight;
+    case TAlignment::taCenter: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+  }
+}
+}  // namespace
+
+// ---------------- TLabel ----------------
+
+TLabel::TLabel(TComponent* AOwner, TWinControl* AParent) : TGraphicControl(AOwner, AParent) {
+  auto* l = new QLabel;
+  l->setTextFormat(Qt::PlainText);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  width_ = 0;
+  height_ = 13;
+  AttachWidget(l);
+  AdjustSize();
+}
+
+void TLabel::DoSetText(const AnsiString& s) {
+  text_ = s;
+  static_cast<QLabel*>(widget_)->setText(ToQLines(s));
+  AdjustSize();
+}
+
+void TLabel::FontChanged() { AdjustSize(); }
+
+// AutoSize: the width of the text as drawn (all lines), the height of its lines;
+// with WordWrap the width stays and the height follows the wrapped text.
+void TLabel::AdjustSize() {
+  if (!autoSize_ || !widget_) return;
+  QFontMetrics fm(ToQFont(*Font()));
+  QString t = ToQLines(text_);
+  int w, h;
+  if (wordWrap_) {
+    w = width_;
+    h = fm.boundingRect(QRect(0, 0, std::max(1, w), INT_MAX / 4), int(Qt::TextWordWrap), t).height();
+  } else {
+    QRect r = fm.boundingRect(QRect(0, 0, INT_MAX / 4, INT_MAX / 4), 0, t);
+    w = t.isEmpty() ? 0 : r.width();
+    h = fm.height() * std::max<int>(1, int(t.count(QLatin1Char('\n'))) + 1);
+  }
+  if (w == width_ && h == height_) return;
+  // Right-aligned or centred labels grow about their anchor, as in VCL.
+  int l = left_;
+  if (!wordWrap_) {
+    if (alignment_ == TAlignment::taRightJustify) l = left_ + width_ - w;
+    else if (alignment_ == TAlignment::taCenter) l = left_ + (width_ - w) / 2;
+  }
+  TControl::SetBounds(l, top_, w, h);
+}
+
+void TLabel::SetBounds(int l, int t, int w, int h) {
+  TControl::SetBounds(l, t, w, h);
+  if (wordWrap_) AdjustSize();
+}
+
+void TLabel::SetAutoSize(bool v) {
+  autoSize_ = v;
+  AdjustSize();
+}
+
+void TLabel::SetWordWrap(bool v) {
+  wordWrap_ = v;
+  static_cast<QLabel*>(widget_)->setWordWrap(v);
+  AdjustSize();
+}
+
+void TLabel::SetAlignment(TAlignment a) {
+  alignment_ = a;
+  static_cast<QLabel*>(widget_)->setAlignment(HAlign(a) | Qt::AlignTop);
+}
+
+void TLabel::SetTransparent(bool v) {
+  transparent_ = v;
+  ApplyColor();
+}
+
+void TLabel::ApplyColor() {
+  if (!widget_) return;
+  if (transparent_ || !colorSet_) {
+    widget_->setAutoFillBackground(false);
+    return;
+  }
+  TControl::ApplyColor();
+}
+
+// ---------------- TButton ----------------
+
+TButton::TButton(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
+  auto* b = new QPushButton;
+  b->setAutoDefault(false);
+  b->setFocusPolicy(Qt::StrongFocus);
+  width_ = 75;
+  height_ = 25;
+  QObject::connect(b, &QPushButton::clicked, [this] { Click(); });
+  AttachWidget(b);
+}
+
+AnsiString TButton::DoGetText() const { return FromQ(static_cast<QPushButton*>(widget_)->text()); }
+
+void TButton::DoSetText(const AnsiString& s) { static_cast<QPushButton*>(widget_)->setText(ToQ(s)); }
+
+void TButton::SetDefault(bool v) {
+  default_ = v;
+  static_cast<QPushButton*>(widget_)->setDefault(v);
+}
+
+void TButton::Click() {
+  // VCL: the form's ModalResult first, so OnClick can still change it.
+  if (TForm* f = ParentForm(); f && f != static_cast<TControl*>(this)) f->SetModalResult(modalResult_);
+  TControl::Click();
+}
+
+// ---------------- TSpeedButton ----------------
+
+TSpeedButton::TSpeedButton(TComponent* AOwner, TWinControl* AParent) : TGraphicControl(AOwner, AParent) {
+  auto* b = new QToolButton;
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setCheckable(true);
+  width_ = 23;
+  height_ = 22;
+  QObject::connect(b, &QToolButton::clicked, [this] { Click(); });
+  AttachWidget(b);
+  UpdateLook();
+}
+
+AnsiString TSpeedButton::DoGetText() const { return FromQ(static_cast<QToolButton*>(widget_)->text()); }
+
+void TSpeedButton::DoSetText(const AnsiString& s) { static_cast<QToolButton*>(widget_)->setText(ToQ(s)); }
+
+void TSpeedButton::UpdateLook() {
+  auto* b = static_cast<QToolButton*>(widget_);
+  QSignalBlocker block(b);
+  b->setChecked(down_);
+  b->setAutoRaise(flat_);
+}
+
+void TSpeedButton::SetGroupIndex(int v) {
+  groupIndex_ = v;
+  if (v == 0 && down_) SetDown(false);
+}
+
+void TSpeedButton::SetFlat(bool v) {
+  flat_ = v;
+  UpdateLook();
+}
+
+// Setting Down raises no event; in a group it raises the other buttons.
+void TSpeedButton::SetDown(bool v) {
+  if (groupIndex_ == 0) v = false;
+  if (v != down_) {
+    if (down_ && !allowAllUp_) {
+      UpdateLook();
+      return;  // the group keeps one button down
+    }
+    down_ = v;
+    if (v && parent_) {
+      for (int i = 0; i < parent_->ControlCount(); ++i) {
+        auto* o = dynamic_cast<TSpeedButton*>(parent_->Controls(i));
+        if (o && o != this && o->groupIndex_ == groupIndex_ && o->down_) {
+          o->down_ = false;
+          o->UpdateLook();
+        }
+      }
+    }
+  }
+  UpdateLook();
+}
+
+void TSpeedButton::Click() {
+  if (groupIndex_ != 0) SetDown(!down_);  // a down button without AllowAllUp stays down
+  else UpdateLook();
+  TControl::Click();
+}
+
+// ---------------- TCustomEdit ----------------
+
+namespace {
+QLineEdit* LineEditOf(QWidget* w) { return qobject_cast<QLineEdit*>(w); }
+}  // namespace
+
+TCustomEdit::TCustomEdit(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
+  auto* le = new QLineEdit;
+  le->setMaxLength(INT_MAX / 2);  // Qt cuts assigned text at maxLength: the limit is ours
+  le->setContextMenuPolicy(Qt::NoContextMenu);  // paste only through the checked path
+  le->setDragEnabled(false);
+  le->setAcceptDrops(false);
+  width_ = 121;
+  height_ = 21;
+  QObject::connect(le, &QLineEdit::textChanged, [this] {
+    if (!settingText_) FireChange();
+  });
+  AttachWidget(le);
+}
+
+TCustomEdit::TCustomEdit(TComponent* AOwner, TWinControl* AParent, NoLineEdit) : TWinControl(AOwner, AParent) {}
+
+void TCustomEdit::FireChange() {
+  if (OnChange) Dispatch(this, [&] { OnChange(this); });
+}
+
+AnsiString TCustomEdit::DoGetText() const {
+  if (auto* le = LineEditOf(widget_)) return FromQ(le->text());
+  return text_;
+}
+
+void TCustomEdit::DoSetText(const AnsiString& s) {
+  AnsiString v = ApplyCharCase(s);
+  AnsiString old = DoGetText();
+  changedBySet_ = v != old;
+  if (auto* le = LineEditOf(widget_)) {
+    settingText_ = true;
+    le->setText(ToQ(v));
+    settingText_ = false;
+  } else {
+    text_ = v;
+  }
+}
+
+void TCustomEdit::TextChanged() {
+  if (changedBySet_) FireChange();
+  changedBySet_ = false;
+}
+
+AnsiString TCustomEdit::ApplyCharCase(const AnsiString& s) const {
+  switch (charCase_) {
+    case TEditCharCase::ecUpperCase: return AnsiUpperCase(s);
+    case TEditCharCase::ecLowerCase: return AnsiLowerCase(s);
+    default: return s;
+  }
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase c) {
+  charCase_ = c;
+  DoSetText(DoGetText());  // the text already there follows the new case
+  TextChanged();
+}
+
+bool TCustomEdit::ReadOnly() const {
+  auto* le = LineEditOf(widget_);
+  return le && le->isReadOnly();
+}
+
+void TCustomEdit::SetReadOnly(bool v) {
+  if (auto* le = LineEditOf(widget_)) le->setReadOnly(v);
+}
+
+int TCustomEdit::SelStart() const {
+  auto* le = LineEditOf(widget_);
+  if (!le) return 0;
+  return le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
+}
+
+void TCustomEdit::SetSelStart(int v) {
+  if (auto* le = LineEditOf(widget_)) le->setCursorPosition(std::clamp(v, 0, int(le->text().size())));
+}
+
+int TCustomEdit::SelLength() const {
+  auto* le = LineEditOf(widget_);
+  return le && le->hasSelectedText() ? int(le->selectedText().size()) : 0;
+}
+
+void TCustomEdit::SetSelLength(int v) {
+  auto* le = LineEditOf(widget_);
+  if (!le) return;
+  int start = SelStart();
+  int n = std::clamp(v, 0, int(le->text().size()) - start);
+  if (n == 0) le->setCursorPosition(start);
+  else le->setSelection(start, n);
+}
+
+AnsiString TCustomEdit::SelText() const {
+  auto* le = LineEditOf(widget_);
+  return le ? FromQ(le->selectedText()) : AnsiString();
+}
+
+void TCustomEdit::SetSelText(const AnsiString& s) {
+  if (auto* le = LineEditOf(widget_)) le->insert(ToQ(ApplyCharCase(s)));
+}
+
+void TCustomEdit::SelectAll() {
+  if (auto* le = LineEditOf(widget_)) le->selectAll();
+}
+
+bool TCustomEdit::Modified() const {
+  auto* le = LineEditOf(widget_);
+  return le && le->isModified();
+}
+
+void TCustomEdit::SetModified(bool v) {
+  if (auto* le = LineEditOf(widget_)) le->setModified(v);
+}
+
+void TCustomEdit::InsertTyped(const AnsiString& s) {
+  auto* le = LineEditOf(widget_);
+  if (!le || le->isReadOnly()) return;
+  AnsiString t = s.substr(0, s.find_first_of("\r\n"));  // one line only
+  t = ApplyCharCase(t);
+  if (maxLength_ > 0) {
+    int room = maxLength_ - (int(DoGetText().size()) - SelLength());
+    if (room <= 0) return;
+    if (int(t.size()) > room) t.resize(size_t(room));
+  }
+  if (t.empty()) return;
+  le->insert(ToQ(t));
+  le->setModified(true);
+}
+
+bool TCustomEdit::KeyDownFilter(uint16_t& vk, TShiftState shift) {
+  if (TWinControl::KeyDownFilter(vk, shift)) return true;
+  bool paste = (vk == 'V' && (shift & ssCtrl)) || (vk == VK_INSERT && (shift & ssShift));
+  if (paste && LineEditOf(widget_)) {
+    InsertTyped(FromQ(QApplication::clipboard()->text()));
+    return true;
+  }
+  return false;
+}
+
+bool TCustomEdit::KeyPressFilter(char& key) {
+  if (TWinControl::KeyPressFilter(key)) return true;
+  unsigned char k = static_cast<unsigned char>(key);
+  if (k < 0x20 || k == 0x7F || !LineEditOf(widget_)) return false;  // editing keys: the widget's
+  InsertTyped(AnsiString(1, key));
+  return true;
+}
+
+void TCustomEdit::ApplyColor() {
+  if (!widget_ || !colorSet_) return;
+  QPalette p = widget_->palette();
+  p.setColor(QPalette::Base, ToQColor(Color()));
+  widget_->setPalette(p);
+}
+
+void TEdit::SetPasswordChar(char c) {
+  passwordChar_ = c;
+  if (auto* le = LineEditOf(widget_)) le->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+// ---------------- TCheckBox ----------------
+
+TCheckBox::TCheckBox(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
+  auto* b = new QCheckBox;
+  width_ = 97;
+  height_ = 17;
+  QObject::connect(b, &QCheckBox::clicked, [this](bool on) {
+    if (on == checked_) return;
+    checked_ = on;
+    TControl::Click();
+  });
+  AttachWidget(b);
+}
+
+AnsiString TCheckBox::DoGetText() const { return FromQ(static_cast<QCheckBox*>(widget_)->text()); }
+void TCheckBox::DoSetText(const AnsiString& s) { static_cast<QCheckBox*>(widget_)->setText(ToQ(s)); }
+
+void TCheckBox::SetChecked(bool v) {
+  if (v == checked_) return;
+  checked_ = v;
+  {
+    QSignalBlocker block(widget_);
+    static_cast<QCheckBox*>(widget_)->setChecked(v);
+  }
+  TControl::Click();  // VCL: a change made in code clicks too
+}
+
+// ---------------- TRadioButton ----------------
+
+TRadioButton::TRadioButton(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
+  auto* b = new QRadioButton;
+  b->setAutoExclusive(false);  // the layer keeps the group, so all can be unchecked
+  width_ = 113;
+  height_ = 17;
+  QObject::connect(b, &QRadioButton::clicked, [this] {
+    {
+      QSignalBlocker block(widget_);
+      static_cast<QRadioButton*>(widget_)->setChecked(checked_);
+    }
+    SetChecked(true);
+  });
+  AttachWidget(b);
+}
+
+AnsiString TRadioButton::DoGetText() const { return FromQ(static_cast<QRadioButton*>(widget_)->text()); }
+void TRadioButton::DoSetText(const AnsiString& s) { static_cast<QRadioButton*>(widget_)->setText(ToQ(s)); }
+
+void TRadioButton::SetChecked(bool v) {
+  if (v == checked_) return;
+  checked_ = v;
+  {
+    QSignalBlocker block(widget_);
+    static_cast<QRadioButton*>(widget_)->setChecked(v);
+  }
+  if (!v) return;  // unchecking raises nothing
+  if (parent_) {
+    for (int i = 0; i < parent_->ControlCount(); ++i) {
+      auto* o = dynamic_cast<TRadioButton*>(parent_->Controls(i));
+      if (o && o != this && o->checked_) {
+        o->checked_ = false;
+        QSignalBlocker block(o->widget_);
+        static_cast<QRadioButton*>(o->widget_)->setChecked(false);
+      }
+    }
+  }
+  TControl::Click();
+}
+
+// ---------------- TGroupBox ----------------
+
+TGroupBox::TGroupBox(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
+  tabStop_ = false;
+  width_ = 185;
+  height_ = 105;
+  auto* g = new QGroupBox;
+  g->setFocusPolicy(Qt::NoFocus);
+  AttachWidget(g);
+}
+
+AnsiString TGroupBox::DoGetText() const { return FromQ(static_cast<QGroupBox*>(widget_)->title()); }
+void TGroupBox::DoSetText(const AnsiString& s) { static_cast<QGroupBox*>(widget_)->setTitle(ToQ(s)); }
+
+// ---------------- TRadioGroup ----------------
+
+namespace {
+class RGStrings : public TStringList {
+public:
+  std::function<void()> changed;
+  void Put(int i, const AnsiString& s) override { TStringList::Put(i, s); Notify(); }
+  void Insert(int i, const AnsiString& s) override { TStringList::Insert(i, s); Notify(); }
+  int Add(const AnsiString& s) override { int r = TStringList::Add(s); Notify(); return r; }
+  void Delete(int i) override { TStringList::Delete(i); Notify(); }
+  void Clear() override { TStringList::Clear(); Notify(); }
+protected:
+  void SetUpdateState(bool updating) override {
+    if (!updating) Notify();
+  }
+private:
+  void Notify() {
+    if (UpdateCount() == 0 && changed) changed();
+  }
+};
+}  // namespace
+
+struct TRadioGroup::Impl {
+  RGStrings items;
+  std::vector<QRadioButton*> buttons;
+};
+
+TRadioGroup::TRadioGroup(TComponent* AOwner, TWinControl* AParent)
+    : TWinControl(AOwner, AParent), impl_(std::make_unique<Impl>()) {
+  width_ = 185;
+  height_ = 105;
+  auto* g = new QGroupBox;
+  g->setFocusPolicy(Qt::NoFocus);
+  impl_->items.changed = [this] { Rebuild(); };
+  AttachWidget(g);
+}
+
+TRadioGroup::~TRadioGroup() { impl_->items.changed = nullptr; }
+
+TStrings* TRadioGroup::Items() { return &impl_->items; }
+
+AnsiString TRadioGroup::DoGetText() const { return FromQ(static_cast<QGroupBox*>(widget_)->title()); }
+void TRadioGroup::DoSetText(const AnsiString& s) { static_cast<QGroupBox*>(widget_)->setTitle(ToQ(s)); }
+
+void TRadioGroup::Rebuild() {
+  for (QRadioButton* b : impl_->buttons) delete b;
+  impl_->buttons.clear();
+  for (int i = 0; i < impl_->items.Count(); ++i) {
+    auto* b = new QRadioButton(ToQ(impl_->items.Get(i)), widget_);
+    b->setAutoExclusive(false);
+    b->setFont(ToQFont(*Font()));
+    QObject::connect(b, &QRadioButton::clicked, [this, i] { ItemClicked(i); });
+    b->show();
+    impl_->buttons.push_back(b);
+  }
+  if (itemIndex_ >= impl_->items.Count()) itemIndex_ = -1;
+  ArrangeButtons();
+  SyncChecks();
+}
+
+void TRadioGroup::ArrangeButtons() {
+  int n = int(impl_->buttons.size());
+  if (n == 0) return;
+  int cols = std::max(1, columns_);
+  int perCol = (n + cols - 1) / cols;
+  int th = QFontMetrics(ToQFont(*Font())).height();
+  int bw = (width_ - 10) / cols;
+  int avail = height_ - th - 5;
+  int bh = std::max(1, avail / perCol);
+  int topMargin = th + 1 + (avail % perCol) / 2;
+  for (int i = 0; i < n; ++i) {
+    int col = i / perCol, row = i % perCol;
+    impl_->buttons[size_t(i)]->setGeometry(col * bw + 8, row * bh + topMargin, std::max(1, bw - 8), bh);
+  }
+}
+
+void TRadioGroup::SyncChecks() {
+  for (size_t i = 0; i < impl_->buttons.size(); ++i) {
+    QSignalBlocker block(impl_->buttons[i]);
+    impl_->buttons[i]->setChecked(int(i) == itemIndex_);
+  }
+}
+
+void TRadioGroup::SetItemIndex(int i) {
+  if (i < -1 || i >= impl_->items.Count()) i = -1;
+  if (i == itemIndex_) {
+    SyncChecks();
+    return;
+  }
+  itemIndex_ = i;
+  SyncChecks();
+  if (i >= 0) TControl::Click();
+}
+
+void TRadioGroup::ItemClicked(int i) { SetItemIndex(i); }
+
+void TRadioGroup::SetColumns(int c) {
+  columns_ = std::clamp(c, 1, 16);
+  ArrangeButtons();
+}
+
+void TRadioGroup::SetBounds(int l, int t, int w, int h) {
+  TWinControl::SetBounds(l, t, w, h);
+  ArrangeButtons();
+}
+
+void TRadioGroup::FontChanged() {
+  for (QRadioButton* b : impl_->buttons) b->setFont(ToQFont(*Font()));
+  ArrangeButtons();
+}
+
+QWidget* TRadioGroup::ButtonWidget(int i) const {
+  return i >= 0 && i < int(impl_->buttons.size()) ? impl_->buttons[size_t(i)] : nullptr;
+}
+
+// ---------------- TPanel ----------------
+
+TPanel::TPanel(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
+  tabStop_ = false;
+  width_ = 185;
+  height_ = 41;
+  auto* l = new QLabel;
+  l->setTextFormat(Qt::PlainText);
+  l->setAlignment(Qt::AlignCenter);
+  l->setFocusPolicy(Qt::NoFocus);
+  AttachWidget(l);
+  UpdateFrame();
+}
+
+void TPanel::DoSetText(const AnsiString& s) {
+  text_ = s;
+  static_cast<QLabel*>(widget_)->setText(ToQLines(s));
+}
+
+void TPanel::UpdateFrame() {
+  auto* l = static_cast<QLabel*>(widget_);
+  int shape = QFrame::NoFrame, shadow = QFrame::Plain, lw = 0;
+  if (borderStyle_ == TBorderStyle::bsSingle) {
+    shape = QFrame::Box;
+    lw = 1;
+  }
+  TBevelCut b = bevelOuter_ != TBevelCut::bvNone ? bevelOuter_ : bevelInner_;
+  if (b == TBevelCut::bvRaised || b == TBevelCut::bvLowered) {
+    shape = QFrame::Panel;
+    shadow = b == TBevelCut::bvRaised ? QFrame::Raised : QFrame::Sunken;
+    lw = bevelWidth_ * ((bevelOuter_ != TBevelCut::bvNone && bevelInner_ != TBevelCut::bvNone) ? 2 : 1);
+  }
+  l->setFrameStyle(shape | shadow);
+  l->setLineWidth(lw);
+}
+
+void TPanel::SetBevelInner(TBevelCut b) { bevelInner_ = b; UpdateFrame(); }
+void TPanel::SetBevelOuter(TBevelCut b) { bevelOuter_ = b; UpdateFrame(); }
+void TPanel::SetBevelWidth(int w) { bevelWidth_ = std::max(1, w); UpdateFrame(); }
+void TPanel::SetBorderStyle(TBorderStyle b) { borderStyle_ = b; UpdateFrame(); }
+
+void TPanel::SetAlignment(TAlignment a) {
+  alignment_ = a;
+  static_cast<QLabel*>(widget_)->setAlignment(HAlign(a) | Qt::AlignVCenter);
+}
+
+void TPanel::ApplyColor() {
+  if (!widget_) return;
+  QPalette p = widget_->palette();
+  p.setColor(QPalette::Window, ToQColor(Color()));
+  widget_->setPalette(p);
+  widget_->setAutoFillBackground(true);  // a panel paints its face
+}
+
+void TPanel::FontChanged() {}
+
+// ---------------- TScrollBox ----------------
+
+TScrollBox::TScrollBox(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
+  tabStop_ = false;
+  width_ = 185;
+  height_ = 41;
+  auto* a = new QScrollArea;
+  inner_ = new QWidget;
+  inner_->resize(2000, 2000);
+  a->setWidget(inner_);
+  a->setWidgetResizable(false);
+  AttachWidget(a);
+}
+
+QWidget* TScrollBox::ClientWidget() const { return inner_; }
+
+void TScrollBox::SetBounds(int l, int t, int w, int h) {
+  TWinControl::SetBounds(l, t, w, h);
+  // The scrolled area covers every child.
+  int r = w, b = h;
+  for (TControl* c : controls_) {
+    r = std::max(r, c->Left() + c->Width());
+    b = std::max(b, c->Top() + c->Height());
+  }
+  if (inner_) inner_->resize(r, b);
+}
+
+// ---------------- TComboBox ----------------
+
+namespace {
+// Items of a combo or list box, straight on the Qt widget, raising no events.
+class ComboStrings : public TStrings {
+public:
+  explicit ComboStrings(QComboBox* b) : box(b) {}
+  QComboBox* box;
+  int Count() const override { return box->count(); }
+  AnsiString Get(int i) const override {
+    if (i < 0 || i >= Count()) IndexError(i);
+    return FromQ(box->itemText(i));
+  }
+  void Put(int i, const AnsiString& s) override {
+    if (i < 0 || i >= Count()) IndexError(i);
+    QSignalBlocker b(box);
+    box->setItemText(i, ToQ(s));
+  }
+  void Insert(int i, const AnsiString& s) override {
+    if (i < 0 || i > Count()) IndexError(i);
+    QSignalBlocker b(box);
+    // A new item is not a choice, and an edit box keeps its text.
+    int idx = box->currentIndex();
+    QString text = box->currentText();
+    box->insertItem(i, ToQ(s));
+    if (idx < 0) box->setCurrentIndex(-1);
+    if (box->isEditable()) box->setEditText(text);
+  }
+  void Delete(int i) override {
+    if (i < 0 || i >= Count()) IndexError(i);
+    QSignalBlocker b(box);
+    box->removeItem(i);
+  }
+  void Clear() override {
+    QSignalBlocker b(box);
+    box->clear();  // the list and the edit text, as Windows empties a combo box
+    if (box->isEditable()) box->setEditText(QString());
+  }
+};
+}  // namespace
+
+struct TComboBox::Impl {
+  QComboBox* box = nullptr;
+  std::unique_ptr<ComboStrings> items;
+  bool quiet = false;
+};
+
+TComboBox::TComboBox(TComponent* AOwner, TWinControl* AParent)
+    : TWinControl(AOwner, AParent), impl_(std::make_unique<Impl>()) {
+  auto* b = new QComboBox;
+  impl_->box = b;
+  impl_->items = std::make_unique<ComboStrings>(b);
+  b->setEditable(true);
+  b->setInsertPolicy(QComboBox::NoInsert);
+  b->setCompleter(nullptr);
+  b->setMaxVisibleItems(dropDownCount_);
+  width_ = 145;
+  height_ = 21;
+  QObject::connect(b, &QComboBox::activated, [this](int) {
+    if (OnChange) Dispatch(this, [&] { OnChange(this); });
+  });
+  AttachWidget(b);
+  SetStyle(TComboBoxStyle::csDropDown);
+}
+
+TComboBox::~TComboBox() = default;
+
+QWidget* TComboBox::InputWidget() const {
+  if (impl_ && impl_->box && impl_->box->lineEdit()) return impl_->box->lineEdit();
+  return widget_;
+}
+
+TStrings* TComboBox::Items() { return impl_->items.get(); }
+
+int TComboBox::ItemIndex() const { return impl_->box->currentIndex(); }
+
+void TComboBox::SetItemIndex(int i) {
+  QSignalBlocker b(impl_->box);
+  if (i < -1 || i >= impl_->box->count()) i = -1;
+  impl_->box->setCurrentIndex(i);
+  if (i < 0 && impl_->box->isEditable()) impl_->box->setEditText(QString());
+}
+
+AnsiString TComboBox::DoGetText() const { return FromQ(impl_->box->currentText()); }
+
+void TComboBox::DoSetText(const AnsiString& s) {
+  QSignalBlocker b(impl_->box);
+  if (impl_->box->isEditable()) {
+    impl_->box->setEditText(ToQ(s));
+  } else {
+    impl_->box->setCurrentIndex(impl_->items->IndexOf(s));
+  }
+}
+
+void TComboBox::SetStyle(TComboBoxStyle s) {
+  style_ = s;
+  QComboBox* b = impl_->box;
+  QSignalBlocker block(b);
+  int idx = b->currentIndex();
+  b->setEditable(s == TComboBoxStyle::csDropDown);
+  if (QLineEdit* le = b->lineEdit()) {
+    b->setCompleter(nullptr);
+    // Typing raises OnChange (the user's change); code changes go through the blocker.
+    if (!le->property("vclTyping").isValid()) {
+      le->setProperty("vclTyping", true);
+      QObject::connect(le, &QLineEdit::textEdited, b, [this](const QString&) {
+        if (OnChange) Dispatch(this, [&] { OnChange(this); });
+      });
+    }
+    RouteInput(le);
+  }
+  b->setCurrentIndex(idx);
+}
+
+bool TComboBox::DroppedDown() const { return impl_->box->view() && impl_->box->view()->isVisible(); }
+
+void TComboBox::SetDroppedDown(bool v) {
+  if (v) impl_->box->showPopup();
+  else impl_->box->hidePopup();
+}
+
+void TComboBox::SetMaxLength(int v) { maxLength_ = std::max(0, v); }
+
+void TComboBox::SetDropDownCount(int n) {
+  dropDownCount_ = std::max(1, n);
+  impl_->box->setMaxVisibleItems(dropDownCount_);
+}
+
+void TComboBox::Pick(int i) {
+  if (i < 0 || i >= impl_->box->count()) return;
+  {
+    QSignalBlocker b(impl_->box);
+    impl_->box->setCurrentIndex(i);
+  }
+  if (OnChange) Dispatch(this, [&] { OnChange(this); });
+}
+
+void TComboBox::ApplyColor() {
+  if (!widget_ || !colorSet_) return;
+  QPalette p = widget_->palette();
+  p.setColor(QPalette::Base, ToQColor(Color()));
+  widget_->setPalette(p);
+}
+
+// ---------------- TListBox ----------------
+
+namespace {
+class ListStrings : public TStrings {
+public:
+  explicit ListStrings(QListWidget* l) : list(l) {}
+  QListWidget* list;
+  int Count() const override { return list->count(); }
+  AnsiString Get(int i) const override {
+    if (i < 0 || i >= Count()) IndexError(i);
+    return FromQ(list->item(i)->text());
+  }
+  void Put(int i, const AnsiString& s) override {
+    if (i < 0 || i >= Count()) IndexError(i);
+    list->item(i)->setText(ToQ(s));
+  }
+  void Insert(int i, const AnsiString& s) override {
+    if (i < 0 || i > Count()) IndexError(i);
+    QSignalBlocker b(list);
+    list->insertItem(i, ToQ(s));
+  }
+  void Delete(int i) override {
+    if (i < 0 || i >= Count()) IndexError(i);
+    QSignalBlocker b(list);
+    delete list->takeItem(i);
+  }
+  void Clear() override {
+    QSignalBlocker b(list);
+    list->clear();
+  }
+protected:
+  void SetUpdateState(bool updating) override { list->setUpdatesEnabled(!updating); }
+};
+}  // namespace
+
+struct TListBox::Impl {
+  QListWidget* list = nullptr;
+  std::unique_ptr<ListStrings> items;
+};
+
+TListBox::TListBox(TComponent* AOwner, TWinControl* AParent)
+    : TWinControl(AOwner, AParent), impl_(std::make_unique<Impl>()) {
+  auto* l = new QListWidget;
+  impl_->list = l;
+  impl_->items = std::make_unique<ListStrings>(l);
+  l->setSelectionMode(QAbstractItemView::SingleSelection);
+  l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  l->setUniformItemSizes(true);
+  width_ = 121;
+  height_ = 97;
+  QObject::connect(l, &QListWidget::currentRowChanged, [this](int) { TControl::Click(); });
+  AttachWidget(l);
+  // Clicks land on the viewport: route them to this control too.
+  RouteInput(l->viewport());
+}
+
+TListBox::~TListBox() = default;
+
+QWidget* TListBox::InputWidget() const { return widget_; }
+
+TStrings* TListBox::Items() { return impl_->items.get(); }
+
+int TListBox::ItemIndex() const { return impl_->list->currentRow(); }
+
+void TListBox::SetItemIndex(int i) {
+  QSignalBlocker b(impl_->list);
+  if (i < -1 || i >= impl_->list->count()) i = -1;
+  impl_->list->setCurrentRow(i);
+  if (i < 0) impl_->list->clearSelection();
+}
+
+void TListBox::SetItemHeight(int h) { itemHeight_ = std::max(1, h); }
+
+int TListBox::TopIndex() const {
+  QListWidgetItem* it = impl_->list->itemAt(1, 1);
+  return it ? impl_->list->row(it) : 0;
+}
+
+void TListBox::Pick(int i) {
+  if (i < 0 || i >= impl_->list->count()) return;
+  impl_->list->setCurrentRow(i);  // raises OnClick through the selection change
+}
+
+void TListBox::ApplyColor() {
+  if (!widget_ || !colorSet_) return;
+  QPalette p = widget_->palette();
+  p.setColor(QPalette::Base, ToQColor(Color()));
+  widget_->setPalette(p);
+}
+
+}  // namespace vcl

@@ -1,0 +1,59 @@
+// The test driver's actions on grids, trees and date pickers: each acts as a
+// user would (focus first, so OnEnter runs) and is refused when the control
+// is hidden or disabled.
+#include <QTreeWidget>
+
+#include "vcl/comctrls.h"
+#include "vcl/grids.h"
+#include "vcl/qtbridge.h"
+#include "vcl/testing.h"
+
+namespace vcl::testing {
+
+namespace {
+
+// A user clicking into the control: the focus moves there first.
+void Enter(TWinControl& c) {
+  if (!c.Focused()) c.SetFocus();
+}
+
+}  // namespace
+
+void Driver::SelectCell(TStringGrid& g, int col, int row) {
+  if (!Usable(g, "SelectCell")) return;
+  Enter(g);
+  if (!g.UserSelectCell(col, row))
+    Fail("SelectCell: cell " + IntToStr(col) + "," + IntToStr(row) + " of " + g.Name() +
+         " cannot be chosen");
+}
+
+void Driver::SelectNode(TTreeView& t, int absoluteIndex) {
+  if (!Usable(t, "SelectNode")) return;
+  TTreeNode* n = t.Items()->Item(absoluteIndex);
+  if (!n) {
+    Fail("SelectNode: " + t.Name() + " has no node " + IntToStr(absoluteIndex));
+    return;
+  }
+  Enter(t);
+  n->MakeVisible();
+  t.UserSelect(n);
+}
+
+void Driver::CollapseNode(TTreeView& t, int absoluteIndex) {
+  if (!Usable(t, "CollapseNode")) return;
+  TTreeNode* n = t.Items()->Item(absoluteIndex);
+  if (!n) {
+    Fail("CollapseNode: " + t.Name() + " has no node " + IntToStr(absoluteIndex));
+    return;
+  }
+  Enter(t);
+  t.UserCollapse(n);
+}
+
+void Driver::SetDate(TDateTimePicker& p, TDateTime v) {
+  if (!Usable(p, "SetDate")) return;
+  Enter(p);
+  p.UserSetDateTime(v);
+}
+
+}  // namespace vcl::testing

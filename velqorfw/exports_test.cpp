@@ -1,0 +1,28 @@
+// The library exports exactly its fifteen C functions, nothing of its inside.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+TEST(Exports, ExactlyTheFifteenFunctions) {
+    std::string cmd = std::string("nm -D --defined-only '") + VELQORFW_SO + "' 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::set<std::string> names;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+        char addr[64], type[8], name[400];
+        if (std::sscanf(line, "%63s %7s %399s", addr, type, name) == 3 && (type[0] == 'T' || type[0] == 'D' || type[0] == 'B' || type[0] == 'W'))
+            names.insert(name);
+    }
+    ::pclose(p);
+    const std::set<std::string> want = {
+        "eDefinirProduto_Velqor", "regAlterarValor_Velqor", "eBuscarPortaVelocidade_ECF_Velqor",
+        "rRetornarInformacao_ECF_Velqor", "rVerificarReducaoZ_ECF_Velqor", "iLeituraX_ECF_Velqor",
+        "iCFAbrirPadrao_ECF_Velqor", "iCFVenderResumido_ECF_Velqor", "iCFTotalizarCupomPadrao_ECF_Velqor",
+        "iCFEfetuarPagamentoPadrao_ECF_Velqor", "iCFEncerrarPadrao_ECF_Velqor", "iCFCancelar_ECF_Velqor",
+        "iReducaoZ_ECF_Velqor", "eBuscarPortaVelocidade_ZENT_VelqorFramework",
+        "iImprimirTexto_ZENT_VelqorFramework"};
+    EXPECT_EQ(names, want);
+}

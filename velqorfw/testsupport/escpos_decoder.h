@@ -1,0 +1,27 @@
+// Reads receipt-printer escape codes back into printed lines, with the
+// attributes of each run marked, so tests can compare what paper would show.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velqorfw::testing {
+
+struct Printout {
+    // One entry per printed line. A run's attributes are marked where they
+    // change: "[B]" bold, "[I]" italic, "[U]" underline, "[W]" double width,
+    // "[C]" condensed, combined in that order ("[BW]"); "[]" back to plain.
+    // A centred line starts with "|C|", a right-aligned one with "|R|".
+    std::vector<std::string> lines;
+    int resets = 0;            // ESC @
+    int codePage = -1;         // ESC t n
+    int statusQueries = 0;     // DLE EOT n
+    std::vector<std::string> unknown;  // sequences the decoder does not know
+};
+
+Printout decodeEscPos(const std::string& bytes);
+
+// Lines that hold `needle`, for short checks.
+std::vector<std::string> linesWith(const Printout& p, const std::string& needle);
+
+}  // namespace velqorfw::testing

@@ -1,0 +1,56 @@
+// A pseudo-terminal for tests: the library opens the slave by its path,
+// the test plays the printer on the master.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velqorfw::testing {
+
+class Pty {
+public:
+    Pty();   // throws std::runtime_error when no pty can be made
+    ~Pty();
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    const std::string& slavePath() const { return slave_; }
+    int master() const { return master_; }
+
+private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+// A non-fiscal receipt printer on a pty: keeps every byte it receives and
+// answers the real-time status queries DLE EOT 1 and DLE EOT 4.
+class PrinterSink {
+public:
+    PrinterSink();
+    ~PrinterSink();
+    const std::string& slavePath() const { return pty_.slavePath(); }
+
+    void setAnswering(bool on) { answering_ = on; }   // false: a silent line
+    void setOffline(bool on) { offline_ = on; }
+    void setPaperEnd(bool on) { paperEnd_ = on; }
+
+    // Every byte received so far (status queries included).
+    std::string received() const;
+    void clear();
+    int statusQueries() const { return queries_; }
+
+private:
+    void serve();
+    Pty pty_;
+    std::atomic<bool> stop_{false}, answering_{true}, offline_{false}, paperEnd_{false};
+    std::atomic<int> queries_{0};
+    mutable std::mutex mu_;
+    std::string got_;
+    std::size_t scanned_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace velqorfw::testing
