@@ -273,6 +273,8 @@ Outcome Read26Fields(Fields f, ModelState& s, long long now) {
       break;
     case 99:
       if (k == 77) return Text(s.nsMfd);
+      // Read only by the 610-series printer library: "1" while a fiscal receipt is open.
+      if (k == 57) return Text(s.doc.kind == DocKind::CF ? "1|" : "0|");
       if (k == 183) {
         std::string m;
         for (int v : s.finMasks) m += static_cast<char>('0' + std::clamp(v, 0, 9));

@@ -176,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(All, Refuses, ::testing::ValuesIn(kRefusals),
 
 TEST_F(Printer, FiscalReceiptFlowMovesCountersAndRefusesOutOfOrder) {
   emu->with([](ModelState& s) { s.counters[1] = 41; });
+  EXPECT_EQ(Read("99|57|"), "0|");  // the receipt-open flag the 610 library reads
   ASSERT_EQ(Do(1, "|||"), kAck);
+  EXPECT_EQ(Read("99|57|"), "1|");
   EXPECT_EQ(cli->Send(1, 0, "|||"), B({0x15, 5, 1}));              // a CF is open
   EXPECT_EQ(cli->Send(81, 0, "4|T|0700|"), B({0x15, 5, 1}));       // no programming inside
   EXPECT_EQ(cli->Send(2, 0, "123|Coisa|T9|UN|1|0|100|2|A|"), B({0x15, 16, 90}));
@@ -191,6 +193,7 @@ TEST_F(Printer, FiscalReceiptFlowMovesCountersAndRefusesOutOfOrder) {
   ASSERT_EQ(Do(4, "1|300|1||1|"), kAck);                           // optional 5th parameter
   ASSERT_EQ(Do(4, "2|198|1||"), kAck);
   ASSERT_EQ(Do(5, "0|0|obrigado|volte sempre|"), kAck);            // a "|" in the message stays in it
+  EXPECT_EQ(Read("99|57|"), "0|");
   auto s = emu->Model().Snapshot();
   EXPECT_EQ(s.doc.kind, DocKind::None);
   EXPECT_EQ(s.counters[1], 42);
