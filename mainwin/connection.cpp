@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devlink/trace.h"
+#include "mainwin/formregistry.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
 
@@ -72,7 +73,15 @@ void TfmMainStation::btRunClick(TObject* Sender) {
   }
   AppLog("Loading Config...");
   if (!CarregaConfig()) return;
+  // The online page starts over for the new printer.
   edROOnlineECF->SetText(ECFConfig.NSMF);
+  cbOnlineServico->SetItemIndex(-1);
+  for (TControl* c : std::initializer_list<TControl*>{lbOnlineUsr, edROOnlineUsr, btOnlineUsr})
+    c->SetEnabled(false);
+  for (TEdit* e : {edROOnlineUsr, edROOnlineSt, edROOnlineDH}) e->SetText("");
+  ckOnlineUsrPsw->SetChecked(false);
+  // The taxpayer last chosen belongs to the previous printer.
+  mainwin::RunConnectHooks();
   std::memset(UsrAtual, 0, sizeof UsrAtual);
   AtualizaHeader();
   Rodando(true);
@@ -98,11 +107,26 @@ void TfmMainStation::Rodando(bool on) {
     c->SetVisible(!on);
   for (TControl* c : std::initializer_list<TControl*>{btStop, btStopL, imCom2}) c->SetVisible(on);
   btStop->SetEnabled(on);
+  lbVimbComandEnvCon->SetVisible(!on);
+  for (TControl* c : std::initializer_list<TControl*>{lbVimbComandEnv, btVimbComandEnv, lbOptRecCMD,
+                                                      btOptRecCMDRec, rbOptCOMtxt, rbOptCOMhtm})
+    c->SetEnabled(on);
+  btOptRecCMDPau->SetEnabled(false);
+  btOptRecCMDSto->SetEnabled(false);
+  for (TControl* c : std::initializer_list<TControl*>{imRecCMD, lbLRecCMD, LedRecCMD, LedPauCMD})
+    c->SetVisible(false);
+  btOptRecCOMRec->SetEnabled(on && (rbOptCOMtxt->Checked() || rbOptCOMhtm->Checked()));
   if (!on) {
     lbFS->SetCaption(kSemValor);
     lbNS->SetCaption(kSemValor);
     lbSB->SetCaption(kSemValor);
+    EstadoGravCOM = false;
+    EstadoGravCMD = false;
     tmRec->SetEnabled(false);
+    for (TControl* c : std::initializer_list<TControl*>{imRecCOM, lbLRecCOM, LedRecCOM, LedPauCOM})
+      c->SetVisible(false);
+    btOptRecCOMPau->SetEnabled(false);
+    btOptRecCOMSto->SetEnabled(false);
     GBinv();
     gbMenuFot->SetVisible(true);
   }
@@ -131,7 +155,7 @@ bool TfmMainStation::ValidaECF() {
   }
   if (msg.empty()) return true;
   fmMsg->Mostra(this, "Erro na verificacao do ECF", msg, 0);
-  (void)trocado;  // the configuration pages are emptied once they exist
+  if (trocado) ConfigClearAll();
   Navega(btReboot);
   btStopClick(btStop);
   return false;

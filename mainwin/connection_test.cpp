@@ -8,6 +8,8 @@
 
 #include <map>
 
+#include "devlink/trace.h"
+#include "mainwin/formregistry.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/startup.h"
@@ -253,6 +255,189 @@ TEST_F(Conexao, ClockAnswers) {
     EXPECT_EQ(r.Verao, c.verao) << c.resposta;
     if (c.falha == 0) EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", r.DataHora), "31/12/2015 23:59:59");
   }
+}
+
+// ---------------------------------------------------------------- frame during a connection
+
+TEST_F(Conexao, DesconectarDuringAnExchangeWaitsForItsEnd) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  emu.BusyNext(3);
+  bool clicou = false;
+  d.When([&] { return fm->lbStCancel->Visible(); },
+         [&] {
+           d.Click(*fm->btStop);
+           clicou = true;
+           EXPECT_NE(ECFCmd, nullptr) << "the link stays while the exchange uses it";
+         });
+  ECFCmd->SetCmd(26, 0);
+  ECFCmd->AddParam(15);
+  ECFCmd->AddParam(4);
+  TResp r = fm->RetS();
+  EXPECT_TRUE(clicou);
+  EXPECT_TRUE(r.Ok);
+  EXPECT_EQ(r.Text, "KX100000000000000123|");
+  EXPECT_TRUE(fm->Conectado);
+  d.Pump(300);
+  EXPECT_FALSE(fm->Conectado);
+  EXPECT_EQ(ECFCmd, nullptr);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Conexao, LampsFollowThePrinterStatus) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  emu.with([](ecfemu::ModelState& s) {
+    s.paperOut = true;
+    s.coverOpen = true;
+    s.dayOpen = true;
+  });
+  ECFCmd->SetCmd(26, 0);
+  ECFCmd->AddParam(15);
+  ECFCmd->AddParam(4);
+  ASSERT_TRUE(fm->RetS().Ok);
+  auto aceso = [&](int i) {
+    return fm->Leds[i]->Picture()->Bitmap()->SaveToBytes() ==
+           fm->imSt1->Picture()->Bitmap()->SaveToBytes();
+  };
+  EXPECT_TRUE(aceso(0));   // Sem Papel
+  EXPECT_TRUE(aceso(2));   // Tampa aberta
+  EXPECT_TRUE(aceso(11));  // Dia Fiscal aberto
+  EXPECT_FALSE(aceso(5));  // Pouco Papel
+  EXPECT_EQ(EstadoLeds[0], 1);
+  EXPECT_EQ(EstadoLeds[7], 0);
+  // Memory exhausted: the definitive block is lit whatever the printer says.
+  fm->MFDBaixa = true;
+  fm->AtualizaStatus();
+  EXPECT_TRUE(aceso(7));
+  EXPECT_FALSE(aceso(6));
+}
+
+TEST_F(Conexao, StatusTimerPollsTheLinkAndStopsWithIt) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  emu.ClearFrames();
+  ASSERT_TRUE(fm->StartCmd());  // the sensors page keeps the port open while it polls
+  fm->tmStatus->SetEnabled(true);
+  d.Pump(1200);
+  bool pediu = false;
+  for (auto& f : emu.Frames()) pediu |= f.cmd == 26 && f.ParamText() == "16|4|";
+  EXPECT_TRUE(pediu);
+  d.Click(*fm->btStop);
+  EXPECT_FALSE(fm->tmStatus->Enabled());
+}
+
+TEST_F(Conexao, IdentityHeaderShowsTheVersionParts) {
+  ECFConfig.Modelo = "M";
+  ECFConfig.NSMF = "N";
+  for (auto [versao, texto] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"010203", "01.02.03"}, {"0102", "01.02."}, {"", ".."}}) {
+    ECFConfig.Versao = versao;
+    fm->AtualizaHeader();
+    EXPECT_EQ(fm->lbSB->Caption(), texto);
+  }
+  EXPECT_EQ(fm->lbNS->Caption(), "N");
+}
+
+TEST_F(Conexao, LogPanelShowsTheCommunication) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  fm->lbLogClick(fm->lbLog);
+  EXPECT_TRUE(fm->LogAberto);
+  EXPECT_EQ(fm->Width(), 1400);
+  EXPECT_EQ(fm->shLog->Brush()->Color(), 16437905);
+  ECFCmd->SetCmd(26, 0);
+  ECFCmd->AddParam(15);
+  ECFCmd->AddParam(4);
+  ASSERT_TRUE(fm->RetS().Ok);
+  EXPECT_GT(fm->reAsc->Lines()->Count(), 0);
+  EXPECT_GT(fm->reHex->Lines()->Count(), 0);
+  EXPECT_NE(fm->reAsc->Text().find("15|4|"), std::string::npos);
+  d.Click(*fm->btLogClear);
+  EXPECT_EQ(fm->reAsc->Text(), "");
+  EXPECT_EQ(fm->reHex->Text(), "");
+  fm->lbLogClick(fm->lbLog);
+  EXPECT_FALSE(fm->LogAberto);
+  EXPECT_EQ(fm->Width(), 783);
+}
+
+TEST_F(Conexao, AFailedLoadIsTracedAndUndone) {
+  AppLogEnabled = true;
+  d.okBoxesNeedScript = false;
+  // The payment means are refused: the load stops there.
+  ecfemu::Fault recusa = ecfemu::Fault::Nak({2, 9});
+  recusa.match = [](const ecfemu::Frame& fr) { return fr.cmd == 26 && fr.ParamText() == "14|0|"; };
+  emu.Inject(ecfemu::Point::FrameReply, recusa);
+  Conecta();
+  AppLogEnabled = false;
+  EXPECT_FALSE(fm->Conectado);
+  EXPECT_EQ(ECFCmd, nullptr);
+  std::string trace = mainwin_test::LeArquivo("AppLog.log");
+  EXPECT_NE(trace.find("CarregaMPag NOk"), std::string::npos);
+  EXPECT_NE(trace.find("L Fim"), std::string::npos);
+  EXPECT_EQ(trace.find("CarregaTotNF"), std::string::npos) << "the batch stops at the first failure";
+  EXPECT_EQ(d.boxes.size(), 1u) << "only the exchange layer's box";
+  EXPECT_TRUE(fm->btRun->Enabled());
+}
+
+TEST_F(Conexao, SerialCloseKeepsThePortOpenUntilDesconectar) {
+  fm->SerialClose = true;
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  EXPECT_TRUE(ECFCmd->Dev().IsOpen());
+  ECFCmd->SetCmd(26, 0);
+  ECFCmd->AddParam(15);
+  ECFCmd->AddParam(4);
+  ASSERT_TRUE(fm->RetS().Ok);
+  EXPECT_TRUE(ECFCmd->Dev().IsOpen());
+  EXPECT_EQ(ECFCmd->Dev().ReadersStarted(), 1) << "one open for the whole connection";
+  d.Click(*fm->btStop);
+  EXPECT_EQ(ECFCmd, nullptr);
+}
+
+TEST_F(Conexao, ASecondConnectionReplacesEveryList) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  d.Click(*fm->btStop);
+  emu.with([](ecfemu::ModelState& s) {
+    s.taxRates[1] = {'T', "0700"};
+    s.taxRates[2] = {};
+    s.taxRates[3] = {};
+    s.payments[2] = {};
+    s.reports[1] = "Outro";
+  });
+  d.Click(*fm->btRun);
+  ASSERT_TRUE(fm->Conectado);
+  EXPECT_EQ(Itens(fm->cbCFItemSTT), (std::vector<AnsiString>{"T07,00%"}));
+  EXPECT_TRUE(Itens(fm->cbCFItemSTS).empty());
+  EXPECT_TRUE(Itens(fm->cbCCDAbrirFPv).empty());
+  EXPECT_EQ(Itens(fm->cbRGAbrirRG), (std::vector<AnsiString>{"Outro"}));
+  EXPECT_TRUE(Itens(ListaAliq.ISS.Texto).empty());
+}
+
+TEST_F(Conexao, ConnectingResetsTheOnlinePageAndSwitchesTheOtherPages) {
+  int chamadas = 0;
+  mainwin::ConnectHooks().push_back([&] { ++chamadas; });
+  fm->edROOnlineSt->SetText("velho");
+  fm->ckOnlineUsrPsw->SetChecked(true);
+  fm->rbOptCOMtxt->SetChecked(true);
+  fm->UsrAtual[0] = 'X';
+  Conecta();
+  mainwin::ConnectHooks().pop_back();
+  ASSERT_TRUE(fm->Conectado);
+  EXPECT_EQ(chamadas, 1);
+  EXPECT_EQ(fm->edROOnlineSt->Text(), "");
+  EXPECT_FALSE(fm->ckOnlineUsrPsw->Checked());
+  EXPECT_FALSE(fm->btOnlineUsr->Enabled());
+  EXPECT_EQ(fm->UsrAtual[0], 0);
+  EXPECT_FALSE(fm->lbVimbComandEnvCon->Visible());
+  EXPECT_TRUE(fm->btVimbComandEnv->Enabled());
+  EXPECT_TRUE(fm->btOptRecCOMRec->Enabled());
+  EXPECT_FALSE(fm->btOptRecCMDPau->Enabled());
+  d.Click(*fm->btStop);
+  EXPECT_TRUE(fm->lbVimbComandEnvCon->Visible());
+  EXPECT_FALSE(fm->btVimbComandEnv->Enabled());
+  EXPECT_FALSE(fm->btOptRecCOMRec->Enabled());
 }
 
 }  // namespace

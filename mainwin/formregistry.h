@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace mainwin {
 
@@ -33,6 +34,21 @@ inline bool CreateRegisteredForm(const std::string& formName) {
   if (it == FormCreators().end()) return false;
   it->second();
   return true;
+}
+
+// What other parts do each time a printer is connected (the taxpayer dialog
+// forgets the record of the previous printer), registered the same way:
+//
+//   static mainwin::TConnectHook hook([] { fmGravaUsr->Limpa(); ... });
+inline std::vector<std::function<void()>>& ConnectHooks() {
+  static std::vector<std::function<void()>> hooks;
+  return hooks;
+}
+struct TConnectHook {
+  explicit TConnectHook(std::function<void()> fn) { ConnectHooks().push_back(std::move(fn)); }
+};
+inline void RunConnectHooks() {
+  for (auto& fn : ConnectHooks()) fn();
 }
 
 }  // namespace mainwin

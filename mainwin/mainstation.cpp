@@ -123,7 +123,8 @@ TfmMainStation::TfmMainStation(TComponent* AOwner) : TForm(AOwner) {
   // 17
   for (int i = 0; i < 6; ++i) FigurasCmd[i] = imMsg[i]->Picture();
   ShowCmd(0u);
-  // 20-21
+  // 19-21
+  NavConfig(false);
   SetGB(0);
   GBinv();
   gbMenuFot->SetVisible(true);
@@ -365,6 +366,8 @@ TExchangeLink* TfmMainStation::ExchangeLink() {
   }
   return link_.get();
 }
+
+void TfmMainStation::ExchangePump() { vcl::PumpMessages(); }
 
 void TfmMainStation::ShowCmdPictures(int tx, int rx) {
   imTx->Picture()->Assign(FigurasCmd[tx]);

@@ -14,6 +14,7 @@
 
 #include "devlink/cmd920.h"
 #include "mainwin/config.h"
+#include "mainwin/config_flow.h"
 #include "mainwin/exchange.h"
 #include "mainwin/pages.h"
 #include "vcl/comctrls.h"
@@ -61,6 +62,8 @@ public:
   std::unique_ptr<vcl::TStringList> VimbCmdTamanhos;
   bool VimbCmdPronto = false;
   bool MFDBaixa = false;
+  bool EstadoGravCOM = false;  // a communication capture is running
+  bool EstadoGravCMD = false;  // a command recording is running
   char MsgBuf[7][2048] = {};
   TClicheBuf ClicheBuf = {};
   TLogoBuf LogoECF = {};
@@ -174,6 +177,13 @@ public:
 #undef MAINSTATION_PAGE_MEMBER
   std::vector<vcl::TGroupBox*> Paginas;  // every page, in registry order
 
+  // configuration menu and group menu
+  vcl::TBitBtn* btConfigConfigurar;
+  vcl::TBitBtn* btConfigZera;
+  vcl::TBitBtn* btConfigLer;
+  vcl::TBitBtn* btConfigBack;
+  vcl::TBitBtn* btConfigNavBack;
+
   // Placeholders of controls that other pages own, used by the navigation.
   vcl::TBitBtn* btOnlineGoSolicita;
   vcl::TLabel* lbOnlineGoSolicita;
@@ -182,6 +192,34 @@ public:
   vcl::TEdit* edRelLMFfim;
   vcl::TEdit* edRelBinCRZFim;
   vcl::TStringGrid* sgVimbCmdCmds;
+  // command page, options page and online page controls the connection switches
+  vcl::TLabel* lbVimbComandEnvCon;
+  vcl::TLabel* lbVimbComandEnv;
+  vcl::TBitBtn* btVimbComandEnv;
+  vcl::TLabel* lbOptRecCMD;
+  vcl::TBitBtn* btOptRecCMDRec;
+  vcl::TBitBtn* btOptRecCMDPau;
+  vcl::TBitBtn* btOptRecCMDSto;
+  vcl::TBitBtn* btOptRecCOMRec;
+  vcl::TBitBtn* btOptRecCOMPau;
+  vcl::TBitBtn* btOptRecCOMSto;
+  vcl::TRadioButton* rbOptCOMtxt;
+  vcl::TRadioButton* rbOptCOMhtm;
+  vcl::TImage* imRecCMD;
+  vcl::TLabel* lbLRecCMD;
+  vcl::TShape* LedRecCMD;
+  vcl::TShape* LedPauCMD;
+  vcl::TImage* imRecCOM;
+  vcl::TLabel* lbLRecCOM;
+  vcl::TShape* LedRecCOM;
+  vcl::TShape* LedPauCOM;
+  vcl::TComboBox* cbOnlineServico;
+  vcl::TLabel* lbOnlineUsr;
+  vcl::TEdit* edROOnlineUsr;
+  vcl::TBitBtn* btOnlineUsr;
+  vcl::TEdit* edROOnlineSt;
+  vcl::TEdit* edROOnlineDH;
+  vcl::TCheckBox* ckOnlineUsrPsw;
   vcl::TDateTimePicker* dtRelLMFini;
   vcl::TDateTimePicker* dtRelLMFfim;
   vcl::TDateTimePicker* dtRelBinDataIni;
@@ -266,6 +304,34 @@ public:
   void AtualizaHeader();
   void tmStatusTimer(vcl::TObject* Sender);
 
+  // ---- configuration pages: the common flow ----
+  void RegistraGrupo(TGrupoConfig g);
+  TGrupoConfig* Grupo(const vcl::AnsiString& nome);
+  void ConfigReadAll();
+  void ConfigCopyAll();
+  void ConfigClearAll();
+  // The Ok button of a group page: validate, confirm warnings, program, read back.
+  void ConfigOk(const vcl::AnsiString& nome, vcl::TObject* Sender);
+  void NavConfig(bool arvore);
+  void btConfigReadOkClick(vcl::TObject* Sender);
+  void btConfigLoadECFOkClick(vcl::TObject* Sender);
+  vcl::TBitBtn* btConfigReadOk;
+  vcl::TBitBtn* btConfigReadCancel;
+  vcl::TBitBtn* btConfigLoadECFOk;
+  vcl::TBitBtn* btConfigLoadECFCancel;
+
+  // ---- configuration pages: drag-and-drop copy and code hints ----
+  void DeDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y, vcl::TDragState State,
+                  bool& Accept);
+  void ParaDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y,
+                    vcl::TDragState State, bool& Accept);
+  void rgConfigUserPrintDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y,
+                                 vcl::TDragState State, bool& Accept);
+  void ParaDragDrop(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y);
+  void RegDetClearHint(vcl::TObject* Sender);
+  void TabelaHintMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                           int X, int Y);
+
   // ---- message boxes of the window ----
   void ConfigMsg(const vcl::AnsiString& grupo, const vcl::AnsiString& linhas, int tipo);
 
@@ -281,6 +347,7 @@ public:
 protected:
   // ---- exchange layer hooks ----
   TExchangeLink* ExchangeLink() override;
+  void ExchangePump() override;
   void ShowCmdPictures(int tx, int rx) override;
   void ShowCmdVisible(bool visible) override;
   void ShowCancelLabel(bool visible) override;
@@ -293,9 +360,12 @@ protected:
 private:
   void CriaMoldura();   // frame regions (pages.cpp)
   void CriaPaginas();   // the page registry (pages.cpp)
+  void CriaMenuConfig();  // configuration menus (config_menu.cpp)
+  void CriaPaginasConfigTodas();  // read-all and load-all pages (config_flow.cpp)
   void CriaFiguras();   // the hidden pictures of the exchange state and lamps
   void PendentesTimer(vcl::TObject* Sender);
 
+  std::vector<TGrupoConfig> grupos_;
   int handlerDepth_ = 0;
   bool fechando_ = false;  // a close waits for the exchange to end
   bool saindo_ = false;    // "Sair" closes from inside its own handler

@@ -126,6 +126,20 @@ TEST_F(Estacao, OpensDisconnectedWithTheStartPanelForTwoSeconds) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+TEST_F(Estacao, DatePickersAndCommandGridStartFilled) {
+  Driver d;
+  TDateTime agora = EncodeDate(2025, 3, 10).Val + EncodeTime(14, 30, 0, 0).Val;
+  d.SetClock(agora);
+  Inicia();
+  EXPECT_DOUBLE_EQ(fm->dtRelLMFini->DateTime().Val, agora.Val);
+  EXPECT_DOUBLE_EQ(fm->dtConfigDocHorIni->DateTime().Val, agora.Val);
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", fm->dtConfigDocDatFim->DateTime()), "10/03/2025 15:30");
+  EXPECT_EQ(FormatDateTime("hh:nn", fm->dtConfigDocHorFim->DateTime()), "15:30");
+  EXPECT_EQ(fm->sgVimbCmdCmds->Cells(1, 0), " Executar ");
+  EXPECT_EQ(fm->sgVimbCmdCmds->Cells(2, 0), " Comando ");
+  EXPECT_EQ(fm->sgVimbCmdCmds->Cells(3, 0), " Status ");
+}
+
 TEST_F(Estacao, SwitchesAreWholeArgumentsInAnyCase) {
   struct Caso {
     std::vector<std::string> args;
@@ -195,7 +209,7 @@ TEST_F(Estacao, ErroDropsOnlyTheThreeKnownMessages) {
   };
   lanca(EStringListError("List index out of bounds (3)"));
   lanca(EInvalidOperation("Cannot focus a disabled or invisible window"));
-  lanca(ESocketError("Windows socket error: 10061"));
+  lanca(ESocketError("Asynchronous socket error 10061"));
   EXPECT_TRUE(d.exceptions.empty());
   d.ExceptionBox("Access violation");
   lanca(Exception("Access violation at address 0"));
@@ -217,7 +231,7 @@ TEST_F(Estacao, EveryPageHasItsOwnTagAndCaption) {
   EXPECT_EQ(fm->Paginas.size(), 92u);
   EXPECT_EQ(fm->PaginaDaTag(413), fm->gbConfigFIN);
   EXPECT_EQ(fm->PaginaDaTag(404)->Caption(),
-            " Configurações - Configurar - Programação de ECF - S. Moeda  / Cod. GT ");
+            " Configurações - Configurar - Programação de ECF - S. Moeda  / Cod. GT");
   EXPECT_EQ(fm->PaginaDaTag(0), nullptr);
   EXPECT_EQ(fm->PaginaDaTag(405), nullptr);
 }
@@ -279,6 +293,29 @@ TEST_F(Estacao, MenuEntriesLeadToTheirPages) {
     EXPECT_TRUE(c.pagina->Visible()) << c.bt->Name();
     EXPECT_FALSE(fm->gbMenuDoc->Visible());
   }
+  // The configuration menus lead to the group pages and back.
+  fm->Navega(fm->btReboot);
+  d.Click(*fm->btNavConfig);
+  d.Click(*fm->btConfigConfigurar);
+  EXPECT_TRUE(fm->gbConfigNav->Visible());
+  int grupos = 0;
+  for (TGroupBox* p : fm->Paginas) {
+    if (p->Tag() < 402 || p->Tag() > 420) continue;
+    for (int i = 0; i < fm->gbConfigNav->ControlCount(); ++i) {
+      auto* b = dynamic_cast<TBitBtn*>(fm->gbConfigNav->Controls(i));
+      if (!b || b->Tag() != p->Tag()) continue;
+      ++grupos;
+      d.Click(*b);
+      EXPECT_TRUE(p->Visible()) << p->Name();
+      fm->Navega(fm->btConfigConfigurar);
+    }
+  }
+  EXPECT_EQ(grupos, 14) << "404, 406 to 417 and 419";
+  d.Click(*fm->btConfigNavBack);
+  EXPECT_TRUE(fm->gbConfig->Visible());
+  d.Click(*fm->btConfigBack);
+  EXPECT_TRUE(fm->gbMenuDoc->Visible());
+
   fm->Conectado = false;
   fm->Navega(fm->btReboot);
   d.Click(*fm->bt0AutConsulta);

@@ -180,4 +180,15 @@ TEST_F(Dialogos, HintPopupClosesOnAClickOnItsText) {
   EXPECT_FALSE(fmPath->Timer1->Enabled());
 }
 
+TEST_F(Dialogos, HintPopupClosesWhenItLosesTheActivation) {
+  Driver d;
+  dono->Show();
+  fmPath->lbPath->SetCaption("Código");
+  fmPath->Show();
+  ASSERT_EQ(Application->ActiveForm(), fmPath);
+  Application->SetActiveForm(dono);
+  EXPECT_FALSE(fmPath->Visible());
+  EXPECT_FALSE(fmPath->Timer1->Enabled());
+}
+
 }  // namespace

@@ -291,6 +291,9 @@ void TfmMainStation::CriaPaginas() {
   MAINSTATION_PAGES(MAINSTATION_PAGE_CREATE)
 #undef MAINSTATION_PAGE_CREATE
 
+  CriaMenuConfig();
+  CriaPaginasConfigTodas();
+
   // Controls of other pages that the navigation and the start-up touch.
   btOnlineGoSolicita = Make<TBitBtn>(this, gbOnline, "btOnlineGoSolicita", 560, 370, 140, 30,
                                      "Solicitar");
@@ -301,6 +304,40 @@ void TfmMainStation::CriaPaginas() {
   edROOnlineECF->SetReadOnly(true);
   edRelLMFfim = Make<TEdit>(this, gbRelLMF, "edRelLMFfim", 200, 60, 80, 21);
   edRelBinCRZFim = Make<TEdit>(this, gbRelBin, "edRelBinCRZFim", 200, 60, 80, 21);
+  lbVimbComandEnvCon = Make<TLabel>(this, gbVimbComand, "lbVimbComandEnvCon", 200, 40, 100, 14, "(Conecte ECF)");
+  lbVimbComandEnv = Make<TLabel>(this, gbVimbComand, "lbVimbComandEnv", 60, 40, 130, 14, "Envio de Comandos");
+  btVimbComandEnv = Make<TBitBtn>(this, gbVimbComand, "btVimbComandEnv", 20, 34, 32, 28, "");
+  btVimbComandEnv->SetTag(2001);
+  lbOptRecCMD = Make<TLabel>(this, gbOpt, "lbOptRecCMD", 20, 150, 160, 14, "Gravação de Comandos");
+  btOptRecCMDRec = Make<TBitBtn>(this, gbOpt, "btOptRecCMDRec", 20, 170, 80, 28, "GRAVAR");
+  btOptRecCMDPau = Make<TBitBtn>(this, gbOpt, "btOptRecCMDPau", 110, 170, 80, 28, "PAUSA");
+  btOptRecCMDSto = Make<TBitBtn>(this, gbOpt, "btOptRecCMDSto", 200, 170, 80, 28, "PARAR");
+  btOptRecCOMRec = Make<TBitBtn>(this, gbOpt, "btOptRecCOMRec", 20, 80, 80, 28, "GRAVAR");
+  btOptRecCOMPau = Make<TBitBtn>(this, gbOpt, "btOptRecCOMPau", 110, 80, 80, 28, "PAUSA");
+  btOptRecCOMSto = Make<TBitBtn>(this, gbOpt, "btOptRecCOMSto", 200, 80, 80, 28, "PARAR");
+  rbOptCOMtxt = Make<TRadioButton>(this, gbOpt, "rbOptCOMtxt", 20, 40, 80, 17, "Texto");
+  rbOptCOMhtm = Make<TRadioButton>(this, gbOpt, "rbOptCOMhtm", 110, 40, 80, 17, "HTML");
+  imRecCMD = Make<TImage>(this, gbOpt, "imRecCMD", 300, 170, 24, 24);
+  lbLRecCMD = Make<TLabel>(this, gbOpt, "lbLRecCMD", 330, 176, 60, 14, "");
+  LedRecCMD = Make<TShape>(this, gbOpt, "LedRecCMD", 400, 176, 12, 12);
+  LedPauCMD = Make<TShape>(this, gbOpt, "LedPauCMD", 416, 176, 12, 12);
+  imRecCOM = Make<TImage>(this, gbOpt, "imRecCOM", 300, 80, 24, 24);
+  lbLRecCOM = Make<TLabel>(this, gbOpt, "lbLRecCOM", 330, 86, 60, 14, "");
+  LedRecCOM = Make<TShape>(this, gbOpt, "LedRecCOM", 400, 86, 12, 12);
+  LedPauCOM = Make<TShape>(this, gbOpt, "LedPauCOM", 416, 86, 12, 12);
+  for (TControl* c : std::initializer_list<TControl*>{imRecCMD, lbLRecCMD, LedRecCMD, LedPauCMD, imRecCOM,
+                                                      lbLRecCOM, LedRecCOM, LedPauCOM})
+    c->SetVisible(false);
+  cbOnlineServico = Make<TComboBox>(this, gbOnline, "cbOnlineServico", 20, 70, 300, 21);
+  lbOnlineUsr = Make<TLabel>(this, gbOnline, "lbOnlineUsr", 20, 104, 60, 14, "Usuário:");
+  edROOnlineUsr = Make<TEdit>(this, gbOnline, "edROOnlineUsr", 90, 100, 230, 21);
+  edROOnlineUsr->SetReadOnly(true);
+  btOnlineUsr = Make<TBitBtn>(this, gbOnline, "btOnlineUsr", 326, 98, 30, 25, "...");
+  edROOnlineSt = Make<TEdit>(this, gbOnline, "edROOnlineSt", 20, 140, 440, 21);
+  edROOnlineSt->SetReadOnly(true);
+  edROOnlineDH = Make<TEdit>(this, gbOnline, "edROOnlineDH", 470, 140, 130, 21);
+  edROOnlineDH->SetReadOnly(true);
+  ckOnlineUsrPsw = Make<TCheckBox>(this, gbOnline, "ckOnlineUsrPsw", 370, 102, 120, 17, "Senha");
   sgVimbCmdCmds = Make<TStringGrid>(this, gbVimbCmd, "sgVimbCmdCmds", 12, 60, 690, 300);
   sgVimbCmdCmds->SetColCount(4);
   sgVimbCmdCmds->SetRowCount(2);

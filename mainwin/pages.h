@@ -53,14 +53,14 @@
   X(gbConfigNav, 401, " Configurações - Configurar ")                                         \
   X(gbConfigNS, 402, " Configurações - Configurar - Programação de ECF - Identificação ")     \
   X(gbConfigDoc, 403, " Configurações - Configurar - No. Doc. Autorizados ")                  \
-  X(gbConfigMoeda, 404, " Configurações - Configurar - Programação de ECF - S. Moeda  / Cod. GT ") \
+  X(gbConfigMoeda, 404, " Configurações - Configurar - Programação de ECF - S. Moeda  / Cod. GT") \
   X(gbConfigCliche, 406, " Configurações - Configurar - Programação de Usuário - Clichê ")    \
   X(gbConfigUser, 407, " Configurações - Configurar - Programação de Usuário - CNPJ / IE / IM ") \
   X(gbConfigLoja, 408, " Configurações - Configurar - Programação de Loja - Loja / NOS ")     \
   X(gbConfigOperador, 409, " Configurações - Configurar - Programação de Loja - Operador ")   \
   X(gbConfigPAF, 410,                                                                         \
     " Configurações - Configurar - Programação de Loja - Identificação do Aplicativo ")       \
-  X(gbConfigServer, 411, " Configurações - Configurar - Programação de Loja - Online ")       \
+  X(gbConfigServer, 411, " Configurações - Configurar - Programação de Loja - Online")       \
   X(gbConfigAliq, 412, " Configurações - Configurar - Registradores - Alíquotas ")            \
   X(gbConfigFIN, 413, " Configurações - Configurar - Registradores - F / I / N / FS / IS / NS ") \
   X(gbConfigMPag, 414, " Configurações - Configurar - Registradores - Meios de Pagamento ")   \
@@ -69,7 +69,7 @@
   X(gbConfigRG, 417, " Configurações - Configurar - Parâmetros - Relatório Gerencial ")       \
   X(gbConfigCFe, 418, " Configurações - Configurar - CF-e ")                                  \
   X(gbConfigLogo, 419, " Configurações - Configurar - Logotipo ")                             \
-  X(gbConfigLogoFile, 420, " Configurações - Configurar - Logotipo  - Selecionar ")           \
+  X(gbConfigLogoFile, 420, " Configurações - Configurar - Logotipo  - Selecionar")           \
   X(gbConfigZera, 451, " Configurações - Reiniciar Parâmetros de Configuração ")              \
   X(gbConfigProg, 452, " Configurações - Programar ECF ")                                     \
   X(gbConfigRead, 453, " Configurações - Ler toda a configuração do ECF ")                    \

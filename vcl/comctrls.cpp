@@ -164,25 +164,9 @@ int TPageControl::ActivePageIndex() const {
 
 void TPageControl::SetActivePageIndex(int i) { SetActivePage(Pages(i)); }
 
-void TPageControl::SelectNextPage(bool forward) {
-  if (pages_.empty()) return;
-  int n = PageCount();
-  int i = ActivePageIndex();
-  i = forward ? (i + 1) % n : (i - 1 + n) % n;
-  SetActivePageIndex(i);
-}
-
 void TPageControl::TabClicked(int index) {
   auto* w = static_cast<QTabWidget*>(Widget());
   if (!w || index == w->currentIndex()) return;
-  bool allow = true;
-  if (OnChanging) Dispatch(this, [&] { OnChanging(this, allow); });
-  if (!allow) {
-    // Qt switches after the click signal: put the old page back.
-    int old = w->currentIndex();
-    QMetaObject::invokeMethod(w, [w, old] { w->setCurrentIndex(old); }, Qt::QueuedConnection);
-    return;
-  }
   w->setCurrentIndex(index);
   if (OnChange) Dispatch(this, [this] { OnChange(this); });
 }
@@ -290,20 +274,11 @@ void TDateTimePicker::ApplyLimits() {
   settingValue_ = true;
   w->setMinimumDateTime(minDate_.Val != 0 ? ToQDateTime(TDateTime(std::floor(minDate_.Val)))
                                           : QDateTime(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC));
-  if (maxDate_.Val != 0)
-    w->setMaximumDateTime(ToQDateTime(TDateTime(std::floor(maxDate_.Val) + 86399999.0 / 86400000.0)));
-  else
-    w->clearMaximumDateTime();
   settingValue_ = false;
 }
 
 void TDateTimePicker::SetMinDate(TDateTime v) {
   minDate_ = v;
-  ApplyLimits();
-}
-
-void TDateTimePicker::SetMaxDate(TDateTime v) {
-  maxDate_ = v;
   ApplyLimits();
 }
 
@@ -372,22 +347,8 @@ TTreeNode* TTreeNodes::Add(TTreeNode* sibling, const AnsiString& text) {
   return Make(parent, -1, text);
 }
 
-TTreeNode* TTreeNodes::AddFirst(TTreeNode* sibling, const AnsiString& text) {
-  QTreeWidgetItem* parent = sibling ? sibling->item_->parent() : nullptr;
-  return Make(parent, 0, text);
-}
-
 TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const AnsiString& text) {
   return Make(parent ? parent->item_ : nullptr, -1, text);
-}
-
-TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* parent, const AnsiString& text) {
-  return Make(parent ? parent->item_ : nullptr, 0, text);
-}
-
-TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const AnsiString& text) {
-  if (!sibling) return Add(nullptr, text);
-  return Make(sibling->item_->parent(), sibling->Index(), text);
 }
 
 void TTreeNodes::Forget(QTreeWidgetItem* item) {
@@ -602,11 +563,6 @@ void TTreeView::FullCollapse() {
   quiet_++;
   static_cast<QTreeWidget*>(Widget())->collapseAll();
   quiet_--;
-}
-
-void TTreeView::SetShowLines(bool v) {
-  showLines_ = v;
-  static_cast<QTreeWidget*>(Widget())->setRootIsDecorated(v);
 }
 
 void TTreeView::UserSelect(TTreeNode* n) {

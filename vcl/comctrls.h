@@ -17,13 +17,9 @@ public:
   void SetMin(int v);
   void SetMax(int v);
   void SetPosition(int v);  // kept within Min..Max
-  int Step() const { return step_; }
-  void SetStep(int v) { step_ = v; }
-  void StepIt() { SetPosition(position_ + step_); }
-  void StepBy(int d) { SetPosition(position_ + d); }
 private:
   void Apply();
-  int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
+  int min_ = 0, max_ = 100, position_ = 0;
 };
 
 class TPageControl;
@@ -50,7 +46,7 @@ private:
 };
 
 // Changing the active page in code raises nothing; a user's tab click raises
-// OnChanging (AllowChange) and OnChange.
+// OnChange.
 class TPageControl : public TWinControl {
 public:
   TPageControl(TComponent* AOwner, TWinControl* AParent = nullptr);
@@ -62,9 +58,7 @@ public:
   void SetActivePage(TTabSheet* p);
   int ActivePageIndex() const;
   void SetActivePageIndex(int i);
-  void SelectNextPage(bool forward);
   TNotifyEvent OnChange;
-  std::function<void(TObject* Sender, bool& AllowChange)> OnChanging;
   // ---- layer ----
   void TabClicked(int index);  // a user's tab choice
   void SheetCaptionChanged(TTabSheet* s);
@@ -80,7 +74,6 @@ private:
 };
 
 enum class TDateTimeKind { dtkDate, dtkTime };
-enum class TDTDateFormat { dfShort, dfLong };
 
 // Values set in code raise no event; a user's change raises OnChange.
 class TDateTimePicker : public TWinControl {
@@ -90,15 +83,13 @@ public:
   TDateTimeKind Kind() const { return kind_; }
   void SetKind(TDateTimeKind k);
   TDateTime DateTime() const;
-  void SetDateTime(TDateTime v);  // clamped to MinDate..MaxDate
+  void SetDateTime(TDateTime v);  // held at MinDate when below it
   TDateTime Date() const;          // the date part
   void SetDate(TDateTime v);       // keeps the time part
   TDateTime Time() const;          // the time part
   void SetTime(TDateTime v);       // keeps the date part
   TDateTime MinDate() const { return minDate_; }
   void SetMinDate(TDateTime v);    // 0 = no limit
-  TDateTime MaxDate() const { return maxDate_; }
-  void SetMaxDate(TDateTime v);    // 0 = no limit
   TNotifyEvent OnChange;
   // ---- layer / driver: a user's change of the value ----
   void UserSetDateTime(TDateTime v);
@@ -109,7 +100,7 @@ private:
   void ApplyKind();
   void ApplyLimits();
   TDateTimeKind kind_ = TDateTimeKind::dtkDate;
-  TDateTime minDate_ = 0, maxDate_ = 0;
+  TDateTime minDate_ = 0;
   bool settingValue_ = false;
 };
 
@@ -124,8 +115,6 @@ public:
   void SetImageIndex(int i);
   int SelectedIndex() const { return selectedIndex_; }
   void SetSelectedIndex(int i);
-  int StateIndex() const { return stateIndex_; }
-  void SetStateIndex(int i) { stateIndex_ = i; }
   void* Data() const { return data_; }
   void SetData(void* d) { data_ = d; }
   int AbsoluteIndex() const;  // position in the whole tree, top to bottom, parents first
@@ -157,7 +146,7 @@ private:
   TTreeNodes* owner_;
   QTreeWidgetItem* item_;
   AnsiString text_;
-  int imageIndex_ = -1, selectedIndex_ = -1, stateIndex_ = -1;
+  int imageIndex_ = -1, selectedIndex_ = -1;
   void* data_ = nullptr;
 };
 
@@ -169,11 +158,8 @@ public:
   TTreeNode* GetFirstNode() const { return Item(0); }
   // A new last node at the level of `sibling` (a root node when null).
   TTreeNode* Add(TTreeNode* sibling, const AnsiString& text);
-  TTreeNode* AddFirst(TTreeNode* sibling, const AnsiString& text);
   // A new last child of `parent` (a root node when null).
   TTreeNode* AddChild(TTreeNode* parent, const AnsiString& text);
-  TTreeNode* AddChildFirst(TTreeNode* parent, const AnsiString& text);
-  TTreeNode* Insert(TTreeNode* sibling, const AnsiString& text);  // before sibling
   void Delete(TTreeNode* node);
   void Clear();
   void BeginUpdate();
@@ -208,12 +194,6 @@ public:
   void SetImages(TImageList* l);
   void FullExpand();
   void FullCollapse();
-  bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool v) { readOnly_ = v; }
-  bool ShowLines() const { return showLines_; }
-  void SetShowLines(bool v);
-  bool HideSelection() const { return hideSelection_; }
-  void SetHideSelection(bool v) { hideSelection_ = v; }
   TTVChangedEvent OnChange;
   TTVExpandedEvent OnCollapsed, OnExpanded;
   // ---- layer / driver: user actions ----
@@ -229,7 +209,6 @@ private:
   friend class TTreeNodes;
   TTreeNodes items_;
   TImageList* images_ = nullptr;
-  bool readOnly_ = false, showLines_ = true, hideSelection_ = true;
   int quiet_ = 0;  // changes made in code: no expand/collapse events
   TTreeNode* lastSelected_ = nullptr;
 };

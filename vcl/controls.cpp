@@ -97,7 +97,13 @@ ControlFilter* Filter() {
       auto* c = dynamic_cast<TWinControl*>(TControl::FromWidget(now));
       while (c && !c->Widget()) c = c->Parent();
       if (!c) return;
-      if (TForm* form = c->ParentForm(); form && form != c) form->SetActiveControl(c);
+      TForm* form = c->ParentForm();
+      if (!form || form == c) return;
+      try {
+        form->SetActiveControl(c);
+      } catch (const Exception&) {
+        // Qt moved the focus to a control the layer counts as hidden: keep the old one.
+      }
     });
   }
   return f;
@@ -250,6 +256,7 @@ void TControl::AttachWidget(QWidget* w) {
     in->setAttribute(Qt::WA_NoMousePropagation);
   }
   if (parent_) parent_->AdoptChild(this);
+  SetHint(hint_);
   ApplyFont();
   ApplyColor();
   ApplyGeometry();
@@ -353,18 +360,28 @@ void TControl::SetText(const AnsiString& s) {
   TextChanged();
 }
 
+// A hint shows as a tooltip when this control or one of its parents has
+// ShowHint (VCL's ParentShowHint); otherwise it is only a stored text.
+static bool HintsShown(const TControl* c) {
+  for (; c; c = c->Parent())
+    if (c->ShowHint()) return true;
+  return false;
+}
+
+static void ApplyHintTree(TControl* c) {
+  if (QWidget* w = c->Widget()) w->setToolTip(HintsShown(c) ? ToQ(c->Hint()) : QString());
+  if (auto* wc = dynamic_cast<TWinControl*>(c))
+    for (int i = 0; i < wc->ControlCount(); ++i) ApplyHintTree(wc->Controls(i));
+}
+
 void TControl::SetHint(const AnsiString& h) {
   hint_ = h;
-  if (widget_) widget_->setToolTip(showHint_ ? ToQ(hint_) : QString());
+  if (widget_) widget_->setToolTip(HintsShown(this) ? ToQ(hint_) : QString());
 }
 
 void TControl::SetShowHint(bool v) {
   showHint_ = v;
-  SetHint(hint_);
-  // A form's ShowHint reaches the controls on it (ParentShowHint).
-  if (auto* wc = dynamic_cast<TWinControl*>(this))
-    for (TControl* c : wc->controls_)
-      if (!c->showHint_ && v) c->SetShowHint(true);
+  ApplyHintTree(this);
 }
 
 TColor TControl::Color() const {

@@ -20,7 +20,12 @@
 // 6. Mouse, key, focus and drag events of the widget already reach OnClick,
 //    OnMouseDown/Up, OnDblClick, OnKeyPress/Down/Up and OnEnter/OnExit through
 //    the layer's event filter; override the virtual hooks (KeyPressFilter,
-//    WidgetClicked...) to change the control's own handling.
+//    WidgetClicked...) to change the control's own handling. Input landing on
+//    an inner widget (a scroll area's viewport) needs RouteInput(inner); a
+//    control whose widget raises its own click signal overrides WidgetClicked()
+//    with an empty body so OnClick does not run twice.
+// 7. Controls are heap objects owned by a component (usually the form): the
+//    owner deletes them, a parent deletes its remaining children first.
 #pragma once
 #include "vcl/graphics.h"
 

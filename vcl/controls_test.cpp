@@ -124,6 +124,7 @@ TEST_F(Controls, SetFocusRefusesHiddenOrDisabledChains) {
       {"hidden parent", [&] { gb->SetVisible(false); }},
       {"disabled parent", [&] { gb->SetEnabled(false); }},
   };
+  other->SetFocus();
   for (auto& c : cases) {
     c.setup();
     try {
@@ -133,6 +134,7 @@ TEST_F(Controls, SetFocusRefusesHiddenOrDisabledChains) {
       EXPECT_EQ(e.Message(), "Cannot focus a disabled or invisible window") << c.what;
     }
     EXPECT_FALSE(ed->CanFocus()) << c.what;
+    EXPECT_THROW(form->SetActiveControl(ed), EInvalidOperation) << c.what;
     gb->SetVisible(true);
     gb->SetEnabled(true);
     ed->SetVisible(true);
@@ -493,6 +495,21 @@ TEST_F(Controls, MouseAndKeyEventsReachTheirHandlers) {
                                           "kd 46", "ku 46", "ku 13", "kd 39", "ku 39"}));
 }
 
+TEST_F(Controls, HintsAreTextsShownOnlyWithShowHint) {
+  auto* pn = Make<TPanel>("pnHelp");
+  pn->SetHint("Descrição do campo");
+  EXPECT_EQ(pn->Hint(), "Descrição do campo");
+  EXPECT_TRUE(pn->Widget()->toolTip().isEmpty());  // kept, not shown
+  form->SetShowHint(true);
+  EXPECT_EQ(FromQ(pn->Widget()->toolTip()), "Descrição do campo");
+  auto* bt = Make<TButton>("btNovo");
+  bt->SetHint("Novo...");
+  EXPECT_EQ(FromQ(bt->Widget()->toolTip()), "Novo...");
+  EXPECT_FALSE(bt->ShowHint());
+  form->SetShowHint(false);
+  EXPECT_TRUE(bt->Widget()->toolTip().isEmpty());
+}
+
 TEST_F(Controls, ReadOnlyAndPasswordEdits) {
   auto* ro = Make<TEdit>("edRO");
   auto* pw = Make<TEdit>("edSenha");
@@ -543,6 +560,10 @@ TEST_F(Controls, ListAndComboBoxes) {
   EXPECT_EQ(changes, 0);
   d.Type(*ce, "x");
   EXPECT_EQ(changes, 1);
+  ce->SetText("");
+  ce->SetMaxLength(3);
+  d.Type(*ce, "abcdef");
+  EXPECT_EQ(ce->Text(), "abc");
 }
 
 TEST_F(Controls, GeometryIsKeptInVclNumbers) {

@@ -67,7 +67,7 @@ bool TOpenDialog::Run(bool save) {
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save) {
     dlg.setFileMode(QFileDialog::AnyFile);
-    if (!(options_ & ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked below, in the program's words
   } else {
     dlg.setFileMode((options_ & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   }
@@ -82,9 +82,21 @@ bool TOpenDialog::Run(bool save) {
   dlg.setDirectory(QString::fromStdString(ToOsPath(dir)));
   if (!fileName_.empty()) dlg.selectFile(QString::fromStdString(ToOsPath(ExtractFileName(fileName_))));
   dlg.setWindowModality(Qt::ApplicationModal);
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-  fileName_ = WithDefaultExt(FromOsPath(dlg.selectedFiles().first().toStdString()));
-  return true;
+  for (;;) {
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    AnsiString chosen = WithDefaultExt(FromOsPath(dlg.selectedFiles().first().toStdString()));
+    // As the Windows dialog does: confirm creating a file that is not there yet.
+    if ((options_ & ofCreatePrompt) && !FileExists(chosen) &&
+        Application->MessageBox(ExtractFileName(chosen) + "\r\nEste arquivo não existe.\r\nDeseja criá-lo?",
+                                title_, MB_YESNO | MB_ICONWARNING) != IDYES)
+      continue;
+    if (save && (options_ & ofOverwritePrompt) && FileExists(chosen) &&
+        Application->MessageBox(ExtractFileName(chosen) + " já existe.\r\nDeseja substituí-lo?", title_,
+                                MB_YESNO | MB_ICONWARNING) != IDYES)
+      continue;
+    fileName_ = chosen;
+    return true;
+  }
 }
 
 bool TOpenDialog::Execute() { return Run(false); }

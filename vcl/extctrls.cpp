@@ -112,29 +112,11 @@ void TImage::SetStretch(bool v) {
   stretch_ = v;
   Invalidate();
 }
-void TImage::SetCenter(bool v) {
-  center_ = v;
-  Invalidate();
-}
-void TImage::SetProportional(bool v) {
-  proportional_ = v;
-  Invalidate();
-}
 void TImage::SetTransparent(bool v) {
   transparent_ = v;
   Invalidate();
 }
-void TImage::SetAutoSize(bool v) {
-  autoSize_ = v;
-  PictureChanged();
-}
-
-void TImage::PictureChanged() {
-  if (autoSize_ && !picture_.Empty() &&
-      (Width() != picture_.Width() || Height() != picture_.Height()))
-    SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
-  Invalidate();
-}
+void TImage::PictureChanged() { Invalidate(); }
 
 void TImage::Paint(QPainter& p) {
   if (picture_.Empty()) return;
@@ -149,15 +131,7 @@ void TImage::Paint(QPainter& p) {
         if ((s[x] | 0xFF000000u) == key) s[x] = 0;
     }
   }
-  QRect target(0, 0, img.width(), img.height());
-  if (stretch_) {
-    target = QRect(0, 0, Width(), Height());
-    if (proportional_) {
-      QSize s = img.size().scaled(Width(), Height(), Qt::KeepAspectRatio);
-      target = QRect(0, 0, s.width(), s.height());
-    }
-  }
-  if (center_) target.moveCenter(QPoint(Width() / 2, Height() / 2));
+  QRect target = stretch_ ? QRect(0, 0, Width(), Height()) : QRect(0, 0, img.width(), img.height());
   p.setRenderHint(QPainter::SmoothPixmapTransform, stretch_);
   p.drawImage(target, img);
 }

@@ -37,20 +37,14 @@ public:
   TCanvas* Canvas();
   bool Stretch() const { return stretch_; }
   void SetStretch(bool v);
-  bool Center() const { return center_; }
-  void SetCenter(bool v);
-  bool Proportional() const { return proportional_; }
-  void SetProportional(bool v);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool v);
-  bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool v);
   void Paint(QPainter& p);  // layer: draws the control
 private:
   void PictureChanged();
   TPicture picture_;
-  bool stretch_ = false, center_ = false, proportional_ = false;
-  bool transparent_ = false, autoSize_ = false;
+  bool stretch_ = false;
+  bool transparent_ = false;
 };
 
 }  // namespace vcl

@@ -369,7 +369,10 @@ void TForm::DoHide() {
 
 void TForm::SetActiveControl(TWinControl* c) {
   if (c == activeControl_) return;
-  if (c && (c == this || c->ParentForm() != this)) return;
+  if (c && (c == this || c->ParentForm() != this || !c->CanFocus())) {
+    if (changingFocus_) return;  // a control taking the focus back while it leaves
+    throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  }
   TWinControl* old = activeControl_;
   activeControl_ = c;
   if (!visible_) return;  // takes the focus when the form shows
@@ -377,7 +380,12 @@ void TForm::SetActiveControl(TWinControl* c) {
     QWidget* in = c->InputWidget();
     if (in && !in->hasFocus()) in->setFocus(Qt::OtherFocusReason);
   }
-  if (old) old->DoExit();
+  if (old) {
+    bool was = changingFocus_;
+    changingFocus_ = true;
+    old->DoExit();
+    changingFocus_ = was;
+  }
   if (c && activeControl_ == c) c->DoEnter();
 }
 
@@ -613,6 +621,16 @@ void TApplication::Run() {
   EnsureQtApp();
   if (mainForm_ && !mainForm_->Visible()) mainForm_->Show();
   running_ = true;
+  // Under a test driver the loop cannot outlive the watchdog either.
+  QTimer watchdog;
+  if (testing::Driver* d = testing::Active()) {
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+      if (auto* dr = testing::Active()) dr->Fail("Application->Run still going after the watchdog time; terminated");
+      Terminate();
+    });
+    watchdog.start(d->modalWatchdogMs);
+  }
   while (!terminated_) {
     QEventLoop loop;
     mainLoop_ = &loop;

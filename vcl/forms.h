@@ -66,6 +66,8 @@ public:
   int FrameCaption() const;
 
   TWinControl* ActiveControl() const { return activeControl_; }
+  // Throws EInvalidOperation for a control that cannot take the focus; on a
+  // form not on screen it is recorded and focused when the form shows.
   void SetActiveControl(TWinControl* c);
   TButton* DefaultButton() const;  // first visible enabled Default button in tab order
   TButton* CancelButton() const;   // first visible enabled Cancel button in tab order
@@ -106,6 +108,7 @@ private:
   bool modal_ = false;
   bool destroyed_ = false;
   bool settingGeometry_ = false;
+  bool changingFocus_ = false;
   TWinControl* activeControl_ = nullptr;
   void* modalLoop_ = nullptr;  // the running QEventLoop
   friend class TApplication;

@@ -1,6 +1,7 @@
 // Forms, the application object, message boxes and the test driver itself.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMessageBox>
@@ -471,6 +472,53 @@ TEST_F(Forms, RunShowsTheMainFormUntilItCloses) {
   EXPECT_EQ(other->Left(), (scr.width() - 200) / 2);
   EXPECT_EQ(other->Top(), (scr.height() - 100) / 2);
   EXPECT_EQ(d.Failures(), "");
+}
+
+TEST_F(Forms, RunThatNeverEndsIsStoppedByTheWatchdog) {
+  Driver d;
+  d.modalWatchdogMs = 30;
+  TfmDialog* main = nullptr;
+  Application->CreateForm(main);
+  Application->Run();
+  EXPECT_TRUE(Application->Terminated());
+  ASSERT_EQ(d.failures.size(), 1u);
+  EXPECT_NE(d.failures[0].find("Application->Run"), AnsiString::npos);
+}
+
+// The real dialog, with no driver: a person picks an existing file and confirms.
+TEST_F(Forms, SaveDialogAsksBeforeReplacingAFile) {
+  char tmpl[] = "/tmp/vcltestXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  AnsiString dir = tmpl, before = GetCurrentDir();
+  ASSERT_TRUE(WriteFileBytes(dir + "/log.txt", "x", 1));
+  TSaveDialog sv(nullptr);
+  sv.SetInitialDir(dir);
+  sv.SetDefaultExt("txt");
+  sv.SetFilter("Texto (*.txt)|*.txt");
+  sv.SetOptions(ofOverwritePrompt);
+  QStringList seen;
+  int answers = 0;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+      fd->selectFile(QStringLiteral("log"));
+      QMetaObject::invokeMethod(fd, "accept");
+    } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      seen << box->text();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == (++answers == 1 ? QString::fromUtf8("&N\xC3\xA3o") : QStringLiteral("&Sim"))) b->click();
+    }
+  });
+  person.start(5);
+  ASSERT_TRUE(sv.Execute());  // "Não" sends the person back to the dialog; then "Sim"
+  person.stop();
+  EXPECT_EQ(sv.FileName(), dir + "/log.txt");
+  EXPECT_EQ(answers, 2);
+  ASSERT_EQ(seen.size(), 2);
+  EXPECT_TRUE(seen[0].startsWith(QString::fromUtf8("log.txt j\xC3\xA1 existe")));
+  EXPECT_EQ(GetCurrentDir(), before);
+  std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(Forms, FindLocatesControlsByFormAndName) {

@@ -25,10 +25,8 @@ TStringGrid::TStringGrid(TComponent* AOwner, TWinControl* AParent) : TWinControl
   w->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   QObject::connect(w, &QTableWidget::currentCellChanged, w, [this](int row, int col, int, int) {
     if (quiet_ > 0 || row < 0 || col < 0) return;
-    // The current cell never rests on a fixed cell; OnSelectCell may refuse.
-    bool ok = col >= fixedCols_ && row >= fixedRows_;
-    if (ok && OnSelectCell) Dispatch(this, [&] { OnSelectCell(this, col, row, ok); });
-    if (!ok) {
+    // The current cell never rests on a fixed cell.
+    if (col < fixedCols_ || row < fixedRows_) {
       quiet_++;
       Table(this)->setCurrentCell(lastRow_, lastCol_);
       quiet_--;
@@ -170,24 +168,9 @@ void TStringGrid::SetColWidths(int col, int w) {
   Table(this)->setColumnWidth(col, colWidths_[size_t(col)]);
 }
 
-int TStringGrid::RowHeights(int row) const {
-  return row >= 0 && row < rowCount_ ? rowHeights_[size_t(row)] : 0;
-}
-
-void TStringGrid::SetRowHeights(int row, int h) {
-  if (row < 0 || row >= rowCount_) return;
-  rowHeights_[size_t(row)] = std::max(0, h);
-  Table(this)->setRowHeight(row, rowHeights_[size_t(row)]);
-}
-
-void TStringGrid::SetRowSelect(bool v) {
-  rowSelect_ = v;
-  Table(this)->setSelectionBehavior(v ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-}
-
 bool TStringGrid::UserSelectCell(int col, int row) {
   if (col < fixedCols_ || row < fixedRows_ || col >= colCount_ || row >= rowCount_) return false;
-  Table(this)->setCurrentCell(row, col);  // the change signal applies OnSelectCell
+  Table(this)->setCurrentCell(row, col);
   return lastCol_ == col && lastRow_ == row;
 }
 

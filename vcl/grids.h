@@ -33,14 +33,8 @@ public:
   int ColWidths(int col) const;
   void SetColWidths(int col, int w);
   void SetColWidth(int col, int w) { SetColWidths(col, w); }
-  int RowHeights(int row) const;
-  void SetRowHeights(int row, int h);
-  bool RowSelect() const { return rowSelect_; }
-  void SetRowSelect(bool v);
   // A user's choice of a cell (driver): fixed cells are refused.
   bool UserSelectCell(int col, int row);
-  // OnSelectCell asks before the user moves to a cell.
-  std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)> OnSelectCell;
   QWidget* InputWidget() const override;
 protected:
   void ApplyColor() override;
@@ -53,7 +47,6 @@ private:
   std::vector<int> colWidths_, rowHeights_;
   int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
-  bool rowSelect_ = false;
   int quiet_ = 0;
   int lastCol_ = 1, lastRow_ = 1;
 };

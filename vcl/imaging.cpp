@@ -261,13 +261,6 @@ TCanvas::TCanvas(TBitmap* target) : target_(target) {
 }
 TCanvas::~TCanvas() = default;
 
-namespace {
-struct CanvasPainter {
-  QPainter p;
-  explicit CanvasPainter(QImage* img) : p(img) {}
-};
-}  // namespace
-
 void TCanvas::FillRect(const TRect& r) {
   QImage* img = target_->Image();
   if (img->isNull() || brush_.Style() == TBrushStyle::bsClear) return;
@@ -315,21 +308,6 @@ void TCanvas::Ellipse(const TRect& r) {
     }
     p.drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
   }
-  target_->Changed();
-}
-
-void TCanvas::MoveTo(int x, int y) { penPos_ = TPoint(x, y); }
-
-void TCanvas::LineTo(int x, int y) {
-  QImage* img = target_->Image();
-  if (!img->isNull() && pen_.Style() != TPenStyle::psClear) {
-    QPainter p(img);
-    QPen pen(QCol(pen_.Color()));
-    pen.setWidth(pen_.Width());
-    p.setPen(pen);
-    p.drawLine(penPos_.x, penPos_.y, x, y);
-  }
-  penPos_ = TPoint(x, y);
   target_->Changed();
 }
 
@@ -636,12 +614,6 @@ int TImageList::Add(const TBitmap* image, const TBitmap* mask) {
   images_.push_back(std::make_unique<QImage>(img));
   if (OnChange) OnChange();
   return int(images_.size()) - 1;
-}
-
-void TImageList::Delete(int i) {
-  if (i < 0 || i >= Count()) return;
-  images_.erase(images_.begin() + i);
-  if (OnChange) OnChange();
 }
 
 void TImageList::Clear() {

@@ -28,9 +28,7 @@ public:
   void FillRect(const TRect& r);                  // with the brush, no outline
   void Rectangle(const TRect& r);                 // brush inside, pen outline
   void Rectangle(int l, int t, int r, int b) { Rectangle(TRect(l, t, r, b)); }
-  void Ellipse(const TRect& r);
-  void MoveTo(int x, int y);
-  void LineTo(int x, int y);
+  void Ellipse(const TRect& r);                   // brush inside, pen outline
   void TextOut(int x, int y, const AnsiString& text);  // brush fills behind unless bsClear
   int TextWidth(const AnsiString& text);
   int TextHeight(const AnsiString& text);
@@ -43,7 +41,6 @@ private:
   TFont font_;
   TBrush brush_;
   TPen pen_;
-  TPoint penPos_;
 };
 
 class TBitmap : public TPersistent {
@@ -137,7 +134,6 @@ public:
   void SetHeight(int h) { SetSize(width_, h); }
   int Add(const TBitmap* image, const TBitmap* mask = nullptr);  // scaled to the size; index
   int Count() const { return int(images_.size()); }
-  void Delete(int i);
   void Clear();
   bool GetBitmap(int i, TBitmap* out) const;
   // Layer use: the picture i, or null.

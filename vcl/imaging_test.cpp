@@ -190,6 +190,25 @@ TEST(Canvas, TextOutPlacesEachCharacterInItsCell) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST(Canvas, EllipseAndRectangleFillInsideTheirBox) {
+  TBitmap b;
+  b.SetSize(20, 20);
+  b.Canvas()->Brush()->SetColor(clRed);
+  b.Canvas()->Pen()->SetStyle(TPenStyle::psClear);
+  b.Canvas()->Ellipse(TRect(0, 0, 20, 20));
+  EXPECT_EQ(b.Canvas()->Pixel(10, 10), clRed);
+  EXPECT_EQ(b.Canvas()->Pixel(0, 0), clWhite);  // outside the circle
+  EXPECT_EQ(b.Canvas()->Pixel(19, 19), clWhite);
+  b.Canvas()->Pen()->SetStyle(TPenStyle::psSolid);
+  b.Canvas()->Pen()->SetColor(clBlue);
+  b.Canvas()->Brush()->SetColor(clLime);
+  b.Canvas()->Rectangle(TRect(2, 2, 8, 8));
+  EXPECT_EQ(b.Canvas()->Pixel(2, 2), clBlue);  // the outline
+  EXPECT_EQ(b.Canvas()->Pixel(7, 7), clBlue);
+  EXPECT_EQ(b.Canvas()->Pixel(5, 5), clLime);
+  EXPECT_EQ(b.Canvas()->Pixel(8, 8), clRed);   // Right/Bottom are outside
+}
+
 TEST(Picture, LoadsPngAndJpegFilesAndAssigns) {
   const std::string dir = TempDir();
   ASSERT_FALSE(dir.empty());

@@ -449,7 +449,7 @@ bool TMaskEdit::KeyDownFilter(uint16_t& vk, TShiftState shift) {
   if (TWinControl::KeyDownFilter(vk, shift)) return true;
   if (!engine_.IsMasked()) return false;
   const bool ctrl = shift & ssCtrl;
-  if (vk == VK_BACK && !ctrl) {
+  if (vk == VK_BACK) {
     // Taken here whatever text the key event carries; OnKeyPress still sees #8.
     char k = 8;
     if (TWinControl::KeyPressFilter(k)) return true;

@@ -285,6 +285,13 @@ TEST_F(MaskEditTest, UpperCaseMaskAndSaveLiterals) {
   me->SetText("");
   d.Type(*me, "sc");
   EXPECT_EQ(me->Text(), "SC");
+  // The state entry: capitals from the edit's case rule, literals kept (none).
+  me->SetEditMask("LL;1;_");
+  me->SetCharCase(TEditCharCase::ecUpperCase);
+  me->SetText("");
+  d.Type(*me, "r");
+  EXPECT_EQ(me->EditText(), "R_");
+  EXPECT_EQ(me->Text(), "R ");
 }
 
 }  // namespace

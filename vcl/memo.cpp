@@ -239,21 +239,6 @@ void TMemo::SetScrollBars(TScrollStyle s) {
   ApplyScrollBars(impl_->w, s);
 }
 
-void TMemo::SetWantTabs(bool v) {
-  wantTabs_ = v;
-  impl_->w->setTabChangesFocus(!v);
-}
-
-void TMemo::SetAlignment(TAlignment a) {
-  alignment_ = a;
-  Qt::Alignment al = a == TAlignment::taCenter ? Qt::AlignHCenter
-                     : a == TAlignment::taRightJustify ? Qt::AlignRight
-                                                        : Qt::AlignLeft;
-  QTextOption o = impl_->w->document()->defaultTextOption();
-  o.setAlignment(al);
-  impl_->w->document()->setDefaultTextOption(o);
-}
-
 bool TMemo::ReadOnly() const { return impl_->w->isReadOnly(); }
 void TMemo::SetReadOnly(bool v) { impl_->w->setReadOnly(v); }
 

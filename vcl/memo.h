@@ -29,10 +29,6 @@ public:
   void SetScrollBars(TScrollStyle s);
   bool WantReturns() const { return wantReturns_; }
   void SetWantReturns(bool v) { wantReturns_ = v; }
-  bool WantTabs() const { return wantTabs_; }
-  void SetWantTabs(bool v);
-  TAlignment Alignment() const { return alignment_; }
-  void SetAlignment(TAlignment a);
   int GetTextLen() const { return int(Text().size()); }
 
   bool ReadOnly() const override;
@@ -65,9 +61,8 @@ private:
   AnsiString exact_;
   bool exactValid_ = true;
   bool modified_ = false;
-  bool wordWrap_ = true, wantReturns_ = true, wantTabs_ = false;
+  bool wordWrap_ = true, wantReturns_ = true;
   TScrollStyle scrollBars_ = TScrollStyle::ssNone;
-  TAlignment alignment_ = TAlignment::taLeftJustify;
   friend struct Impl;
 };
 
@@ -112,8 +107,6 @@ public:
   void SetWordWrap(bool v);
   bool WantReturns() const { return wantReturns_; }
   void SetWantReturns(bool v) { wantReturns_ = v; }
-  bool HideSelection() const { return hideSelection_; }
-  void SetHideSelection(bool v) { hideSelection_ = v; }
   // Brings the caret into view without taking the focus.
   void ScrollToCaret();
 
@@ -149,7 +142,7 @@ private:
   TTextAttributes selAttributes_{this, false};
   TTextAttributes defAttributes_{this, true};
   bool modified_ = false;
-  bool wordWrap_ = true, wantReturns_ = true, hideSelection_ = true;
+  bool wordWrap_ = true, wantReturns_ = true;
   TScrollStyle scrollBars_ = TScrollStyle::ssNone;
 };
 

@@ -106,7 +106,16 @@ void InstallFontSubstitutions() {
   for (auto& m : kFaces) QFont::insertSubstitution(QString::fromLatin1(m.face), QString::fromUtf16(m.family));
 }
 
+void InstallDefaultBeep() {
+  SetBeepHook([](unsigned) { QApplication::beep(); });
+}
+
 void EnsureQtApp() {
+  static bool beepSet = false;
+  if (!beepSet) {
+    beepSet = true;
+    InstallDefaultBeep();
+  }
   if (QCoreApplication::instance()) return;
   static int argc = 1;
   static AnsiString prog;

@@ -46,7 +46,9 @@ void InstallFontSubstitutions();  // once per QApplication; the layer calls it
 inline QWidget* WidgetOf(const TControl* c) { return c ? c->Widget() : nullptr; }
 inline TControl* ControlOf(QWidget* w) { return TControl::FromWidget(w); }
 
-// Makes sure a QApplication exists (tests and programs that skip Initialize).
+// Makes sure a QApplication exists (tests and programs that skip Initialize);
+// the first call also sends vcl::MessageBeep to the system's beep.
 void EnsureQtApp();
+void InstallDefaultBeep();
 
 }  // namespace vcl

@@ -87,7 +87,6 @@ void TClientSocket::RaiseError(TErrorEvent ev, int code) {
 
 void TClientSocket::Open() {
   if (impl_->active) return;
-  AnsiString target = address_.empty() ? host_ : address_;
   impl_->quiet = true;
   impl_->sock->abort();
   impl_->quiet = false;
@@ -97,7 +96,7 @@ void TClientSocket::Open() {
   // returns, as the program relies on. Its exceptions go to Open's caller.
   if (OnConnecting) OnConnecting(this, &socket_);
   if (!impl_->active) return;  // the handler closed it again
-  impl_->sock->connectToHost(ToQ(target), quint16(port_));
+  impl_->sock->connectToHost(ToQ(address_), quint16(port_));
 }
 
 void TClientSocket::Close() {
@@ -145,17 +144,6 @@ int TCustomWinSocket::ReceiveBuf(void* buf, int count) {
   qint64 n = owner_->impl_->sock->read(static_cast<char*>(buf), count);
   return n < 0 ? 0 : int(n);
 }
-
-AnsiString TCustomWinSocket::ReceiveText() {
-  QByteArray b = owner_->impl_->sock->readAll();
-  return AnsiString(b.constData(), size_t(b.size()));
-}
-
-AnsiString TCustomWinSocket::RemoteAddress() const {
-  return FromQ(owner_->impl_->sock->peerAddress().toString());
-}
-
-int TCustomWinSocket::RemotePort() const { return owner_->impl_->sock->peerPort(); }
 
 void TCustomWinSocket::Close() { owner_->Close(); }
 

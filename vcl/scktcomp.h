@@ -27,12 +27,8 @@ public:
   bool Connected() const;
   // Sends count bytes at once (written and flushed); the bytes written, or -1.
   int SendBuf(const void* buf, int count);
-  int SendText(const AnsiString& s) { return SendBuf(s.data(), int(s.size())); }
-  int ReceiveLength() const;                 // bytes waiting
-  int ReceiveBuf(void* buf, int count);      // at most count bytes; the bytes read
-  AnsiString ReceiveText();                  // every byte waiting
-  AnsiString RemoteAddress() const;
-  int RemotePort() const;
+  int ReceiveLength() const;             // bytes waiting
+  int ReceiveBuf(void* buf, int count);  // at most count bytes; the bytes read
   void Close();
 private:
   friend class TClientSocket;
@@ -48,10 +44,8 @@ class TClientSocket : public TComponent {
 public:
   explicit TClientSocket(TComponent* AOwner);
   ~TClientSocket() override;
-  AnsiString Address() const { return address_; }
+  AnsiString Address() const { return address_; }  // dotted IPv4 (or a host name)
   void SetAddress(const AnsiString& a) { address_ = a; }
-  AnsiString Host() const { return host_; }
-  void SetHost(const AnsiString& h) { host_ = h; }  // used when Address is empty
   int Port() const { return port_; }
   void SetPort(int p) { port_ = p; }
   // Starts connecting (OnConnecting runs before Open returns). An open socket
@@ -68,7 +62,7 @@ public:
 private:
   friend class TCustomWinSocket;
   void RaiseError(TErrorEvent ev, int code);
-  AnsiString address_, host_;
+  AnsiString address_;
   int port_ = 0;
   TCustomWinSocket socket_;
   struct Impl;

@@ -770,6 +770,13 @@ void TComboBox::SetDroppedDown(bool v) {
 
 void TComboBox::SetMaxLength(int v) { maxLength_ = std::max(0, v); }
 
+bool TComboBox::KeyPressFilter(char& key) {
+  if (TWinControl::KeyPressFilter(key)) return true;
+  QLineEdit* le = impl_->box->lineEdit();
+  if (!le || maxLength_ <= 0 || static_cast<unsigned char>(key) < 0x20) return false;
+  return le->text().size() - le->selectedText().size() >= maxLength_;
+}
+
 void TComboBox::SetDropDownCount(int n) {
   dropDownCount_ = std::max(1, n);
   impl_->box->setMaxVisibleItems(dropDownCount_);

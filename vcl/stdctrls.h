@@ -290,6 +290,7 @@ public:
   TNotifyEvent OnChange;
   QWidget* InputWidget() const override;
   void Pick(int i);  // a user's pick (driver): sets the item and raises OnChange
+  bool KeyPressFilter(char& key) override;  // MaxLength limits typing only
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;

@@ -138,7 +138,7 @@ Driver::Driver() : impl_(std::make_unique<Impl>()) {
 Driver::~Driver() {
   for (auto& t : impl_->timers) t->stop();
   impl_->timers.clear();
-  SetBeepHook(nullptr);
+  InstallDefaultBeep();
   if (impl_->clockSet) vcl::SetClock(nullptr);
   SetSleepScale(oldScale_);
   g_active = impl_->previous;

@@ -101,7 +101,7 @@ public:
   std::vector<AnsiString> exceptions;  // texts of exception boxes
   int beeps = 0;
   std::vector<AnsiString> failures;  // unexpected modal/box/file, refused action, watchdog
-  int modalWatchdogMs = 10000;       // real milliseconds
+  int modalWatchdogMs = 10000;       // real milliseconds (also bounds Application->Run)
   bool okBoxesNeedScript = true;     // false: an unscripted OK-only box is fine (answers IDOK)
   AnsiString Failures() const;       // all failures, one a line (for assertion messages)
 
