@@ -1,11 +1,15 @@
 // Controls: the VCL rules the program relies on, driven as a user would.
 #include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
 #include "vcl/testing.h"
 
@@ -313,6 +317,18 @@ TEST_F(Controls, AllBytesSurviveEditsAndLabels) {
   // What Qt shows is the Windows-1252 character.
   EXPECT_EQ(static_cast<QLineEdit*>(ed->Widget())->text().at(0x80 - 1), QChar(0x20AC));
   EXPECT_EQ(FromQ(QString(QChar(0x4E2D))), "?");  // not in Windows-1252
+  // Typed key by key, every printable byte arrives as itself.
+  AnsiString printable;
+  for (int i = 0x20; i < 256; ++i)
+    if (i != 0x7F) printable += char(i);
+  auto* typed = Make<TEdit>("edTyped");
+  form->Show();
+  d.Type(*typed, printable);
+  EXPECT_EQ(typed->Text(), printable);
+  // A character outside Windows-1252 typed by a person becomes "?".
+  typed->Clear();
+  QTest::sendKeyEvent(QTest::Click, typed->Widget(), Qt::Key_unknown, QString(QChar(0x4E2D)), Qt::NoModifier);
+  EXPECT_EQ(typed->Text(), "?");
 }
 
 TEST_F(Controls, FontKeepsTheNameSetAndDrawsAStandIn) {
@@ -322,8 +338,8 @@ TEST_F(Controls, FontKeepsTheNameSetAndDrawsAStandIn) {
     const char* drawn;
   } cases[] = {
       {"Arial", "Liberation Sans"},   {"Courier New", "Liberation Mono"},
-      {"Times New Roman", "Liberation Serif"}, {"Tahoma", "DejaVu Sans"},
-      {"MS Sans Serif", "DejaVu Sans"}, {"MS Serif", "Liberation Serif"},
+      {"Times New Roman", "Liberation Serif"}, {"Tahoma", "Liberation Sans"},
+      {"MS Sans Serif", "Liberation Sans"}, {"MS Serif", "Liberation Serif"},
       {"Lucida Console", "Liberation Mono"},
   };
   for (auto& c : cases) {
@@ -508,6 +524,27 @@ TEST_F(Controls, HintsAreTextsShownOnlyWithShowHint) {
   EXPECT_FALSE(bt->ShowHint());
   form->SetShowHint(false);
   EXPECT_TRUE(bt->Widget()->toolTip().isEmpty());
+}
+
+TEST_F(Controls, GlyphsAreDrawnWithTheirKeyColourClear) {
+  TPicture pic;
+  QImage img(16, 16, QImage::Format_ARGB32);
+  img.fill(QColor(255, 0, 255));  // the key colour (bottom-left pixel)
+  img.setPixel(8, 8, qRgb(0, 0, 255));
+  pic.Bitmap()->SetImage(img);
+  auto* bb = Make<TBitBtn>("btOk");
+  auto* sb = Make<TSpeedButton>("btNew");
+  bb->SetGlyph(&pic);
+  sb->SetGlyph(&pic);
+  EXPECT_EQ(bb->Glyph(), &pic);
+  auto* qb = static_cast<QPushButton*>(bb->Widget());
+  ASSERT_FALSE(qb->icon().isNull());
+  QImage drawn = qb->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(qAlpha(drawn.pixel(0, 15)), 0);
+  EXPECT_EQ(drawn.pixel(8, 8), qRgb(0, 0, 255));
+  EXPECT_FALSE(static_cast<QToolButton*>(sb->Widget())->icon().isNull());
+  bb->SetGlyph(nullptr);
+  EXPECT_TRUE(qb->icon().isNull());
 }
 
 TEST_F(Controls, ReadOnlyAndPasswordEdits) {

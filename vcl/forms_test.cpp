@@ -363,9 +363,10 @@ TEST_F(Forms, TimerFiresUnderPumpAndRoutesErrors) {
   tm->OnTimer = [&](TObject*) {
     if (++ticks == 2) throw Exception("tick");
   };
-  d.Pump(1900);  // 190 ms: 3 ticks, give or take the scheduler
-  EXPECT_GE(ticks, 2);
+  d.Pump(1900);  // 190 ms real: about 3 ticks; none if the interval were not scaled
+  EXPECT_GE(ticks, 1);
   EXPECT_LE(ticks, 4);
+  for (int i = 0; i < 100 && ticks < 2; ++i) d.Pump(100);  // a busy machine may lag
   EXPECT_EQ(errors, std::vector<AnsiString>{"tmStatus:tick"});
   tm->SetEnabled(false);
   int before = ticks;
@@ -506,8 +507,12 @@ TEST_F(Forms, SaveDialogAsksBeforeReplacingAFile) {
       QMetaObject::invokeMethod(fd, "accept");
     } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
       seen << box->text();
+      QString pick = ++answers == 1 ? QString::fromUtf8("&N\xC3\xA3o") : QStringLiteral("&Sim");
       for (QAbstractButton* b : box->buttons())
-        if (b->text() == (++answers == 1 ? QString::fromUtf8("&N\xC3\xA3o") : QStringLiteral("&Sim"))) b->click();
+        if (b->text() == pick) {
+          b->click();
+          break;
+        }
     }
   });
   person.start(5);

@@ -77,9 +77,9 @@ struct FaceMap {
 // Windows faces and the installed fonts drawn for them (metric-compatible where one exists).
 const FaceMap kFaces[] = {
     {"Arial", u"Liberation Sans"},          {"Courier New", u"Liberation Mono"},
-    {"Times New Roman", u"Liberation Serif"}, {"Tahoma", u"DejaVu Sans"},
-    {"MS Sans Serif", u"DejaVu Sans"},      {"MS Serif", u"Liberation Serif"},
-    {"Lucida Console", u"Liberation Mono"}, {"Microsoft Sans Serif", u"DejaVu Sans"},
+    {"Times New Roman", u"Liberation Serif"}, {"Tahoma", u"Liberation Sans"},
+    {"MS Sans Serif", u"Liberation Sans"},      {"MS Serif", u"Liberation Serif"},
+    {"Lucida Console", u"Liberation Mono"}, {"Microsoft Sans Serif", u"Liberation Sans"},
     {"Verdana", u"DejaVu Sans"},            {"Courier", u"Liberation Mono"},
 };
 }  // namespace

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +23,7 @@
 #include <climits>
 
 #include "vcl/forms.h"
+#include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
 
 namespace vcl {
@@ -139,6 +143,41 @@ void TButton::Click() {
   // VCL: the form's ModalResult first, so OnClick can still change it.
   if (TForm* f = ParentForm(); f && f != static_cast<TControl*>(this)) f->SetModalResult(modalResult_);
   TControl::Click();
+}
+
+namespace {
+// A glyph as VCL draws it: the bottom-left pixel's colour is transparent.
+QIcon GlyphIcon(TPicture* p, QSize& size) {
+  if (!p || p->Empty() || !p->Bitmap()->Image()) return QIcon();
+  QImage img = p->Bitmap()->Image()->convertToFormat(QImage::Format_ARGB32);
+  size = img.size();
+  if (img.isNull()) return QIcon();
+  QRgb key = img.pixel(0, img.height() - 1) & 0xFFFFFF;
+  for (int y = 0; y < img.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
+  }
+  return QIcon(QPixmap::fromImage(img));
+}
+}  // namespace
+
+void TBitBtn::SetGlyph(TPicture* p) {
+  glyph_ = p;
+  QSize size;
+  auto* b = static_cast<QPushButton*>(widget_);
+  b->setIcon(GlyphIcon(p, size));
+  if (size.isValid()) b->setIconSize(size);
+}
+
+void TSpeedButton::SetGlyph(TPicture* p) {
+  glyph_ = p;
+  QSize size;
+  auto* b = static_cast<QToolButton*>(widget_);
+  QIcon icon = GlyphIcon(p, size);
+  b->setIcon(icon);
+  if (size.isValid()) b->setIconSize(size);
+  b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
 }
 
 // ---------------- TSpeedButton ----------------

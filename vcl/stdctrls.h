@@ -62,9 +62,10 @@ enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom 
 class TBitBtn : public TButton {
 public:
   using TButton::TButton;
-  // The picture is kept by the caller (not owned, not drawn by the layer).
+  // The picture stays the caller's; it is drawn as it is when set (the colour of
+  // its bottom-left pixel shows as transparent, as VCL glyphs do).
   TPicture* Glyph() const { return glyph_; }
-  void SetGlyph(TPicture* p) { glyph_ = p; }
+  void SetGlyph(TPicture* p);
   TButtonLayout Layout() const { return layout_; }
   void SetLayout(TButtonLayout l) { layout_ = l; }
 private:
@@ -87,7 +88,7 @@ public:
   bool Flat() const { return flat_; }
   void SetFlat(bool v);
   TPicture* Glyph() const { return glyph_; }
-  void SetGlyph(TPicture* p) { glyph_ = p; }
+  void SetGlyph(TPicture* p);  // as TBitBtn::SetGlyph
   void Click() override;           // the user's press: Down rules, then OnClick
   void WidgetClicked() override {}  // the button's own signal presses it
 protected:
