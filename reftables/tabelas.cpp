@@ -1,5 +1,7 @@
 #include "reftables/tabelas.h"
 
+#include "vcl/imaging.h"
+
 using namespace vcl;
 
 TfmTabelas* fmTabelas = nullptr;
@@ -13,6 +15,29 @@ void Fonte(TControl* c, const char* nome, int altura, TColor cor, TFontStyles es
   c->Font()->SetHeight(-altura);
   c->Font()->SetColor(cor);
   c->Font()->SetStyle(estilo);
+}
+
+// The 16 x 16 pictures of Ok (a tick) and Cancelar (a cross), one character a
+// pixel; "." is the see-through colour (the bottom-left pixel's).
+const char* const kGlyphOk[16] = {
+    "................", "................", "................", "............##..",
+    "...........###..", "..........###...", ".........###....", "..##....###.....",
+    "..###..###......", "...#####........", "....###.........", ".....#..........",
+    "................", "................", "................", "................",
+};
+const char* const kGlyphCancelar[16] = {
+    "................", "................", "...##......##...", "...###....###...",
+    "....###..###....", ".....######.....", "......####......", "......####......",
+    ".....######.....", "....###..###....", "...###....###...", "...##......##...",
+    "................", "................", "................", "................",
+};
+
+void DesenhaGlyph(TPicture& pic, const char* const linhas[16], TColor cor) {
+  TBitmap* bmp = pic.Bitmap();
+  bmp->SetPixelFormat(TPixelFormat::pf24bit);
+  bmp->SetSize(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) bmp->Canvas()->SetPixel(x, y, linhas[y][x] == '#' ? cor : RGB(255, 0, 255));
 }
 
 }  // namespace
@@ -79,6 +104,8 @@ TfmTabelas::TfmTabelas(TComponent* AOwner) : TForm(AOwner) {
   btOk->SetCaption("Ok");
   btOk->SetDefault(true);
   btOk->SetTabOrder(1);
+  DesenhaGlyph(glyphOk_, kGlyphOk, RGB(0, 128, 0));
+  btOk->SetGlyph(&glyphOk_);
 
   btCancel = new TBitBtn(this, this);
   btCancel->SetName("btCancel");
@@ -88,6 +115,8 @@ TfmTabelas::TfmTabelas(TComponent* AOwner) : TForm(AOwner) {
   btCancel->SetCancel(true);
   btCancel->SetModalResult(mrCancel);
   btCancel->SetTabOrder(2);
+  DesenhaGlyph(glyphCancel_, kGlyphCancelar, RGB(192, 0, 0));
+  btCancel->SetGlyph(&glyphCancel_);
 
   edSearch->OnChange = Bind(this, &TfmTabelas::edSearchChange);
   liResp->OnDblClick = Bind(this, &TfmTabelas::btOkClick);

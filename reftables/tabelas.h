@@ -5,6 +5,7 @@
 #pragma once
 #include "reftables/listas.h"
 #include "vcl/forms.h"
+#include "vcl/imaging.h"
 
 class TfmTabelas : public vcl::TForm {
 public:
@@ -44,6 +45,7 @@ public:
 private:
   reftables::ListaTab listaTab_;
   vcl::TStringList* listaAtual_ = nullptr;
+  vcl::TPicture glyphOk_, glyphCancel_;  // the buttons' pictures
 };
 
 extern TfmTabelas* fmTabelas;

@@ -11,7 +11,7 @@ TfmConsultaUsr::TfmConsultaUsr(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(TBorderStyle::bsSingle);
   SetBorderIcons(0);
   SetPosition(TPosition::poScreenCenter);
-  SetClientWidth(330);
+  SetClientWidth(400);
   SetClientHeight(200);
 
   lbTitulo = new TLabel(this, this);
@@ -23,7 +23,7 @@ TfmConsultaUsr::TfmConsultaUsr(TComponent* AOwner) : TForm(AOwner) {
   gbLocalizar = new TGroupBox(this, this);
   gbLocalizar->SetName("gbLocalizar");
   gbLocalizar->SetCaption("Localizar");
-  gbLocalizar->SetBounds(8, 30, 314, 56);
+  gbLocalizar->SetBounds(8, 30, 384, 56);
   auto* lbCNPJ = new TLabel(this, gbLocalizar);
   lbCNPJ->SetCaption("CNPJ:");
   lbCNPJ->SetBounds(10, 24, 40, 16);
@@ -37,13 +37,13 @@ TfmConsultaUsr::TfmConsultaUsr(TComponent* AOwner) : TForm(AOwner) {
   btLocalizar->SetCaption("Localizar");
   btLocalizar->SetDefault(true);
   btLocalizar->SetEnabled(false);
-  btLocalizar->SetBounds(214, 18, 88, 26);
+  btLocalizar->SetBounds(284, 18, 90, 26);
   btLocalizar->OnClick = Bind(this, &TfmConsultaUsr::btLocalizarClick);
 
   gbResultado = new TGroupBox(this, this);
   gbResultado->SetName("gbResultado");
   gbResultado->SetCaption("Resultado");
-  gbResultado->SetBounds(8, 92, 314, 58);
+  gbResultado->SetBounds(8, 92, 384, 58);
   auto* lbRazao = new TLabel(this, gbResultado);
   lbRazao->SetCaption("Razão Social:");
   lbRazao->SetBounds(10, 26, 80, 16);
@@ -51,20 +51,20 @@ TfmConsultaUsr::TfmConsultaUsr(TComponent* AOwner) : TForm(AOwner) {
   edRORazaoSocial->SetName("edRORazaoSocial");
   edRORazaoSocial->SetReadOnly(true);
   edRORazaoSocial->SetMaxLength(40);
-  edRORazaoSocial->SetBounds(92, 22, 210, 22);
+  edRORazaoSocial->SetBounds(92, 22, 282, 22);
 
   btOk = new TButton(this, this);
   btOk->SetName("btOk");
   btOk->SetCaption("Ok");
   btOk->SetDefault(true);
   btOk->SetModalResult(mrOk);
-  btOk->SetBounds(146, 162, 84, 28);
+  btOk->SetBounds(216, 162, 84, 28);
   btCancel = new TButton(this, this);
   btCancel->SetName("btCancel");
   btCancel->SetCaption("Cancelar");
   btCancel->SetCancel(true);
   btCancel->SetModalResult(mrCancel);
-  btCancel->SetBounds(238, 162, 84, 28);
+  btCancel->SetBounds(308, 162, 84, 28);
 
   OnShow = Bind(this, &TfmConsultaUsr::FormShow);
 }

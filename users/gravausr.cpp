@@ -2,11 +2,57 @@
 
 #include "users/consultausr.h"
 #include "users/docnum.h"
+#include "vcl/imaging.h"
 
 using vcl::AnsiString;
 using namespace vcl;
 
 TfmGravaUsr* fmGravaUsr = nullptr;
+
+namespace {
+
+// The 16 x 16 pictures of the New, Open and Save buttons, one character a
+// pixel; "." is the see-through colour (the bottom-left pixel's).
+const char* const kGlyphNovo[16] = {
+    "................", "...########.....", "...#wwwwww##....", "...#wwwwww#w#...",
+    "...#wwwwww####..", "...#wwwwwwwww#..", "...#wwwwwwwww#..", "...#wwwwwwwww#..",
+    "...#wwwwwwwww#..", "...#wwwwwwwww#..", "...#wwwwwwwww#..", "...#wwwwwwwww#..",
+    "...#wwwwwwwww#..", "...#wwwwwwwww#..", "...###########..", "................",
+};
+const char* const kGlyphAbrir[16] = {
+    "................", "................", "................", ".#####..........",
+    "#yyyyy#.........", "#yyyyyy#######..", "#yyyyyyyyyyyyy#.", "#yyyyyyyyyyyyy#.",
+    "#yyyyyyyyyyyyy#.", "#yyyyyyyyyyyyy#.", "#yyyyyyyyyyyyy#.", "#yyyyyyyyyyyyy#.",
+    "#yyyyyyyyyyyyy#.", "###############.", "................", "................",
+};
+const char* const kGlyphSalvar[16] = {
+    "................", ".##############.", ".#bbwwwwwwwwbb#.", ".#bbwwwwwwwwbb#.",
+    ".#bbwwwwwwwwbb#.", ".#bbwwwwwwwwbb#.", ".#bbbbbbbbbbbb#.", ".#bbbbbbbbbbbb#.",
+    ".#bbbggggggbbb#.", ".#bbbgg##ggbbb#.", ".#bbbgg##ggbbb#.", ".#bbbggggggbbb#.",
+    ".#bbbggggggbbb#.", ".##############.", "................", "................",
+};
+
+void DrawGlyph(TPicture& pic, const char* const rows[16]) {
+  TBitmap* bmp = pic.Bitmap();
+  bmp->SetPixelFormat(TPixelFormat::pf24bit);
+  bmp->SetSize(16, 16);
+  TCanvas* c = bmp->Canvas();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      TColor cor;
+      switch (rows[y][x]) {
+        case '#': cor = RGB(64, 64, 64); break;
+        case 'w': cor = RGB(255, 255, 255); break;
+        case 'y': cor = RGB(240, 200, 80); break;
+        case 'b': cor = RGB(40, 90, 170); break;
+        case 'g': cor = RGB(200, 200, 200); break;
+        default: cor = RGB(255, 0, 255); break;
+      }
+      c->SetPixel(x, y, cor);
+    }
+}
+
+}  // namespace
 
 TfmGravaUsr::TfmGravaUsr(TComponent* AOwner) : TForm(AOwner) {
   SetName("fmGravaUsr");
@@ -23,19 +69,22 @@ TfmGravaUsr::TfmGravaUsr(TComponent* AOwner) : TForm(AOwner) {
   lbTitulo->Font()->SetStyle(fsBold);
   lbTitulo->SetBounds(12, 10, 250, 16);
 
-  auto speed = [this](const char* name, const char* hint, int left) {
+  // Flat buttons with a picture only; the hint names the action.
+  auto speed = [this](const char* name, const char* hint, const char* const glyph[16], int i) {
     auto* b = new TSpeedButton(this, this);
     b->SetName(name);
     b->SetFlat(true);
-    b->SetCaption(hint);
     b->SetHint(hint);
     b->SetShowHint(true);
-    b->SetBounds(left, 32, 60, 26);
+    glyphs_[i] = std::make_unique<TPicture>();
+    DrawGlyph(*glyphs_[i], glyph);
+    b->SetGlyph(glyphs_[i].get());
+    b->SetBounds(12 + i * 28, 32, 26, 26);
     return b;
   };
-  btGravaUsrNew = speed("btGravaUsrNew", "Novo", 12);
-  btGravaUsrOpen = speed("btGravaUsrOpen", "Abrir", 74);
-  btGravaUsrSave = speed("btGravaUsrSave", "Salvar", 136);
+  btGravaUsrNew = speed("btGravaUsrNew", "Novo", kGlyphNovo, 0);
+  btGravaUsrOpen = speed("btGravaUsrOpen", "Abrir", kGlyphAbrir, 1);
+  btGravaUsrSave = speed("btGravaUsrSave", "Salvar", kGlyphSalvar, 2);
   btGravaUsrNew->OnClick = Bind(this, &TfmGravaUsr::btGravaUsrNewClick);
   btGravaUsrOpen->OnClick = Bind(this, &TfmGravaUsr::btGravaUsrOpenClick);
   btGravaUsrSave->OnClick = Bind(this, &TfmGravaUsr::btGravaUsrSaveClick);
@@ -52,16 +101,16 @@ TfmGravaUsr::TfmGravaUsr(TComponent* AOwner) : TForm(AOwner) {
       {"CNPJ:", "meGravaUsrCNPJ", "99.999.999/9999-99;0;_", 0, 140},
       {"IE:", "edGravaUsrIE", nullptr, 20, 160},
       {"IM:", "edGravaUsrIM", nullptr, 20, 160},
-      {"Razão Social:", "edGravaUsrRazaoSocial", nullptr, 40, 300},
-      {"Nome Fantasia:", "edGravaUsrNomeFantasia", nullptr, 40, 300},
-      {"Endereço:", "edGravaUsrEndereco", nullptr, 120, 320},
+      {"Razão Social:", "edGravaUsrRazaoSocial", nullptr, 40, 318},
+      {"Nome Fantasia:", "edGravaUsrNomeFantasia", nullptr, 40, 318},
+      {"Endereço:", "edGravaUsrEndereco", nullptr, 120, 318},
       {"No./Complemento:", "edGravaUsrComp", nullptr, 20, 160},
-      {"Município:", "edGravaUsrCidade", nullptr, 40, 300},
+      {"Município:", "edGravaUsrCidade", nullptr, 40, 318},
       {"Cód.:", "edGravaUsrCodMun", nullptr, 3, 50},
       {"CEP:", "meGravaUsrCEP", "00000-000;0;_", 0, 90},
       {"UF:", "meGravaUsrUF", "LL;1;_", 0, 40},
       {"Telefone:", "meGravaUsrTel", "(00)#########;0; ", 0, 120},
-      {"e-mail:", "edGravaUsrEmail", nullptr, 40, 300},
+      {"e-mail:", "edGravaUsrEmail", nullptr, 40, 318},
       {"Responsável - Nome:", "edGravaUsrRes", nullptr, 20, 160},
       {"Responsável - CPF:", "edGravaUsrResCPF", nullptr, 20, 160},
   };

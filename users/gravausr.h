@@ -2,8 +2,11 @@
 // saves it into the local store. Mostra(0) asks for the whole record,
 // Mostra(1) only for the CNPJ and the state.
 #pragma once
+#include <memory>
+
 #include "users/store.h"
 #include "vcl/forms.h"
+#include "vcl/imaging.h"
 #include "vcl/mask.h"
 
 class TfmGravaUsr : public vcl::TForm {
@@ -50,6 +53,7 @@ public:
 
 private:
   vcl::TCustomEdit* entries_[15];
+  std::unique_ptr<vcl::TPicture> glyphs_[3];  // New, Open, Save
 };
 
 extern TfmGravaUsr* fmGravaUsr;

@@ -17,7 +17,7 @@ TCheckBox* MakeCheck(TForm* f, TWinControl* parent, const char* name, const char
   auto* ck = new TCheckBox(f, parent);
   ck->SetName(name);
   ck->SetCaption(text);
-  ck->SetBounds(l, t, 240, 20);
+  ck->SetBounds(l, t, 260, 20);
   return ck;
 }
 }  // namespace
@@ -72,32 +72,34 @@ TfmSenhaOnline::TfmSenhaOnline(TComponent* AOwner) : TForm(AOwner) {
   SetBorderIcons(0);
   SetBounds(Left(), Top(), 340, 370);
 
-  lbTitulo = MakeLabel(this, this, "Autenticação", 12, 10, 300);
+  // Entries spread over the height the buttons leave; the options panel
+  // takes the 90 pixels the window grows by when it opens.
+  lbTitulo = MakeLabel(this, this, "Autenticação", 12, 14, 300);
   lbTitulo->Font()->SetStyle(fsBold);
-  lbPortal = MakeLabel(this, this, "(e-mail / senha utilizados no portal 'cadrixvelqor')", 12, 32, 310);
+  lbPortal = MakeLabel(this, this, "(e-mail / senha utilizados no portal 'cadrixvelqor')", 12, 38, 310);
 
-  MakeLabel(this, this, "Digite o e-mail:", 12, 64, 200);
+  MakeLabel(this, this, "Digite o e-mail:", 12, 78, 200);
   cbEmail = new TComboBox(this, this);
   cbEmail->SetName("cbEmail");
-  cbEmail->SetBounds(12, 84, 300, 21);
-  ckEmailVimb = MakeCheck(this, this, "ckEmailVimb", "Salvar e-mail no Vimb", 12, 112);
+  cbEmail->SetBounds(12, 98, 310, 22);
+  ckEmailVimb = MakeCheck(this, this, "ckEmailVimb", "Salvar e-mail no Vimb", 12, 126);
   ckEmailVimb->SetEnabled(false);
 
-  MakeLabel(this, this, "Digite a Senha:", 12, 150, 200);
+  MakeLabel(this, this, "Digite a Senha:", 12, 172, 200);
   edSenha = new TEdit(this, this);
   edSenha->SetName("edSenha");
   edSenha->SetPasswordChar('*');
   edSenha->SetMaxLength(50);
-  edSenha->SetBounds(12, 170, 300, 21);
-  ckSenhaVimb = MakeCheck(this, this, "ckSenhaVimb", "Salvar Senha no Vimb", 12, 198);
+  edSenha->SetBounds(12, 192, 310, 22);
+  ckSenhaVimb = MakeCheck(this, this, "ckSenhaVimb", "Salvar Senha no Vimb", 12, 220);
   ckSenhaVimb->SetEnabled(false);
 
   gbOpt = new TGroupBox(this, this);
   gbOpt->SetName("gbOpt");
-  gbOpt->SetBounds(12, 236, 300, 130);
+  gbOpt->SetBounds(12, 282, 310, 86);
   gbOpt->SetVisible(false);
-  MakeLabel(this, gbOpt, "Nesta Sessão:", 10, 14, 200);
-  ckEmailSessao = MakeCheck(this, gbOpt, "ckEmailSessao", "Utilizar este e-mail", 20, 32);
+  MakeLabel(this, gbOpt, "Nesta Sessão:", 10, 10, 200);
+  ckEmailSessao = MakeCheck(this, gbOpt, "ckEmailSessao", "Utilizar este e-mail", 20, 30);
   ckEmailSessao->SetEnabled(false);
   ckSenhaSessao = MakeCheck(this, gbOpt, "ckSenhaSessao", "Salvar Senha", 20, 54);
   ckSenhaSessao->SetEnabled(false);
@@ -105,11 +107,11 @@ TfmSenhaOnline::TfmSenhaOnline(TComponent* AOwner) : TForm(AOwner) {
   auto* paTodas = new TPanel(this, gbOpt);
   paTodas->SetName("paTodas");
   paTodas->SetBevelOuter(TBevelCut::bvNone);
-  paTodas->SetBounds(10, 78, 280, 46);
+  paTodas->SetBounds(150, 10, 150, 70);
   paTodas->SetVisible(false);
-  MakeLabel(this, paTodas, "Todas as Sessões:", 0, 0, 200);
-  MakeCheck(this, paTodas, "ckEmailSempre", "Utilizar sempre este e-mail", 10, 16);
-  MakeCheck(this, paTodas, "ckSenhaSempre", "Salvar Senha", 10, 30);
+  MakeLabel(this, paTodas, "Todas as Sessões:", 0, 0, 140);
+  MakeCheck(this, paTodas, "ckEmailSempre", "Utilizar sempre este e-mail", 10, 20);
+  MakeCheck(this, paTodas, "ckSenhaSempre", "Salvar Senha", 10, 44);
 
   btOk = new TButton(this, this);
   btOk->SetName("btOk");
@@ -125,9 +127,9 @@ TfmSenhaOnline::TfmSenhaOnline(TComponent* AOwner) : TForm(AOwner) {
   btOpt->SetCaption("Opções >>");
   btOpt->SetCancel(true);
   btOpt->SetTag(0);
-  btOk->SetBounds(12, 290, 96, 28);
-  btCancel->SetBounds(114, 290, 96, 28);
-  btOpt->SetBounds(216, 290, 96, 28);
+  btOk->SetBounds(12, 290, 100, 28);
+  btCancel->SetBounds(117, 290, 100, 28);
+  btOpt->SetBounds(222, 290, 100, 28);
 
   cbEmail->OnChange = Bind(this, &TfmSenhaOnline::cbEmailChange);
   ckEmailVimb->OnClick = Bind(this, &TfmSenhaOnline::cbEmailChange);

@@ -559,6 +559,7 @@ TEST_F(Controls, ReadOnlyAndPasswordEdits) {
   EXPECT_EQ(ro->Text(), "fixo");
   EXPECT_EQ(pw->Text(), "segredo");
   EXPECT_EQ(static_cast<QLineEdit*>(pw->Widget())->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(static_cast<QLineEdit*>(pw->Widget())->displayText(), QStringLiteral("*******"));
   EXPECT_FALSE(ro->Modified());
 }
 

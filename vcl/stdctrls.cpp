@@ -403,7 +403,12 @@ void TCustomEdit::ApplyColor() {
 
 void TEdit::SetPasswordChar(char c) {
   passwordChar_ = c;
-  if (auto* le = LineEditOf(widget_)) le->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+  if (auto* le = LineEditOf(widget_)) {
+    le->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+    // Qt draws its own bullet unless told which character hides the text.
+    le->setStyleSheet(c ? QStringLiteral("lineedit-password-character: %1;").arg(static_cast<uint>(Cp1252ToUnicode(static_cast<unsigned char>(c))))
+                        : QString());
+  }
 }
 
 // ---------------- TCheckBox ----------------
@@ -880,6 +885,7 @@ struct TListBox::Impl {
 TListBox::TListBox(TComponent* AOwner, TWinControl* AParent)
     : TWinControl(AOwner, AParent), impl_(std::make_unique<Impl>()) {
   auto* l = new QListWidget;
+  l->setTextElideMode(Qt::ElideNone);  // long lines are cut at the edge, not shortened with "..."
   impl_->list = l;
   impl_->items = std::make_unique<ListStrings>(l);
   l->setSelectionMode(QAbstractItemView::SingleSelection);
