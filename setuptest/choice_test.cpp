@@ -40,6 +40,18 @@ TEST_F(ChoiceTest, StartsWithTheChoiceWindowAloneAndNoProduct) {
     EXPECT_EQ(calls[0].args[0], "<NULL>");
 }
 
+TEST_F(ChoiceTest, TheQuestionStaysInsideTheWindowAboveTheButtons) {
+    // The font drawn for "Tahoma" is wider than the designed one: the question
+    // must wrap inside its designed width rather than run past the window's edge.
+    StartProgram();
+    TFRM_SELECAO_PRODUTO& f = *FRM_SELECAO_PRODUTO;
+    EXPECT_EQ(f.Label1->Caption(), "Deseja testar a sua impressora Velqor agora?");
+    EXPECT_EQ(f.Label1->Left(), 8);
+    EXPECT_EQ(f.Label1->Top(), 8);
+    EXPECT_LE(f.Label1->Left() + f.Label1->Width(), f.ClientWidth());
+    EXPECT_LE(f.Label1->Top() + f.Label1->Height(), f.BTN_FISCAL->Top());
+}
+
 TEST_F(ChoiceTest, FiscalSearchFailureGivesOneBoxAndNoWindow) {
     StartProgram();
     fakevf::ClearCalls();

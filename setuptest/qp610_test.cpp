@@ -96,6 +96,19 @@ TEST_F(FiscalWindowTest, OpeningReadsInOrderAndShowsTheIdentity) {
     EXPECT_EQ(calls[3].args[0], "57");
 }
 
+TEST_F(FiscalWindowTest, FullSerialNumberAndLongestLampCaptionsStayInsideTheWindow) {
+    // Captions are sized to their text: with the fonts drawn here a whole
+    // 20-character serial number and every lamp caption must still be seen whole.
+    fakevf::SetAnswer("78", std::string("KX100000000000000123"));
+    fakevf::SetAnswer("Z", std::string("1"));
+    TFRM_QP610& f = ShowFiscalWindow();
+    EXPECT_EQ(f.LB_NUMSERIE->Caption(), "Num. Série: KX100000000000000123");
+    EXPECT_LE(f.LB_NUMSERIE->Left() + f.LB_NUMSERIE->Width(), f.PN_NumSerieECF->ClientWidth());
+    f.LB_LeituraX_Emitindo->SetCaption("LeituraX Emitindo:   SIM");
+    for (TLabel* l : {f.LB_ReducaoZPendente, f.LB_LeituraX_Emitindo, f.LB_CUPOM_ABERTO})
+        EXPECT_LE(l->Left() + l->Width(), f.ClientWidth()) << l->Caption();
+}
+
 TEST_F(FiscalWindowTest, NothingWrittenShowsTwentyBlanks) {
     TFRM_QP610& f = ShowFiscalWindow();
     EXPECT_EQ(f.LB_MODELO->Caption(), "Modelo ECF: " + AnsiString(20, ' '));

@@ -21,6 +21,45 @@ AnsiString BufferText(const AnsiString& buf) { return AnsiString(buf.c_str()); }
 
 bool FlagIs(const AnsiString& buf, const char* v) { return std::strcmp(buf.c_str(), v) == 0; }
 
+// Model and serial number read afresh into blank buffers and shown on the panel.
+void ReadIdentity(TFRM_QP610& f) {
+    sNumeroSerie = AnsiString(20, ' ');
+    sModeloECF = AnsiString(20, ' ');
+    rRetornarInformacao_ECF_Velqor("81", sModeloECF.data());
+    rRetornarInformacao_ECF_Velqor("78", sNumeroSerie.data());
+    f.LB_MODELO->SetCaption("Modelo ECF: " + BufferText(sModeloECF));
+    f.LB_NUMSERIE->SetCaption("Num. Série: " + BufferText(sNumeroSerie));
+}
+
+// Asks whether a Z reduction is pending (into the buffer as it stands) and shows
+// the answer; a buffer holding neither "0" nor "1" changes nothing.
+void QueryZPending(TFRM_QP610& f, bool enableWhenPending) {
+    iRetorno = rVerificarReducaoZ_ECF_Velqor(sReducaoZPendente.data());
+    if (FlagIs(sReducaoZPendente, "0")) {
+        f.BT_ReducaoZ->SetEnabled(false);
+        f.SH_REDUCAOZ->Brush()->SetColor(kLampOff);
+        f.LB_ReducaoZPendente->SetCaption("ReduçãoZ Pendente: NÃO");
+    }
+    if (FlagIs(sReducaoZPendente, "1")) {
+        if (enableWhenPending) f.BT_ReducaoZ->SetEnabled(true);
+        f.SH_REDUCAOZ->Brush()->SetColor(kLampOn);
+        f.LB_ReducaoZPendente->SetCaption("ReduçãoZ Rendente: SIM");
+    }
+}
+
+// Asks whether a receipt is open and shows it, as opening and refresh do.
+void QueryReceiptOpen(TFRM_QP610& f) {
+    iRetorno = rRetornarInformacao_ECF_Velqor("57", sCupomAberto.data());
+    if (FlagIs(sCupomAberto, "0")) {
+        f.SH_CUPOM_ABERTO->Brush()->SetColor(kLampOff);
+        f.LB_CUPOM_ABERTO->SetCaption("Cupom Aberto: NÃO");
+    }
+    if (FlagIs(sCupomAberto, "1")) {
+        f.SH_CUPOM_ABERTO->Brush()->SetColor(kLampOn);
+        f.LB_CUPOM_ABERTO->SetCaption("Cupom Aberto: SIM");
+    }
+}
+
 TShape* MakeLamp(TFRM_QP610* f, const char* name, int left, int top) {
     auto* s = new TShape(f, f);
     s->SetName(name);
@@ -55,7 +94,8 @@ TButton* MakeButton(TFRM_QP610* f, const char* name, const AnsiString& caption, 
 }  // namespace
 
 void DrawMakerPicture(TImage* image) {
-    // A plain mark of our own, drawn at 400 x 300 and shown stretched.
+    // A plain mark of our own, drawn at 400 x 300 and shown stretched into a
+    // frame about a quarter of that: every part is drawn large enough to read there.
     TBitmap bmp;
     bmp.SetSize(400, 300);
     TCanvas* c = bmp.Canvas();
@@ -63,18 +103,18 @@ void DrawMakerPicture(TImage* image) {
     c->FillRect(TRect(0, 0, 400, 300));
     c->Brush()->SetColor(TColor(0x30C0F0));
     c->Pen()->SetColor(clWhite);
-    c->Pen()->SetWidth(8);
-    c->Ellipse(TRect(40, 50, 240, 250));
+    c->Pen()->SetWidth(10);
+    c->Ellipse(TRect(24, 16, 184, 176));
     c->Brush()->SetStyle(TBrushStyle::bsClear);
     c->Font()->SetName("Arial");
-    c->Font()->SetHeight(-72);
     c->Font()->SetStyle(fsBold);
     c->Font()->SetColor(clWhite);
-    c->TextOut(110, 105, "V");
-    c->Font()->SetHeight(-40);
-    c->TextOut(250, 80, "610");
-    c->Font()->SetHeight(-22);
-    c->TextOut(250, 150, "Velqor");
+    c->Font()->SetHeight(-120);
+    c->TextOut(64, 26, "V");
+    c->Font()->SetHeight(-100);
+    c->TextOut(200, 40, "610");
+    c->Font()->SetHeight(-84);
+    c->TextOut(26, 194, "VELQOR");
     image->Picture()->Assign(&bmp);
     image->SetStretch(true);
 }
@@ -150,44 +190,15 @@ void TFRM_QP610::FormActivate(TObject*) {
     LB_LeituraX_Emitindo->SetCaption("LeituraX Emitindo: NÃO");
     sReducaoZPendente = " ";
     sCupomAberto = " ";
-    sNumeroSerie = AnsiString(20, ' ');
-    sModeloECF = AnsiString(20, ' ');
-
-    rRetornarInformacao_ECF_Velqor("81", sModeloECF.data());
-    rRetornarInformacao_ECF_Velqor("78", sNumeroSerie.data());
-    LB_MODELO->SetCaption("Modelo ECF: " + BufferText(sModeloECF));
-    LB_NUMSERIE->SetCaption("Num. Série: " + BufferText(sNumeroSerie));
-
-    iRetorno = rVerificarReducaoZ_ECF_Velqor(sReducaoZPendente.data());
-    if (FlagIs(sReducaoZPendente, "0")) {
-        BT_ReducaoZ->SetEnabled(false);
-        SH_REDUCAOZ->Brush()->SetColor(kLampOff);
-        LB_ReducaoZPendente->SetCaption("ReduçãoZ Pendente: NÃO");
-    }
-    if (FlagIs(sReducaoZPendente, "1")) {
-        SH_REDUCAOZ->Brush()->SetColor(kLampOn);
-        LB_ReducaoZPendente->SetCaption("ReduçãoZ Rendente: SIM");
-    }
-
-    iRetorno = rRetornarInformacao_ECF_Velqor("57", sCupomAberto.data());
-    if (FlagIs(sCupomAberto, "0")) {
-        SH_CUPOM_ABERTO->Brush()->SetColor(kLampOff);
-        LB_CUPOM_ABERTO->SetCaption("Cupom Aberto: NÃO");
-    }
-    if (FlagIs(sCupomAberto, "1")) {
-        SH_CUPOM_ABERTO->Brush()->SetColor(kLampOn);
-        LB_CUPOM_ABERTO->SetCaption("Cupom Aberto: SIM");
-    }
+    ReadIdentity(*this);
+    // Opening leaves BT_ReducaoZ's state alone when a Z reduction is pending.
+    QueryZPending(*this, false);
+    QueryReceiptOpen(*this);
 }
 
 void TFRM_QP610::BT_AtualizaClick(TObject*) {
     Refresh();
-    sNumeroSerie = AnsiString(20, ' ');
-    sModeloECF = AnsiString(20, ' ');
-    rRetornarInformacao_ECF_Velqor("81", sModeloECF.data());
-    rRetornarInformacao_ECF_Velqor("78", sNumeroSerie.data());
-    LB_MODELO->SetCaption("Modelo ECF: " + BufferText(sModeloECF));
-    LB_NUMSERIE->SetCaption("Num. Série: " + BufferText(sNumeroSerie));
+    ReadIdentity(*this);
     sReducaoZPendente = " ";
     sCupomAberto = " ";
 
@@ -207,28 +218,9 @@ void TFRM_QP610::BT_AtualizaClick(TObject*) {
     BT_LeituraX->SetEnabled(true);
     BT_CupomFiscal->SetEnabled(true);
     BT_Cancela->SetEnabled(false);
-
-    iRetorno = rVerificarReducaoZ_ECF_Velqor(sReducaoZPendente.data());
-    if (FlagIs(sReducaoZPendente, "0")) {
-        BT_ReducaoZ->SetEnabled(false);
-        SH_REDUCAOZ->Brush()->SetColor(kLampOff);
-        LB_ReducaoZPendente->SetCaption("ReduçãoZ Pendente: NÃO");
-    }
-    if (FlagIs(sReducaoZPendente, "1")) {
-        BT_ReducaoZ->SetEnabled(true);
-        SH_REDUCAOZ->Brush()->SetColor(kLampOn);
-        LB_ReducaoZPendente->SetCaption("ReduçãoZ Rendente: SIM");
-    }
-
-    iRetorno = rRetornarInformacao_ECF_Velqor("57", sCupomAberto.data());
-    if (FlagIs(sCupomAberto, "0")) {
-        SH_CUPOM_ABERTO->Brush()->SetColor(kLampOff);
-        LB_CUPOM_ABERTO->SetCaption("Cupom Aberto: NÃO");
-    }
-    if (FlagIs(sCupomAberto, "1")) {
-        SH_CUPOM_ABERTO->Brush()->SetColor(kLampOn);
-        LB_CUPOM_ABERTO->SetCaption("Cupom Aberto: SIM");
-    }
+    // A pending Z reduction brings BT_ReducaoZ back after a failed search.
+    QueryZPending(*this, true);
+    QueryReceiptOpen(*this);
 }
 
 void TFRM_QP610::BT_LeituraXClick(TObject*) {
@@ -247,16 +239,8 @@ void TFRM_QP610::BT_LeituraXClick(TObject*) {
 void TFRM_QP610::BT_ReducaoZClick(TObject*) {
     iRetorno = iReducaoZ_ECF_Velqor(" ", " ");
     if (iRetorno != 1) return;
-    iRetorno = rVerificarReducaoZ_ECF_Velqor(sReducaoZPendente.data());
-    if (FlagIs(sReducaoZPendente, "0")) {
-        BT_ReducaoZ->SetEnabled(false);
-        SH_REDUCAOZ->Brush()->SetColor(kLampOff);
-        LB_ReducaoZPendente->SetCaption("ReduçãoZ Pendente: NÃO");
-    }
-    if (FlagIs(sReducaoZPendente, "1")) {
-        SH_REDUCAOZ->Brush()->SetColor(kLampOn);
-        LB_ReducaoZPendente->SetCaption("ReduçãoZ Rendente: SIM");
-    }
+    // The button was just pressed, so it is enabled: "1" leaves it so.
+    QueryZPending(*this, false);
 }
 
 void TFRM_QP610::BT_CupomFiscalClick(TObject*) {

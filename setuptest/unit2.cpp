@@ -21,9 +21,11 @@ TButton* MakeButton(TForm* f, const char* name, const AnsiString& caption, int l
     return b;
 }
 
-TLabel* MakeTitle(TForm* f, const char* name, int left, int top, int width, TColor colour, const AnsiString& caption) {
+TLabel* MakeTitle(TForm* f, const char* name, int left, int top, int width, TColor colour, const AnsiString& caption,
+                  bool wrap) {
     auto* l = new TLabel(f, f);
     l->SetName(name);
+    l->SetWordWrap(wrap);
     l->SetBounds(left, top, width, 23);
     l->Font()->SetName("Tahoma");
     l->Font()->SetHeight(-19);
@@ -46,11 +48,13 @@ TFRM_SELECAO_PRODUTO::TFRM_SELECAO_PRODUTO(TComponent* AOwner) : TForm(AOwner) {
     Font()->SetHeight(-11);
     Font()->SetColor(clWindowText);
 
-    Label1 = MakeTitle(this, "Label1", 8, 8, 445, clBlack, "Deseja testar a sua impressora Velqor agora?");
+    // The question keeps its designed width and wraps when the font drawn is
+    // wider than the designed one: it must never run past the window's edge.
+    Label1 = MakeTitle(this, "Label1", 8, 8, 445, clBlack, "Deseja testar a sua impressora Velqor agora?", true);
     BTN_FISCAL = MakeButton(this, "BTN_FISCAL", "Impressora &FISCAL", 8, 129, 0);
     BTN_ZENT = MakeButton(this, "BTN_ZENT", "Impressora &NÃO FISCAL", 312, 137, 1);
     BT_Nao_quero_testar = MakeButton(this, "BT_Nao_quero_testar", "Não quero &Realizar o Teste", 144, 161, 2);
-    Label2 = MakeTitle(this, "Label2", 173, 120, 97, clRed, "Aguarde...");
+    Label2 = MakeTitle(this, "Label2", 173, 120, 97, clRed, "Aguarde...", false);
     Label2->SetVisible(false);
     SetActiveControl(BTN_FISCAL);
 

@@ -434,9 +434,12 @@ void TControl::ApplyFont() {
   widget_->setFont(ToQFont(*font_));
   QPalette p = widget_->palette();
   QColor c = ToQColor(font_->Color());
-  p.setColor(QPalette::WindowText, c);
-  p.setColor(QPalette::Text, c);
-  p.setColor(QPalette::ButtonText, c);
+  // Only the active and inactive groups: a disabled control keeps the greyed text.
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(group, QPalette::WindowText, c);
+    p.setColor(group, QPalette::Text, c);
+    p.setColor(group, QPalette::ButtonText, c);
+  }
   widget_->setPalette(p);
 }
 

@@ -356,6 +356,10 @@ TEST_F(Controls, FontKeepsTheNameSetAndDrawsAStandIn) {
   lb->Font()->SetStyle(fsBold);
   EXPECT_EQ(lb->Font()->Color(), 14342874);
   EXPECT_TRUE(lb->Widget()->font().bold());
+  // The colour is the active one; a disabled control is still drawn greyed.
+  QPalette pal = lb->Widget()->palette();
+  EXPECT_EQ(pal.color(QPalette::Active, QPalette::WindowText), ToQColor(14342874));
+  EXPECT_NE(pal.color(QPalette::Disabled, QPalette::WindowText), ToQColor(14342874));
   // Children follow the form's font until they get their own.
   form->Font()->SetName("Courier New");
   auto* late = Make<TLabel>("lbLate");

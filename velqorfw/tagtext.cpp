@@ -51,10 +51,19 @@ private:
     }
 
     void put(char c) {
+        lineStart();
         int w = charUnits();
         if (col_ + w > kLineUnits) col_ = 0;  // the printer wraps here
         out_ += c;
         col_ += w;
+    }
+
+    // Printers take ESC a only at the start of a line and ignore it elsewhere, so
+    // a justification changed inside a line is sent before the next line's first byte.
+    void lineStart() {
+        if (col_ != 0 || sentAlign_ == cur_.align) return;
+        out_ += std::string{ESC, 'a', static_cast<char>(cur_.align)};
+        sentAlign_ = cur_.align;
     }
 
     void lineEnd() {
@@ -71,8 +80,7 @@ private:
         bool condWas = cur_.condensed && !cur_.normal, condNow = want.condensed && !want.normal;
         if (expWas != expNow) out_ += std::string{GS, '!', static_cast<char>(expNow ? 0x10 : 0x00)};
         if (condWas != condNow) out_ += std::string{ESC, 'M', static_cast<char>(condNow ? 1 : 0)};
-        if (want.align != cur_.align) out_ += std::string{ESC, 'a', static_cast<char>(want.align)};
-        cur_ = want;
+        cur_ = want;  // the justification goes out with the next line's first byte
     }
 
     static bool startsWith(const std::string& s, std::size_t at, const char* what) {
@@ -170,6 +178,7 @@ private:
             unsigned char ch = static_cast<unsigned char>(s[after]);
             if (ch >= 0x20 && ch != 0x7F) {
                 if (col_ > 0) lineEnd();
+                lineStart();
                 int w = charUnits();
                 for (int c = 0; c + w <= kLineUnits; c += w) out_ += static_cast<char>(ch);
                 lineEnd();
@@ -183,6 +192,7 @@ private:
     std::tm now_;
     std::string out_;
     Style cur_;
+    int sentAlign_ = 0;  // the printer's justification (ESC @ sets left)
     int col_ = 0;
 };
 

@@ -61,6 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"line end inside expanded", "<e>A<l></l>B</e>", {"[W]A", "[W]B"}},
         Case{"centred", "<ce>Meio</ce><l></l>Fim", {"|C|Meio", "Fim"}},
         Case{"right", "<ad>Recibo nr.258963</ad><l></l>", {"|R|Recibo nr.258963"}},
+        // Printers take the justification only at a line's start: leaving "<ce>"
+        // inside a line must not keep the following lines centred.
+        Case{"left again after a centred line", "<ce>Titulo</ce><l></l>Texto<l></l><ce>Fim</ce>",
+             {"|C|Titulo", "Texto", "|C|Fim"}},
+        Case{"centred then fed", "<ce>Meio</ce><sl>2</sl>Esq", {"|C|Meio", "", "Esq"}},
+        Case{"justification of a line is its start's", "<ce>A</ce>B<l></l>C", {"|C|AB", "C"}},
+        Case{"rule after a centred line", "<ce>A</ce><tc>-</tc>B", {"|C|A", std::string(48, '-'), "B"}},
         Case{"blanks", "Inserindo<sp>10</sp>10 espaços", {"Inserindo          10 espaços"}},
         Case{"feed", "A<sl>5</sl>B", {"A", "", "", "", "", "B"}},
         Case{"rule", "x<tc>#</tc>y", {"x", std::string(48, '#'), "y"}},

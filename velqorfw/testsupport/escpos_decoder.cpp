@@ -38,7 +38,11 @@ public:
                 case '4': attrs_.i = true; i += 2; continue;
                 case '5': attrs_.i = false; i += 2; continue;
                 case 'M': attrs_.c = arg & 1; i += 3; continue;
-                case 'a': align_ = arg; i += 3; continue;
+                case 'a':
+                    // As the printers do: justification is taken only at the start of a line.
+                    if (!started_) align_ = arg;
+                    i += 3;
+                    continue;
                 case 'd':
                     endLine(true);
                     for (int k = 1; k < arg; ++k) endLine(true);
@@ -100,7 +104,8 @@ private:
     }
     void endLine(bool) {
         std::string l;
-        int a = started_ ? lineAlign_ : align_;
+        // An empty line shows no justification.
+        int a = started_ ? lineAlign_ : 0;
         if (a == 1) l = "|C|";
         if (a == 2) l = "|R|";
         out_.lines.push_back(l + line_);
