@@ -14,7 +14,6 @@ constexpr int kHeaderPolls = 200;     // x 50 ms: header of an answer block
 constexpr int kGraceSteps = 2;        // x 50 ms: class and code after 0x15/0x11, sequence after 0x16
 constexpr int kStableRounds = 200;    // x 50 ms: a trickle of bytes does not keep RxStable forever
 constexpr double kBlockIdleMs = 10000;  // an incomplete block with no new byte for this long times out
-constexpr double kMsPerDay = 86400000.0;
 
 }  // namespace
 
@@ -163,6 +162,13 @@ int TCmd920::TakeNow(int count, int at) {
 
 int TCmd920::RxCount() { return dev_->Count(); }
 
+// Milliseconds since the incomplete block last grew, on the scale of the
+// program's sleeps (tests shorten them; the other waits count sleeps too).
+double TCmd920::BlockIdleMs() const {
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - lastProgress_).count();
+  return ms / std::max(vcl::SleepScale(), 0.001);  // sleeps turned off still leave a short wait
+}
+
 int TCmd920::RxStable() {
   int count = RxCount();
   if (count == 0) return 0;
@@ -283,8 +289,8 @@ int TCmd920::GetResp(void* destination, int destSize) {
     taken = ReadSerial(blockExpected_ - blockGot_);
     blockGot_ += taken;
     if (taken > 0) {
-      lastProgress_ = vcl::Now();
-    } else if ((vcl::Now() - lastProgress_) * kMsPerDay >= kBlockIdleMs) {
+      lastProgress_ = std::chrono::steady_clock::now();
+    } else if (BlockIdleMs() >= kBlockIdleMs) {
       blockState_ = 0;
       blockOffset_ = 0;
       Fail(255, 2, true);
@@ -335,7 +341,7 @@ int TCmd920::GetResp(void* destination, int destSize) {
     blockOverflow_ = false;
     taken = ReadSerial(blockExpected_);
     blockGot_ = taken;
-    lastProgress_ = vcl::Now();
+    lastProgress_ = std::chrono::steady_clock::now();
   }
 
   bool complete = blockGot_ >= blockExpected_;

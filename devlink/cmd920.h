@@ -8,6 +8,7 @@
 // exchange layer calls PumpMessages between its calls, so no other handler
 // can start a second exchange in the middle of one of these operations.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,7 @@ private:
   int TakeNow(int count, int at);
   int RxCount();
   int RxStable();
+  double BlockIdleMs() const;
   void CmdLog(const std::uint8_t* bytes, int count, int cls);
   void DecodeStatus(std::uint8_t a, std::uint8_t b);
   void SetLamp(bool open);
@@ -130,7 +132,9 @@ private:
   int blockExpected_ = 0;
   int blockGot_ = 0;
   bool blockOverflow_ = false;
-  vcl::TDateTime lastProgress_;
+  // When the incomplete block last grew: a steady count, so that a change of
+  // the computer's clock neither stretches nor cuts the wait.
+  std::chrono::steady_clock::time_point lastProgress_{};
   std::vector<std::uint8_t> rxBuf_, txBuf_, parBuf_;
   std::uint8_t cmdByte_ = 0, extByte_ = 0;
   int parLen_ = 0;

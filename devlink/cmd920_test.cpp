@@ -253,6 +253,43 @@ TEST_F(Cmd920Test, TruncatedHeadersAndBadLengthsNeverOverrun) {
   }
 }
 
+// The wait for the rest of a block is counted on the program's sleeps, not on
+// the computer's clock: a clock that stands still or is put back must neither
+// keep the station waiting for ever nor stretch the 10 s.
+TEST_F(Cmd920Test, AnIncompleteBlockTimesOutWhateverTheClockDoes) {
+  struct Case {
+    const char* what;
+    std::function<vcl::TDateTime()> clock;
+  } cases[] = {
+      {"clock standing still", [] { return vcl::TDateTime(46000.5); }},
+      {"clock put back an hour at every look",
+       [t = std::make_shared<double>(46000.5)] { return vcl::TDateTime(*t -= 1.0 / 24); }},
+  };
+  for (const Case& c : cases) {
+    peer.SetHandler([](const Unit& u) -> Reply {
+      if (u.IsSync()) return {{{0x16, 0x00}}};
+      if (u.IsFrame()) return {{{0x06}}};
+      return {{{0x02, 0, 0, 0, 0, 1, 0, 0, 0, 20, 0, 'a', 'b', 'c'}}};  // 3 of 20 data bytes, then silence
+    });
+    vcl::SetClock(c.clock);
+    TCmd920 link(peer.Path());
+    link.SetCmd(26, 0);
+    ASSERT_EQ(link.SendCmd(), 0) << c.what;
+    std::uint8_t buf[64];
+    int r = 0, calls = 0;
+    auto start = std::chrono::steady_clock::now();
+    while (calls < 4000 && (r = link.GetResp(buf, 64)) == -7) {
+      ++calls;
+      vcl::Sleep(50);
+    }
+    double realMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r, -3) << c.what;
+    EXPECT_EQ(link.GetError(), "ECF não respondeu") << c.what;
+    EXPECT_GE(realMs, 10000 * vcl::SleepScale()) << c.what;  // the whole 10 s, scaled
+    link.Dev().Flush();
+  }
+}
+
 // Random answers of every shape: the reader must end each call with a known
 // result, never write past the destination, and return exactly the data of a
 // well-formed block.

@@ -20,6 +20,9 @@ struct SerialDev::Reader {
   std::atomic<bool> stop{false};
   std::vector<std::uint8_t> buffer;
   std::shared_ptr<ByteQ> queue;
+  // Bytes read from the port that the queue had no room for when the reader
+  // stopped: handed to the next reader, so a full queue loses nothing.
+  std::vector<std::uint8_t> carry;
   ~Reader() {
     if (fd >= 0) ::close(fd);  // the last owner (port or a late thread) closes it
   }
@@ -186,6 +189,8 @@ bool SerialDev::Open() {
   r->fd = fd;
   r->buffer.resize(static_cast<std::size_t>(bufferSize_));
   r->queue = queue_;
+  r->carry = std::move(carry_);
+  carry_.clear();
   r->stop = false;  // cleared before the thread starts, so it cannot see an old stop request
   std::promise<void> done;
   finished_ = done.get_future();
@@ -197,7 +202,9 @@ bool SerialDev::Open() {
 }
 
 void SerialDev::Run(std::shared_ptr<Reader> r, std::promise<void> done) {
-  int pending = 0, offset = 0;
+  int pending = static_cast<int>(r->carry.size()), offset = 0;
+  std::copy(r->carry.begin(), r->carry.end(), r->buffer.begin());
+  r->carry.clear();
   while (!r->stop.load()) {
     if (pending == 0) {
       offset = 0;
@@ -214,17 +221,22 @@ void SerialDev::Run(std::shared_ptr<Reader> r, std::promise<void> done) {
     }
     vcl::Sleep(50);
   }
-  if (pending > 0) r->queue->Put(r->buffer.data() + offset, pending);
+  if (pending > 0) {
+    int n = r->queue->Put(r->buffer.data() + offset, pending);
+    r->carry.assign(r->buffer.begin() + offset + n, r->buffer.begin() + offset + pending);
+  }
   done.set_value();
 }
 
 void SerialDev::Close() {
   if (open_) {
     reader_->stop = true;
-    if (finished_.wait_for(std::chrono::milliseconds(12000)) == std::future_status::ready)
+    if (finished_.wait_for(std::chrono::milliseconds(12000)) == std::future_status::ready) {
       thread_.join();
-    else
+      carry_ = std::move(reader_->carry);
+    } else {
       thread_.detach();  // it owns its share of the port and ends at its next check
+    }
     open_ = false;
   }
   reader_.reset();  // closes the descriptor unless a late reader still holds it

@@ -55,6 +55,7 @@ private:
   std::shared_ptr<Reader> reader_;
   std::thread thread_;
   std::future<void> finished_;
+  std::vector<std::uint8_t> carry_;  // what the last reader could not queue
   bool open_ = false;
   int lastError_ = 0;
   int readersStarted_ = 0;

@@ -94,6 +94,23 @@ TEST_F(SerialDevTest, AFullQueueHoldsTheSurplusUntilThereIsRoom) {
   EXPECT_EQ(ReadSome(dev, 1000), big);
 }
 
+// Bytes the reader took from the port while the queue was full stay with the
+// port object across a close and reach the queue after the next open.
+TEST_F(SerialDevTest, BytesHeldForAFullQueueSurviveACloseAndReopen) {
+  SerialDev dev(peer.Path(), "115200,n,8,1", 4);  // reads of 4 bytes, a queue of 12
+  ASSERT_TRUE(dev.Open());
+  Bytes sent(16);
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(0x40 + i);
+  peer.Write(sent);
+  for (int i = 0; i < 1000 && dev.Count() < 12; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(dev.Count(), 12);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader now holds the last 4
+  dev.Close();
+  ASSERT_TRUE(dev.Open());
+  EXPECT_EQ(ReadSome(dev, 16), sent);
+  dev.Close();
+}
+
 TEST_F(SerialDevTest, AMissingPortFailsWithItsErrorNumber) {
   SerialDev dev(dir_ + "/ttyNOPE", "115200,n,8,1", 1024);
   EXPECT_FALSE(dev.Open());
