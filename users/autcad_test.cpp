@@ -1,5 +1,6 @@
 #include "users/autcad.h"
 
+#include "mainwin/formregistry.h"
 #include "users/guitest_util.h"
 #include "users/settings.h"
 
@@ -45,6 +46,16 @@ TEST_F(StartTest, AStoreThatCannotBeUsedEndsTheProgram) {
   ASSERT_NE(fmAutCad, nullptr);
   EXPECT_FALSE(fmAutCad->Loaded());
   EXPECT_EQ(vcl::FileSize(dir_ + "VXQRV.dat"), 25);
+}
+
+// The program's start-up finds the store owner by its form name.
+TEST_F(StartTest, TheStartUpMakesTheStoreOwnerByItsFormName) {
+  WriteIni("");
+  ASSERT_TRUE(mainwin::CreateRegisteredForm("fmAutCad"));
+  ASSERT_NE(fmAutCad, nullptr);
+  EXPECT_TRUE(fmAutCad->Loaded());
+  EXPECT_TRUE(vcl::FileExists(dir_ + "VXQRV.dat"));
+  EXPECT_FALSE(Application->Terminated());
 }
 
 TEST_F(StartTest, TheIdentityOfTheSettingsIsImportedAndRefusedValuesAreShown) {

@@ -140,8 +140,15 @@ std::vector<AnsiString> ImportIdentity(TfmAutCad& store, const TEcfSettings& s) 
   const char* names[3] = {"IdAut", "CNPJ", "CH"};
   const char* fields[3] = {store.Aut.IdAut, store.Aut.CNPJ, store.Aut.CH};
   const size_t widths[3] = {sizeof store.Aut.IdAut, sizeof store.Aut.CNPJ, sizeof store.Aut.CH};
+  // Checked here again, whoever filled the settings: nothing unchecked ever
+  // reaches the store's identity (the value itself is never repeated).
+  bool (*const valid[3])(const AnsiString&) = {IsValidIdAut, IsValidStationCnpj, IsHexKeyText};
   for (int c = 0; c < 3; ++c) {
     if (values[c]->empty() || FixedText(fields[c], widths[c]) == *values[c]) continue;
+    if (!valid[c](*values[c])) {
+      errors.push_back(kPrefix + "valor de " + names[c] + " inválido, não gravado em VXQRV.dat");
+      continue;
+    }
     if (store.SetConfig(c, *values[c]))
       errors.push_back(AnsiString("Não foi possível gravar ") + names[c] + " de " + kSettingsFileName +
                        " em VXQRV.dat");

@@ -53,6 +53,6 @@ bool IsValidConfirmationWord(const vcl::AnsiString& s);
 bool IsValidHostName(const vcl::AnsiString& s);
 
 // Writes the identity values the settings give into the store's Config row
-// (SetConfig), skipping those the store already holds. Returns one error
-// line per value the store did not take.
+// (SetConfig), skipping those the store already holds. Each value is checked
+// again first. Returns one error line per value refused or not taken.
 std::vector<vcl::AnsiString> ImportIdentity(TfmAutCad& store, const TEcfSettings& s);

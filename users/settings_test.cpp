@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "users/store.h"
@@ -137,6 +138,28 @@ TEST_F(ImportTest, AStoreThatRefusesTheWriteIsReported) {
   const auto errors = ImportIdentity(store, EcfSettings());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("IdAut"), AnsiString::npos);
+}
+
+// Values that did not come through the file's checks are checked again
+// before they reach the store, and refused without being repeated.
+TEST_F(ImportTest, UncheckedValuesNeverReachTheStore) {
+  TfmAutCad store;
+  ASSERT_TRUE(store.Loaded());
+  TEcfSettings s;
+  s.IdAut = "AB 123";
+  s.CNPJ = "11222333000182";
+  s.CH = "0123456789abcdef";
+  int updates = 0;
+  SQL3::SetStatementHook([&](const AnsiString& sql) { updates += sql.rfind("UPDATE", 0) == 0; });
+  const auto errors = ImportIdentity(store, s);
+  EXPECT_EQ(updates, 0);
+  ASSERT_EQ(errors.size(), 3u);
+  for (const char* name : {"IdAut", "CNPJ", "CH"})
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const AnsiString& e) { return e.find(name) != AnsiString::npos; })) << name;
+  for (const auto& e : errors) EXPECT_EQ(e.find("0123456789abcdef"), AnsiString::npos) << e;
+  EXPECT_STREQ(store.Aut.IdAut, "");
+  EXPECT_STREQ(store.Aut.CNPJ, "");
+  EXPECT_STREQ(store.Aut.CH, "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -223,16 +224,26 @@ TfmAutCad::~TfmAutCad() {
   if (fmAutCad == this) fmAutCad = nullptr;
 }
 
+namespace {
+// Any entry at all under that name (a folder, a link that leads nowhere):
+// whatever was there before this start is never removed by it.
+bool EntryExists(const AnsiString& path) {
+  struct stat st{};
+  return ::lstat(vcl::ToOsPath(path).c_str(), &st) == 0;
+}
+}  // namespace
+
 int TfmAutCad::CriaBD() {
   if (!BD) return 1;
   const AnsiString path = BD->FileName();
-  const bool existed = vcl::FileExists(path);
+  const bool existed = EntryExists(path);
+  const bool journalExisted = EntryExists(path + "-journal");
   auto giveUp = [&] {
     delete BD;
     BD = nullptr;
     if (!existed) {
       vcl::DeleteFile(path);
-      vcl::DeleteFile(path + "-journal");
+      if (!journalExisted) vcl::DeleteFile(path + "-journal");
     }
     return 1;
   };
@@ -243,13 +254,13 @@ int TfmAutCad::CriaBD() {
                "TEXT,Endereco TEXT,Comp TEXT,Cidade TEXT,CodMun TEXT,CEP TEXT,UF TEXT,Tel TEXT,Email "
                "TEXT,Res TEXT,ResCPF TEXT)"))
     return giveUp();
-  // A count that cannot be read is a store that cannot be used: writing a
-  // second Config row on a guess is worse than stopping.
-  if (BD->Query("SELECT COUNT(*) AS Q FROM Config") != 0) return giveUp();
-  if (BD->Field("Q") == "0") {
+  // A count that could not be read is not "0": no row is added on a guess
+  // (that could make a second one), and the start goes on with the store as
+  // it is, like after any other failed read. Once the row is in, a value that
+  // could not be set is not a reason to stop either: it reads back as empty.
+  if (BD->Query("SELECT COUNT(*) AS Q FROM Config") == 0 && BD->Field("Q") == "0") {
     if (BD->Exec("INSERT INTO Config (IdAut) VALUES ('')")) return giveUp();
-    for (int c = 0; c < 3; ++c)
-      if (SetConfig(c, "")) return giveUp();
+    for (int c = 0; c < 3; ++c) SetConfig(c, "");
   }
   BD->Clear();
   return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -197,6 +198,54 @@ TEST_F(StoreTest, ConfigValuesKeepTheirWidthsAndGoldenEncoding) {
   EXPECT_STREQ(again->Aut.CH, "0123456789ABCDEF");
 }
 
+// Stored texts as a store written earlier holds them (worked out by hand
+// from the format: the value zero-filled to its width, each byte through the
+// nibble map and the position term, then Base64). They must read back the
+// same, and writing the same values must give the same texts.
+TEST_F(StoreTest, AStoreWrittenEarlierReadsBackTheSame) {
+  struct Golden {
+    const char* table;
+    const char* column;
+    AnsiString value;
+    const char* stored;
+  };
+  const Golden g[] = {
+      {"Config", "IdAut", "AB1234", "gbGGtqLakA=="},
+      {"Config", "CNPJ", "11222333000181", "hIW3trGjoKGbmpmPF4mY"},
+      {"Config", "CH", "0123456789ABCDEF", "k4W3pdvF9+UTBYu7o9vL+4Y="},
+      {"Usuarios", "Senha", "s\xE9nha'1",
+       "og58G4vkgpGen5ydmpuYmYaHhIWCg4CBjo+MjYqLiIm2t7S1srOwsb6/vL26u7i5pqek"},
+  };
+  sqlite3* db = Raw();
+  RawExec(db, "CREATE TABLE Config(IdAut TEXT,CNPJ TEXT,CH TEXT)");
+  RawExec(db, "CREATE TABLE Usuarios(Email TEXT,Senha TEXT,SalvaEmail TEXT,SalvaSenha TEXT,SalvaSessao TEXT)");
+  const std::string insConfig = std::string("INSERT INTO Config VALUES ('") + g[0].stored + "','" + g[1].stored +
+                                "','" + g[2].stored + "')";
+  RawExec(db, insConfig.c_str());
+  const std::string insUser = std::string("INSERT INTO Usuarios (Email, Senha) VALUES ('a@b.com','") + g[3].stored + "')";
+  RawExec(db, insUser.c_str());
+  sqlite3_close(db);
+
+  auto s = Start();
+  EXPECT_STREQ(s->Aut.IdAut, "AB1234");
+  EXPECT_STREQ(s->Aut.CNPJ, "11222333000181");
+  EXPECT_STREQ(s->Aut.CH, "0123456789ABCDEF");
+  EXPECT_EQ(s->GetUsers()->Items(), (std::vector<AnsiString>{"a@b.com", g[3].value}));
+
+  // Writing the same values again gives the same stored texts.
+  sqlite3* clear = Raw();
+  RawExec(clear, "UPDATE Config SET IdAut = NULL, CNPJ = NULL, CH = NULL");
+  RawExec(clear, "UPDATE Usuarios SET Senha = NULL");
+  sqlite3_close(clear);
+  for (int c = 0; c < 3; ++c) ASSERT_FALSE(s->SetConfig(c, g[c].value));
+  ASSERT_FALSE(s->SetUsers("a@b.com", g[3].value));
+  for (const auto& x : g) {
+    SCOPED_TRACE(x.column);
+    const std::string q = std::string("SELECT ") + x.column + " FROM " + x.table;
+    EXPECT_EQ(Column(q.c_str()), std::vector<std::string>{x.stored});
+  }
+}
+
 TEST_F(StoreTest, DecodingNeverOverrunsItsField) {
   struct {
     char field[7];
@@ -362,6 +411,65 @@ TEST_F(StoreTest, ABusyStoreThatFreesItselfInTimeIsWaitedFor) {
   t.join();
   EXPECT_TRUE(done);
   EXPECT_EQ(s->GetUsers()->Count(), 4);
+}
+
+// A Config count that cannot be read is not "0": the start adds no row on a
+// guess and goes on with the store as it is; the row comes at a later start.
+TEST_F(StoreTest, AConfigCountThatCannotBeReadAddsNoRowAndDoesNotEndTheStart) {
+  sqlite3* db = Raw();
+  RawExec(db, "CREATE TABLE Config(IdAut TEXT,CNPJ TEXT,CH TEXT)");
+  RawExec(db, "CREATE TABLE Usuarios(Email TEXT,Senha TEXT,SalvaEmail TEXT,SalvaSenha TEXT,SalvaSessao TEXT)");
+  RawExec(db, "INSERT INTO Usuarios (Email) VALUES ('a@b.com')");
+  sqlite3_close(db);
+  {
+    Locker other(DbPath());
+    SQL3::SetStatementHook([&](const AnsiString& sql) {
+      if (sql.rfind("SELECT COUNT", 0) == 0) other.Lock();
+    });
+    auto s = Start();  // any load error fails the test
+    EXPECT_TRUE(s->Loaded());
+    SQL3::SetStatementHook(nullptr);
+    other.Unlock();
+    EXPECT_EQ(Column("SELECT COUNT(*) FROM Config"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Column("SELECT Email FROM Usuarios"), std::vector<std::string>{"a@b.com"});
+  }
+  auto later = Start();
+  EXPECT_EQ(Column("SELECT length(IdAut) || ',' || length(CNPJ) || ',' || length(CH) FROM Config"),
+            std::vector<std::string>{"12,20,24"});
+}
+
+// Once the new Config row is in, a value that cannot be set ends nothing: the
+// made store is kept and its values read back as empty.
+TEST_F(StoreTest, AConfigValueNotSetAtCreationDoesNotEndTheStart) {
+  Locker other(DbPath());
+  SQL3::SetStatementHook([&](const AnsiString& sql) {
+    if (sql.rfind("UPDATE Config SET CNPJ", 0) == 0) other.Lock();
+  });
+  auto s = Start();
+  EXPECT_TRUE(s->Loaded());
+  SQL3::SetStatementHook(nullptr);
+  other.Unlock();
+  EXPECT_TRUE(vcl::FileExists(DbPath()));
+  EXPECT_EQ(Column("SELECT length(IdAut) || ',' || (CNPJ IS NULL) FROM Config"), std::vector<std::string>{"12,1"});
+  auto again = Start();
+  EXPECT_STREQ(again->Aut.IdAut, "");
+  EXPECT_STREQ(again->Aut.CNPJ, "");
+  EXPECT_STREQ(again->Aut.CH, "");
+}
+
+// What stood under the store's name before this start (here a link that
+// leads nowhere) is left in place when the start gives up.
+TEST_F(StoreTest, AFailedStartRemovesNothingItDidNotMake) {
+  ASSERT_EQ(symlink((dir_ + "missing/folder/VXQRV.dat").c_str(), DbPath().c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "kept").c_str(), (DbPath() + "-journal").c_str()), 0);
+  AnsiString error;
+  auto s = Start(&error);
+  EXPECT_FALSE(s->Loaded());
+  EXPECT_EQ(error, TfmAutCad::kLoadError);
+  struct stat st{};
+  EXPECT_EQ(lstat(DbPath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(lstat((DbPath() + "-journal").c_str(), &st), 0);
 }
 
 TEST_F(StoreTest, FieldIgnoresCaseAndUnknownNamesGiveEmptyText) {
