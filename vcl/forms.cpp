@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 
+#include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
 #include "vcl/testing.h"
 
@@ -91,6 +94,14 @@ void InstallModalBlocker() {
   qApp->installEventFilter(new ModalBlocker);
 }
 
+// A window icon from a picture; an empty picture gives the null icon (the
+// window then shows the application's icon).
+QIcon IconOf(TPicture* p) {
+  if (!p || p->Empty() || !QGuiApplication::instance()) return QIcon();
+  const QImage* img = p->Bitmap()->Image();
+  return (img && !img->isNull()) ? QIcon(QPixmap::fromImage(*img)) : QIcon();
+}
+
 bool IsAlive(TForm* f) {
   if (!Application) return false;
   auto& v = Application->Forms();
@@ -115,7 +126,30 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, nullptr) {
   w->installEventFilter(TheFormFilter());
   AttachWidget(w);
   ApplyFlags();
-  if (Application) Application->FormRegistered(this);
+  if (Application) {
+    if (Application->icon_) Application->ApplyIcon();  // Qt may have just started
+    Application->FormRegistered(this);
+  }
+}
+
+TPicture* TForm::Icon() {
+  if (!icon_) {
+    icon_ = std::make_unique<TPicture>();
+    icon_->OnChange = [this] { ApplyIcon(); };
+  }
+  return icon_.get();
+}
+
+void TForm::SetIcon(const TPicture* p) { Icon()->Assign(p); }
+void TForm::SetIcon(const TBitmap* b) { Icon()->Assign(b); }
+
+void TForm::ApplyIcon() {
+  if (!widget_ || !icon_) return;  // never given one: Qt shows the program's icon
+  // Once a widget had an icon of its own, Qt keeps even a null one; an emptied
+  // picture therefore takes the program's icon explicitly (kept in step by
+  // TApplication::ApplyIcon).
+  QIcon icon = IconOf(icon_.get());
+  widget_->setWindowIcon(icon.isNull() ? QGuiApplication::windowIcon() : icon);
 }
 
 TForm::~TForm() {
@@ -547,7 +581,10 @@ TApplication::~TApplication() {
   for (int i = ComponentCount() - 1; i >= 0; --i) RemoveComponent(Components(i));
 }
 
-void TApplication::Initialize() { EnsureQtApp(); }
+void TApplication::Initialize() {
+  EnsureQtApp();
+  if (icon_) ApplyIcon();
+}
 
 void TApplication::FormRegistered(TForm* f) { forms_.push_back(f); }
 
@@ -615,6 +652,24 @@ AnsiString TApplication::Title() const {
 }
 
 AnsiString TApplication::ExeName() const { return ParamStr(0); }
+
+TPicture* TApplication::Icon() {
+  if (!icon_) {
+    icon_ = std::make_unique<TPicture>();
+    icon_->OnChange = [this] { ApplyIcon(); };
+  }
+  return icon_.get();
+}
+
+void TApplication::SetIcon(const TPicture* p) { Icon()->Assign(p); }
+void TApplication::SetIcon(const TBitmap* b) { Icon()->Assign(b); }
+
+void TApplication::ApplyIcon() {
+  if (!QGuiApplication::instance()) return;
+  QGuiApplication::setWindowIcon(IconOf(icon_.get()));
+  for (TForm* f : forms_)
+    if (f->icon_ && f->icon_->Empty()) f->ApplyIcon();
+}
 
 void TApplication::Run() {
   if (terminated_) return;
@@ -764,6 +819,7 @@ void TApplication::DestroyForms() {
   OnException = nullptr;
   title_.clear();
   titleSet_ = false;
+  if (icon_) icon_->Clear();
 }
 
 void ShowMessage(const AnsiString& text) {

@@ -4,6 +4,8 @@
 
 namespace vcl {
 
+class TBitmap;  // vcl/imaging.h
+
 enum class TFormStyle { fsNormal, fsStayOnTop };
 enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter, poMainFormCenter,
                        poDefault };
@@ -33,6 +35,13 @@ public:
   bool Showing() const override;
   bool Active() const;  // the layer's active form
 
+  // The window's own icon (title bar, task list). An empty picture shows the
+  // application's icon. Changing the picture (Assign, LoadFromFile, drawing on
+  // its bitmap, Clear) updates the window at once.
+  TPicture* Icon();
+  void SetIcon(const TPicture* p);
+  void SetIcon(const TBitmap* b);
+
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle b);
   TBorderIcons BorderIcons() const { return borderIcons_; }
@@ -43,6 +52,8 @@ public:
   void SetPosition(TPosition p);
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState s);
+  // Stored only: the form does not see its controls' keys first (nothing in the
+  // program asks for it; Enter and Escape reach the form through DialogKey).
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool v) { keyPreview_ = v; }
   // Size limits of the outer frame; 0 = no limit.
@@ -92,6 +103,7 @@ protected:
   void BeforeDestruction() override;
 private:
   void ApplyFlags();
+  void ApplyIcon();
   void ApplyConstraints();
   void PlaceForShowing();
   void DoShow();
@@ -111,6 +123,7 @@ private:
   bool changingFocus_ = false;
   TWinControl* activeControl_ = nullptr;
   void* modalLoop_ = nullptr;  // the running QEventLoop
+  std::unique_ptr<TPicture> icon_;
   friend class TApplication;
   friend class TWinControl;
 };
@@ -148,6 +161,11 @@ public:
   AnsiString Title() const;  // default: the program file's name without extension
   void SetTitle(const AnsiString& t) { title_ = t; titleSet_ = true; }
   AnsiString ExeName() const;
+  // The program's icon: shown by every form without an icon of its own (and by
+  // the message boxes). Changes apply at once; DestroyForms clears it.
+  TPicture* Icon();
+  void SetIcon(const TPicture* p);
+  void SetIcon(const TBitmap* b);
   TForm* MainForm() const { return mainForm_; }
   TForm* ActiveForm() const { return activeForm_; }
   void ProcessMessages();
@@ -187,6 +205,9 @@ private:
   std::vector<TForm*> shownOrder_;  // forms on screen, latest last
   std::vector<TForm*> modalStack_;  // running ShowModal calls, innermost last
   void* mainLoop_ = nullptr;        // the QEventLoop of Run
+  std::unique_ptr<TPicture> icon_;
+  friend class TForm;
+  void ApplyIcon();
 };
 
 extern TApplication* Application;

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QMessageBox>
 #include <QTimer>
@@ -15,6 +18,7 @@
 #include <stdexcept>
 
 #include "vcl/dialogs.h"
+#include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
 #include "vcl/testing.h"
 
@@ -413,6 +417,71 @@ TEST_F(Forms, FormPlacementAndActiveControl) {
   });
   dlg->ShowModal();
   EXPECT_EQ(d.Failures(), "");
+}
+
+// The colour the window system would draw a window's icon with (centre pixel).
+TColor IconColour(TForm& f) {
+  QIcon icon = f.Widget()->windowIcon();
+  if (icon.isNull()) return clNone;
+  return FromQColor(QColor(icon.pixmap(16, 16).toImage().pixel(8, 8)));
+}
+
+void Paint(TBitmap& b, TColor c, int size) {
+  b.SetSize(size, size);
+  b.Canvas()->Brush()->SetColor(c);
+  b.Canvas()->FillRect(TRect(0, 0, size, size));
+}
+
+TEST_F(Forms, IconsOfTheProgramAndOfEachWindow) {
+  TfmDialog *main = nullptr, *dlg = nullptr;
+  Application->CreateForm(main);
+  Application->CreateForm(dlg);
+  EXPECT_TRUE(Application->Icon()->Empty());
+  EXPECT_EQ(IconColour(*dlg), clNone);  // nothing set anywhere
+
+  // The program's icon shows on every window without one of its own.
+  TBitmap blue;
+  Paint(blue, clBlue, 48);
+  Application->SetIcon(&blue);
+  EXPECT_FALSE(Application->Icon()->Empty());
+  EXPECT_EQ(IconColour(*main), clBlue);
+  EXPECT_EQ(IconColour(*dlg), clBlue);
+
+  // A window's own icon, from a bitmap or a picture, replaces it there only.
+  TBitmap red;
+  Paint(red, clRed, 32);
+  dlg->SetIcon(&red);
+  EXPECT_EQ(dlg->Icon()->Width(), 32);
+  EXPECT_EQ(IconColour(*dlg), clRed);
+  EXPECT_EQ(IconColour(*main), clBlue);
+  TPicture lime;
+  Paint(*lime.Bitmap(), clLime, 16);
+  main->SetIcon(&lime);
+  EXPECT_EQ(IconColour(*main), clLime);
+
+  // Drawing on the icon's bitmap or clearing it updates the window at once.
+  dlg->Icon()->Bitmap()->Canvas()->Brush()->SetColor(clYellow);
+  dlg->Icon()->Bitmap()->Canvas()->FillRect(TRect(0, 0, 32, 32));
+  EXPECT_EQ(IconColour(*dlg), clYellow);
+  dlg->Icon()->Clear();
+  EXPECT_EQ(IconColour(*dlg), clBlue);  // back to the program's icon
+
+  // A form created after the program's icon was set shows it too.
+  TfmDialog* later = nullptr;
+  Application->CreateForm(later);
+  EXPECT_EQ(IconColour(*later), clBlue);
+  // A new program icon reaches the windows without their own, emptied ones included.
+  TBitmap teal;
+  Paint(teal, clTeal, 48);
+  Application->SetIcon(&teal);
+  EXPECT_EQ(IconColour(*dlg), clTeal);
+  EXPECT_EQ(IconColour(*later), clTeal);
+  EXPECT_EQ(IconColour(*main), clLime);
+
+  // A fresh application has no icon again.
+  Application->DestroyForms();
+  EXPECT_TRUE(Application->Icon()->Empty());
+  EXPECT_TRUE(QGuiApplication::windowIcon().isNull());
 }
 
 TEST_F(Forms, FileDialogsThroughTheDriverKeepTheFolder) {

@@ -47,6 +47,9 @@ public:
   void SetColor(TColor c);
   TBrushStyle Style() const { return style_; }
   void SetStyle(TBrushStyle s);
+  // The clear style as a flag (nothing filled); setting a colour makes the brush solid again.
+  bool Clear() const { return style_ == TBrushStyle::bsClear; }
+  void SetClear(bool v) { SetStyle(v ? TBrushStyle::bsClear : TBrushStyle::bsSolid); }
   void Assign(const TBrush& b);
   std::function<void()> OnChange;
 private:

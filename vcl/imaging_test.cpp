@@ -190,6 +190,22 @@ TEST(Canvas, TextOutPlacesEachCharacterInItsCell) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST(Canvas, AClearBrushFillsNothingUntilGivenAColour) {
+  TBitmap b;
+  b.SetSize(10, 10);
+  TCanvas* cv = b.Canvas();
+  cv->Brush()->SetColor(clWhite);
+  cv->FillRect(TRect(0, 0, 10, 10));
+  cv->Brush()->SetClear(true);
+  EXPECT_EQ(cv->Brush()->Style(), TBrushStyle::bsClear);
+  cv->FillRect(TRect(0, 0, 10, 10));
+  EXPECT_EQ(cv->Pixel(5, 5), clWhite);
+  cv->Brush()->SetColor(clRed);  // a colour makes it solid again, as VCL does
+  EXPECT_FALSE(cv->Brush()->Clear());
+  cv->FillRect(TRect(0, 0, 10, 10));
+  EXPECT_EQ(cv->Pixel(5, 5), clRed);
+}
+
 TEST(Canvas, EllipseAndRectangleFillInsideTheirBox) {
   TBitmap b;
   b.SetSize(20, 20);

@@ -259,6 +259,10 @@ private:
   TAlignment alignment_ = TAlignment::taCenter;
 };
 
+// A scrolled container. Its scrolled area is 2000 x 2000 pixels until the box
+// is sized, then covers the box and the children as they stand at each
+// SetBounds of the box; children placed or moved later do not grow it
+// (nothing in the program scrolls one).
 class TScrollBox : public TWinControl {
 public:
   TScrollBox(TComponent* AOwner, TWinControl* AParent = nullptr);

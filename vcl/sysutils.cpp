@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -541,6 +543,39 @@ bool WriteFileBytes(const AnsiString& p, const void* data, size_t n) {
   if (::close(fd) != 0) return Fail();
   return true;
 }
+bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
+  std::vector<uint8_t> data;
+  if (!ReadFileBytes(from, data)) return false;
+  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+  int fd = ::open(ToOsPath(to).c_str(), flags, 0666);
+  if (fd < 0) return Fail();
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      int e = errno; ::close(fd); errno = e;
+      return Fail();
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (::close(fd) != 0) return Fail();
+  return true;
+}
+AnsiString HostToIPv4(const AnsiString& host) {
+  if (host.empty()) return AnsiString();
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return AnsiString();
+  AnsiString out;
+  char buf[INET_ADDRSTRLEN];
+  auto* in = reinterpret_cast<sockaddr_in*>(res->ai_addr);
+  if (res->ai_family == AF_INET && ::inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf)) out = buf;
+  ::freeaddrinfo(res);
+  return out;
+}
 AnsiString GetCurrentDir() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) { Fail(); return AnsiString(); }
@@ -552,7 +587,8 @@ int LastOsError() { return g_lastError; }
 // ---------------------------------------------------------------- program
 void SetCommandLine(int argc, char** argv) {
   g_args.clear();
-  for (int i = 0; i < argc; ++i) g_args.push_back(argv[i] ? argv[i] : "");
+  // The OS gives UTF-8; the program's texts are Windows-1252.
+  for (int i = 0; i < argc; ++i) g_args.push_back(argv[i] ? FromOsPath(argv[i]) : AnsiString());
 }
 int ParamCount() { return g_args.empty() ? 0 : static_cast<int>(g_args.size()) - 1; }
 AnsiString ParamStr(int i) {

@@ -116,9 +116,17 @@ bool DeleteFile(const AnsiString& p);
 long long FileSize(const AnsiString& p);  // -1 when it cannot be read
 bool ReadFileBytes(const AnsiString& p, std::vector<uint8_t>& out);
 bool WriteFileBytes(const AnsiString& p, const void* data, size_t n);  // replaces the file
+// Copies a file whole; an existing target is replaced unless failIfExists
+// (then EEXIST). False with LastOsError() on a failure.
+bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
 AnsiString GetCurrentDir();
 bool SetCurrentDir(const AnsiString& p);
 int LastOsError();  // errno of the last failed call of this module
+
+// ---- network names ----
+// The first IPv4 address of a host name as dotted text ("127.0.0.1"); a dotted
+// address gives itself; "" when the name has none. Blocks while it looks up.
+AnsiString HostToIPv4(const AnsiString& host);
 
 // ---- program and arguments ----
 void SetCommandLine(int argc, char** argv);

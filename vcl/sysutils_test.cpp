@@ -80,6 +80,63 @@ TEST(Dates, EncodeDecodeAndFormat) {
   EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 14)), 2);  // a Monday
 }
 
+// The formats the program writes: letters in either case, "m" after an hour
+// is minutes, separators and blanks copied as they are.
+TEST(Dates, FormatsUsedByTheProgram) {
+  TDateTime t = EncodeDate(2026, 3, 7).Val + EncodeTime(8, 4, 9, 5).Val;
+  struct { const char* fmt; const char* out; } cases[] = {
+      {"dd/MM/yy hh:mm:ss", "07/03/26 08:04:09"},
+      {"yyyyMMdd_hhmmss", "20260307_080409"},
+      {"DD/MM/YYYY  hh:mm:ss", "07/03/2026  08:04:09"},
+      {"DDMMYYYYhhmmss", "07032026080409"},
+      {"ddMMyyyy", "07032026"},
+      {"hh:nn:ss.zzz", "08:04:09.005"},
+      {"d/m/yyyy h:n:s", "7/3/2026 8:4:9"},
+      {"'dia' dd \"de\" MM", "dia 07 de 03"},
+  };
+  for (auto& c : cases) EXPECT_EQ(FormatDateTime(c.fmt, t), c.out) << c.fmt;
+  EXPECT_EQ(Format("%02d:%02d:%02d.%03d", 8, 4, 9, 5), "08:04:09.005");
+}
+
+TEST(Dates, IncMinuteCrossesDaysMonthsAndYears) {
+  struct { int y, mo, d, h, mi; long long add; const char* out; } cases[] = {
+      {2026, 3, 7, 8, 4, 5, "07/03/2026 08:09:00"},
+      {2026, 12, 31, 23, 58, 5, "01/01/2027 00:03:00"},
+      {2024, 2, 28, 23, 59, 1, "29/02/2024 00:00:00"},
+      {2026, 3, 1, 0, 2, -5, "28/02/2026 23:57:00"},
+      {2026, 3, 7, 8, 4, 60 * 24 * 30, "06/04/2026 08:04:00"},
+  };
+  for (auto& c : cases) {
+    TDateTime t = EncodeDate(c.y, c.mo, c.d).Val + EncodeTime(c.h, c.mi, 0, 0).Val;
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", IncMinute(t, c.add)), c.out) << c.out;
+  }
+  // A day plus a fraction of it, as the program adds an hour (1/24) to the clock.
+  EXPECT_EQ(FormatDateTime("dd hh:nn:ss.zzz", TDateTime(EncodeDate(2026, 1, 1).Val + 1.0 / 24)),
+            "01 01:00:00.000");
+}
+
+TEST(Network, HostToIPv4) {
+  struct { const char* host; const char* ip; } cases[] = {
+      {"localhost", "127.0.0.1"}, {"127.0.0.7", "127.0.0.7"}, {"10.1.2.3", "10.1.2.3"}, {"", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(HostToIPv4(c.host), c.ip) << c.host;
+}
+
+TEST(Program, ParamStrGivesWindows1252Arguments) {
+  char a0[] = "ecfstation", a1[] = "+APPLOG", a2[] = "pasta/ca\xC3\xA7\xC3\xA3o";  // UTF-8 from the OS
+  char* argv[] = {a0, a1, a2};
+  SetCommandLine(3, argv);
+  EXPECT_EQ(ParamCount(), 2);
+  EXPECT_EQ(ParamStr(1), "+APPLOG");
+  EXPECT_EQ(ParamStr(2), "pasta/cação");
+  EXPECT_EQ(ParamStr(3), "");
+  EXPECT_EQ(ParamStr(-1), "");
+  EXPECT_EQ(ParamStr(0).substr(0, 1), "/");  // the program's resolved path
+  EXPECT_EQ(ExtractFilePath(ParamStr(0)), ProgramFolder());
+  SetCommandLine(0, nullptr);
+  EXPECT_EQ(ParamCount(), 0);
+}
+
 TEST(Clock, FixedClockAndScaledSleep) {
   TDateTime fixed = EncodeDate(2025, 1, 2);
   SetClock([&] { return fixed; });
@@ -111,6 +168,20 @@ TEST(Files, PathHelpers) {
   EXPECT_TRUE(DeleteFile(sub + "/f"));
   EXPECT_FALSE(DeleteFile(sub + "/f"));
   EXPECT_EQ(LastOsError(), ENOENT);
+  // Copying replaces a target unless asked not to; a missing source fails.
+  EXPECT_TRUE(WriteFileBytes(sub + "/a.tmp", "novo\0\xFF", 6));
+  EXPECT_TRUE(WriteFileBytes(sub + "/a.bin", "antigo e maior", 14));
+  EXPECT_FALSE(CopyFile(sub + "/a.tmp", sub + "/a.bin", true));
+  EXPECT_EQ(LastOsError(), EEXIST);
+  EXPECT_EQ(FileSize(sub + "/a.bin"), 14);
+  EXPECT_TRUE(CopyFile(sub + "/a.tmp", sub + "/a.bin", false));
+  EXPECT_TRUE(ReadFileBytes(sub + "/a.bin", b));
+  EXPECT_EQ(AnsiString(b.begin(), b.end()), AnsiString("novo\0\xFF", 6));
+  EXPECT_TRUE(CopyFile(sub + "/a.tmp", sub + "/c.bin", true));  // a new target
+  EXPECT_EQ(FileSize(sub + "/c.bin"), 6);
+  EXPECT_FALSE(CopyFile(sub + "/falta.tmp", sub + "/a.bin", false));
+  EXPECT_EQ(LastOsError(), ENOENT);
+  EXPECT_EQ(FileSize(sub + "/a.bin"), 6);  // untouched by the failed copy
   EXPECT_TRUE(ForceDirectories(dir + "/x/y/z"));
   EXPECT_TRUE(DirectoryExists(dir + "/x/y/z"));
   std::system(("rm -rf " + dir).c_str());
