@@ -44,18 +44,15 @@ protected:
 
 TEST_F(PaginaConfig, DraggingCopiesOntoTheTwinOnly) {
   Driver d;
-  TEdit* roSimbolo = Campo("edROConfigMoedaSimbolo", true, 40);
-  TEdit* roGT = Campo("edROConfigMoedaGT", true, 70);
-  TEdit* simbolo = Campo("edConfigMoedaSimbolo", false, 40);
-  roSimbolo->SetText("R$");
-  roGT->SetText("ABCDEFGHIJ");
-  d.Drag(*roGT, *simbolo);
-  EXPECT_EQ(simbolo->Text(), "") << "names differ: refused";
-  d.Drag(*roSimbolo, *simbolo);
-  EXPECT_EQ(simbolo->Text(), "R$");
-  roSimbolo->SetText("Indisponível");
-  d.Drag(*roSimbolo, *simbolo);
-  EXPECT_EQ(simbolo->Text(), "R$") << "the unavailable mark is never copied";
+  fm->edROConfigMoedaSimbolo->SetText("R$");
+  fm->edROConfigMoedaGT->SetText("ABCDEFGHIJ");
+  d.Drag(*fm->edROConfigMoedaGT, *fm->edConfigMoedaSimbolo);
+  EXPECT_EQ(fm->edConfigMoedaSimbolo->Text(), "") << "names differ: refused";
+  d.Drag(*fm->edROConfigMoedaSimbolo, *fm->edConfigMoedaSimbolo);
+  EXPECT_EQ(fm->edConfigMoedaSimbolo->Text(), "R$");
+  fm->edROConfigMoedaSimbolo->SetText("Indisponível");
+  d.Drag(*fm->edROConfigMoedaSimbolo, *fm->edConfigMoedaSimbolo);
+  EXPECT_EQ(fm->edConfigMoedaSimbolo->Text(), "R$") << "the unavailable mark is never copied";
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 

@@ -4,6 +4,7 @@
 #include "mainwin/build.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
+#include "users/settings.h"
 
 using namespace vcl;
 using mainwin::Make;
@@ -25,6 +26,28 @@ struct Reabilita {
   ~Reabilita() { c->SetEnabled(true); }
 };
 }  // namespace
+
+// One read of group 26/0; a failed exchange or a missing field is a failure,
+// never a value.
+bool TfmMainStation::LeItem(int grupo, int item, bool textoTodo, AnsiString& texto) {
+  ECFCmd->SetCmd(26, 0);
+  ECFCmd->AddParam(grupo);
+  ECFCmd->AddParam(item);
+  try {
+    TResp r = textoTodo ? RetS() : RetResp(0);
+    if (!r.Ok) return false;
+    texto = r.Text;
+    return true;
+  } catch (const EStringListError&) {
+    return false;
+  }
+}
+
+bool TfmMainStation::EnviaTexto(int comando, const AnsiString& texto) {
+  ECFCmd->SetCmd(uint8_t(comando), 0);
+  ECFCmd->AddParam(texto);
+  return ExecCmd() == 0;
+}
 
 void TfmMainStation::RegistraGrupo(TGrupoConfig g) {
   for (TGrupoConfig& x : grupos_)
@@ -97,6 +120,16 @@ void TfmMainStation::CriaPaginasConfigTodas() {
   btConfigReadOk->OnClick = On(&TfmMainStation::btConfigReadOkClick);
   btConfigReadCancel->OnClick = On(&TfmMainStation::Navega);
 
+  Make<TLabel>(this, gbConfigZera, "lbConfigZera", 40, 60, 600, 20,
+               "Todos os Parâmetros serão reiniciados!");
+  btConfigZeraOk = Make<TBitBtn>(this, gbConfigZera, "btConfigZeraOk", 440, 370, 120, 34, "Ok");
+  btConfigZeraCancel =
+      Make<TBitBtn>(this, gbConfigZera, "btConfigZeraCancel", 570, 370, 120, 34, "Cancelar");
+  btConfigZeraOk->SetTag(4);
+  btConfigZeraCancel->SetTag(4);
+  btConfigZeraOk->OnClick = On(&TfmMainStation::btConfigZeraOkClick);
+  btConfigZeraCancel->OnClick = On(&TfmMainStation::Navega);
+
   Make<TLabel>(this, gbConfigLoadECF, "lbConfigLoadECF", 40, 60, 600, 20,
                "Todos os Parâmetros do ECF serão carregados no Vimb");
   btConfigLoadECFOk =
@@ -107,6 +140,18 @@ void TfmMainStation::CriaPaginasConfigTodas() {
   btConfigLoadECFCancel->SetTag(4);
   btConfigLoadECFOk->OnClick = On(&TfmMainStation::btConfigLoadECFOkClick);
   btConfigLoadECFCancel->OnClick = On(&TfmMainStation::Navega);
+}
+
+// Reset of the configuration to the printer's defaults: command 255/2 with
+// the confirmation word of the station's settings, then the read-all page.
+void TfmMainStation::btConfigZeraOkClick(TObject* Sender) {
+  ECFCmd->SetCmd(255, 2);
+  ECFCmd->AddParam(EcfSettings().ResetWord);
+  gbConfigZera->SetEnabled(false);
+  Reabilita volta{gbConfigZera};
+  if (ExecCmd() != 0) return;
+  Navega(Sender);
+  btConfigLer->Click();
 }
 
 void TfmMainStation::btConfigReadOkClick(TObject* Sender) {

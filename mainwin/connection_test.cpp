@@ -253,7 +253,9 @@ TEST_F(Conexao, ClockAnswers) {
     fm->LeRelogio(&r);
     EXPECT_EQ(r.Falha, c.falha) << c.resposta;
     EXPECT_EQ(r.Verao, c.verao) << c.resposta;
-    if (c.falha == 0) EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", r.DataHora), "31/12/2015 23:59:59");
+    if (c.falha == 0) {
+      EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", r.DataHora), "31/12/2015 23:59:59");
+    }
   }
 }
 

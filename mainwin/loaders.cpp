@@ -132,12 +132,10 @@ bool TfmMainStation::CarregaPA() {
 
 bool TfmMainStation::CarregaNSMFD() {
   AppLog("CarregaNSMFD");
-  ECFCmd->SetCmd(26, 0);
-  ECFCmd->AddParam(99);
-  ECFCmd->AddParam(77);
-  TResp r = RetS();
-  ECFConfig.NSMFD = r.Ok ? r.Text : AnsiString();
-  if (!r.Ok) AppLog("CarregaNSMFD NOk");
+  AnsiString ns;
+  bool ok = LeNSMFD(ns);
+  ECFConfig.NSMFD = ok ? ns : AnsiString();  // a new printer: no value of the last one
+  if (!ok) AppLog("CarregaNSMFD NOk");
   return true;
 }
 
@@ -200,6 +198,7 @@ bool TfmMainStation::CarregaFIN() {
     if (!SoDigito(m.Text[i])) return falha();
     mascara[i] = m.Text[i] - '0';
   }
+  for (int i = 0; i < 6; ++i) HabilitaFIN[i] = mascara[i];
   static const char* const familias[6] = {"F", "I", "N", "FS", "IS", "NS"};
   for (int i = 0; i + 1 < l->Count(); i += 2) {
     AnsiString nome = l->Get(i);

@@ -15,6 +15,11 @@ TfmMainStation* fmMainStation = nullptr;
 TCmd920* ECFCmd = nullptr;
 bool ChecaNS = true;
 uint8_t EstadoLeds[12] = {};
+TLinhaTabela TabAliq[31];
+TLinhaTabela TabRG[31];
+TLinhaFIN TabFIN[13];
+TLinhaMPag TabMPag[21];
+TLinhaMPag TabTotNF[31];
 const char* const CodigosFIN[13] = {"",    "F2",  "F3",  "I2",  "I3",  "N2", "N3",
                                     "FS2", "FS3", "IS2", "IS3", "NS2", "NS3"};
 
@@ -135,6 +140,11 @@ TfmMainStation::~TfmMainStation() {
   link_.reset();
   delete ECFCmd;
   ECFCmd = nullptr;
+  for (TLinhaTabela& l : TabAliq) l = TLinhaTabela();
+  for (TLinhaTabela& l : TabRG) l = TLinhaTabela();
+  for (TLinhaMPag& l : TabMPag) l = TLinhaMPag();
+  for (TLinhaFIN& l : TabFIN) l = TLinhaFIN();
+  for (TLinhaMPag& l : TabTotNF) l = TLinhaMPag();
   if (fmMainStation == this) fmMainStation = nullptr;
 }
 
@@ -186,6 +196,21 @@ TNotifyEvent TfmMainStation::On(void (TfmMainStation::*handler)(TObject*)) {
       ~Volta() { --d; }
     } volta{handlerDepth_};
     (this->*handler)(Sender);
+  };
+}
+
+TNotifyEvent TfmMainStation::On(std::function<void(TfmMainStation*)> fn) {
+  return [this, fn](TObject*) {
+    if (LinkBusy()) {
+      AppLog("Acao recusada: troca em andamento");
+      return;
+    }
+    ++handlerDepth_;
+    struct Volta {
+      int& d;
+      ~Volta() { --d; }
+    } volta{handlerDepth_};
+    fn(this);
   };
 }
 

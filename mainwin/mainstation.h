@@ -44,6 +44,35 @@ struct TLogoBuf {
   uint8_t Dados[8192];
 };
 
+// One row of a register page: the read-only and editable edits, the removal
+// mark (a check box that is never visible) and its picture.
+struct TLinhaTabela {
+  vcl::TEdit* RO = nullptr;
+  vcl::TEdit* Ed = nullptr;
+  vcl::TCheckBox* Ck = nullptr;
+  vcl::TImage* Im = nullptr;
+};
+extern TLinhaTabela TabAliq[31];  // rows 1-30
+extern TLinhaTabela TabRG[31];    // rows 1-30
+// A payment-means row: the register row plus the two CCD labels.
+struct TLinhaMPag {
+  vcl::TEdit* RO = nullptr;
+  vcl::TLabel* LbRO = nullptr;
+  vcl::TEdit* Ed = nullptr;
+  vcl::TLabel* Lb = nullptr;
+  vcl::TCheckBox* Ck = nullptr;
+  vcl::TImage* Im = nullptr;
+};
+// An F/I/N row: the panel showing the printer's state and the toggle button.
+struct TLinhaFIN {
+  vcl::TPanel* RO = nullptr;
+  vcl::TSpeedButton* Bt = nullptr;
+};
+extern TLinhaFIN TabFIN[13];  // rows 1-12: F2, F3, I2, I3, N2, N3, FS2 ... NS3
+extern int HabilitaFIN[6];    // per situation F, I, N, FS, IS, NS: bit 2 = register 2, bit 4 = 3
+extern TLinhaMPag TabMPag[21];   // rows 1-20
+extern TLinhaMPag TabTotNF[31];  // rows 1-30 (the labels give the direction)
+
 // A printer serial number as a part of a file name: every character other
 // than A-Z, a-z, 0-9, "-" and "_" becomes "_", so no path comes from the printer.
 vcl::AnsiString NomeArquivoNS(const vcl::AnsiString& ns);
@@ -315,10 +344,154 @@ public:
   void NavConfig(bool arvore);
   void btConfigReadOkClick(vcl::TObject* Sender);
   void btConfigLoadECFOkClick(vcl::TObject* Sender);
+  void btConfigZeraOkClick(vcl::TObject* Sender);
+  vcl::TBitBtn* btConfigZeraOk;
+  vcl::TBitBtn* btConfigZeraCancel;
   vcl::TBitBtn* btConfigReadOk;
   vcl::TBitBtn* btConfigReadCancel;
   vcl::TBitBtn* btConfigLoadECFOk;
   vcl::TBitBtn* btConfigLoadECFCancel;
+
+  // ---- printer identification and authorised documents ----
+  vcl::TEdit *edROConfigNSMarca, *edConfigNSMarca, *edROConfigNSModelo, *edConfigNSModelo;
+  vcl::TEdit *edROConfigNSTipoECF, *edConfigNSTipoECF, *edROConfigNSMF, *edConfigNSMF;
+  vcl::TEdit *edROConfigNSMFD, *edConfigNSMFD;
+  vcl::TEdit *edROConfigDocCOO, *edConfigDocCOO, *edROConfigDocDatIni, *edROConfigDocHorIni;
+  vcl::TEdit *edROConfigDocDatFim, *edROConfigDocHorFim;
+  vcl::TBitBtn* btConfigNSOk;
+  void ConfigNSRead(vcl::TObject* Sender);
+  void ConfigNSCopy();
+  int ConfigNSValidate(bool show);
+  bool ConfigNSLoad();
+  void ConfigNSClear();
+  void btConfigNSclearClick(vcl::TObject* Sender);
+  void btConfigNSOkClick(vcl::TObject* Sender);
+  void ConfigDocRead(vcl::TObject* Sender);
+  void ConfigDocCopy(vcl::TObject* Sender);
+  int ConfigDocValidate(bool show);
+  void btConfigDocclearClick(vcl::TObject* Sender);
+  bool LeNSMFD(vcl::AnsiString& ns);
+
+  // ---- tax rates ----
+  vcl::TImage* imRemSim;  // pictures of a marked and an unmarked removal
+  vcl::TImage* imRemNao;
+  vcl::TBitBtn* btConfigAliqOk;
+  void ConfigAliqRead(vcl::TObject* Sender);
+  void ConfigAliqCopy();
+  int ConfigAliqValidate(bool show);
+  bool ConfigAliqLoad();
+  void ConfigAliqClear();
+  void btConfigAliqclearClick(vcl::TObject* Sender);
+  void btConfigAliqOkClick(vcl::TObject* Sender);
+  void imConfigAliqRemClick(vcl::TObject* Sender);
+  void ckConfigAliqRemClick(vcl::TObject* Sender);
+
+  // ---- F/I/N registers ----
+  vcl::TBitBtn* btConfigFINOk;
+  void ConfigFINRead(vcl::TObject* Sender);
+  void ConfigFINCopy();
+  int ConfigFINValidate(bool show);
+  bool ConfigFINLoad();
+  void ConfigFINClear();
+  void btConfigFINclearClick(vcl::TObject* Sender);
+  void btConfigFINOkClick(vcl::TObject* Sender);
+  void SetConfigFIN(int situacao, int flags);
+  void ConfigBtFIN(vcl::TObject* Sender);
+
+  // ---- payment means ----
+  vcl::TBitBtn* btConfigMPagOk;
+  void ConfigMPagRead(vcl::TObject* Sender);
+  void ConfigMPagCopy();
+  int ConfigMPagValidate(bool show);
+  bool ConfigMPagLoad();
+  void ConfigMPagClear();
+  void btConfigMPagclearClick(vcl::TObject* Sender);
+  void btConfigMPagOkClick(vcl::TObject* Sender);
+  void MPagChange(vcl::TObject* Sender);
+  void MPagClick(vcl::TObject* Sender);
+  void ParaMPagDragDrop(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y);
+  void imConfigMPagRemClick(vcl::TObject* Sender);
+  void ckConfigMPagRemClick(vcl::TObject* Sender);
+
+  // ---- non-fiscal totalizers ----
+  vcl::TBitBtn* btConfigTotNFOk;
+  void ConfigTotNFRead(vcl::TObject* Sender);
+  void ConfigTotNFCopy();
+  int ConfigTotNFValidate(bool show);
+  bool ConfigTotNFLoad();
+  void ConfigTotNFClear();
+  void btConfigTotNFclearClick(vcl::TObject* Sender);
+  void btConfigTotNFOkClick(vcl::TObject* Sender);
+  void TotNFChange(vcl::TObject* Sender);
+  void TotNFClick(vcl::TObject* Sender);
+  void ParaTotNFDragDrop(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y);
+  void imConfigTotNFRemClick(vcl::TObject* Sender);
+  void ckConfigTotNFRemClick(vcl::TObject* Sender);
+
+  // ---- managerial reports ----
+  vcl::TBitBtn* btConfigRGOk;
+  void ConfigRGRead(vcl::TObject* Sender);
+  void ConfigRGCopy();
+  int ConfigRGValidate(bool show);
+  bool ConfigRGLoad();
+  void ConfigRGClear();
+  void btConfigRGclearClick(vcl::TObject* Sender);
+  void btConfigRGOkClick(vcl::TObject* Sender);
+  void imConfigRGRemClick(vcl::TObject* Sender);
+  void ckConfigRGRemClick(vcl::TObject* Sender);
+
+  // ---- currency symbol and GT coding ----
+  vcl::TEdit* edROConfigMoedaSimbolo;
+  vcl::TEdit* edConfigMoedaSimbolo;
+  vcl::TEdit* edROConfigMoedaGT;
+  vcl::TEdit* edConfigMoedaGT;
+  vcl::TBitBtn* btConfigMoedaread;
+  vcl::TBitBtn* btConfigMoedaOk;
+  void ConfigMoedaRead(vcl::TObject* Sender);
+  void ConfigMoedaCopy();
+  int ConfigMoedaValidate(bool show);
+  bool ConfigMoedaLoad();
+  void ConfigMoedaClear();
+  void btConfigMoedaclearClick(vcl::TObject* Sender);
+  void btConfigMoedaOkClick(vcl::TObject* Sender);
+
+  // ---- store, operator, application ----
+  vcl::TEdit* edROConfigLojaNum;
+  vcl::TEdit* edConfigLojaNum;
+  vcl::TEdit* edROConfigLojaNOS;
+  vcl::TEdit* edConfigLojaNOS;
+  vcl::TEdit* edROConfigOperadorOperador;
+  vcl::TEdit* edConfigOperadorOperador;
+  vcl::TEdit* edROConfigPAFPAF;
+  vcl::TEdit* edConfigPAFPAF;
+  vcl::TBitBtn* btConfigLojaOk;
+  vcl::TBitBtn* btConfigOperadorOk;
+  vcl::TBitBtn* btConfigPAFOk;
+  void ConfigLojaRead(vcl::TObject* Sender);
+  void ConfigLojaCopy();
+  int ConfigLojaValidate(bool show);
+  bool ConfigLojaLoad();
+  void ConfigLojaClear();
+  void btConfigLojaclearClick(vcl::TObject* Sender);
+  void btConfigLojaOkClick(vcl::TObject* Sender);
+  void ConfigOperadorRead(vcl::TObject* Sender);
+  void ConfigOperadorCopy();
+  int ConfigOperadorValidate(bool show);
+  bool ConfigOperadorLoad();
+  void ConfigOperadorClear();
+  void btConfigOperadorclearClick(vcl::TObject* Sender);
+  void btConfigOperadorOkClick(vcl::TObject* Sender);
+  void ConfigPAFRead(vcl::TObject* Sender);
+  void ConfigPAFCopy();
+  int ConfigPAFValidate(bool show);
+  bool ConfigPAFLoad();
+  void ConfigPAFClear();
+  void btConfigPAFcelarClick(vcl::TObject* Sender);
+  void btConfigPAFOkClick(vcl::TObject* Sender);
+  // One 26/0 read (whole answer or field 0): false when it failed.
+  bool LeItem(int grupo, int item, bool textoTodo, vcl::AnsiString& texto);
+  // Sends command/0 with one text parameter through ExecCmd: true when done.
+  bool EnviaTexto(int comando, const vcl::AnsiString& texto);
 
   // ---- configuration pages: drag-and-drop copy and code hints ----
   void DeDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y, vcl::TDragState State,
@@ -338,6 +511,7 @@ public:
   // Wraps a handler method for a control's event: refused while an exchange
   // is under way. OnDeferred: run once the exchange has ended instead.
   vcl::TNotifyEvent On(void (TfmMainStation::*handler)(vcl::TObject*));
+  vcl::TNotifyEvent On(std::function<void(TfmMainStation*)> fn);
   vcl::TNotifyEvent OnDeferred(void (TfmMainStation::*handler)(vcl::TObject*));
   // A handler of this window is running (directly or under a modal box).
   bool HandlerRunning() const { return handlerDepth_ > 0; }
@@ -362,6 +536,15 @@ private:
   void CriaPaginas();   // the page registry (pages.cpp)
   void CriaMenuConfig();  // configuration menus (config_menu.cpp)
   void CriaPaginasConfigTodas();  // read-all and load-all pages (config_flow.cpp)
+  void CriaPaginaMoeda();         // config_moeda.cpp
+  void CriaPaginasLoja();         // config_loja.cpp
+  void CriaPaginasNS();           // config_ns.cpp
+  void CriaMarcasRemocao();       // config_aliq.cpp
+  void CriaPaginaAliq();          // config_aliq.cpp
+  void CriaPaginaRG();            // config_rg.cpp
+  void CriaPaginaMPag();          // config_mpag.cpp
+  void CriaPaginaTotNF();         // config_totnf.cpp
+  void CriaPaginaFIN();           // config_fin.cpp
   void CriaFiguras();   // the hidden pictures of the exchange state and lamps
   void PendentesTimer(vcl::TObject* Sender);
 

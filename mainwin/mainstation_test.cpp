@@ -62,8 +62,9 @@ TEST_F(Estacao, CreatesEveryWindowInOrder) {
                                      "fmPath", "fmRTC", "fmRTFeditor", "fmCommandStation",
                                      "fmKeyEditor"}));
   for (TForm* f : Application->Forms())
-    if (f != fm && f->Name() != "fmMsg2" && f->Name() != "fmPath")
+    if (f != fm && f->Name() != "fmMsg2" && f->Name() != "fmPath") {
       EXPECT_EQ(f->Caption(), "Velqor Vimb QRV") << f->Name();
+    }
 }
 
 TEST_F(Estacao, WindowsOfOtherPartsComeInTheirPlaceOnceRegistered) {
@@ -268,7 +269,9 @@ TEST_F(Estacao, NavegaShowsExactlyOnePageAndTheFrameAroundIt) {
     int visiveis = 0;
     for (TGroupBox* p : fm->Paginas) {
       visiveis += p->Visible();
-      if (p->Visible()) EXPECT_EQ(p->Tag(), t) << id;
+      if (p->Visible()) {
+        EXPECT_EQ(p->Tag(), t) << id;
+      }
     }
     EXPECT_EQ(visiveis, fm->PaginaDaTag(t) ? 1 : 0) << id;
   }

@@ -390,6 +390,17 @@ void TfmMainStation::CriaPaginas() {
     *l.cb = Make<TComboBox>(this, l.pagina, l.nome, 20, 30 + 28 * (linha++ % 4), 300, 21);
     (*l.cb)->SetStyle(TComboBoxStyle::csDropDownList);
   }
+
+  // configuration group pages
+  CriaPaginasNS();
+  CriaPaginaMoeda();
+  CriaPaginasLoja();
+  CriaMarcasRemocao();
+  CriaPaginaAliq();
+  CriaPaginaRG();
+  CriaPaginaMPag();
+  CriaPaginaTotNF();
+  CriaPaginaFIN();
 }
 
 TGroupBox* TfmMainStation::PaginaDaTag(int tag) const {

@@ -1,4 +1,5 @@
 #include "reftables/tabelas.h"
+#include "mainwin/formregistry.h"
 
 #include "vcl/imaging.h"
 
@@ -181,3 +182,6 @@ void TfmTabelas::FormDestroy(TObject*) {
   listaAtual_ = nullptr;
   listaTab_.Libera();
 }
+
+static mainwin::TFormRegistration regTabelas("fmTabelas",
+                                             [] { vcl::Application->CreateForm(fmTabelas); });

@@ -1,4 +1,5 @@
 #include "users/consultausr.h"
+#include "mainwin/formregistry.h"
 
 using vcl::AnsiString;
 using namespace vcl;
@@ -92,3 +93,6 @@ void TfmConsultaUsr::btLocalizarClick(TObject*) {
     edRORazaoSocial->SetText("Usuário não encontrado");
   }
 }
+
+static mainwin::TFormRegistration regConsultaUsr("fmConsultaUsr",
+                                                 [] { Application->CreateForm(fmConsultaUsr); });

@@ -1,4 +1,5 @@
 #include "users/gravausr.h"
+#include "mainwin/formregistry.h"
 
 #include "users/consultausr.h"
 #include "users/docnum.h"
@@ -229,3 +230,9 @@ bool TfmGravaUsr::ValidaUsr() {
   Application->MessageBox(erros, "Velqor Vimb QRV", MB_OK | MB_ICONERROR);
   return false;
 }
+
+static mainwin::TFormRegistration regGravaUsr("fmGravaUsr", [] { Application->CreateForm(fmGravaUsr); });
+// A new printer starts with an empty taxpayer record.
+static mainwin::TConnectHook hookGravaUsr([] {
+  if (fmGravaUsr) fmGravaUsr->Limpa();
+});

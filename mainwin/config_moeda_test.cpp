@@ -1,0 +1,99 @@
+// The currency-symbol and GT page against the emulated printer.
+#include "mainwin/emu_fixture.h"
+
+using namespace vcl;
+
+namespace {
+
+class Moeda : public ComEmulador {
+protected:
+  void SetUp() override {
+    ComEmulador::SetUp();
+    AbreGrupo("btConfigNavMoeda");
+    ASSERT_TRUE(fm->gbConfigMoeda->Visible());
+    d.Click(*fm->btConfigMoedaread);
+    emu.ClearFrames();
+  }
+  std::vector<ecfemu::Frame> Programacoes() const { return Quadros({98, 155}); }
+  void Copia() { d.Click(Botao("btConfigMoedacopy")); }
+};
+
+TEST_F(Moeda, ReadShowsWhatThePrinterHolds) {
+  EXPECT_EQ(fm->edROConfigMoedaSimbolo->Text(), "R$");
+  EXPECT_EQ(fm->edROConfigMoedaGT->Text(), "ABCDEFGHIJ");
+  EXPECT_EQ(ECFConfig.CodGT, "ABCDEFGHIJ");
+  EXPECT_EQ(fm->edROConfigMoedaSimbolo->Hint(), "R$");
+  Copia();
+  EXPECT_EQ(fm->edConfigMoedaSimbolo->Text(), "R$");
+  EXPECT_EQ(fm->edConfigMoedaGT->Text(), "ABCDEFGHIJ");
+  d.Click(Botao("btConfigMoedaclear"));
+  EXPECT_EQ(fm->edConfigMoedaSimbolo->Text(), "");
+  EXPECT_EQ(fm->edConfigMoedaGT->Text(), "");
+}
+
+TEST_F(Moeda, ChangingOnlyTheSymbolSendsOnlyItsCommand) {
+  Copia();
+  fm->edConfigMoedaSimbolo->SetText("");
+  d.Type(*fm->edConfigMoedaSimbolo, "US$");
+  d.Click(*fm->btConfigMoedaOk);
+  auto p = Programacoes();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].cmd, 98);
+  EXPECT_EQ(p[0].ParamText(), "US$|");
+  EXPECT_EQ(fm->edROConfigMoedaSimbolo->Text(), "US$") << "read back";
+  EXPECT_TRUE(fm->gbConfigNav->Visible());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Moeda, TheGTTableNeedsTenCharactersAndIsSentUpperCase) {
+  Copia();
+  fm->edConfigMoedaGT->SetText("");
+  d.Type(*fm->edConfigMoedaGT, "klmnopqrs");
+  d.Box(IDOK, "Tabela GT inválida!");
+  d.Click(*fm->btConfigMoedaOk);
+  EXPECT_TRUE(Programacoes().empty());
+  EXPECT_EQ(d.boxes.back().flags, MB_OK | MB_ICONERROR);
+  fm->edConfigMoedaGT->SetText("");
+  d.Type(*fm->edConfigMoedaGT, "klmnopqrst");
+  EXPECT_EQ(fm->edConfigMoedaGT->Text(), "KLMNOPQRST");
+  d.Click(*fm->btConfigMoedaOk);
+  auto p = Programacoes();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].cmd, 155);
+  EXPECT_EQ(p[0].ParamText(), "KLMNOPQRST|");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Moeda, EmptyingTheSymbolOrASeparatorIsRefusedBeforeSending) {
+  Copia();
+  for (const char* s : {"", "R|"}) {
+    fm->edConfigMoedaSimbolo->SetText(s);
+    d.Box(IDOK, "Símbolo da Moeda inválido!");
+    d.Click(*fm->btConfigMoedaOk);
+  }
+  EXPECT_TRUE(Programacoes().empty());
+  // Nothing changed: the warning, and still nothing sent.
+  Copia();
+  d.Box(IDOK, "Nenhum valor alterado");
+  d.Click(*fm->btConfigMoedaOk);
+  EXPECT_TRUE(Programacoes().empty());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Moeda, AFailedReadKeepsTheValueAndSaysSo) {
+  ecfemu::Fault recusa = ecfemu::Fault::Nak({2, 9});
+  recusa.match = [](const ecfemu::Frame& f) { return f.cmd == 26 && f.ParamText() == "15|11|"; };
+  emu.Inject(ecfemu::Point::FrameReply, recusa);
+  d.Box(IDOK);  // the exchange layer's report of the refusal
+  d.Modal("fmMsg", [&](TForm&) {
+    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao ler Configuração");
+    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Não leu 'Símbolo da Moeda'!");
+    d.Click(*fmMsg->btOk);
+  });
+  d.Click(*fm->btConfigMoedaread);
+  EXPECT_EQ(fm->edROConfigMoedaSimbolo->Text(), "R$");
+  EXPECT_EQ(fm->edROConfigMoedaGT->Text(), "ABCDEFGHIJ");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+}  // namespace
