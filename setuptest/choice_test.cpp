@@ -2,6 +2,10 @@
 // the non-fiscal search, and leaving.
 #include "setuptest/window_fixture.h"
 
+#include <set>
+
+#include "setuptest/icons.h"
+
 using namespace vcl;
 using fakevf::Call;
 
@@ -243,6 +247,39 @@ TEST_F(ChoiceTest, ActivationOnlyWhenTheActiveWindowChanges) {
     driver->Pump();
     // Back from the test window: the choice window is active again.
     EXPECT_EQ(nullProducts(), 2);
+}
+
+// Colours in a picture: a drawn icon has several, a blank one only one.
+int ColoursIn(TPicture* p) {
+    std::set<TColor> seen;
+    TBitmap* b = p->Bitmap();
+    for (int y = 0; y < b->Height(); ++y)
+        for (int x = 0; x < b->Width(); ++x) seen.insert(b->Canvas()->Pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+TEST_F(ChoiceTest, ProgramAndFiscalWindowCarryTheirOwnDistinctIcons) {
+    SetProgramIcon();  // as the program's start does
+    StartProgram();
+    TPicture* program = Application->Icon();
+    ASSERT_FALSE(program->Empty());
+    EXPECT_EQ(program->Width(), kIconSize);
+    EXPECT_EQ(program->Height(), kIconSize);
+    EXPECT_GE(ColoursIn(program), 4);
+    // The choice window has none of its own: it shows the program's.
+    EXPECT_TRUE(FRM_SELECAO_PRODUTO->Icon()->Empty());
+
+    TFRM_QP610& fiscal = ShowFiscalWindow();
+    TPicture* own = fiscal.Icon();
+    ASSERT_FALSE(own->Empty());
+    EXPECT_EQ(own->Width(), kIconSize);
+    EXPECT_EQ(own->Height(), kIconSize);
+    EXPECT_GE(ColoursIn(own), 4);
+    EXPECT_NE(own->Bitmap()->SaveToBytes(), program->Bitmap()->SaveToBytes());
+    // The program's icon is left as it was.
+    TBitmap expected;
+    DrawProgramIcon(&expected);
+    EXPECT_EQ(Application->Icon()->Bitmap()->SaveToBytes(), expected.SaveToBytes());
 }
 
 TEST_F(ChoiceTest, LeavingClosesTheProgram) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "setuptest/icons.h"
 #include "velqorfw/VelqorFramework.h"
 
 using namespace vcl;
@@ -132,6 +133,11 @@ TFRM_QP610::TFRM_QP610(TComponent* AOwner) : TForm(AOwner) {
     Font()->SetName("MS Sans Serif");
     Font()->SetHeight(-11);
     Font()->SetColor(clWindowText);
+    {
+        TBitmap icon;
+        DrawFiscalIcon(&icon);
+        SetIcon(&icon);
+    }
 
     BT_LeituraX = MakeButton(this, "BT_LeituraX", "Leitura&X", 16, 208, 0);
     BT_CupomFiscal = MakeButton(this, "BT_CupomFiscal", "Cupom Fisca&l", 16, 248, 1);
