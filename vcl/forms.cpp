@@ -108,6 +108,16 @@ bool IsAlive(TForm* f) {
   return std::find(v.begin(), v.end(), f) != v.end();
 }
 
+// The icon picture, made on first use; each change of it runs `apply`.
+template <class Apply>
+TPicture* IconOnDemand(std::unique_ptr<TPicture>& icon, Apply apply) {
+  if (!icon) {
+    icon = std::make_unique<TPicture>();
+    icon->OnChange = std::move(apply);
+  }
+  return icon.get();
+}
+
 }  // namespace
 
 // ---------------- TForm ----------------
@@ -132,13 +142,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, nullptr) {
   }
 }
 
-TPicture* TForm::Icon() {
-  if (!icon_) {
-    icon_ = std::make_unique<TPicture>();
-    icon_->OnChange = [this] { ApplyIcon(); };
-  }
-  return icon_.get();
-}
+TPicture* TForm::Icon() { return IconOnDemand(icon_, [this] { ApplyIcon(); }); }
 
 void TForm::SetIcon(const TPicture* p) { Icon()->Assign(p); }
 void TForm::SetIcon(const TBitmap* b) { Icon()->Assign(b); }
@@ -653,13 +657,7 @@ AnsiString TApplication::Title() const {
 
 AnsiString TApplication::ExeName() const { return ParamStr(0); }
 
-TPicture* TApplication::Icon() {
-  if (!icon_) {
-    icon_ = std::make_unique<TPicture>();
-    icon_->OnChange = [this] { ApplyIcon(); };
-  }
-  return icon_.get();
-}
+TPicture* TApplication::Icon() { return IconOnDemand(icon_, [this] { ApplyIcon(); }); }
 
 void TApplication::SetIcon(const TPicture* p) { Icon()->Assign(p); }
 void TApplication::SetIcon(const TBitmap* b) { Icon()->Assign(b); }

@@ -11,6 +11,15 @@ namespace vcl {
 
 namespace {
 QTableWidget* Table(const TStringGrid* g) { return static_cast<QTableWidget*>(g->Widget()); }
+
+// Puts the widget's current cell at (row, col) as a move made in code: `quiet`
+// keeps it from counting as the user's.
+void ShowCurrentCell(const TStringGrid* g, int row, int col, int& quiet) {
+  quiet++;
+  Table(g)->setCurrentCell(row, col);
+  quiet--;
+}
+
 }  // namespace
 
 TStringGrid::TStringGrid(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
@@ -27,9 +36,7 @@ TStringGrid::TStringGrid(TComponent* AOwner, TWinControl* AParent) : TWinControl
     if (quiet_ > 0 || row < 0 || col < 0) return;
     // The current cell never rests on a fixed cell.
     if (col < fixedCols_ || row < fixedRows_) {
-      quiet_++;
-      Table(this)->setCurrentCell(lastRow_, lastCol_);
-      quiet_--;
+      ShowCurrentCell(this, lastRow_, lastCol_, quiet_);
       return;
     }
     lastCol_ = col;
@@ -133,17 +140,13 @@ int TStringGrid::Row() const { return lastRow_; }
 void TStringGrid::SetCol(int c) {
   if (c < fixedCols_ || c >= colCount_) return;
   lastCol_ = c;
-  quiet_++;
-  Table(this)->setCurrentCell(lastRow_, lastCol_);
-  quiet_--;
+  ShowCurrentCell(this, lastRow_, lastCol_, quiet_);
 }
 
 void TStringGrid::SetRow(int r) {
   if (r < fixedRows_ || r >= rowCount_) return;
   lastRow_ = r;
-  quiet_++;
-  Table(this)->setCurrentCell(lastRow_, lastCol_);
-  quiet_--;
+  ShowCurrentCell(this, lastRow_, lastCol_, quiet_);
 }
 
 void TStringGrid::SetDefaultColWidth(int w) {

@@ -466,14 +466,8 @@ void TBitmap::SaveToStream(TMemoryStream* s) const {
 }
 
 bool TBitmap::LoadFromFile(const AnsiString& path) {
-  Decoded d;
-  if (!ReadPictureFile(path, d)) return false;
-  *image_ = d.image;
-  format_ = d.format;
-  palette_[0] = d.mono[0];
-  palette_[1] = d.mono[1];
-  Changed();
-  return true;
+  std::vector<uint8_t> bytes;
+  return ReadFileBytes(path, bytes) && LoadFromBytes(bytes);
 }
 
 bool TBitmap::SaveToFile(const AnsiString& path) const {

@@ -24,13 +24,15 @@ namespace {
 constexpr int kFaceProp = QTextFormat::UserProperty + 101;
 constexpr int kColorProp = QTextFormat::UserProperty + 102;
 
-// The document's text with "\n" between blocks, no-break spaces kept.
-QString RawText(const QTextDocument* d) {
-  QString t = d->toRawText();
+// Qt's paragraph and line separators as "\n".
+QString PlainBreaks(QString t) {
   for (QChar& c : t)
     if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
   return t;
 }
+
+// The document's text with "\n" between blocks, no-break spaces kept.
+QString RawText(const QTextDocument* d) { return PlainBreaks(d->toRawText()); }
 
 AnsiString ToCrLf(const QString& t) {
   AnsiString s = FromQ(t);
@@ -142,6 +144,62 @@ void ApplyBase(QWidget* w, TColor c) {
   w->setPalette(p);
 }
 
+// What TMemo and TRichEdit share: `Edit` is the control, `Impl` its state
+// (the widget `w` and the `quiet` count of changes made in code).
+
+// The Lines object of an edit: changes run quietly and are then reported.
+template <class Edit, class Impl>
+std::unique_ptr<DocLines> MakeLines(Edit* e, Impl* impl) {
+  return std::make_unique<DocLines>(
+      [impl] { return impl->w->document(); }, [e] { return e->Text(); },
+      [e](const AnsiString& s) { e->SetText(s); },
+      [e, impl](const std::function<void()>& f) {
+        impl->quiet++;
+        f();
+        impl->quiet--;
+        e->LinesChanged();
+      });
+}
+
+template <class Edit>
+bool MultiLineKeyDown(Edit* e, uint16_t& vk, TShiftState shift) {
+  if (e->TWinControl::KeyDownFilter(vk, shift)) return true;
+  if (vk == VK_RETURN && !e->WantReturns() && !(shift & ssCtrl)) {
+    // Enter belongs to the form (its default button); the edit adds no line.
+    if (TForm* f = e->ParentForm(); f && f->DialogKey(VK_RETURN)) return true;
+    char k = '\r';
+    e->TWinControl::KeyPressFilter(k);
+    return true;
+  }
+  if (((shift & ssCtrl) && vk == 'V') || ((shift & ssShift) && vk == VK_INSERT)) {
+    if (const QMimeData* m = QApplication::clipboard()->mimeData(); m && m->hasText())
+      e->InsertTyped(FromQLines(m->text()));
+    return true;
+  }
+  return false;
+}
+
+// `returnWidth`: the positions a typed line end takes (GetTextLen's measure).
+template <class Edit>
+bool MultiLineKeyPress(Edit* e, int returnWidth, char& key) {
+  const char original = key;
+  if (e->TWinControl::KeyPressFilter(key)) return true;
+  if (e->ReadOnly()) return false;
+  const unsigned char u = static_cast<unsigned char>(key);
+  const int maxLength = e->MaxLength();
+  if (key == '\r') {
+    if (!e->WantReturns()) return true;
+    if (maxLength > 0 && e->GetTextLen() - e->SelLength() + returnWidth > maxLength) return true;
+    return false;
+  }
+  if (u < 0x20 || u == 0x7F) return false;
+  if (key != original || maxLength > 0 || e->CharCase() != TEditCharCase::ecNormal) {
+    e->InsertTyped(AnsiString(1, key));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ======================= TMemo =======================
@@ -180,15 +238,7 @@ TMemo::TMemo(TComponent* AOwner, TWinControl* AParent)
     modified_ = true;
     TextChanged();
   });
-  impl_->lines = std::make_unique<DocLines>(
-      [this] { return impl_->w->document(); }, [this] { return Text(); },
-      [this](const AnsiString& s) { SetText(s); },
-      [this](const std::function<void()>& f) {
-        impl_->quiet++;
-        f();
-        impl_->quiet--;
-        LinesChanged();
-      });
+  impl_->lines = MakeLines(this, impl_.get());
   AttachWidget(w);
   SetBounds(Left(), Top(), 185, 89);
 }
@@ -313,39 +363,11 @@ void TMemo::InsertTyped(const AnsiString& s0) {
 }
 
 bool TMemo::KeyDownFilter(uint16_t& vk, TShiftState shift) {
-  if (TWinControl::KeyDownFilter(vk, shift)) return true;
-  if (vk == VK_RETURN && !wantReturns_ && !(shift & ssCtrl)) {
-    // Enter belongs to the form (its default button); the memo adds no line.
-    if (TForm* f = ParentForm(); f && f->DialogKey(VK_RETURN)) return true;
-    char k = '\r';
-    TWinControl::KeyPressFilter(k);
-    return true;
-  }
-  if (((shift & ssCtrl) && vk == 'V') || ((shift & ssShift) && vk == VK_INSERT)) {
-    if (const QMimeData* m = QApplication::clipboard()->mimeData(); m && m->hasText())
-      InsertTyped(FromQLines(m->text()));
-    return true;
-  }
-  return false;
+  return MultiLineKeyDown(this, vk, shift);
 }
 
-bool TMemo::KeyPressFilter(char& key) {
-  const char original = key;
-  if (TWinControl::KeyPressFilter(key)) return true;
-  if (ReadOnly()) return false;
-  const unsigned char u = static_cast<unsigned char>(key);
-  if (key == '\r') {
-    if (!wantReturns_) return true;
-    if (maxLength_ > 0 && int(Text().size()) - SelLength() + 2 > maxLength_) return true;
-    return false;
-  }
-  if (u < 0x20 || u == 0x7F) return false;
-  if (key != original || maxLength_ > 0 || charCase_ != TEditCharCase::ecNormal) {
-    InsertTyped(AnsiString(1, key));
-    return true;
-  }
-  return false;
-}
+// A line end takes two Windows positions.
+bool TMemo::KeyPressFilter(char& key) { return MultiLineKeyPress(this, 2, key); }
 
 // ======================= TRichEdit =======================
 
@@ -385,15 +407,7 @@ TRichEdit::TRichEdit(TComponent* AOwner, TWinControl* AParent)
     modified_ = true;
     TextChanged();
   });
-  impl_->lines = std::make_unique<DocLines>(
-      [this] { return impl_->w->document(); }, [this] { return Text(); },
-      [this](const AnsiString& s) { SetText(s); },
-      [this](const std::function<void()>& f) {
-        impl_->quiet++;
-        f();
-        impl_->quiet--;
-        LinesChanged();
-      });
+  impl_->lines = MakeLines(this, impl_.get());
   AttachWidget(w);
   SetBounds(Left(), Top(), 185, 89);
 }
@@ -472,10 +486,7 @@ void TRichEdit::SetSelLength(int v) {
 }
 
 AnsiString TRichEdit::SelText() const {
-  QString t = impl_->w->textCursor().selectedText();
-  for (QChar& c : t)
-    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
-  return ToCrLf(t);
+  return ToCrLf(PlainBreaks(impl_->w->textCursor().selectedText()));
 }
 
 void TRichEdit::SetSelText(const AnsiString& s) {
@@ -503,38 +514,11 @@ void TRichEdit::InsertTyped(const AnsiString& s0) {
 }
 
 bool TRichEdit::KeyDownFilter(uint16_t& vk, TShiftState shift) {
-  if (TWinControl::KeyDownFilter(vk, shift)) return true;
-  if (vk == VK_RETURN && !wantReturns_ && !(shift & ssCtrl)) {
-    if (TForm* f = ParentForm(); f && f->DialogKey(VK_RETURN)) return true;
-    char k = '\r';
-    TWinControl::KeyPressFilter(k);
-    return true;
-  }
-  if (((shift & ssCtrl) && vk == 'V') || ((shift & ssShift) && vk == VK_INSERT)) {
-    if (const QMimeData* m = QApplication::clipboard()->mimeData(); m && m->hasText())
-      InsertTyped(FromQLines(m->text()));
-    return true;
-  }
-  return false;
+  return MultiLineKeyDown(this, vk, shift);
 }
 
-bool TRichEdit::KeyPressFilter(char& key) {
-  const char original = key;
-  if (TWinControl::KeyPressFilter(key)) return true;
-  if (ReadOnly()) return false;
-  const unsigned char u = static_cast<unsigned char>(key);
-  if (key == '\r') {
-    if (!wantReturns_) return true;
-    if (maxLength_ > 0 && GetTextLen() - SelLength() + 1 > maxLength_) return true;
-    return false;
-  }
-  if (u < 0x20 || u == 0x7F) return false;
-  if (key != original || maxLength_ > 0 || charCase_ != TEditCharCase::ecNormal) {
-    InsertTyped(AnsiString(1, key));
-    return true;
-  }
-  return false;
-}
+// A line break counts one here.
+bool TRichEdit::KeyPressFilter(char& key) { return MultiLineKeyPress(this, 1, key); }
 
 // ======================= TTextAttributes =======================
 

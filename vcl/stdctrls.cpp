@@ -1,5 +1,6 @@
 #include "vcl/stdctrls.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +36,12 @@ Qt::Alignment HAlign(TAlignment a) {
     case TAlignment::taCenter: return Qt::AlignHCenter;
     default: return Qt::AlignLeft;
   }
+}
+
+// Shows a check state the layer decided; the button's own signals stay quiet.
+void ShowChecked(QWidget* button, bool on) {
+  QSignalBlocker block(button);
+  static_cast<QAbstractButton*>(button)->setChecked(on);
 }
 }  // namespace
 
@@ -431,10 +438,7 @@ void TCheckBox::DoSetText(const AnsiString& s) { static_cast<QCheckBox*>(widget_
 void TCheckBox::SetChecked(bool v) {
   if (v == checked_) return;
   checked_ = v;
-  {
-    QSignalBlocker block(widget_);
-    static_cast<QCheckBox*>(widget_)->setChecked(v);
-  }
+  ShowChecked(widget_, v);
   TControl::Click();  // VCL: a change made in code clicks too
 }
 
@@ -446,10 +450,7 @@ TRadioButton::TRadioButton(TComponent* AOwner, TWinControl* AParent) : TWinContr
   width_ = 113;
   height_ = 17;
   QObject::connect(b, &QRadioButton::clicked, [this] {
-    {
-      QSignalBlocker block(widget_);
-      static_cast<QRadioButton*>(widget_)->setChecked(checked_);
-    }
+    ShowChecked(widget_, checked_);
     SetChecked(true);
   });
   AttachWidget(b);
@@ -461,18 +462,14 @@ void TRadioButton::DoSetText(const AnsiString& s) { static_cast<QRadioButton*>(w
 void TRadioButton::SetChecked(bool v) {
   if (v == checked_) return;
   checked_ = v;
-  {
-    QSignalBlocker block(widget_);
-    static_cast<QRadioButton*>(widget_)->setChecked(v);
-  }
+  ShowChecked(widget_, v);
   if (!v) return;  // unchecking raises nothing
   if (parent_) {
     for (int i = 0; i < parent_->ControlCount(); ++i) {
       auto* o = dynamic_cast<TRadioButton*>(parent_->Controls(i));
       if (o && o != this && o->checked_) {
         o->checked_ = false;
-        QSignalBlocker block(o->widget_);
-        static_cast<QRadioButton*>(o->widget_)->setChecked(false);
+        ShowChecked(o->widget_, false);
       }
     }
   }
@@ -570,10 +567,8 @@ void TRadioGroup::ArrangeButtons() {
 }
 
 void TRadioGroup::SyncChecks() {
-  for (size_t i = 0; i < impl_->buttons.size(); ++i) {
-    QSignalBlocker block(impl_->buttons[i]);
-    impl_->buttons[i]->setChecked(int(i) == itemIndex_);
-  }
+  for (size_t i = 0; i < impl_->buttons.size(); ++i)
+    ShowChecked(impl_->buttons[i], int(i) == itemIndex_);
 }
 
 void TRadioGroup::SetItemIndex(int i) {

@@ -176,36 +176,30 @@ AnsiString FormatDateTime(const AnsiString& fmt, TDateTime t) {
       i = e + 1;
       continue;
     }
+    // A run of the letter: the value, zero-padded to `width` digits when the
+    // run is at least that long.
+    auto field = [&](int v, size_t width, bool hour) {
+      size_t n = run(lc);
+      std::snprintf(buf, sizeof buf, "%0*d", n >= width ? int(width) : 0, v);
+      out += buf; i += n; lastWasHour = hour;
+    };
     if (lc == 'y') {
       size_t n = run('y');
       if (n <= 2) std::snprintf(buf, sizeof buf, "%02d", y % 100);
       else std::snprintf(buf, sizeof buf, "%04d", y);
       out += buf; i += n; lastWasHour = false;
     } else if (lc == 'm') {
-      size_t n = run('m');
-      int v = lastWasHour ? mi : mo;
-      std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", v);
-      out += buf; i += n; lastWasHour = false;
+      field(lastWasHour ? mi : mo, 2, false);
     } else if (lc == 'n') {
-      size_t n = run('n');
-      std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", mi);
-      out += buf; i += n; lastWasHour = false;
+      field(mi, 2, false);
     } else if (lc == 'd') {
-      size_t n = run('d');
-      std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", d);
-      out += buf; i += n; lastWasHour = false;
+      field(d, 2, false);
     } else if (lc == 'h') {
-      size_t n = run('h');
-      std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", h);
-      out += buf; i += n; lastWasHour = true;
+      field(h, 2, true);
     } else if (lc == 's') {
-      size_t n = run('s');
-      std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", s);
-      out += buf; i += n; lastWasHour = false;
+      field(s, 2, false);
     } else if (lc == 'z') {
-      size_t n = run('z');
-      std::snprintf(buf, sizeof buf, n >= 3 ? "%03d" : "%d", ms);
-      out += buf; i += n; lastWasHour = false;
+      field(ms, 3, false);
     } else {
       out += c; ++i;
       if (c != ':' && c != ' ') lastWasHour = false;
@@ -526,8 +520,9 @@ bool ReadFileBytes(const AnsiString& p, std::vector<uint8_t>& out) {
   ::close(fd);
   return true;
 }
-bool WriteFileBytes(const AnsiString& p, const void* data, size_t n) {
-  int fd = ::open(ToOsPath(p).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// Creates (or truncates) the file with `extraFlags` and writes all of `data`.
+static bool WriteNewFile(const AnsiString& p, int extraFlags, const void* data, size_t n) {
+  int fd = ::open(ToOsPath(p).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
   if (fd < 0) return Fail();
   const uint8_t* b = static_cast<const uint8_t*>(data);
   size_t done = 0;
@@ -543,24 +538,13 @@ bool WriteFileBytes(const AnsiString& p, const void* data, size_t n) {
   if (::close(fd) != 0) return Fail();
   return true;
 }
+bool WriteFileBytes(const AnsiString& p, const void* data, size_t n) {
+  return WriteNewFile(p, 0, data, n);
+}
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
   std::vector<uint8_t> data;
   if (!ReadFileBytes(from, data)) return false;
-  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
-  int fd = ::open(ToOsPath(to).c_str(), flags, 0666);
-  if (fd < 0) return Fail();
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      int e = errno; ::close(fd); errno = e;
-      return Fail();
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (::close(fd) != 0) return Fail();
-  return true;
+  return WriteNewFile(to, failIfExists ? O_EXCL : 0, data.data(), data.size());
 }
 AnsiString HostToIPv4(const AnsiString& host) {
   if (host.empty()) return AnsiString();

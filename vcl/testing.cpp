@@ -111,6 +111,18 @@ QWidget* KeyTarget(TWinControl& c) {
   return c.InputWidget();
 }
 
+// Whether a user could pick item `index` of the combo or list box `c`;
+// records why not.
+template <class Box>
+bool CanPick(Driver& d, Box& c, int index) {
+  if (!d.Usable(c, "Select")) return false;
+  if (index < 0 || index >= c.Items()->Count()) {
+    d.Fail("Select: " + c.Name() + " has no item " + IntToStr(index));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct Driver::Impl {
@@ -374,11 +386,7 @@ void Driver::Paste(TWinControl& c, const AnsiString& text) {
 }
 
 void Driver::Select(TComboBox& c, int index) {
-  if (!Usable(c, "Select")) return;
-  if (index < 0 || index >= c.Items()->Count()) {
-    Fail("Select: " + c.Name() + " has no item " + IntToStr(index));
-    return;
-  }
+  if (!CanPick(*this, c, index)) return;
   FocusForClick(c);
   c.Pick(index);
 }
@@ -393,11 +401,7 @@ void Driver::Select(TComboBox& c, const AnsiString& item) {
 }
 
 void Driver::Select(TListBox& c, int index) {
-  if (!Usable(c, "Select")) return;
-  if (index < 0 || index >= c.Items()->Count()) {
-    Fail("Select: " + c.Name() + " has no item " + IntToStr(index));
-    return;
-  }
+  if (!CanPick(*this, c, index)) return;
   FocusForClick(c);
   auto* list = static_cast<QListWidget*>(c.Widget());
   QListWidgetItem* it = list->item(index);

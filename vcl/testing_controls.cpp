@@ -17,6 +17,16 @@ void Enter(TWinControl& c) {
   if (!c.Focused()) c.SetFocus();
 }
 
+// The node a user would act on; null (with the failure recorded) when the
+// tree is not usable or has no such node.
+TTreeNode* NodeToAct(Driver& d, TTreeView& t, int absoluteIndex, const char* action) {
+  if (!d.Usable(t, action)) return nullptr;
+  TTreeNode* n = t.Items()->Item(absoluteIndex);
+  if (!n)
+    d.Fail(AnsiString(action) + ": " + t.Name() + " has no node " + IntToStr(absoluteIndex));
+  return n;
+}
+
 }  // namespace
 
 void Driver::SelectCell(TStringGrid& g, int col, int row) {
@@ -28,24 +38,16 @@ void Driver::SelectCell(TStringGrid& g, int col, int row) {
 }
 
 void Driver::SelectNode(TTreeView& t, int absoluteIndex) {
-  if (!Usable(t, "SelectNode")) return;
-  TTreeNode* n = t.Items()->Item(absoluteIndex);
-  if (!n) {
-    Fail("SelectNode: " + t.Name() + " has no node " + IntToStr(absoluteIndex));
-    return;
-  }
+  TTreeNode* n = NodeToAct(*this, t, absoluteIndex, "SelectNode");
+  if (!n) return;
   Enter(t);
   n->MakeVisible();
   t.UserSelect(n);
 }
 
 void Driver::CollapseNode(TTreeView& t, int absoluteIndex) {
-  if (!Usable(t, "CollapseNode")) return;
-  TTreeNode* n = t.Items()->Item(absoluteIndex);
-  if (!n) {
-    Fail("CollapseNode: " + t.Name() + " has no node " + IntToStr(absoluteIndex));
-    return;
-  }
+  TTreeNode* n = NodeToAct(*this, t, absoluteIndex, "CollapseNode");
+  if (!n) return;
   Enter(t);
   t.UserCollapse(n);
 }
