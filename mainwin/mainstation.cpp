@@ -5,6 +5,7 @@
 #include "devlink/helpers.h"
 #include "devlink/serialdev.h"
 #include "devlink/trace.h"
+#include "mainwin/figuras.h"
 #include "mainwin/msgdialogs.h"
 
 #include <algorithm>
@@ -159,6 +160,8 @@ void TfmMainStation::CriaFiguras() {
     imMsg[i]->SetVisible(false);
     TBitmap* b = imMsg[i]->Picture()->Bitmap();
     b->SetSize(32, 32);
+    b->Canvas()->Brush()->SetColor(mainwin::kFundoFigura);
+    b->Canvas()->FillRect(TRect(0, 0, 32, 32));
     b->Canvas()->Brush()->SetColor(cores[i]);
     b->Canvas()->Pen()->SetColor(clBlack);
     b->Canvas()->Ellipse(TRect(4, 4, 28, 28));
@@ -167,18 +170,11 @@ void TfmMainStation::CriaFiguras() {
   imSt1 = new TImage(this, this);
   imSt0->SetName("imSt0");
   imSt1->SetName("imSt1");
-  TColor lampada[2] = {clGray, clLime};
   TImage* ims[2] = {imSt0, imSt1};
   for (int i = 0; i < 2; ++i) {
     ims[i]->SetBounds(0, 0, 16, 16);
     ims[i]->SetVisible(false);
-    TBitmap* b = ims[i]->Picture()->Bitmap();
-    b->SetSize(16, 16);
-    b->Canvas()->Brush()->SetColor(clWhite);
-    b->Canvas()->FillRect(TRect(0, 0, 16, 16));
-    b->Canvas()->Brush()->SetColor(lampada[i]);
-    b->Canvas()->Pen()->SetColor(clBlack);
-    b->Canvas()->Ellipse(TRect(2, 2, 14, 14));
+    mainwin::DesenhaLampada(ims[i]->Picture()->Bitmap(), i == 1);
   }
 }
 

@@ -557,6 +557,7 @@ private:
   std::unique_ptr<TExchangeLink> link_;
   std::unique_ptr<TCLogView> vistaAsc_, vistaHex_;
   TCmd920* linkFor_ = nullptr;
+  vcl::TPicture glifoSair_;  // the exit button's picture (the button keeps a pointer)
 };
 
 extern TfmMainStation* fmMainStation;

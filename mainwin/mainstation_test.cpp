@@ -389,4 +389,126 @@ TEST_F(Estacao, DuringAnExchangeClicksAreRefusedAndClosingWaits) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// What a person notices first in a window: a caption cut by its box, a
+// control reaching out of its box, or two controls lying on each other.
+// Only what is shown counts; `juntos` lists the pairs meant to lie on each
+// other (a picture over its base, a caption on its lamp).
+void ExpectArrumado(TWinControl& pai, const std::set<std::pair<AnsiString, AnsiString>>& juntos,
+                    const AnsiString& onde = "") {
+  const AnsiString aqui = onde + "/" + pai.Name();
+  auto* form = dynamic_cast<TForm*>(&pai);
+  const int cw = form ? form->ClientWidth() : pai.Width();
+  const int ch = form ? form->ClientHeight() : pai.Height();
+  std::vector<TControl*> vistos;
+  for (int i = 0; i < pai.ControlCount(); ++i)
+    if (pai.Controls(i)->Visible()) vistos.push_back(pai.Controls(i));
+  for (size_t i = 0; i < vistos.size(); ++i) {
+    TControl* c = vistos[i];
+    const AnsiString nome = aqui + "/" + c->Name();
+    EXPECT_GE(c->Left(), 0) << nome;
+    EXPECT_GE(c->Top(), 0) << nome;
+    EXPECT_LE(c->Left() + c->Width(), cw) << nome << " reaches out of " << aqui;
+    EXPECT_LE(c->Top() + c->Height(), ch) << nome << " reaches out of " << aqui;
+    for (size_t j = i + 1; j < vistos.size(); ++j) {
+      if (juntos.count({c->Name(), vistos[j]->Name()}) || juntos.count({vistos[j]->Name(), c->Name()}))
+        continue;
+      const TRect a = c->BoundsRect(), b = vistos[j]->BoundsRect();
+      const bool longe = a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top;
+      EXPECT_TRUE(longe) << nome << " overlaps " << vistos[j]->Name();
+    }
+    if (auto* lb = dynamic_cast<TLabel*>(c)) {
+      // the size the text needs, measured by a label that sizes itself
+      auto medida = std::make_unique<TLabel>(nullptr, &pai);
+      medida->Font()->Assign(*lb->Font());
+      medida->SetCaption(lb->Caption());
+      EXPECT_LE(medida->Width(), lb->Width()) << nome << " is cut: \"" << lb->Caption() << "\"";
+      EXPECT_LE(medida->Height(), lb->Height()) << nome << " is cut: \"" << lb->Caption() << "\"";
+    }
+    if (auto* w = dynamic_cast<TWinControl*>(c)) ExpectArrumado(*w, juntos, aqui);
+  }
+}
+
+// The frame of the main menu, disconnected and connected: the banner shows
+// "Desconectado" whole, every lamp caption fits beside its lamp, and no box
+// of the frame lies on another. The log panel lies right of the normal width
+// by design and is left out.
+TEST_F(Estacao, MainMenuFrameIsTidyInBothStates) {
+  Driver d;
+  Inicia();
+  fm->Show();
+  fm->tmIniTimer(fm->tmIni);
+  const std::set<std::pair<AnsiString, AnsiString>> juntos = {
+      {"imCom0", "imCom1"}, {"imCom0", "imCom2"}, {"shCOM", "lbCOMt"}, {"shLog", "lbLog"}};
+  auto confere = [&](const char* estado) {
+    SCOPED_TRACE(estado);
+    std::vector<bool> antes;
+    for (TControl* c : {static_cast<TControl*>(fm->gbHlog), static_cast<TControl*>(fm->pcLog),
+                        static_cast<TControl*>(fm->pnFlog)}) {
+      antes.push_back(c->Visible());
+      c->SetVisible(false);
+    }
+    ExpectArrumado(*fm, juntos);
+    fm->gbHlog->SetVisible(antes[0]);
+    fm->pcLog->SetVisible(antes[1]);
+    fm->pnFlog->SetVisible(antes[2]);
+  };
+  EXPECT_TRUE(fm->gb0->Visible());
+  auto* banner = dynamic_cast<TLabel*>(fm->FindComponent("lb0"));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->Caption(), "Desconectado");
+  EXPECT_GT(banner->Width(), fm->gb0->Width() / 2) << "the banner keeps the box's width";
+  confere("disconnected");
+
+  fm->ImVisible(1);
+  confere("port chosen");
+  fm->Rodando(true);
+  fm->Navega(fm->btReboot);
+  EXPECT_TRUE(fm->gbECFSt->Visible());
+  EXPECT_TRUE(fm->gbMenuAci->Visible());
+  confere("connected");
+  fm->Rodando(false);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// The port pictures differ by state, and each shows only its drawing.
+TEST_F(Estacao, PortPicturesAreDrawnAndDistinct) {
+  Inicia();
+  TImage* ims[3] = {fm->imCom0, fm->imCom1, fm->imCom2};
+  std::set<std::vector<uint8_t>> vistos;
+  for (TImage* im : ims) {
+    ASSERT_FALSE(im->Picture()->Empty()) << im->Name();
+    EXPECT_TRUE(im->Transparent()) << im->Name();
+    TBitmap* b = im->Picture()->Bitmap();
+    const TColor fundo = b->Canvas()->Pixel(0, b->Height() - 1);
+    int desenhados = 0;
+    for (int y = 0; y < b->Height(); ++y)
+      for (int x = 0; x < b->Width(); ++x) desenhados += b->Canvas()->Pixel(x, y) != fundo;
+    EXPECT_GT(desenhados, b->Width() * b->Height() / 4) << im->Name() << " is nearly empty";
+    vistos.insert(b->SaveToBytes());
+  }
+  EXPECT_EQ(vistos.size(), 3u);
+}
+
+// Before the program's box exists the platform's box answers; afterwards the
+// program's own box does, with the same flags and results.
+TEST_F(Estacao, MostraMsgEstacaoUsesTheProgramsBoxOnceItExists) {
+  Driver d;
+  ASSERT_EQ(fmMsg, nullptr);
+  d.Box(IDYES, "antes");
+  EXPECT_EQ(MostraMsgEstacao(nullptr, "Titulo", "antes", MB_YESNO), IDYES);
+  ASSERT_EQ(d.boxes.size(), 1u);
+  EXPECT_EQ(d.boxes[0].caption, "Titulo");
+
+  Inicia();
+  d.Modal("fmMsg", [&](TForm&) {
+    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Teste de Conexão");
+    EXPECT_EQ(fmMsg->lbMsg->Caption(), "depois");
+    EXPECT_TRUE(fmMsg->btNo->Focused());
+    d.Click(*fmMsg->btNo);
+  });
+  EXPECT_EQ(MostraMsgEstacao(fm, "Teste de Conexão", "depois", 0x104), 7);
+  EXPECT_EQ(d.boxes.size(), 1u) << "no platform box once the program's exists";
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // the navigation between pages.
 #include "devlink/trace.h"
 #include "mainwin/build.h"
+#include "mainwin/figuras.h"
 #include "mainwin/logview.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
@@ -36,8 +37,12 @@ void TfmMainStation::CriaMoldura() {
   gbHeader->SetBevelOuter(TBevelCut::bvNone);
   gbHeader->SetCaption("");
   gbHeader->SetColor(clWhite);
-  lbMod = Make<TLabel>(this, gbHeader, "lbMod", 16, 16, 400, 32, "Velqor Vimb QRV");
+  TImage* figura = Make<TImage>(this, gbHeader, "imMod", 16, 13, 40, 40);
+  mainwin::DesenhaImpressora(figura->Picture()->Bitmap());
+  figura->SetTransparent(true);
+  lbMod = Make<TLabel>(this, gbHeader, "lbMod", 66, 16, 400, 32, "Velqor Vimb QRV");
   Fonte(lbMod, "Tahoma", 24, clNavy, fsBold);
+  lbMod->SetTop((gbHeader->Height() - lbMod->Height()) / 2);
 
   // port box and its disabled twin
   gbPorta = Make<TGroupBox>(this, this, "gbPorta", 12, 72, 290, 88, " Comunicação ");
@@ -71,18 +76,34 @@ void TfmMainStation::CriaMoldura() {
 
   // port pictures
   gbImCOM = Make<TGroupBox>(this, this, "gbImCOM", 308, 72, 130, 88, "");
-  imCom0 = Make<TImage>(this, gbImCOM, "imCom0", 8, 16, 48, 48);
-  imCom1 = Make<TImage>(this, gbImCOM, "imCom1", 8, 16, 48, 48);
+  // The chosen and connected pictures lie over the bare port.
+  TImage* portas[3];
+  for (int i = 0; i < 3; ++i) {
+    portas[i] = Make<TImage>(this, gbImCOM, (AnsiString("imCom") + IntToStr(i)).c_str(), 10, 12, 48, 48);
+    mainwin::DesenhaPorta(portas[i]->Picture()->Bitmap(), i);
+    portas[i]->SetTransparent(true);
+  }
+  imCom0 = portas[0];
+  imCom1 = portas[1];
   imCom1->SetVisible(false);
-  imCom2 = Make<TImage>(this, gbImCOM, "imCom2", 8, 16, 48, 48);
+  imCom2 = portas[2];
   imCom2->SetVisible(false);
-  lbCom = Make<TLabel>(this, gbImCOM, "lbCom", 8, 66, 110, 14, "");
+  lbCom = Make<TLabel>(this, gbImCOM, "lbCom", 10, 64, 110, 14, "");
   lbCom->SetVisible(false);
-  shCOM = Make<TShape>(this, gbImCOM, "shCOM", 70, 20, 48, 18);
+  shCOM = Make<TShape>(this, gbImCOM, "shCOM", 70, 18, 48, 18);
+  shCOM->SetShape(TShapeType::stRoundRect);
+  shCOM->Pen()->SetColor(RGB(90, 120, 150));
   shCOM->Brush()->SetColor(RGB(223, 243, 253));
-  shLog = Make<TShape>(this, gbImCOM, "shLog", 70, 44, 48, 18);
+  TLabel* rotuloCom = Make<TLabel>(this, gbImCOM, "lbCOMt", 0, 0, 0, 0, "COM");
+  Fonte(rotuloCom, "Tahoma", 11, RGB(30, 50, 100), fsBold);
+  rotuloCom->SetTransparent(true);
+  rotuloCom->SetLeft(shCOM->Left() + (shCOM->Width() - rotuloCom->Width()) / 2);
+  rotuloCom->SetTop(shCOM->Top() + (shCOM->Height() - rotuloCom->Height()) / 2);
+  shLog = Make<TShape>(this, gbImCOM, "shLog", 70, 42, 48, 18);
+  shLog->SetShape(TShapeType::stRoundRect);
+  shLog->Pen()->SetColor(RGB(90, 120, 150));
   shLog->Brush()->SetColor(16643039);
-  lbLog = Make<TLabel>(this, gbImCOM, "lbLog", 82, 46, 30, 14, "LOG");
+  lbLog = Make<TLabel>(this, gbImCOM, "lbLog", 82, 44, 30, 14, "LOG");
   lbLog->SetVisible(false);
   lbLog->OnClick = Bind(this, &TfmMainStation::lbLogClick);
 
@@ -102,25 +123,51 @@ void TfmMainStation::CriaMoldura() {
   lbSB = v[2];
 
   // status lamps (connected) and the empty box (disconnected)
+  // Six columns of two lamps; each column as wide as its longer caption and
+  // the spare width shared between the columns, so no caption runs into the
+  // next lamp.
   gbECFSt = Make<TGroupBox>(this, this, "gbECFSt", 12, 165, 720, 70, "");
+  TLabel* legendas[12];
   for (int i = 0; i < 12; ++i) {
-    int col = i % 6, row = i / 6;
-    Leds[i] = Make<TImage>(this, gbECFSt, kLampadas[i].nome, 8 + col * 118, 14 + row * 26, 16, 16);
+    Leds[i] = Make<TImage>(this, gbECFSt, kLampadas[i].nome, 0, 0, 16, 16);
     Leds[i]->Picture()->Assign(imSt0->Picture());
-    Make<TLabel>(this, gbECFSt, (AnsiString("lb") + kLampadas[i].nome).c_str(), 28 + col * 118,
-                 15 + row * 26, 90, 14, kLampadas[i].legenda);
+    Leds[i]->SetTransparent(true);
+    legendas[i] = Make<TLabel>(this, gbECFSt, (AnsiString("lb") + kLampadas[i].nome).c_str(), 0, 0,
+                               90, 14, kLampadas[i].legenda);
+  }
+  const int margem = 10, lampada = 16, espaco = 5;
+  int larguras[6], soma = 0;
+  for (int col = 0; col < 6; ++col) {
+    larguras[col] = lampada + espaco + std::max(legendas[col]->Width(), legendas[col + 6]->Width());
+    soma += larguras[col];
+  }
+  const int folga = std::max(6, (gbECFSt->Width() - 2 * margem - soma) / 5);
+  for (int col = 0, x = margem; col < 6; x += larguras[col] + folga, ++col) {
+    for (int row = 0; row < 2; ++row) {
+      int i = col + 6 * row;
+      int y = 12 + row * 26;
+      Leds[i]->SetBounds(x, y, lampada, lampada);
+      legendas[i]->SetLeft(x + lampada + espaco);
+      legendas[i]->SetTop(y + (lampada - legendas[i]->Height()) / 2);
+    }
   }
   gbECFStN = Make<TGroupBox>(this, this, "gbECFStN", 12, 165, 720, 70, "");
 
   // disconnected banner and menu
   gb0 = Make<TGroupBox>(this, this, "gb0", 12, 165, 720, 70, "");
-  TLabel* desc = Make<TLabel>(this, gb0, "lb0", 0, 20, 720, 30, "Desconectado");
+  // The banner's font is set before its box: a label sizes itself to its
+  // text until AutoSize is turned off, so the order keeps the whole width.
+  TLabel* desc = new TLabel(this, gb0);
+  desc->SetName("lb0");
+  Fonte(desc, "Tahoma", 24, clMaroon, fsBold);
+  desc->SetCaption("Desconectado");
+  const int altura = desc->Height();
   desc->SetAutoSize(false);
   desc->SetAlignment(TAlignment::taCenter);
-  Fonte(desc, "Tahoma", 24, clMaroon, fsBold);
+  desc->SetBounds(8, (gb0->Height() - altura) / 2, gb0->Width() - 16, altura);
   gb0Aut = Make<TGroupBox>(this, this, "gb0Aut", 12, 240, 720, 120, " Menu ");
-  bt0AutTest = Make<TBitBtn>(this, gb0Aut, "bt0AutTest", 40, 40, 280, 40, "Teste de Conexão");
-  bt0AutConsulta = Make<TBitBtn>(this, gb0Aut, "bt0AutConsulta", 400, 40, 280, 40, "Consultas");
+  bt0AutTest = Make<TBitBtn>(this, gb0Aut, "bt0AutTest", 40, 48, 280, 40, "Teste de Conexão");
+  bt0AutConsulta = Make<TBitBtn>(this, gb0Aut, "bt0AutConsulta", 400, 48, 280, 40, "Consultas");
   bt0AutConsulta->SetTag(15);
   bt0AutConsulta->OnClick = On(&TfmMainStation::Navega);
 
@@ -163,7 +210,7 @@ void TfmMainStation::CriaMoldura() {
     *menus[m].gb = g;
     for (int i = 0; i < 2; ++i) {
       const TEntrada& e = menus[m].e[i];
-      TBitBtn* b = Make<TBitBtn>(this, g, e.nome, 12, 20 + i * 36, 330, 30, e.legenda);
+      TBitBtn* b = Make<TBitBtn>(this, g, e.nome, 12, 24 + i * 36, 330, 30, e.legenda);
       b->SetTag(e.tag);
       if (e.tag > 0) b->OnClick = On(&TfmMainStation::Navega);
       *e.bt = b;
@@ -172,8 +219,13 @@ void TfmMainStation::CriaMoldura() {
 
   // footer
   gbMenuFot = Make<TGroupBox>(this, this, "gbMenuFot", 12, 664, 720, 46, "");
-  btSair = Make<TBitBtn>(this, gbMenuFot, "btSair", 620, 10, 90, 28, "Sair");
-  btSairLb = Make<TLabel>(this, gbMenuFot, "btSairLb", 580, 17, 30, 14, "Sair");
+  // Footer entries are picture buttons with their caption beside them.
+  btSair = Make<TBitBtn>(this, gbMenuFot, "btSair", 636, 10, 40, 28, "");
+  mainwin::DesenhaSaida(glifoSair_.Bitmap());
+  btSair->SetGlyph(&glifoSair_);
+  btSair->SetHint("Sair");
+  btSairLb = Make<TLabel>(this, gbMenuFot, "btSairLb", 682, 17, 30, 14, "Sair");
+  btSairLb->SetTop(btSair->Top() + (btSair->Height() - btSairLb->Height()) / 2);
   btSair->OnClick = On(&TfmMainStation::btSairClick);
   btCmd = Make<TBitBtn>(this, gbMenuFot, "btCmd", 10, 10, 40, 28, "");
   btCmd->SetTag(2000);
@@ -189,9 +241,11 @@ void TfmMainStation::CriaMoldura() {
   btOptLb->SetVisible(false);
 
   // exchange status
-  gbCmdSt = Make<TGroupBox>(this, this, "gbCmdSt", 0, 714, 744, 44, "");
+  gbCmdSt = Make<TGroupBox>(this, this, "gbCmdSt", 12, 714, 720, 44, "");
   imTx = Make<TImage>(this, gbCmdSt, "imTx", 8, 6, 32, 32);
   imRx = Make<TImage>(this, gbCmdSt, "imRx", 44, 6, 32, 32);
+  imTx->SetTransparent(true);
+  imRx->SetTransparent(true);
   imTx->SetVisible(false);
   imRx->SetVisible(false);
   lbStCancel = Make<TLabel>(this, gbCmdSt, "lbStCancel", 90, 14, 60, 16, "Cancelar");
@@ -210,6 +264,7 @@ void TfmMainStation::CriaMoldura() {
   // start panel
   pnIni = Make<TPanel>(this, this, "pnIni", 0, 69, 744, 645, "Iniciando Vimb...");
   Fonte(pnIni, "Tahoma", 24, clNavy, fsBold);
+  pnIni->SetColor(mainwin::kFundoFigura);
   tmIni = new TTimer(this);
   tmIni->SetName("tmIni");
   tmIni->SetInterval(2000);

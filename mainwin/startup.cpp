@@ -66,3 +66,8 @@ int ExecutaEstacao() {
   Application->DestroyForms();
   return 0;
 }
+
+int MostraMsgEstacao(TForm* owner, const AnsiString& titulo, const AnsiString& texto, int flags) {
+  if (fmMsg) return fmMsg->Mostra(owner, titulo, texto, flags);
+  return Application->MessageBox(texto, titulo, flags == 0 ? MB_OK : flags);
+}

@@ -1,6 +1,7 @@
 // Start-up of the station: the application's title and every window of the
 // program, created in the program's fixed order.
 #pragma once
+#include "vcl/forms.h"
 
 // Connects the device link's message pump and plain box to the window layer.
 void LigaCamadaJanelas();
@@ -11,3 +12,9 @@ void CriaFormularios();
 // escapes is shown in the exception box ("Core Error" when it is not an
 // Exception of the class library). Returns the exit code.
 int ExecutaEstacao();
+
+// The program's message box for the parts that know only its shape (owner,
+// title, text, flags as TfmMsg::Mostra) and get it bound at start-up: fmMsg
+// once it exists; before that, the platform's box with the same flags.
+int MostraMsgEstacao(vcl::TForm* owner, const vcl::AnsiString& titulo, const vcl::AnsiString& texto,
+                     int flags);

@@ -1,0 +1,137 @@
+#include "mainwin/figuras.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace vcl;
+
+namespace mainwin {
+namespace {
+
+void Limpa(TBitmap* b, int w, int h) {
+  b->SetSize(w, h);
+  TCanvas* c = b->Canvas();
+  c->Brush()->SetColor(kFundoFigura);
+  c->FillRect(TRect(0, 0, w, h));
+}
+
+void Caixa(TCanvas* c, int l, int t, int r, int b, TColor cor) {
+  c->Brush()->SetColor(cor);
+  c->FillRect(TRect(l, t, r, b));
+}
+
+// A filled trapezoid centred on cx, wide at the top and narrow at the bottom
+// (the shape of a serial connector), with a one-pixel outline.
+void Trapezio(TCanvas* c, int cx, int top, int wTopo, int wBase, int h, TColor corpo, TColor borda) {
+  for (int r = 0; r < h; ++r) {
+    int w = wTopo + (wBase - wTopo) * r / std::max(1, h - 1);
+    int l = cx - w / 2;
+    bool aresta = r == 0 || r == h - 1;
+    Caixa(c, l, top + r, l + w, top + r + 1, aresta ? borda : corpo);
+    Caixa(c, l, top + r, l + 1, top + r + 1, borda);
+    Caixa(c, l + w - 1, top + r, l + w, top + r + 1, borda);
+  }
+}
+
+// A straight stroke of the given thickness, square ends.
+void Traco(TCanvas* c, int x0, int y0, int x1, int y1, int esp, TColor cor) {
+  int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  for (int i = 0; i <= n; ++i) {
+    int x = x0 + (n ? (x1 - x0) * i / n : 0);
+    int y = y0 + (n ? (y1 - y0) * i / n : 0);
+    Caixa(c, x, y, x + esp, y + esp, cor);
+  }
+}
+
+void Disco(TCanvas* c, const TRect& r, TColor corpo, TColor borda) {
+  c->Brush()->SetColor(corpo);
+  c->Pen()->SetColor(borda);
+  c->Pen()->SetWidth(1);
+  c->Ellipse(r);
+}
+
+}  // namespace
+
+void DesenhaPorta(TBitmap* b, int estado) {
+  Limpa(b, 48, 48);
+  TCanvas* c = b->Canvas();
+  const bool plugue = estado != 0;
+  const TColor chapa = plugue ? TColor(RGB(120, 160, 210)) : TColor(RGB(200, 200, 200));
+  const TColor escura = plugue ? TColor(RGB(30, 50, 100)) : TColor(RGB(90, 90, 90));
+  const TColor pino = plugue ? TColor(RGB(235, 195, 70)) : TColor(RGB(225, 225, 225));
+  // the cable into the plug
+  if (plugue) {
+    Caixa(c, 20, 30, 28, 48, RGB(60, 60, 60));
+    Caixa(c, 21, 30, 23, 48, RGB(110, 110, 110));
+  }
+  // mounting plate with its two screws
+  c->Brush()->SetColor(chapa);
+  c->Pen()->SetColor(escura);
+  c->Pen()->SetWidth(1);
+  c->Rectangle(TRect(1, 6, 47, 32));
+  Disco(c, TRect(3, 15, 9, 21), RGB(240, 240, 240), escura);
+  Disco(c, TRect(39, 15, 45, 21), RGB(240, 240, 240), escura);
+  // the D-shaped shell with five pins above and four below
+  Trapezio(c, 24, 10, 28, 20, 16, escura, RGB(20, 20, 20));
+  for (int i = 0; i < 5; ++i) Caixa(c, 13 + i * 5, 14, 16 + i * 5, 17, pino);
+  for (int i = 0; i < 4; ++i) Caixa(c, 16 + i * 5, 20, 19 + i * 5, 23, pino);
+  if (estado == 2) {
+    // connected: a green mark with a white tick
+    Disco(c, TRect(27, 27, 47, 47), RGB(40, 170, 60), RGB(20, 110, 40));
+    Traco(c, 31, 36, 35, 40, 2, clWhite);
+    Traco(c, 35, 40, 42, 32, 2, clWhite);
+  }
+  // the key colour must stay in the bottom-left pixel
+  b->Canvas()->SetPixel(0, 47, kFundoFigura);
+}
+
+void DesenhaLampada(TBitmap* b, bool acesa) {
+  Limpa(b, 16, 16);
+  TCanvas* c = b->Canvas();
+  if (acesa) {
+    Disco(c, TRect(1, 1, 15, 15), RGB(40, 200, 40), RGB(20, 110, 20));
+    Disco(c, TRect(4, 3, 8, 7), RGB(190, 255, 190), RGB(190, 255, 190));
+  } else {
+    Disco(c, TRect(1, 1, 15, 15), RGB(150, 150, 150), RGB(95, 95, 95));
+    Disco(c, TRect(4, 3, 8, 7), RGB(200, 200, 200), RGB(200, 200, 200));
+  }
+}
+
+void DesenhaImpressora(TBitmap* b) {
+  Limpa(b, 40, 40);
+  TCanvas* c = b->Canvas();
+  const TColor navy = RGB(30, 50, 110);
+  // the receipt coming out of the top
+  c->Brush()->SetColor(clWhite);
+  c->Pen()->SetColor(RGB(120, 120, 120));
+  c->Pen()->SetWidth(1);
+  c->Rectangle(TRect(11, 2, 29, 20));
+  for (int i = 0; i < 4; ++i) Caixa(c, 14, 6 + i * 3, i % 2 ? 22 : 26, 7 + i * 3, RGB(150, 150, 150));
+  // body, paper slot, key pad and power lamp
+  c->Brush()->SetColor(navy);
+  c->Pen()->SetColor(RGB(10, 20, 60));
+  c->Rectangle(TRect(3, 17, 37, 36));
+  Caixa(c, 8, 20, 32, 22, RGB(10, 20, 60));
+  for (int i = 0; i < 3; ++i) Caixa(c, 8 + i * 6, 27, 12 + i * 6, 31, RGB(170, 185, 220));
+  Disco(c, TRect(28, 26, 33, 31), RGB(60, 220, 60), RGB(20, 110, 20));
+  b->Canvas()->SetPixel(0, 39, kFundoFigura);
+}
+
+void DesenhaSaida(TBitmap* b) {
+  Limpa(b, 20, 20);
+  TCanvas* c = b->Canvas();
+  // door frame and the open door
+  Caixa(c, 2, 1, 12, 19, RGB(90, 60, 30));
+  Caixa(c, 3, 2, 11, 18, RGB(235, 225, 205));
+  Caixa(c, 3, 2, 8, 18, RGB(170, 110, 50));
+  Caixa(c, 6, 10, 7, 11, RGB(240, 210, 80));
+  // the arrow leaving it
+  Caixa(c, 9, 9, 17, 11, RGB(200, 30, 30));
+  Traco(c, 14, 6, 18, 10, 1, RGB(200, 30, 30));
+  Traco(c, 14, 13, 17, 10, 1, RGB(200, 30, 30));
+  Traco(c, 13, 6, 17, 10, 1, RGB(200, 30, 30));
+  Traco(c, 13, 13, 16, 10, 1, RGB(200, 30, 30));
+  b->Canvas()->SetPixel(0, 19, kFundoFigura);
+}
+
+}  // namespace mainwin

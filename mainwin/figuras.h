@@ -1,0 +1,23 @@
+// The small pictures of the main window, drawn here in code. Each has the
+// transparent key colour in its bottom-left pixel, so a TImage with
+// Transparent set, or a button glyph, shows only the drawing.
+#pragma once
+#include "vcl/imaging.h"
+
+namespace mainwin {
+
+// The colour left out when the picture is shown: the window's background,
+// so the smoothed edges of round shapes blend with what lies behind them.
+constexpr vcl::TColor kFundoFigura = 16643039;
+
+// Serial port pictures (48 x 48): 0 the bare port, 1 a port chosen (plug in),
+// 2 connected (plug in with a green mark).
+void DesenhaPorta(vcl::TBitmap* b, int estado);
+// Status lamp (16 x 16), lit or unlit.
+void DesenhaLampada(vcl::TBitmap* b, bool acesa);
+// The program's picture in the header (40 x 40): a receipt printer.
+void DesenhaImpressora(vcl::TBitmap* b);
+// Glyph of the footer's exit button (20 x 20): a door with an arrow leaving it.
+void DesenhaSaida(vcl::TBitmap* b);
+
+}  // namespace mainwin
