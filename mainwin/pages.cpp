@@ -131,6 +131,7 @@ void TfmMainStation::CriaMoldura() {
   for (int i = 0; i < 12; ++i) {
     Leds[i] = Make<TImage>(this, gbECFSt, kLampadas[i].nome, 0, 0, 16, 16);
     Leds[i]->Picture()->Assign(imSt0->Picture());
+    EstadoLeds[i] = 0;  // the stored state is what a new lamp shows: unlit
     Leds[i]->SetTransparent(true);
     legendas[i] = Make<TLabel>(this, gbECFSt, (AnsiString("lb") + kLampadas[i].nome).c_str(), 0, 0,
                                90, 14, kLampadas[i].legenda);
