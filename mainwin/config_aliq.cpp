@@ -13,7 +13,6 @@ using mainwin::Two;
 
 namespace {
 const char* const kTituloAliq = "Alíquotas ICMS / ISS";
-constexpr TColor kRemovido = 14342874;
 
 AnsiString Canonica(char letra, int inteiro, int decimal) {
   return Format("%c%02d,%02d%%", letra, inteiro, decimal);
@@ -120,24 +119,12 @@ void TfmMainStation::CriaPaginaAliq() {
     l.Im->Picture()->Assign(imRemNao->Picture());
     l.Im->OnClick = On(&TfmMainStation::imConfigAliqRemClick);
   }
-  b.Read->OnClick = On(&TfmMainStation::ConfigAliqRead);
-  b.Copy->OnClick = On([](TfmMainStation* f) { f->ConfigAliqCopy(); });
-  b.Clear->OnClick = On(&TfmMainStation::btConfigAliqclearClick);
-  b.Ok->OnClick = On(&TfmMainStation::btConfigAliqOkClick);
   btConfigAliqOk = b.Ok;
-  TGrupoConfig g;
-  g.Nome = "Aliq";
-  g.Titulo = kTituloAliq;
-  g.Pagina = gbConfigAliq;
-  g.Read = [this](TObject* s) { ConfigAliqRead(s); };
-  g.Copy = [this] { ConfigAliqCopy(); };
-  g.Validate = [this](bool show) { return ConfigAliqValidate(show); };
-  g.Load = [this] { return ConfigAliqLoad(); };
-  g.Clear = [this] { ConfigAliqClear(); };
-  g.Ok = b.Ok;
-  g.Cancel = b.Cancel;
-  g.Back = b.Back;
-  RegistraGrupo(g);
+  LigaGrupo(this, b, "Aliq", kTituloAliq, gbConfigAliq,
+            {&TfmMainStation::ConfigAliqRead, &TfmMainStation::ConfigAliqCopy,
+             &TfmMainStation::ConfigAliqValidate, &TfmMainStation::ConfigAliqLoad,
+             &TfmMainStation::ConfigAliqClear, &TfmMainStation::btConfigAliqclearClick,
+             &TfmMainStation::btConfigAliqOkClick});
 }
 
 void TfmMainStation::imConfigAliqRemClick(TObject* Sender) {
@@ -149,10 +136,7 @@ void TfmMainStation::imConfigAliqRemClick(TObject* Sender) {
 void TfmMainStation::ckConfigAliqRemClick(TObject* Sender) {
   int i = dynamic_cast<TComponent*>(Sender)->Tag();
   if (i < 1 || i > 30) return;
-  bool marcada = TabAliq[i].Ck->Checked();
-  TabAliq[i].Ed->SetEnabled(!marcada);
-  TabAliq[i].Ed->SetColor(marcada ? kRemovido : clWindow);
-  TabAliq[i].Im->Picture()->Assign((marcada ? imRemSim : imRemNao)->Picture());
+  MostraRemocao(this, TabAliq[i].Ck->Checked(), TabAliq[i].Ed, TabAliq[i].Im);
 }
 
 // A failed read keeps what the column showed.

@@ -41,24 +41,12 @@ void TfmMainStation::CriaPaginaFIN() {
     }
   }
   ConfigFINClear();
-  b.Read->OnClick = On(&TfmMainStation::ConfigFINRead);
-  b.Copy->OnClick = On([](TfmMainStation* f) { f->ConfigFINCopy(); });
-  b.Clear->OnClick = On(&TfmMainStation::btConfigFINclearClick);
-  b.Ok->OnClick = On(&TfmMainStation::btConfigFINOkClick);
   btConfigFINOk = b.Ok;
-  TGrupoConfig g;
-  g.Nome = "FIN";
-  g.Titulo = kTituloFIN;
-  g.Pagina = gbConfigFIN;
-  g.Read = [this](TObject* s) { ConfigFINRead(s); };
-  g.Copy = [this] { ConfigFINCopy(); };
-  g.Validate = [this](bool show) { return ConfigFINValidate(show); };
-  g.Load = [this] { return ConfigFINLoad(); };
-  g.Clear = [this] { ConfigFINClear(); };
-  g.Ok = b.Ok;
-  g.Cancel = b.Cancel;
-  g.Back = b.Back;
-  RegistraGrupo(g);
+  LigaGrupo(this, b, "FIN", kTituloFIN, gbConfigFIN,
+            {&TfmMainStation::ConfigFINRead, &TfmMainStation::ConfigFINCopy,
+             &TfmMainStation::ConfigFINValidate, &TfmMainStation::ConfigFINLoad,
+             &TfmMainStation::ConfigFINClear, &TfmMainStation::btConfigFINclearClick,
+             &TfmMainStation::btConfigFINOkClick});
 }
 
 void TfmMainStation::SetConfigFIN(int situacao, int flags) {

@@ -21,72 +21,36 @@ void TfmMainStation::CriaPaginasLoja() {
   edConfigLojaNum = num.Ed;
   edROConfigLojaNOS = nos.RO;
   edConfigLojaNOS = nos.Ed;
-  b.Read->OnClick = On(&TfmMainStation::ConfigLojaRead);
-  b.Copy->OnClick = On([](TfmMainStation* f) { f->ConfigLojaCopy(); });
-  b.Clear->OnClick = On(&TfmMainStation::btConfigLojaclearClick);
-  b.Ok->OnClick = On(&TfmMainStation::btConfigLojaOkClick);
   btConfigLojaOk = b.Ok;
-  TGrupoConfig g;
-  g.Nome = "Loja";
-  g.Titulo = kTituloLoja;
-  g.Pagina = gbConfigLoja;
-  g.Read = [this](TObject* s) { ConfigLojaRead(s); };
-  g.Copy = [this] { ConfigLojaCopy(); };
-  g.Validate = [this](bool show) { return ConfigLojaValidate(show); };
-  g.Load = [this] { return ConfigLojaLoad(); };
-  g.Clear = [this] { ConfigLojaClear(); };
-  g.Ok = b.Ok;
-  g.Cancel = b.Cancel;
-  g.Back = b.Back;
-  RegistraGrupo(g);
+  LigaGrupo(this, b, "Loja", kTituloLoja, gbConfigLoja,
+            {&TfmMainStation::ConfigLojaRead, &TfmMainStation::ConfigLojaCopy,
+             &TfmMainStation::ConfigLojaValidate, &TfmMainStation::ConfigLojaLoad,
+             &TfmMainStation::ConfigLojaClear, &TfmMainStation::btConfigLojaclearClick,
+             &TfmMainStation::btConfigLojaOkClick});
 
   // operator
   b = CriaEstruturaGrupo(this, gbConfigOperador, "Operador", kTituloOperador);
   TParCampos op = CriaParCampos(this, gbConfigOperador, "ConfigOperadorOperador", "Operador:", 20, false, 80);
   edROConfigOperadorOperador = op.RO;
   edConfigOperadorOperador = op.Ed;
-  b.Read->OnClick = On(&TfmMainStation::ConfigOperadorRead);
-  b.Copy->OnClick = On([](TfmMainStation* f) { f->ConfigOperadorCopy(); });
-  b.Clear->OnClick = On(&TfmMainStation::btConfigOperadorclearClick);
-  b.Ok->OnClick = On(&TfmMainStation::btConfigOperadorOkClick);
   btConfigOperadorOk = b.Ok;
-  g = TGrupoConfig();
-  g.Nome = "Operador";
-  g.Titulo = kTituloOperador;
-  g.Pagina = gbConfigOperador;
-  g.Read = [this](TObject* s) { ConfigOperadorRead(s); };
-  g.Copy = [this] { ConfigOperadorCopy(); };
-  g.Validate = [this](bool show) { return ConfigOperadorValidate(show); };
-  g.Load = [this] { return ConfigOperadorLoad(); };
-  g.Clear = [this] { ConfigOperadorClear(); };
-  g.Ok = b.Ok;
-  g.Cancel = b.Cancel;
-  g.Back = b.Back;
-  RegistraGrupo(g);
+  LigaGrupo(this, b, "Operador", kTituloOperador, gbConfigOperador,
+            {&TfmMainStation::ConfigOperadorRead, &TfmMainStation::ConfigOperadorCopy,
+             &TfmMainStation::ConfigOperadorValidate, &TfmMainStation::ConfigOperadorLoad,
+             &TfmMainStation::ConfigOperadorClear, &TfmMainStation::btConfigOperadorclearClick,
+             &TfmMainStation::btConfigOperadorOkClick});
 
   // application
   b = CriaEstruturaGrupo(this, gbConfigPAF, "PAF", kTituloPAF);
   TParCampos paf = CriaParCampos(this, gbConfigPAF, "ConfigPAFPAF", "PAF:", 184, false, 80);
   edROConfigPAFPAF = paf.RO;
   edConfigPAFPAF = paf.Ed;
-  b.Read->OnClick = On(&TfmMainStation::ConfigPAFRead);
-  b.Copy->OnClick = On([](TfmMainStation* f) { f->ConfigPAFCopy(); });
-  b.Clear->OnClick = On(&TfmMainStation::btConfigPAFcelarClick);
-  b.Ok->OnClick = On(&TfmMainStation::btConfigPAFOkClick);
   btConfigPAFOk = b.Ok;
-  g = TGrupoConfig();
-  g.Nome = "PAF";
-  g.Titulo = kTituloPAF;
-  g.Pagina = gbConfigPAF;
-  g.Read = [this](TObject* s) { ConfigPAFRead(s); };
-  g.Copy = [this] { ConfigPAFCopy(); };
-  g.Validate = [this](bool show) { return ConfigPAFValidate(show); };
-  g.Load = [this] { return ConfigPAFLoad(); };
-  g.Clear = [this] { ConfigPAFClear(); };
-  g.Ok = b.Ok;
-  g.Cancel = b.Cancel;
-  g.Back = b.Back;
-  RegistraGrupo(g);
+  LigaGrupo(this, b, "PAF", kTituloPAF, gbConfigPAF,
+            {&TfmMainStation::ConfigPAFRead, &TfmMainStation::ConfigPAFCopy,
+             &TfmMainStation::ConfigPAFValidate, &TfmMainStation::ConfigPAFLoad,
+             &TfmMainStation::ConfigPAFClear, &TfmMainStation::btConfigPAFcelarClick,
+             &TfmMainStation::btConfigPAFOkClick});
 }
 
 // ---------------------------------------------------------------- store

@@ -40,24 +40,12 @@ void TfmMainStation::CriaPaginasNS() {
     *c.ed = p.Ed;
     top += 30;
   }
-  b.Read->OnClick = On(&TfmMainStation::ConfigNSRead);
-  b.Copy->OnClick = On([](TfmMainStation* f) { f->ConfigNSCopy(); });
-  b.Clear->OnClick = On(&TfmMainStation::btConfigNSclearClick);
-  b.Ok->OnClick = On(&TfmMainStation::btConfigNSOkClick);
   btConfigNSOk = b.Ok;
-  TGrupoConfig g;
-  g.Nome = "NS";
-  g.Titulo = kTituloNS;
-  g.Pagina = gbConfigNS;
-  g.Read = [this](TObject* s) { ConfigNSRead(s); };
-  g.Copy = [this] { ConfigNSCopy(); };
-  g.Validate = [this](bool show) { return ConfigNSValidate(show); };
-  g.Load = [this] { return ConfigNSLoad(); };
-  g.Clear = [this] { ConfigNSClear(); };
-  g.Ok = b.Ok;
-  g.Cancel = b.Cancel;
-  g.Back = b.Back;
-  RegistraGrupo(g);
+  LigaGrupo(this, b, "NS", kTituloNS, gbConfigNS,
+            {&TfmMainStation::ConfigNSRead, &TfmMainStation::ConfigNSCopy,
+             &TfmMainStation::ConfigNSValidate, &TfmMainStation::ConfigNSLoad,
+             &TfmMainStation::ConfigNSClear, &TfmMainStation::btConfigNSclearClick,
+             &TfmMainStation::btConfigNSOkClick});
 
   // authorised documents: no Load, no Clear, and an Ok without action
   b = CriaEstruturaGrupo(this, gbConfigDoc, "Doc", kTituloDoc);
@@ -93,7 +81,7 @@ void TfmMainStation::CriaPaginasNS() {
   b.Read->OnClick = On(&TfmMainStation::ConfigDocRead);
   b.Copy->OnClick = On(&TfmMainStation::ConfigDocCopy);
   b.Clear->OnClick = On(&TfmMainStation::btConfigDocclearClick);
-  g = TGrupoConfig();
+  TGrupoConfig g;
   g.Nome = "Doc";
   g.Titulo = kTituloDoc;
   g.Pagina = gbConfigDoc;

@@ -9,6 +9,7 @@ using mainwin::Make;
 
 namespace {
 constexpr TColor kSomenteLeitura = 14155775;
+constexpr TColor kRemovido = 14342874;
 }
 
 TBotoesGrupo CriaEstruturaGrupo(TfmMainStation* fm, TGroupBox* pagina, const char* sufixo,
@@ -57,4 +58,32 @@ TParCampos CriaParCampos(TfmMainStation* fm, TGroupBox* pagina, const char* nome
 
 bool TemSeparador(const AnsiString& texto) {
   return texto.find('|') != AnsiString::npos || texto.find('\0') != AnsiString::npos;
+}
+
+void LigaGrupo(TfmMainStation* fm, const TBotoesGrupo& b, const char* nome, const AnsiString& titulo,
+               TGroupBox* pagina, const TMetodosGrupo& m) {
+  b.Read->OnClick = fm->On(m.Read);
+  b.Copy->OnClick = fm->On([copy = m.Copy](TfmMainStation* f) { (f->*copy)(); });
+  b.Clear->OnClick = fm->On(m.ClearClick);
+  b.Ok->OnClick = fm->On(m.OkClick);
+  TGrupoConfig g;
+  g.Nome = nome;
+  g.Titulo = titulo;
+  g.Pagina = pagina;
+  g.Read = [fm, f = m.Read](TObject* s) { (fm->*f)(s); };
+  g.Copy = [fm, f = m.Copy] { (fm->*f)(); };
+  g.Validate = [fm, f = m.Validate](bool show) { return (fm->*f)(show); };
+  g.Load = [fm, f = m.Load] { return (fm->*f)(); };
+  g.Clear = [fm, f = m.Clear] { (fm->*f)(); };
+  g.Ok = b.Ok;
+  g.Cancel = b.Cancel;
+  g.Back = b.Back;
+  fm->RegistraGrupo(g);
+}
+
+void MostraRemocao(TfmMainStation* fm, bool marcada, TEdit* ed, TImage* im, TLabel* lb) {
+  ed->SetEnabled(!marcada);
+  ed->SetColor(marcada ? kRemovido : clWindow);
+  if (lb) lb->SetEnabled(!marcada);
+  im->Picture()->Assign((marcada ? fm->imRemSim : fm->imRemNao)->Picture());
 }

@@ -4,6 +4,9 @@
 #include "vcl/stdctrls.h"
 
 class TfmMainStation;
+namespace vcl {
+class TImage;
+}
 
 struct TBotoesGrupo {
   vcl::TBitBtn* Read;   // "Ler ECF"
@@ -29,3 +32,23 @@ TParCampos CriaParCampos(TfmMainStation* fm, vcl::TGroupBox* pagina, const char*
 
 // A text parameter may not carry the separator "|" or a zero byte.
 bool TemSeparador(const vcl::AnsiString& texto);
+
+// The methods of a group page that the configuration flow and the page's
+// buttons call.
+struct TMetodosGrupo {
+  void (TfmMainStation::*Read)(vcl::TObject*);
+  void (TfmMainStation::*Copy)();
+  int (TfmMainStation::*Validate)(bool show);
+  bool (TfmMainStation::*Load)();
+  void (TfmMainStation::*Clear)();
+  void (TfmMainStation::*ClearClick)(vcl::TObject*);  // "Limpar"
+  void (TfmMainStation::*OkClick)(vcl::TObject*);
+};
+// Binds the page's "Ler ECF", ">>", "Limpar" and Ok buttons to its methods
+// and registers the group with the configuration flow.
+void LigaGrupo(TfmMainStation* fm, const TBotoesGrupo& b, const char* nome, const vcl::AnsiString& titulo,
+               vcl::TGroupBox* pagina, const TMetodosGrupo& m);
+
+// A row marked for removal is greyed out and shows the crossed picture; lb,
+// the row's mark label where it has one, is greyed out with it.
+void MostraRemocao(TfmMainStation* fm, bool marcada, vcl::TEdit* ed, vcl::TImage* im, vcl::TLabel* lb = nullptr);

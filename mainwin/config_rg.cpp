@@ -12,7 +12,6 @@ using mainwin::Two;
 
 namespace {
 const char* const kTituloRG = "Relatórios Gerenciais";
-constexpr TColor kRemovido = 14342874;
 }  // namespace
 
 void TfmMainStation::CriaPaginaRG() {
@@ -48,24 +47,12 @@ void TfmMainStation::CriaPaginaRG() {
   TabRG[1].Ed->SetText("Parâmetros Prog");
   TabRG[1].Ed->SetReadOnly(true);
 
-  b.Read->OnClick = On(&TfmMainStation::ConfigRGRead);
-  b.Copy->OnClick = On([](TfmMainStation* f) { f->ConfigRGCopy(); });
-  b.Clear->OnClick = On(&TfmMainStation::btConfigRGclearClick);
-  b.Ok->OnClick = On(&TfmMainStation::btConfigRGOkClick);
   btConfigRGOk = b.Ok;
-  TGrupoConfig g;
-  g.Nome = "RG";
-  g.Titulo = kTituloRG;
-  g.Pagina = gbConfigRG;
-  g.Read = [this](TObject* s) { ConfigRGRead(s); };
-  g.Copy = [this] { ConfigRGCopy(); };
-  g.Validate = [this](bool show) { return ConfigRGValidate(show); };
-  g.Load = [this] { return ConfigRGLoad(); };
-  g.Clear = [this] { ConfigRGClear(); };
-  g.Ok = b.Ok;
-  g.Cancel = b.Cancel;
-  g.Back = b.Back;
-  RegistraGrupo(g);
+  LigaGrupo(this, b, "RG", kTituloRG, gbConfigRG,
+            {&TfmMainStation::ConfigRGRead, &TfmMainStation::ConfigRGCopy,
+             &TfmMainStation::ConfigRGValidate, &TfmMainStation::ConfigRGLoad,
+             &TfmMainStation::ConfigRGClear, &TfmMainStation::btConfigRGclearClick,
+             &TfmMainStation::btConfigRGOkClick});
 }
 
 void TfmMainStation::imConfigRGRemClick(TObject* Sender) {
@@ -77,10 +64,7 @@ void TfmMainStation::imConfigRGRemClick(TObject* Sender) {
 void TfmMainStation::ckConfigRGRemClick(TObject* Sender) {
   int i = dynamic_cast<TComponent*>(Sender)->Tag();
   if (i < 2 || i > 30) return;
-  bool marcada = TabRG[i].Ck->Checked();
-  TabRG[i].Ed->SetEnabled(!marcada);
-  TabRG[i].Ed->SetColor(marcada ? kRemovido : clWindow);
-  TabRG[i].Im->Picture()->Assign((marcada ? imRemSim : imRemNao)->Picture());
+  MostraRemocao(this, TabRG[i].Ck->Checked(), TabRG[i].Ed, TabRG[i].Im);
 }
 
 void TfmMainStation::ConfigRGRead(TObject*) {

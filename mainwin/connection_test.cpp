@@ -9,6 +9,7 @@
 #include <map>
 
 #include "devlink/trace.h"
+#include "mainwin/emu_fixture.h"
 #include "mainwin/formregistry.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
@@ -29,31 +30,8 @@ std::vector<AnsiString> Itens(TComboBox* c) {
 }
 std::vector<AnsiString> Itens(const TStringList& l) { return l.Items(); }
 
-class Conexao : public ::testing::Test {
+class Conexao : public JanelaComEmulador {
 protected:
-  void SetUp() override {
-    emu.Start();
-    setenv("ECFSTATION_PORTS", emu.SlavePath().c_str(), 1);
-    nomePorta = ExtractFileName(emu.SlavePath());
-    d.ScaleSleep(0.01);
-    LigaCamadaJanelas();
-    Application->SetTitle("Velqor Vimb QRV");
-    CriaFormularios();
-    fm = fmMainStation;
-    fm->Show();
-  }
-  void TearDown() override {
-    Application->DestroyForms();
-    unsetenv("ECFSTATION_PORTS");
-  }
-  void EscolhePorta() {
-    d.Click(*fm->btPorta);
-    d.Select(*fm->cbPorta, nomePorta);
-  }
-  void Conecta() {
-    EscolhePorta();
-    d.Click(*fm->btRun);
-  }
   // Answers command 26/0 from a table of parameter texts; others fail.
   void Respostas(std::map<std::string, std::string> r) {
     emu.Model().Override(26, 0, [r](const ecfemu::Frame& f, ecfemu::ModelState&) {
@@ -70,12 +48,6 @@ protected:
       if (f.cmd == 26) v.push_back(f.ParamText());
     return v;
   }
-
-  mainwin_test::PastaTemporaria pasta;
-  ecfemu::Emulator emu;
-  Driver d;
-  AnsiString nomePorta;
-  TfmMainStation* fm = nullptr;
 };
 
 TEST_F(Conexao, PortListOffersTheEmulatorWithNothingChosen) {

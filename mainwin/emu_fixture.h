@@ -1,5 +1,5 @@
-// Test fixture of this folder: the station started as its main does and
-// connected to an emulated printer of the test's own.
+// Test fixtures of this folder: the station started as its main does, with
+// an emulated printer of the test's own.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,27 +12,50 @@
 #include "testing/ecfemu/emulator.h"
 #include "vcl/testing.h"
 
-class ComEmulador : public ::testing::Test {
+// The station started as its main does, with the emulated printer offered
+// as its only port; not yet connected.
+class JanelaComEmulador : public ::testing::Test {
 protected:
   void SetUp() override {
     emu.Start();
     setenv("ECFSTATION_PORTS", emu.SlavePath().c_str(), 1);
+    nomePorta = vcl::ExtractFileName(emu.SlavePath());
     d.ScaleSleep(0.01);
     LigaCamadaJanelas();
     vcl::Application->SetTitle("Velqor Vimb QRV");
     CriaFormularios();
     fm = fmMainStation;
     fm->Show();
-    AntesDeConectar();
-    d.Click(*fm->btPorta);
-    d.Select(*fm->cbPorta, vcl::ExtractFileName(emu.SlavePath()));
-    d.Click(*fm->btRun);
-    ASSERT_TRUE(fm->Conectado) << d.Failures();
-    emu.ClearFrames();
   }
   void TearDown() override {
     vcl::Application->DestroyForms();
     unsetenv("ECFSTATION_PORTS");
+  }
+  void EscolhePorta() {
+    d.Click(*fm->btPorta);
+    d.Select(*fm->cbPorta, nomePorta);
+  }
+  void Conecta() {
+    EscolhePorta();
+    d.Click(*fm->btRun);
+  }
+
+  mainwin_test::PastaTemporaria pasta;
+  ecfemu::Emulator emu;
+  vcl::testing::Driver d;
+  vcl::AnsiString nomePorta;
+  TfmMainStation* fm = nullptr;
+};
+
+// ... and connected to it.
+class ComEmulador : public JanelaComEmulador {
+protected:
+  void SetUp() override {
+    JanelaComEmulador::SetUp();
+    AntesDeConectar();
+    Conecta();
+    ASSERT_TRUE(fm->Conectado) << d.Failures();
+    emu.ClearFrames();
   }
   virtual void AntesDeConectar() {}
   // Opens a group page from the configuration menus as a user would.
@@ -51,9 +74,4 @@ protected:
         if (f.cmd == c) v.push_back(f);
     return v;
   }
-
-  mainwin_test::PastaTemporaria pasta;
-  ecfemu::Emulator emu;
-  vcl::testing::Driver d;
-  TfmMainStation* fm = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "devlink/trace.h"
+#include "mainwin/emu_fixture.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/startup.h"
@@ -26,28 +27,11 @@ using Ponto = ecfemu::Point;
 
 namespace {
 
-class PontaAPonta : public ::testing::Test {
+class PontaAPonta : public JanelaComEmulador {
 protected:
-  void SetUp() override {
-    emu.Start();
-    setenv("ECFSTATION_PORTS", emu.SlavePath().c_str(), 1);
-    nomePorta = ExtractFileName(emu.SlavePath());
-    d.ScaleSleep(0.01);
-    LigaCamadaJanelas();
-    Application->SetTitle("Velqor Vimb QRV");
-    CriaFormularios();
-    fm = fmMainStation;
-    fm->Show();
-  }
   void TearDown() override {
     AppLogEnabled = false;
-    Application->DestroyForms();
-    unsetenv("ECFSTATION_PORTS");
-  }
-  void Conecta() {
-    d.Click(*fm->btPorta);
-    d.Select(*fm->cbPorta, nomePorta);
-    d.Click(*fm->btRun);
+    JanelaComEmulador::TearDown();
   }
   // Builds a read of the serial number (26/0 "15|4|") on the link.
   void PedeSerie() {
@@ -64,12 +48,6 @@ protected:
     return fm->Leds[i]->Picture()->Bitmap()->SaveToBytes() ==
            fm->imSt1->Picture()->Bitmap()->SaveToBytes();
   }
-
-  mainwin_test::PastaTemporaria pasta;
-  ecfemu::Emulator emu;
-  Driver d;
-  AnsiString nomePorta;
-  TfmMainStation* fm = nullptr;
 };
 
 std::string Hoje() {

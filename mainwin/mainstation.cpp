@@ -180,46 +180,36 @@ void TfmMainStation::CriaFiguras() {
 
 // ---------------------------------------------------------------- handler gate
 
-TNotifyEvent TfmMainStation::On(void (TfmMainStation::*handler)(TObject*)) {
-  return [this, handler](TObject* Sender) {
+void TfmMainStation::RodaHandler(const std::function<void()>& corpo) {
+  ++handlerDepth_;
+  struct Volta {
+    int& d;
+    ~Volta() { --d; }
+  } volta{handlerDepth_};  // counted down also when the body throws
+  corpo();
+}
+
+TNotifyEvent TfmMainStation::Recusavel(TNotifyEvent corpo) {
+  return [this, corpo](TObject* Sender) {
     if (LinkBusy()) {
       AppLog("Acao recusada: troca em andamento");
       return;
     }
-    ++handlerDepth_;
-    struct Volta {
-      int& d;
-      ~Volta() { --d; }
-    } volta{handlerDepth_};
-    (this->*handler)(Sender);
+    RodaHandler([&] { corpo(Sender); });
   };
 }
 
+TNotifyEvent TfmMainStation::On(void (TfmMainStation::*handler)(TObject*)) {
+  return Recusavel([this, handler](TObject* Sender) { (this->*handler)(Sender); });
+}
+
 TNotifyEvent TfmMainStation::On(std::function<void(TfmMainStation*)> fn) {
-  return [this, fn](TObject*) {
-    if (LinkBusy()) {
-      AppLog("Acao recusada: troca em andamento");
-      return;
-    }
-    ++handlerDepth_;
-    struct Volta {
-      int& d;
-      ~Volta() { --d; }
-    } volta{handlerDepth_};
-    fn(this);
-  };
+  return Recusavel([this, fn](TObject*) { fn(this); });
 }
 
 TNotifyEvent TfmMainStation::OnDeferred(void (TfmMainStation::*handler)(TObject*)) {
   return [this, handler](TObject* Sender) {
-    auto run = [this, handler, Sender] {
-      ++handlerDepth_;
-      struct Volta {
-        int& d;
-        ~Volta() { --d; }
-      } volta{handlerDepth_};
-      (this->*handler)(Sender);
-    };
+    auto run = [this, handler, Sender] { RodaHandler([&] { (this->*handler)(Sender); }); };
     if (LinkBusy() || handlerDepth_ > 0)
       QuandoLivre(run);
     else

@@ -547,6 +547,10 @@ private:
   void CriaPaginaFIN();           // config_fin.cpp
   void CriaFiguras();   // the hidden pictures of the exchange state and lamps
   void PendentesTimer(vcl::TObject* Sender);
+  // Runs a handler's body counted as running; Recusavel also refuses it
+  // while an exchange is under way.
+  void RodaHandler(const std::function<void()>& corpo);
+  vcl::TNotifyEvent Recusavel(vcl::TNotifyEvent corpo);
 
   std::vector<TGrupoConfig> grupos_;
   int handlerDepth_ = 0;
