@@ -1,4 +1,5 @@
-#include "users/docnum.h"
+// The taxpayer checks the dialogs and the settings import rely on.
+#include "devlink/helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,13 @@ TEST(ValidaCNPJCPF, ChecksDigitsOfEachForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.number) + (c.cnpj ? " cnpj" : " cpf"));
-    EXPECT_EQ(usrdoc::ValidaCNPJCPF(c.number, c.cnpj), c.valid);
+    EXPECT_EQ(ValidaCNPJCPF(c.number, c.cnpj), c.valid);
   }
 }
 
 TEST(OnlyDigits, KeepsDigitsInOrder) {
-  EXPECT_EQ(usrdoc::OnlyDigits("12.345-6/x"), "123456");
-  EXPECT_EQ(usrdoc::OnlyDigits("\xB9\xB2 abc"), "");  // superscript digits are not digits
+  EXPECT_EQ(OnlyDigits("12.345-6/x"), "123456");
+  EXPECT_EQ(OnlyDigits("\xB9\xB2 abc"), "");  // superscript digits are not digits
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "mainwin/formregistry.h"
 
 #include "users/consultausr.h"
-#include "users/docnum.h"
+#include "devlink/helpers.h"
 #include "vcl/imaging.h"
 
 using vcl::AnsiString;
@@ -215,9 +215,9 @@ bool TfmGravaUsr::ValidaUsr() {
     SetFixedText(UsrField(Usuario, i), kUsrColumns[i].width, t[i]);
   }
   auto cepOk = [](const AnsiString& s) {
-    return s.size() == 8 && usrdoc::OnlyDigits(s) == s;
+    return s.size() == 8 && OnlyDigits(s) == s;
   };
-  if (!usrdoc::ValidaCNPJCPF(t[0], true)) erros += "CNPJ inválido\r\n";
+  if (!ValidaCNPJCPF(t[0], true)) erros += "CNPJ inválido\r\n";
   if (todo && t[1].empty()) erros += "IE não informada\r\n";
   if (todo && t[3].empty()) erros += "Razão Social não informada\r\n";
   if (todo && t[5].empty()) erros += "Endereço não informado\r\n";
@@ -225,7 +225,7 @@ bool TfmGravaUsr::ValidaUsr() {
   if (todo && !cepOk(t[9])) erros += "CEP não informado\r\n";
   if (t[10].empty()) erros += "UF não informado\r\n";
   if (todo && t[13].empty()) erros += "Responsável não informado\r\n";
-  if (todo && !usrdoc::ValidaCNPJCPF(usrdoc::OnlyDigits(t[14]), false)) erros += "CPF do Responsável inválido\r\n";
+  if (todo && !ValidaCNPJCPF(OnlyDigits(t[14]), false)) erros += "CPF do Responsável inválido\r\n";
   if (erros.empty()) return true;
   Application->MessageBox(erros, "Velqor Vimb QRV", MB_OK | MB_ICONERROR);
   return false;

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "users/ciphers.h"
-#include "users/docnum.h"
+#include "devlink/helpers.h"
 #include "users/store.h"
 
 using vcl::AnsiString;
@@ -29,7 +29,7 @@ bool IsValidIdAut(const AnsiString& s) {
 }
 
 bool IsValidStationCnpj(const AnsiString& s) {
-  return s.size() == 14 && usrdoc::OnlyDigits(s) == s && usrdoc::ValidaCNPJCPF(s, true);
+  return s.size() == 14 && OnlyDigits(s) == s && ValidaCNPJCPF(s, true);
 }
 
 bool IsValidConfirmationWord(const AnsiString& s) {
