@@ -34,11 +34,7 @@ const char* const kGlyphCancelar[16] = {
 };
 
 void DesenhaGlyph(TPicture& pic, const char* const linhas[16], TColor cor) {
-  TBitmap* bmp = pic.Bitmap();
-  bmp->SetPixelFormat(TPixelFormat::pf24bit);
-  bmp->SetSize(16, 16);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) bmp->Canvas()->SetPixel(x, y, linhas[y][x] == '#' ? cor : RGB(255, 0, 255));
+  DrawPixelRows(*pic.Bitmap(), linhas, 16, 16, {{'#', cor}});
 }
 
 }  // namespace

@@ -34,23 +34,9 @@ const char* const kGlyphSalvar[16] = {
 };
 
 void DrawGlyph(TPicture& pic, const char* const rows[16]) {
-  TBitmap* bmp = pic.Bitmap();
-  bmp->SetPixelFormat(TPixelFormat::pf24bit);
-  bmp->SetSize(16, 16);
-  TCanvas* c = bmp->Canvas();
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      TColor cor;
-      switch (rows[y][x]) {
-        case '#': cor = RGB(64, 64, 64); break;
-        case 'w': cor = RGB(255, 255, 255); break;
-        case 'y': cor = RGB(240, 200, 80); break;
-        case 'b': cor = RGB(40, 90, 170); break;
-        case 'g': cor = RGB(200, 200, 200); break;
-        default: cor = RGB(255, 0, 255); break;
-      }
-      c->SetPixel(x, y, cor);
-    }
+  DrawPixelRows(*pic.Bitmap(), rows, 16, 16,
+                {{'#', RGB(64, 64, 64)}, {'w', RGB(255, 255, 255)}, {'y', RGB(240, 200, 80)},
+                 {'b', RGB(40, 90, 170)}, {'g', RGB(200, 200, 200)}});
 }
 
 }  // namespace

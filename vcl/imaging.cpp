@@ -626,4 +626,18 @@ const QImage* TImageList::Image(int i) const {
   return images_[size_t(i)].get();
 }
 
+void DrawPixelRows(TBitmap& bmp, const char* const rows[], int width, int height,
+                   std::initializer_list<TPixelColour> colours) {
+  bmp.SetPixelFormat(TPixelFormat::pf24bit);
+  bmp.SetSize(width, height);
+  TCanvas* c = bmp.Canvas();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      TColor cor = RGB(255, 0, 255);
+      for (const TPixelColour& pc : colours)
+        if (pc.ch == rows[y][x]) cor = pc.colour;
+      c->SetPixel(x, y, cor);
+    }
+}
+
 }  // namespace vcl

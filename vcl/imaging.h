@@ -10,6 +10,8 @@
 
 class QImage;
 
+#include <initializer_list>
+
 namespace vcl {
 
 class TBitmap;
@@ -143,5 +145,16 @@ private:
   int width_ = 16, height_ = 16;
   std::vector<std::unique_ptr<QImage>> images_;
 };
+
+// Draws a small picture given one character a pixel (rows of equal length)
+// as a 24-bit bitmap: each character takes its colour from the table, any
+// other character the see-through magenta RGB(255, 0, 255) (a glyph's bottom-left
+// pixel should be one of those).
+struct TPixelColour {
+  char ch;
+  TColor colour;
+};
+void DrawPixelRows(TBitmap& bmp, const char* const rows[], int width, int height,
+                   std::initializer_list<TPixelColour> colours);
 
 }  // namespace vcl

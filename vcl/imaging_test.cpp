@@ -307,3 +307,16 @@ TEST(ImageList, AddsPicturesAtItsSize) {
 }
 
 }  // namespace
+
+TEST(Bitmap, PixelRowsTakeTheirColoursAndLeaveTheRestSeeThrough) {
+  const char* const rows[2] = {"#.w", "x#w"};
+  TBitmap bmp;
+  DrawPixelRows(bmp, rows, 3, 2, {{'#', clRed}, {'w', clWhite}});
+  EXPECT_EQ(bmp.Width(), 3);
+  EXPECT_EQ(bmp.Height(), 2);
+  EXPECT_EQ(bmp.Canvas()->Pixel(0, 0), clRed);
+  EXPECT_EQ(bmp.Canvas()->Pixel(1, 0), RGB(255, 0, 255));
+  EXPECT_EQ(bmp.Canvas()->Pixel(2, 0), clWhite);
+  EXPECT_EQ(bmp.Canvas()->Pixel(0, 1), RGB(255, 0, 255));  // not in the table
+  EXPECT_EQ(bmp.Canvas()->Pixel(1, 1), clRed);
+}
