@@ -1,4 +1,4 @@
-#include "users/autcad.h"
+#include "users/storeowner.h"
 
 #include "mainwin/formregistry.h"
 #include "users/guitest_util.h"
