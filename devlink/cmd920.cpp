@@ -15,6 +15,9 @@ constexpr int kGraceSteps = 2;        // x 50 ms: class and code after 0x15/0x11
 constexpr int kStableRounds = 200;    // x 50 ms: a trickle of bytes does not keep RxStable forever
 constexpr double kBlockIdleMs = 10000;  // an incomplete block with no new byte for this long times out
 
+// GetSync's failures (a success is the sequence number, 0..255).
+constexpr int kSyncInvalid = -1, kSyncNoAnswer = -2, kSyncBusy = -3, kSyncWriteFailed = -4;
+
 }  // namespace
 
 TCmd920::TCmd920(const vcl::AnsiString& portName, TCLogView* asciiView, TCLogView* hexView,
@@ -203,11 +206,11 @@ void TCmd920::DecodeStatus(std::uint8_t a, std::uint8_t b) {
 int TCmd920::GetSync() {
   AppLog("GetSync");
   txBuf_[0] = SYN;
-  if (!WriteSerial(1)) return -4;
+  if (!WriteSerial(1)) return kSyncWriteFailed;
   for (int i = 0; i < kReplyPolls && RxCount() < 2; ++i) vcl::Sleep(50);
   if (RxCount() == 0) {
     Fail(255, 2, false);
-    return -2;
+    return kSyncNoAnswer;
   }
   ReadSerial(1);
   std::uint8_t first = rxBuf_[0];
@@ -216,25 +219,25 @@ int TCmd920::GetSync() {
   } else if (first == DC1) {
     if (TakeNow(2, 0) == 2) {
       Fail(rxBuf_[0], rxBuf_[1], false);
-      return -3;
+      return kSyncBusy;
     }
   }
   Fail(255, 1, true);
-  return -1;
+  return kSyncInvalid;
 }
 
 int TCmd920::SendCmd() {
   AppLog("SendCmd");
   ErrClass = 255;
   ErrCode = 0;
-  if (poisoned_) return 7;  // a refused parameter: nothing of this command goes out
+  if (poisoned_) return kSendWriteFailed;  // a refused parameter: nothing of this command goes out
   if (nextSeq_ == -1) {
     int seq = GetSync();
     switch (seq) {
-      case -4: return 7;
-      case -3: return 1;
-      case -2: return 3;
-      case -1: return 4;
+      case kSyncWriteFailed: return kSendWriteFailed;
+      case kSyncBusy: return kSendBusy;
+      case kSyncNoAnswer: return kSendNoAnswer;
+      case kSyncInvalid: return kSendInvalid;
       default: nextSeq_ = seq;
     }
   }
@@ -255,7 +258,7 @@ int TCmd920::SendCmd() {
   unsigned sum = 0;
   for (int i = 1; i < 6 + parLen_; ++i) sum += txBuf_[i];
   txBuf_[6 + parLen_] = static_cast<std::uint8_t>(sum);
-  if (!WriteSerial(parLen_ + 7)) return 7;
+  if (!WriteSerial(parLen_ + 7)) return kSendWriteFailed;
   if (recording_ && recBlockOpen_) RecCmdEnd();
 
   int polls = 0;
@@ -265,19 +268,19 @@ int TCmd920::SendCmd() {
   }
   if (RxCount() == 0) {
     Fail(255, 2, false);
-    return 3;
+    return kSendNoAnswer;
   }
   ReadSerial(1);
   std::uint8_t reply = rxBuf_[0];
-  if (reply == ACK) return 0;
+  if (reply == ACK) return kSendAck;
   if (reply == NAK || reply == DC1) {
     if (TakeNow(2, 0) == 2) {
       Fail(rxBuf_[0], rxBuf_[1], false);
-      return reply == NAK ? 2 : 1;
+      return reply == NAK ? kSendRefused : kSendBusy;
     }
   }
   Fail(255, 1, true);
-  return 4;
+  return kSendInvalid;
 }
 
 int TCmd920::GetResp(void* destination, int destSize) {
@@ -294,19 +297,19 @@ int TCmd920::GetResp(void* destination, int destSize) {
       blockState_ = 0;
       blockOffset_ = 0;
       Fail(255, 2, true);
-      return -3;
+      return kRespTimeout;
     }
   } else {
     ErrClass = 255;
     ErrCode = 0;
     if (lastBlock_) {
       dev_->Flush();
-      return -1;
+      return kRespEnd;
     }
     if (RxStable() < 6) {
       txBuf_[0] = ENQ;
       txBuf_[1] = static_cast<std::uint8_t>(blockNo_ & 0xFF);
-      if (!WriteSerial(2)) return -8;
+      if (!WriteSerial(2)) return kRespWriteFailed;
       int n = 0;
       for (int i = 0; i < kHeaderPolls && n < 6; ++i) {
         vcl::Sleep(50);
@@ -314,7 +317,7 @@ int TCmd920::GetResp(void* destination, int destSize) {
       }
       if (n < 6) {
         Fail(255, 2, true);
-        return -3;
+        return kRespTimeout;
       }
     }
     std::uint8_t hdr[11];
@@ -322,17 +325,17 @@ int TCmd920::GetResp(void* destination, int destSize) {
     std::memcpy(hdr, rxBuf_.data(), 6);
     if (hdr[0] == DC1) {
       Fail(hdr[1], hdr[2], false);
-      return -4;
+      return kRespBusy;
     }
     if (ReadSerial(5) < 5) {
       Fail(255, 2, true);
-      return -3;
+      return kRespTimeout;
     }
     std::memcpy(hdr + 6, rxBuf_.data(), 5);
     ++blockNo_;
     if (hdr[4] != 0) {
       Fail(hdr[4], hdr[5], true);
-      return -2;
+      return kRespError;
     }
     if (hdr[5] & 0x01) lastBlock_ = true;
     DecodeStatus(hdr[5], hdr[8]);
@@ -353,13 +356,13 @@ int TCmd920::GetResp(void* destination, int destSize) {
   blockOffset_ += data;
   if (!complete) {
     blockState_ = 1;
-    return -7;
+    return kRespIncomplete;
   }
   blockState_ = 0;
   blockOffset_ = 0;
   if (blockOverflow_) {
     Fail(255, 1, true);  // longer than the caller can hold: refused, never cut
-    return -2;
+    return kRespError;
   }
   return blockExpected_ - 1;
 }
@@ -388,21 +391,21 @@ bool TCmd920::RunQuery(int a, int b, vcl::AnsiString& lastBlock) {
   SetCmd(26, 0);
   AddParam(a);
   AddParam(b);
-  int r = 1;
+  int r = kSendBusy;
   for (int i = 0; i < 25; ++i) {
     r = SendCmd();
-    if (r != 1) break;
+    if (r != kSendBusy) break;
     vcl::Sleep(200);
   }
-  if (r != 0) return false;
+  if (r != kSendAck) return false;
   std::uint8_t buf[64];
   for (int i = 0; i < 25; ++i) {
     int g = GetResp(buf, sizeof buf);
-    if (g == -1) return true;
+    if (g == kRespEnd) return true;
     if (g >= 0) lastBlock.assign(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(g));
-    if (g == -4 || g == 6) {
-      vcl::Sleep(200);
-    } else if (g == -2 || g == -3 || g == -8) {
+    if (g == kRespBusy || g == 6) {
+      vcl::Sleep(200);  // busy, or a block of six data bytes: the printer is not ready yet
+    } else if (g == kRespError || g == kRespTimeout || g == kRespWriteFailed) {
       return false;
     }
   }

@@ -22,6 +22,26 @@
 // Title of a command number for the command recordings.
 vcl::AnsiString CmdTitle(std::uint8_t command);
 
+// What SendCmd returns; the numbers are the ones the exchange layer tests.
+enum SendCmdResult : int {
+  kSendAck = 0,          // acknowledged: the answer blocks can be read
+  kSendBusy = 1,         // busy, at synchronisation or as the reply
+  kSendRefused = 2,      // refused; ErrClass/ErrCode hold the printer's reason
+  kSendNoAnswer = 3,     // nothing came back in time
+  kSendInvalid = 4,      // something that is not a reply came back
+  kSendWriteFailed = 7,  // the bytes could not be written (or a parameter was refused)
+};
+
+// What GetResp returns besides the length (>= 0) of a complete block.
+enum GetRespResult : int {
+  kRespEnd = -1,           // no more blocks
+  kRespError = -2,         // the block carries an error (the printer's, or an invalid block)
+  kRespTimeout = -3,       // the block or its header did not come in time
+  kRespBusy = -4,          // the printer is busy: ask for the same block again
+  kRespIncomplete = -7,    // part of the block is still missing: call again
+  kRespWriteFailed = -8,   // the request could not be written
+};
+
 // Thrown by AddParam for a parameter that cannot be sent as built.
 class EParamError : public vcl::Exception {
   using vcl::Exception::Exception;
@@ -53,14 +73,13 @@ public:
   void AddParam(int value);
   void AddFw(const void* bytes, int count);
 
-  // 0 acknowledged, 1 busy, 2 refused, 3 no answer, 4 invalid answer, 7 write failure.
+  // One of SendCmdResult.
   int SendCmd();
   // One answer block (or the rest of one) into destination, which holds
-  // destSize bytes: L >= 0 a complete block of L data bytes, -1 no more
-  // blocks, -2 printer error, -3 time-out, -4 busy, -7 incomplete (call
-  // again), -8 request not written. A block longer than the destination is
-  // read to its end, kept out of the destination, and reported as -2 with the
-  // error "Resposta inválida!".
+  // destSize bytes: L >= 0 a complete block of L data bytes, otherwise one of
+  // GetRespResult. A block longer than the destination is read to its end,
+  // kept out of the destination, and reported as kRespError with the error
+  // "Resposta inválida!".
   int GetResp(void* destination, int destSize = kBufSize);
   vcl::AnsiString GetError();
 

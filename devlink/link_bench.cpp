@@ -78,15 +78,15 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> buf(TCmd920::kBufSize);
     std::size_t total = 0;
     int blocks = 0, r = 0;
-    if (sent == 0) {
+    if (sent == kSendAck) {
       // The exchange layer's reading loop: a short pause while a block is still arriving.
-      while ((r = link.GetResp(buf.data())) != -1) {
+      while ((r = link.GetResp(buf.data())) != kRespEnd) {
         if (r >= 0) {
           total += static_cast<std::size_t>(r);
           ++blocks;
-        } else if (r == -7) {
+        } else if (r == kRespIncomplete) {
           vcl::Sleep(50);
-        } else if (r == -4) {
+        } else if (r == kRespBusy) {
           vcl::Sleep(500);
         } else {
           break;
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     double cpu = CpuSeconds() - cpu0;
-    if (sent != 0 || r != -1 || total != kAnswer) {
+    if (sent != kSendAck || r != kRespEnd || total != kAnswer) {
       std::printf("transfer failed: SendCmd %d, last GetResp %d, %zu bytes: %s\n", sent, r, total,
                   link.GetError().c_str());
       status = 1;
