@@ -1,5 +1,5 @@
 // The taxpayer checks the dialogs and the settings import rely on.
-#include "devlink/helpers.h"
+#include "devlink/textcheck.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "mainwin/formregistry.h"
 
 #include "users/consultausr.h"
-#include "devlink/helpers.h"
+#include "devlink/textcheck.h"
 #include "vcl/imaging.h"
 
 using vcl::AnsiString;

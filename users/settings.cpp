@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "users/ciphers.h"
-#include "devlink/helpers.h"
+#include "devlink/textcheck.h"
 #include "users/store.h"
 
 using vcl::AnsiString;
