@@ -216,11 +216,12 @@ def build_cfop(files, log):
         if code not in rows:
             fail(f"CFOP {code} missing from the package")
         t = rows[code].replace(" ou produção rural", "").replace("desubstituição", "de substituição")
+        t = t.replace("atítulo", "a título")
         t = CFOP_EDITION.get(code, t)
         t = CFOP_EXACT.get(code, t)
         t = t[0].upper() + t[1:]
         out.append(f"{code} - {t}")
-    log.append("CFOP: removed ' ou produção rural'; fixed 'desubstituição' (2401, 2410); "
+    log.append("CFOP: removed ' ou produção rural'; fixed 'desubstituição' (2401, 2410) and 'atítulo' (7930); "
                "quotes and blanks cleaned; 1126 and 5210 as their twins; "
                f"{len(CFOP_EXACT)} rows set word for word")
     return out
@@ -535,7 +536,7 @@ def generate(outdir, refdata, log):
     write_file(outdir, "listas_curtas.cpp", [(sym, SHORT_LISTS[k]) for sym, k in short],
                "the eight short lists, given in full", [])
     write_file(outdir, "lista_cfop.cpp", [("kCfop", build_cfop(pk["cfop"], log))], src("cfop"),
-               ["Repaired: merged rows split, stray quotes and blanks, one typo; edition wording."])
+               ["Repaired: merged rows split, stray quotes and blanks, two typos; edition wording."])
     write_file(outdir, "lista_municipios.cpp", [("kMunicipios", build_municipios(pk["municipios"], log))],
                src("municipios") + ", dadosOriginais.txt",
                ["Deduplicated by code, six later municipalities dropped, sorted by state and name."])

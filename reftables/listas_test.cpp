@@ -658,6 +658,11 @@ TEST(ListaCfop, ExactRows) {
   EXPECT_EQ(titulo("3949"), titulo("2949"));
   EXPECT_EQ(titulo("5931").size(), 303u);
   EXPECT_EQ(titulo("6931"), titulo("5931"));
+  // The return of a temporary admission reads "a título", as its entry twin.
+  EXPECT_EQ(titulo("7930"),
+            "Lançamento efetuado a título de devolução de bem cuja entrada tenha ocorrido sob amparo de regime "
+            "especial aduaneiro de admissão temporária");
+  EXPECT_EQ(titulo("3930").substr(0, 30), titulo("7930").substr(0, 30));
 }
 
 TEST(ListaCfop, Statistics) {
