@@ -25,7 +25,8 @@
  *   receipt open, sale, payment, close, cancel   30 s
  *   X reading and Z reduction                   180 s (the printer prints meanwhile)
  *   iImprimirTexto_ZENT_VelqorFramework           1 s plus the time the bytes take
- *                                                 on the line at its speed
+ *                                                 on the line at its speed, then
+ *                                                 300 ms for each status read
  *   product and setting calls                     immediate
  *
  * Fiscal product ("FISCAL"): the printer link protocol (sync 0x16, framed
@@ -54,7 +55,8 @@
  * 9600); other keys are accepted and kept.
  *
  * Trace: with VELQOR_LOG=<file>, one line per call is appended: function,
- * arguments (non-printable bytes in hex), result, bytes sent and received.
+ * arguments (non-printable bytes in hex), result, bytes sent and received
+ * (the first 4096 in hex, then the count of the others).
  *
  * On a real fiscal printer the X reading, the Z reduction and the test receipt
  * have fiscal effects: the Z reduction closes the fiscal day for good.
@@ -82,7 +84,9 @@ VELQORFW_API int rRetornarInformacao_ECF_Velqor(const char* indice, char* retorn
 VELQORFW_API int rVerificarReducaoZ_ECF_Velqor(char* retorno);
 VELQORFW_API int iLeituraX_ECF_Velqor(void);
 VELQORFW_API int iCFAbrirPadrao_ECF_Velqor(void);
-/* aliquota ("I1", "T1"...), valor ("1,00"), codigo, descricao */
+/* aliquota ("I1", "T1"...), valor ("1,00"), codigo, descricao. A sale that
+ * would carry the receipt's total past 92,233,720,368,547,758.07 is refused
+ * (-2) before anything is sent. */
 VELQORFW_API int iCFVenderResumido_ECF_Velqor(const char* aliquota, const char* valor,
                                               const char* codigo, const char* descricao);
 VELQORFW_API int iCFTotalizarCupomPadrao_ECF_Velqor(void);

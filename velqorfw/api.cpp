@@ -3,7 +3,9 @@
 #define VELQORFW_BUILDING 1
 #include "velqorfw/VelqorFramework.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -177,31 +179,37 @@ long long readCoo() {
 
 // ---- searches --------------------------------------------------------------
 
+// One status byte (0xx1xx10) after DLE EOT n, waited for until `end`; -1 when
+// none came. Other bytes are skipped, but never past the deadline.
+int readZentStatus(std::uint8_t n, Deadline end) {
+    auto& s = state();
+    s.port.discardInput();
+    const std::uint8_t q[3] = {0x10, 0x04, n};
+    if (!s.port.write(q, 3, end)) return -1;
+    std::uint8_t b = 0;
+    while (!passed(end) && s.port.read(&b, 1, end) == 1)
+        if ((b & 0x93) == 0x12) return b;
+    return -1;
+}
+
+// Each probe gets its own wait, clipped to what is left of the search.
 bool probeFiscal(const std::string& path, int baud, Deadline end) {
     auto& s = state();
-    if (!s.port.open(path, baud)) return false;
-    int wait = kFiscalProbeMs;
+    int wait = std::min(kFiscalProbeMs, msLeft(end));
+    if (wait <= 0 || !s.port.open(path, baud)) return false;
     if (!s.link.sync(wait)) return false;
     // A model read confirms that a fiscal printer answers the protocol.
-    Limits lim{1000, 1000, 1000, 2000};
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left < lim.totalMs) lim.totalMs = left > 0 ? static_cast<int>(left) : 0;
+    Limits lim{1000, 1000, 1000, std::min(2000, msLeft(end))};
     if (lim.totalMs <= 0) return false;
     Reply r = s.link.exec(26, 0, params({"15", "2"}), lim);
     std::string model;
     return r.ok() && r.firstField(model);
 }
 
-bool probeZent(int waitMs) {
+bool probeZent(const std::string& path, int baud, Deadline end) {
     auto& s = state();
-    s.port.discardInput();
-    const std::uint8_t q[3] = {0x10, 0x04, 0x01};
-    Deadline end = after(waitMs);
-    if (!s.port.write(q, 3, end)) return false;
-    std::uint8_t b = 0;
-    while (s.port.read(&b, 1, end) == 1)
-        if ((b & 0x93) == 0x12) return true;  // 0xx1xx10: a printer status byte
-    return false;
+    int wait = std::min(kZentProbeMs, msLeft(end));
+    return wait > 0 && s.port.open(path, baud) && readZentStatus(1, after(wait)) >= 0;
 }
 
 // Ports that could not be opened, for the trace: "path (errno)" each.
@@ -219,7 +227,7 @@ int search(Product want, const char* speedKey, Probe probe) {
     const Deadline end = after(kSearchMs);
     for (const auto& path : candidatePorts()) {
         for (int baud : speedsToTry(settingSpeed(speedKey))) {
-            if (passed(end)) break;
+            if (msLeft(end) <= 0) break;
             if (probe(path, baud, end)) {
                 s.found = true;
                 return OK;
@@ -239,18 +247,7 @@ int search(Product want, const char* speedKey, Probe probe) {
 
 // ---- non-fiscal print ------------------------------------------------------
 
-// One status byte after DLE EOT n; -1 when none came.
-int zentStatus(std::uint8_t n) {
-    auto& s = state();
-    s.port.discardInput();
-    const std::uint8_t q[3] = {0x10, 0x04, n};
-    Deadline end = after(kStatusMs);
-    if (!s.port.write(q, 3, end)) return -1;
-    std::uint8_t b = 0;
-    while (s.port.read(&b, 1, end) == 1)
-        if ((b & 0x93) == 0x12) return b;
-    return -1;
-}
+int zentStatus(std::uint8_t n) { return readZentStatus(n, after(kStatusMs)); }
 
 }  // namespace
 }  // namespace velqorfw
@@ -296,8 +293,7 @@ int regAlterarValor_Velqor(const char* chave, const char* valor) {
 int eBuscarPortaVelocidade_ECF_Velqor(void) {
     auto& s = state();
     std::lock_guard<std::recursive_mutex> g(s.lock);
-    int res = search(Product::Fiscal, "ECF\\Velocidade",
-                     [](const std::string& path, int baud, Deadline end) { return probeFiscal(path, baud, end); });
+    int res = search(Product::Fiscal, "ECF\\Velocidade", probeFiscal);
     return traced("eBuscarPortaVelocidade_ECF_Velqor", (s.found ? s.port.path() : "") + g_skipped, res);
 }
 
@@ -376,17 +372,18 @@ int iCFVenderResumido_ECF_Velqor(const char* aliquota, const char* valor, const 
         !parseAmount(valor, digits, decimals) || digits == "0")
         return traced("iCFVenderResumido_ECF_Velqor", args, BAD_CALL);
     if (!fiscalReady()) return traced("iCFVenderResumido_ECF_Velqor", args, NO_PRINTER);
+    // Quantity 1: the item's total is the price rounded to cents (at most 15
+    // digits, so this fits). A sale that would carry the receipt's total past
+    // what the library can hold is refused before anything is sent.
+    long long cents = std::atoll(digits.c_str());
+    for (int d = decimals; d < 2; ++d) cents *= 10;
+    for (int d = decimals; d > 2; --d) cents = (cents + (d == 3 ? 5 : 0)) / 10;
+    if (cents > LLONG_MAX - s.soldCents) return traced("iCFVenderResumido_ECF_Velqor", args, BAD_CALL);
     Reply r = s.link.exec(2, 0,
                           params({codigo, descricao, aliquota, "UN", "1", "0", digits, std::to_string(decimals), "A"}),
                           kDocument);
     int res = fromOutcome(r);
-    if (res == OK) {
-        // Quantity 1: the item's total is the price rounded to cents.
-        long long v = std::atoll(digits.c_str());
-        for (int d = decimals; d < 2; ++d) v *= 10;
-        for (int d = decimals; d > 2; --d) v = (v + (d == 3 ? 5 : 0)) / 10;
-        s.soldCents += v;
-    }
+    if (res == OK) s.soldCents += cents;
     return traced("iCFVenderResumido_ECF_Velqor", args, res);
 }
 
@@ -469,10 +466,7 @@ int iReducaoZ_ECF_Velqor(const char* data, const char* hora) {
 int eBuscarPortaVelocidade_ZENT_VelqorFramework(void) {
     auto& s = state();
     std::lock_guard<std::recursive_mutex> g(s.lock);
-    int res = search(Product::Zent, "ZENT\\Velocidade", [](const std::string& path, int baud, Deadline) {
-        auto& st = state();
-        return st.port.open(path, baud) && probeZent(kZentProbeMs);
-    });
+    int res = search(Product::Zent, "ZENT\\Velocidade", probeZent);
     return traced("eBuscarPortaVelocidade_ZENT_VelqorFramework", (s.found ? s.port.path() : "") + g_skipped, res);
 }
 

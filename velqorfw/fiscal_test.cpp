@@ -204,6 +204,21 @@ TEST_F(FiscalTest, RefusalsAndErrorsAreFailures) {
     EXPECT_EQ(flag("57"), "0");
 }
 
+TEST_F(FiscalTest, SaleTotalThatWouldNotFitIsRefusedBeforeSending) {
+    ASSERT_EQ(findPrinter(), 1);
+    ASSERT_EQ(iCFAbrirPadrao_ECF_Velqor(), 1);
+    // The largest price (15 digits) is 99,999,999,999,999,900 cents: 92 of them
+    // fit in the total, a 93rd would not.
+    for (int i = 0; i < 92; ++i) ASSERT_EQ(iCFVenderResumido_ECF_Velqor("I1", "999999999999999", "123", "Teste"), 1) << i;
+    EXPECT_EQ(iCFVenderResumido_ECF_Velqor("I1", "999999999999999", "123", "Teste"), -2);
+    EXPECT_EQ(framesOf(2).size(), 92u);
+    // What still fits is sold: the refusal is exact, not the end of the receipt.
+    EXPECT_EQ(iCFVenderResumido_ECF_Velqor("I1", "100,00", "123", "Teste"), 1);
+    EXPECT_EQ(framesOf(2).size(), 93u);
+    EXPECT_EQ(iCFTotalizarCupomPadrao_ECF_Velqor(), 1);
+    EXPECT_EQ(iCFCancelar_ECF_Velqor(), 1);
+}
+
 TEST_F(FiscalTest, GarbledReplyFailsAndTheNextCallResynchronises) {
     ASSERT_EQ(findPrinter(), 1);
     emu.Inject(Point::FrameReply, Fault::Garbage().For(26, 0));

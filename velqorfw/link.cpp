@@ -38,7 +38,8 @@ bool Link::sync(int waitMs) {
     Deadline end = after(waitMs);
     if (!port_.write(&s, 1, end)) return false;
     std::uint8_t b = 0;
-    while (port_.read(&b, 1, end) == 1) {
+    // The deadline is checked per byte: a line that keeps sending must not hold the wait open.
+    while (!passed(end) && port_.read(&b, 1, end) == 1) {
         if (b == SYN) {
             if (port_.read(&b, 1, earliest(after(200), end)) != 1) return false;
             nextSeq_ = b;

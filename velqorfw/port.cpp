@@ -28,24 +28,28 @@ speed_t toSpeed(int baud) {
     }
 }
 
+}  // namespace
+
 int msLeft(Deadline until) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left < 0) return 0;
     return left > 60000 ? 60000 : static_cast<int>(left);
 }
 
-void hexTo(std::string& out, char dir, const std::uint8_t* p, std::size_t n) {
-    if (n == 0) return;
+void Port::record(char dir, const std::uint8_t* p, std::size_t n) {
+    std::size_t room = kTraceBytes - shown_;
+    std::size_t take = n < room ? n : room;
+    unshown_ += n - take;
+    if (take == 0) return;
     char buf[4];
-    out += dir;
-    for (std::size_t i = 0; i < n; ++i) {
+    traffic_ += dir;
+    for (std::size_t i = 0; i < take; ++i) {
         std::snprintf(buf, sizeof buf, "%02X", p[i]);
-        out += buf;
+        traffic_ += buf;
     }
-    out += ' ';
+    traffic_ += ' ';
+    shown_ += take;
 }
-
-}  // namespace
 
 Port::~Port() { close(); }
 
@@ -75,7 +79,7 @@ bool Port::open(const std::string& path, int baud) {
     int bits = TIOCM_DTR | TIOCM_RTS;
     (void)::ioctl(fd_, TIOCMBIC, &bits);
     ::tcflush(fd_, TCIOFLUSH);
-    traffic_.clear();
+    takeTraffic();
     return true;
 }
 
@@ -135,7 +139,7 @@ bool Port::write(const void* data, std::size_t n, Deadline until) {
         pollfd pf{fd_, POLLOUT, 0};
         ::poll(&pf, 1, std::min(msLeft(until), 50));
     }
-    hexTo(traffic_, '>', p, done);
+    record('>', p, done);
     return done == n;
 }
 
@@ -146,6 +150,7 @@ std::size_t Port::read(std::uint8_t* out, std::size_t n, Deadline until) {
         ssize_t r = ::read(fd_, out + got, n - got);
         if (r > 0) {
             got += static_cast<std::size_t>(r);
+            if (passed(until)) break;
             continue;
         }
         if (r < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
@@ -159,7 +164,7 @@ std::size_t Port::read(std::uint8_t* out, std::size_t n, Deadline until) {
         if (rc > 0 && (pf.revents & (POLLHUP | POLLERR)) && !(pf.revents & POLLIN))
             ::usleep(10000);
     }
-    hexTo(traffic_, '<', out, got);
+    record('<', out, got);
     return got;
 }
 
@@ -177,13 +182,15 @@ void Port::discardInput() {
     if (fd_ < 0) return;
     ::tcflush(fd_, TCIFLUSH);
     std::uint8_t junk[256];
-    while (::read(fd_, junk, sizeof junk) > 0) {
+    for (int i = 0; i < 64 && ::read(fd_, junk, sizeof junk) > 0; ++i) {
     }
 }
 
 std::string Port::takeTraffic() {
     std::string t;
     t.swap(traffic_);
+    if (unshown_ > 0) t += "(" + std::to_string(unshown_) + " bytes more)";
+    shown_ = unshown_ = 0;
     return t;
 }
 

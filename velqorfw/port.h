@@ -16,6 +16,8 @@ using Deadline = Clock::time_point;
 inline Deadline after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 inline Deadline earliest(Deadline a, Deadline b) { return a < b ? a : b; }
 inline bool passed(Deadline d) { return Clock::now() >= d; }
+// Whole milliseconds left before `d` (0 once it passed, at most one minute).
+int msLeft(Deadline d);
 
 class Port {
 public:
@@ -34,13 +36,20 @@ public:
     int lastError() const { return err_; }
 
     bool write(const void* data, std::size_t n, Deadline until);
-    // Reads until `n` bytes came or the deadline passed; returns the count read.
+    // Reads until `n` bytes came or the deadline passed, whichever is first,
+    // even on a line that never stops sending; returns the count read. Bytes
+    // already waiting are taken even when the deadline has passed, so callers
+    // that skip bytes one by one check the deadline themselves.
     std::size_t read(std::uint8_t* out, std::size_t n, Deadline until);
     // Waits until the bytes written have left the driver (bounded).
     bool drain(Deadline until);
+    // Drops what is waiting; on a line that keeps sending it gives up after a
+    // bounded amount, the reads that follow skip the rest within their deadline.
     void discardInput();
 
-    // Every byte that crossed the port since the last call (for the trace).
+    // The bytes that crossed the port since the last call, for the trace: the
+    // first kTraceBytes in hex, then how many more went unshown.
+    static constexpr std::size_t kTraceBytes = 4096;
     std::string takeTraffic();
 
 private:
@@ -48,7 +57,9 @@ private:
     int baud_ = 0;
     int err_ = 0;
     std::string path_;
+    void record(char dir, const std::uint8_t* p, std::size_t n);
     std::string traffic_;
+    std::size_t shown_ = 0, unshown_ = 0;
 };
 
 // Ports to try, in order: VELQOR_PORTS (colon-separated paths) when set,

@@ -2,13 +2,18 @@
 // pseudo-terminal, and the limits of both searches on lines with no printer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <string>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "velqorfw/VelqorFramework.h"
 #include "velqorfw/testsupport/escpos_decoder.h"
@@ -23,6 +28,58 @@ using Ms = std::chrono::milliseconds;
 Ms elapsed(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - t0);
 }
+
+// What a loaded machine may add to a limit before a call is judged late.
+const Ms kMargin(1500);
+
+// Runs one library call and returns how long it took. A call still running
+// well past its limit ends the test program: a wait without end must fail,
+// not hang the suite.
+template <class Call>
+Ms timed(Ms limit, Call call) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        while (!done && elapsed(t0) < limit + Ms(20000)) std::this_thread::sleep_for(Ms(50));
+        if (!done) {
+            std::fprintf(stderr, "library call still running after %lld ms\n", static_cast<long long>(elapsed(t0).count()));
+            std::abort();
+        }
+    });
+    call();
+    Ms took = elapsed(t0);
+    done = true;
+    watchdog.join();
+    return took;
+}
+
+std::string readFile(const std::string& path) {
+    std::string all;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+        std::fclose(f);
+    }
+    return all;
+}
+
+// A trace file in a folder of the test's own, removed with it.
+struct TraceFile {
+    TraceFile() {
+        char tmpl[] = "/tmp/velqorfw-trace-XXXXXX";
+        if (::mkdtemp(tmpl)) dir = tmpl;
+        path = dir + "/trace.txt";
+        ::setenv("VELQOR_LOG", path.c_str(), 1);
+    }
+    ~TraceFile() {
+        ::unsetenv("VELQOR_LOG");
+        std::remove(path.c_str());
+        ::rmdir(dir.c_str());
+    }
+    std::string text() const { return readFile(path); }
+    std::string dir, path;
+};
 
 class ZentTest : public ::testing::Test {
 protected:
@@ -203,28 +260,81 @@ TEST_F(ZentTest, FiscalCallsWithoutAPrinterWriteNothing) {
 }
 
 TEST_F(ZentTest, TraceFileGetsOneLinePerCall) {
-    char dir[] = "/tmp/velqorfw-trace-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/trace.txt";
-    ::setenv("VELQOR_LOG", file.c_str(), 1);
+    TraceFile trace;
     ASSERT_EQ(findPrinter(), 1);
     EXPECT_EQ(iImprimirTexto_ZENT_VelqorFramework("<b>Ol\xE1</b>", 0), 1);
-    ::unsetenv("VELQOR_LOG");
-    std::string all;
-    if (FILE* f = std::fopen(file.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-        std::fclose(f);
-    }
+    const std::string all = trace.text();
     EXPECT_NE(all.find("eDefinirProduto_Velqor(\"ZENT\") = 1"), std::string::npos) << all;
     EXPECT_NE(all.find("eBuscarPortaVelocidade_ZENT_VelqorFramework(" + sink.slavePath() + ") = 1 >100401 <12"),
               std::string::npos) << all;
     // Non-ASCII argument bytes in hex; the bytes sent and the status answers.
     EXPECT_NE(all.find("iImprimirTexto_ZENT_VelqorFramework(\"<b>Ol\\xE1</b>\", 0) = 1 >1B401B7410"), std::string::npos)
         << all;
-    std::remove(file.c_str());
-    ::rmdir(dir);
+}
+
+// A line that never stops sending: both searches still end within their
+// limit, and the trace keeps only a bounded part of what came.
+TEST_F(ZentTest, SearchesEndOnALineThatKeepsSending) {
+    sink.setAnswering(false);
+    sink.setChatter(true);
+    TraceFile trace;
+    struct Case { const char* product; const char* speedKey; int (*search)(); };
+    const Case cases[] = {
+        {"FISCAL", "ECF\\Velocidade", eBuscarPortaVelocidade_ECF_Velqor},
+        {"ZENT", "ZENT\\Velocidade", eBuscarPortaVelocidade_ZENT_VelqorFramework},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        eDefinirProduto_Velqor(c.product);
+        regAlterarValor_Velqor(c.speedKey, "115200");
+        int r = 0;
+        EXPECT_LE(timed(Ms(10000), [&] { r = c.search(); }), Ms(10000) + kMargin);
+        EXPECT_NE(r, 1);
+    }
+    const std::string all = trace.text();
+    for (const char* fn : {"eBuscarPortaVelocidade_ECF_Velqor(", "eBuscarPortaVelocidade_ZENT_VelqorFramework("}) {
+        std::size_t at = all.find(fn);
+        ASSERT_NE(at, std::string::npos) << fn;
+        std::size_t end = all.find('\n', at);
+        const std::string line = all.substr(at, end - at);
+        // Each byte read one by one takes 4 characters ("<41 "): the shown part is capped.
+        EXPECT_LT(line.size(), 4 * 4096u + 200u) << fn;
+        EXPECT_NE(line.find("bytes more)"), std::string::npos) << fn;
+    }
+}
+
+TEST_F(ZentTest, PrintEndsOnALineThatKeepsSending) {
+    ASSERT_EQ(findPrinter(), 1);
+    sink.setAnswering(false);
+    sink.setChatter(true);
+    int r = 0;
+    // 1 s for the text, 300 ms for each of the two status reads.
+    EXPECT_LE(timed(Ms(1600), [&] { r = iImprimirTexto_ZENT_VelqorFramework("<b>texto</b>", 0); }),
+              Ms(1600) + kMargin);
+    EXPECT_NE(r, 1);
+}
+
+// Many ports with nothing behind them: each probe is clipped to the time left.
+TEST(SearchLimit, ManySilentPortsEndAtTheLimit) {
+    std::vector<std::unique_ptr<Pty>> ports;
+    std::string list;
+    for (int i = 0; i < 16; ++i) {
+        ports.push_back(std::make_unique<Pty>());
+        list += (list.empty() ? "" : ":") + ports.back()->slavePath();
+    }
+    ::setenv("VELQOR_PORTS", list.c_str(), 1);
+    struct Case { const char* product; int (*search)(); };
+    for (const Case& c : {Case{"FISCAL", eBuscarPortaVelocidade_ECF_Velqor},
+                          Case{"ZENT", eBuscarPortaVelocidade_ZENT_VelqorFramework}}) {
+        SCOPED_TRACE(c.product);
+        eDefinirProduto_Velqor(c.product);
+        int r = 0;
+        Ms took = timed(Ms(10000), [&] { r = c.search(); });
+        EXPECT_NE(r, 1);
+        EXPECT_GE(took, Ms(9900));  // 16 ports x 5 speeds need more than the limit
+        EXPECT_LE(took, Ms(10000) + kMargin);
+    }
+    eDefinirProduto_Velqor(nullptr);
 }
 
 TEST(Product, UnknownProductIsRefused) {

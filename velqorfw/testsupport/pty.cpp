@@ -47,10 +47,14 @@ void PrinterSink::clear() {
 }
 
 void PrinterSink::serve() {
+    const std::string noise(4096, 'A');
     while (!stop_) {
-        pollfd pf{pty_.master(), POLLIN, 0};
+        // Chatter keeps the line's buffer full, so a reader never finds it empty.
+        pollfd pf{pty_.master(), static_cast<short>(chatter_ ? POLLIN | POLLOUT : POLLIN), 0};
         int rc = ::poll(&pf, 1, 20);
         if (rc <= 0) continue;
+        if (pf.revents & POLLOUT) (void)!::write(pty_.master(), noise.data(), noise.size());
+        if (!(pf.revents & (POLLIN | POLLHUP | POLLERR))) continue;
         char buf[4096];
         ssize_t n = ::read(pty_.master(), buf, sizeof buf);
         if (n <= 0) {

@@ -26,7 +26,8 @@ private:
 };
 
 // A non-fiscal receipt printer on a pty: keeps every byte it receives and
-// answers the real-time status queries DLE EOT 1 and DLE EOT 4.
+// answers the real-time status queries DLE EOT 1 and DLE EOT 4. It can also
+// play a silent line or one that never stops sending.
 class PrinterSink {
 public:
     PrinterSink();
@@ -36,6 +37,8 @@ public:
     void setAnswering(bool on) { answering_ = on; }   // false: a silent line
     void setOffline(bool on) { offline_ = on; }
     void setPaperEnd(bool on) { paperEnd_ = on; }
+    // true: the line keeps sending stray bytes ("A", no status byte) in small pieces.
+    void setChatter(bool on) { chatter_ = on; }
 
     // Every byte received so far (status queries included).
     std::string received() const;
@@ -45,7 +48,7 @@ public:
 private:
     void serve();
     Pty pty_;
-    std::atomic<bool> stop_{false}, answering_{true}, offline_{false}, paperEnd_{false};
+    std::atomic<bool> stop_{false}, answering_{true}, offline_{false}, paperEnd_{false}, chatter_{false};
     std::atomic<int> queries_{0};
     mutable std::mutex mu_;
     std::string got_;
