@@ -1,6 +1,8 @@
 #include "users/gravausr.h"
 #include "mainwin/formregistry.h"
 
+#include <cstring>
+
 #include "users/consultausr.h"
 #include "devlink/textcheck.h"
 #include "vcl/imaging.h"
@@ -162,6 +164,8 @@ void TfmGravaUsr::Limpa() {
   for (auto* e : entries_) e->SetText("");
 }
 
+void TfmGravaUsr::ZeraUsuario() { std::memset(&Usuario, 0, sizeof Usuario); }
+
 void TfmGravaUsr::FormShow(TObject*) { meGravaUsrCNPJ->SetFocus(); }
 
 void TfmGravaUsr::btGravaUsrNewClick(TObject*) {
@@ -180,7 +184,7 @@ void TfmGravaUsr::btGravaUsrSaveClick(TObject*) {
   if (!ValidaUsr()) return;
   // The store says when it did not take the record: a save that failed
   // must not look like one that worked.
-  if (!fmAutCad || fmAutCad->SetUsr(Usuario))
+  if (!fmAutCad || !fmAutCad->SetUsr(Usuario))
     Application->MessageBox("Não foi possível gravar o usuário em VXQRV.dat.", "Erro",
                             MB_OK | MB_ICONERROR);
 }

@@ -18,6 +18,7 @@ public:
 
   int Mostra(int modo);  // 1 after Ok with a valid record, 2 Cancelar
   void Limpa();          // empties the fifteen entries
+  void ZeraUsuario();    // Usuario back to zero bytes, as for a newly connected printer
   bool ValidaUsr();      // rebuilds Usuario from the entries; true when every rule passed
 
   vcl::TLabel* lbTitulo;

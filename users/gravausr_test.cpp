@@ -93,6 +93,11 @@ TEST_F(GravaUsrTest, AValidRecordIsTakenAsTyped) {
   EXPECT_STREQ(u.Tel, "11987654321");
   EXPECT_STREQ(u.ResCPF, "123.456.789-09");  // trimmed, punctuation kept
   EXPECT_STREQ(u.NomeFantasia, "");
+  // A new connection forgets the record, every byte of it; the entries are
+  // Limpa's business.
+  fmGravaUsr->ZeraUsuario();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&u), sizeof u), std::string(sizeof u, '\0'));
+  EXPECT_EQ(fmGravaUsr->meGravaUsrCNPJ->Text(), "11222333000181");
 }
 
 TEST_F(GravaUsrTest, BadDocumentNumbersAreRefused) {
@@ -166,7 +171,7 @@ TEST_F(GravaUsrTest, OpenFindsAStoredRecordByCnpj) {
                             "Rua A, 1", "Sala 2", "Campinas", "123", "13010000", "SP", "1932324444",
                             "a@b.com", "Res Nome", "123.456.789-09"};
   for (int i = 0; i < 15; ++i) SetFixedText(UsrField(stored, i), kUsrColumns[i].width, values[i]);
-  ASSERT_FALSE(fmAutCad->SetUsr(stored));
+  ASSERT_TRUE(fmAutCad->SetUsr(stored));
   TfmConsultaUsr& c = *fmConsultaUsr;
   drv().Modal("fmGravaUsr", [&](TForm&) {
     drv().Modal("fmConsultaUsr", [&](TForm&) {
@@ -194,7 +199,7 @@ TEST_F(GravaUsrTest, OpenFindsAStoredRecordByCnpj) {
 }
 
 TEST_F(GravaUsrTest, ChangingTheCnpjAfterASearchDisablesOkAndCancelKeepsTheEntries) {
-  ASSERT_FALSE(fmAutCad->SetUsr([] {
+  ASSERT_TRUE(fmAutCad->SetUsr([] {
     _stUsr u{};
     SetFixedText(u.CNPJ, sizeof u.CNPJ, "11222333000181");
     SetFixedText(u.RazaoSocial, sizeof u.RazaoSocial, "Loja");

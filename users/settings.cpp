@@ -1,5 +1,6 @@
 #include "users/settings.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "users/ciphers.h"
@@ -11,6 +12,9 @@ using vcl::AnsiString;
 namespace {
 
 const AnsiString kPrefix = "ecfstation.ini: ";
+// Lines that are not settings at all are listed up to this many, then
+// counted; a refused value is always listed (once per text).
+constexpr size_t kMaxLineErrors = 20;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -48,6 +52,13 @@ bool IsValidHostName(const AnsiString& s) {
 
 TEcfSettings ParseSettings(const AnsiString& text) {
   TEcfSettings out;
+  size_t lineErrors = 0;
+  auto lineError = [&](const AnsiString& e) {
+    if (++lineErrors <= kMaxLineErrors) out.Errors.push_back(e);
+  };
+  auto refused = [&](const AnsiString& e) {
+    if (std::find(out.Errors.begin(), out.Errors.end(), e) == out.Errors.end()) out.Errors.push_back(e);
+  };
   AnsiString section;
   int lineNo = 0;
   size_t pos = 0;
@@ -61,18 +72,18 @@ TEcfSettings ParseSettings(const AnsiString& text) {
     const AnsiString where = "ecfstation.ini, linha " + vcl::IntToStr(lineNo) + ": ";
     if (line.front() == '[') {
       if (line.back() != ']') {
-        out.Errors.push_back(where + "seção mal formada");
+        lineError(where + "seção mal formada");
         section.clear();
         continue;
       }
       section = vcl::UpperCase(vcl::Trim(line.substr(1, line.size() - 2)));
       if (section != "ONLINE" && section != "ESTACAO" && section != "PALAVRAS")
-        out.Errors.push_back(where + "seção desconhecida");
+        lineError(where + "seção desconhecida");
       continue;
     }
     const size_t eq = line.find('=');
     if (eq == AnsiString::npos) {
-      out.Errors.push_back(where + "linha não reconhecida");
+      lineError(where + "linha não reconhecida");
       continue;
     }
     const AnsiString key = vcl::UpperCase(vcl::Trim(line.substr(0, eq)));
@@ -81,36 +92,41 @@ TEcfSettings ParseSettings(const AnsiString& text) {
       if (IsValidHostName(value))
         out.OnlineHost = value;
       else
-        out.Errors.push_back(kPrefix + "Host inválido (nome ou endereço IPv4)");
+        refused(kPrefix + "Host inválido (nome ou endereço IPv4)");
     } else if (section == "ESTACAO" && key == "IDAUT") {
       if (IsValidIdAut(value))
         out.IdAut = value;
       else
-        out.Errors.push_back(kPrefix + "IdAut inválido (6 caracteres, sem espaços)");
+        refused(kPrefix + "IdAut inválido (6 caracteres, sem espaços)");
     } else if (section == "ESTACAO" && key == "CNPJ") {
       if (IsValidStationCnpj(value))
         out.CNPJ = value;
+      else if (value.size() == 14 && OnlyDigits(value) == value &&
+               value.find_first_not_of(value[0]) != AnsiString::npos)
+        refused(kPrefix + "CNPJ inválido (dígitos verificadores incorretos)");
       else
-        out.Errors.push_back(kPrefix + "CNPJ inválido (14 dígitos, sem pontuação)");
+        refused(kPrefix + "CNPJ inválido (14 dígitos, sem pontuação)");
     } else if (section == "ESTACAO" && key == "CH") {
       if (IsHexKeyText(value))
         out.CH = value;
       else
-        out.Errors.push_back(kPrefix + "CH inválida (16 dígitos hexadecimais, A-F maiúsculas)");
+        refused(kPrefix + "CH inválida (16 dígitos hexadecimais, A-F maiúsculas)");
     } else if (section == "PALAVRAS" && key == "RESET") {
       if (IsValidConfirmationWord(value))
         out.ResetWord = value;
       else
-        out.Errors.push_back(kPrefix + "palavra Reset inválida (6 letras)");
+        refused(kPrefix + "palavra Reset inválida (6 letras)");
     } else if (section == "PALAVRAS" && key == "REINICIO") {
       if (IsValidConfirmationWord(value))
         out.RestartWord = value;
       else
-        out.Errors.push_back(kPrefix + "palavra Reinicio inválida (6 letras)");
+        refused(kPrefix + "palavra Reinicio inválida (6 letras)");
     } else {
-      out.Errors.push_back(where + "chave desconhecida");
+      lineError(where + "chave desconhecida");
     }
   }
+  if (lineErrors > kMaxLineErrors)
+    out.Errors.push_back("… e mais " + vcl::IntToStr(int(lineErrors - kMaxLineErrors)));
   return out;
 }
 
@@ -149,7 +165,7 @@ std::vector<AnsiString> ImportIdentity(TfmAutCad& store, const TEcfSettings& s) 
       errors.push_back(kPrefix + "valor de " + names[c] + " inválido, não gravado em VXQRV.dat");
       continue;
     }
-    if (store.SetConfig(c, *values[c]))
+    if (!store.SetConfig(c, *values[c]))
       errors.push_back(AnsiString("Não foi possível gravar ") + names[c] + " de " + kSettingsFileName +
                        " em VXQRV.dat");
   }

@@ -14,7 +14,9 @@
 // Sections and keys ignore case; blank lines and lines starting with ";" or
 // "#" are skipped. A missing file means all defaults. A value that fails its
 // check is not taken (the default stays) and is listed in Errors, which never
-// repeats a secret value (the key and the two words).
+// repeats a secret value (the key and the two words). Errors stays short
+// whatever the file holds: each refusal once, the first lines that are not
+// settings, then "… e mais N" for the rest of those.
 #pragma once
 #include <vector>
 
@@ -36,7 +38,7 @@ struct TEcfSettings {
   vcl::AnsiString CH;     // 16 upper-case hexadecimal digits (secret)
   vcl::AnsiString ResetWord = kDefaultResetWord;      // 6 letters (secret)
   vcl::AnsiString RestartWord = kDefaultRestartWord;  // 6 letters (secret)
-  std::vector<vcl::AnsiString> Errors;  // one line per refused value or bad line
+  std::vector<vcl::AnsiString> Errors;  // refused values and bad lines, capped as above
 };
 
 TEcfSettings ParseSettings(const vcl::AnsiString& text);

@@ -84,6 +84,61 @@ TEST(Settings, BadValuesAreRefusedOneByOne) {
   }
 }
 
+// A wrong CNPJ is refused with what is wrong about it.
+TEST(Settings, ACnpjRefusalSaysWhatIsWrong) {
+  const AnsiString digits = "ecfstation.ini: CNPJ inválido (dígitos verificadores incorretos)";
+  const AnsiString form = "ecfstation.ini: CNPJ inválido (14 dígitos, sem pontuação)";
+  const struct {
+    const char* value;
+    AnsiString error;  // empty: taken
+  } cases[] = {
+      {"11222333000181", ""},
+      {"11222333000182", digits},
+      {"11222333000191", digits},
+      {"11.222.333/0001-81", form},
+      {"1122233300018", form},
+      {"112223330001811", form},
+      {"12345674", form},
+      {"1122233300018A", form},
+      {"00000000000000", form},  // no digit to blame: the form itself is refused
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const auto s = ParseSettings(AnsiString("[Estacao]\nCNPJ=") + c.value + "\n");
+    if (c.error.empty()) {
+      EXPECT_TRUE(s.Errors.empty());
+      EXPECT_EQ(s.CNPJ, c.value);
+    } else {
+      EXPECT_EQ(s.Errors, std::vector<AnsiString>{c.error});
+      EXPECT_EQ(s.CNPJ, "");
+    }
+  }
+}
+
+// Thousands of bad lines make a short list that still names every key
+// whose value was refused, however late in the file it comes.
+TEST(Settings, ManyBadLinesAreCappedAndRefusedKeysStayNamed) {
+  AnsiString text = "[Estacao]\nCNPJ=11222333000182\n";
+  for (int i = 0; i < 3000; ++i) text += "lixo sem igual\nChave" + vcl::IntToStr(i) + "=1\nCH=0123456789abcdef\n";
+  text += "[Nada]\n[Palavras]\nReset=12\n";
+  const auto s = ParseSettings(text);
+  const std::vector<AnsiString> refused = {
+      "ecfstation.ini: CNPJ inválido (dígitos verificadores incorretos)",
+      "ecfstation.ini: CH inválida (16 dígitos hexadecimais, A-F maiúsculas)",
+      "ecfstation.ini: palavra Reset inválida (6 letras)"};
+  for (const auto& r : refused) EXPECT_EQ(std::count(s.Errors.begin(), s.Errors.end(), r), 1) << r;
+  // 6001 lines that are not settings: the first twenty are shown.
+  ASSERT_EQ(s.Errors.size(), refused.size() + 20 + 1);
+  EXPECT_EQ(s.Errors[1], "ecfstation.ini, linha 3: linha não reconhecida");
+  EXPECT_EQ(s.Errors.back(), "… e mais 5981");
+  size_t total = 0;
+  for (const auto& e : s.Errors) {
+    total += e.size();
+    EXPECT_EQ(e.find("0123456789abcdef"), AnsiString::npos);
+  }
+  EXPECT_LT(total, 2000u);
+}
+
 class ImportTest : public ::testing::Test {
 protected:
   void SetUp() override {

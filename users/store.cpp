@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "users/ciphers.h"
@@ -81,22 +82,62 @@ SQL3::SQL3(const AnsiString& fileName) : fileName_(fileName) {}
 
 SQL3::~SQL3() { Clear(); }
 
+namespace {
+
+bool IsRegularFile(const std::string& osPath) {
+  struct stat st{};
+  return ::lstat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The path handed to SQLite: the folder with its links resolved (where the
+// program was put is the installer's choice), then the file's own name,
+// which SQLite must then find with no link anywhere along it.
+bool ResolvedOsPath(const AnsiString& fileName, std::string* out) {
+  const std::string path = vcl::ToOsPath(fileName);
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (!real || name.empty()) {
+    std::free(real);
+    return false;
+  }
+  *out = real;
+  std::free(real);
+  if (out->back() != '/') *out += '/';
+  *out += name;
+  return true;
+}
+
+}  // namespace
+
+bool SQL3::ForeignEntryAt(const AnsiString& fileName) {
+  struct stat st{};
+  return ::lstat(vcl::ToOsPath(fileName).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool SQL3::Open() {
   Close();
-  const std::string path = vcl::ToOsPath(fileName_);
+  std::string path;
+  if (!ResolvedOsPath(fileName_, &path)) return false;
   // A store this program creates is readable by its owner only: make the
   // empty file first (SQLite takes an empty file as a new database, and its
-  // journal follows the file's permissions).
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // journal follows the file's permissions). O_EXCL makes nothing through a
+  // link, not even one that leads nowhere.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) ::close(fd);
+  if (!IsRegularFile(path)) return false;
+  // No CREATE: the file is there now, and SQLite must not make one of its own
+  // with other permissions. NOFOLLOW: a link put at the name (or at the
+  // journal's) after the check above is refused all the same.
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close(db);
-    return true;
+    return false;
   }
   Db = db;
-  return false;
+  return true;
 }
 
 void SQL3::Close() {
@@ -118,7 +159,7 @@ void SQL3::Clear() {
 bool SQL3::Exec(const AnsiString& sql, const std::vector<AnsiString>& params) {
   Clear();
   Changes = 0;
-  if (Open()) return true;
+  if (!Open()) return false;
   if (StatementHook()) StatementHook()(sql);
   int waits = 0;
   sqlite3_stmt* st = nullptr;
@@ -132,12 +173,12 @@ bool SQL3::Exec(const AnsiString& sql, const std::vector<AnsiString>& params) {
   sqlite3_finalize(st);
   if (!failed) Changes = sqlite3_changes(Db);
   Clear();
-  return failed;
+  return !failed;
 }
 
 int SQL3::Query(const AnsiString& sql, const std::vector<AnsiString>& params) {
   Clear();
-  if (Open()) return 1;
+  if (!Open()) return 1;
   if (StatementHook()) StatementHook()(sql);
   int waits = 0;
   sqlite3_stmt* st = nullptr;
@@ -203,6 +244,18 @@ char* ConfigField(_stAut& a, int column) {
   }
 }
 constexpr int kSenhaWidth = 51;
+
+// Writes one row: the update when the row was seen, else the insert; when
+// that changes nothing (someone else added or removed the row meanwhile),
+// the other one. True when a row took the values.
+bool UpdateOrInsert(SQL3& bd, bool exists, const AnsiString& update, const AnsiString& insert,
+                    const std::vector<AnsiString>& params) {
+  const AnsiString& first = exists ? update : insert;
+  const AnsiString& second = exists ? insert : update;
+  if (!bd.Exec(first, params)) return false;
+  if (bd.Changes > 0) return true;
+  return bd.Exec(second, params) && bd.Changes > 0;
+}
 }  // namespace
 
 TfmAutCad::TfmAutCad(vcl::TComponent* AOwner, std::function<void(const AnsiString&)> onLoadError)
@@ -212,7 +265,10 @@ TfmAutCad::TfmAutCad(vcl::TComponent* AOwner, std::function<void(const AnsiStrin
   Aut = _stAut{};
   BD = new SQL3(PastaPrograma + "VXQRV.dat");
   if (CriaBD() != 0) {
-    if (onLoadError) onLoadError(kLoadError);
+    if (onLoadError)
+      onLoadError(SQL3::ForeignEntryAt(PastaPrograma + "VXQRV.dat")
+                      ? AnsiString(kLoadError) + "\r\n\r\n" + kNotAFile
+                      : AnsiString(kLoadError));
     return;
   }
   for (int c = 0; c < 3; ++c) GetConfig(c);
@@ -247,19 +303,19 @@ int TfmAutCad::CriaBD() {
     }
     return 1;
   };
-  if (BD->Exec("CREATE TABLE IF NOT EXISTS Config(IdAut TEXT,CNPJ TEXT,CH TEXT)") ||
-      BD->Exec("CREATE TABLE IF NOT EXISTS Usuarios(Email TEXT,Senha TEXT,SalvaEmail TEXT,SalvaSenha "
-               "TEXT,SalvaSessao TEXT)") ||
-      BD->Exec("CREATE TABLE IF NOT EXISTS Usr(CNPJ TEXT,IE TEXT,IM TEXT,RazaoSocial TEXT,NomeFantasia "
-               "TEXT,Endereco TEXT,Comp TEXT,Cidade TEXT,CodMun TEXT,CEP TEXT,UF TEXT,Tel TEXT,Email "
-               "TEXT,Res TEXT,ResCPF TEXT)"))
+  if (!BD->Exec("CREATE TABLE IF NOT EXISTS Config(IdAut TEXT,CNPJ TEXT,CH TEXT)") ||
+      !BD->Exec("CREATE TABLE IF NOT EXISTS Usuarios(Email TEXT,Senha TEXT,SalvaEmail TEXT,SalvaSenha "
+                "TEXT,SalvaSessao TEXT)") ||
+      !BD->Exec("CREATE TABLE IF NOT EXISTS Usr(CNPJ TEXT,IE TEXT,IM TEXT,RazaoSocial TEXT,NomeFantasia "
+                "TEXT,Endereco TEXT,Comp TEXT,Cidade TEXT,CodMun TEXT,CEP TEXT,UF TEXT,Tel TEXT,Email "
+                "TEXT,Res TEXT,ResCPF TEXT)"))
     return giveUp();
   // A count that could not be read is not "0": no row is added on a guess
   // (that could make a second one), and the start goes on with the store as
   // it is, like after any other failed read. Once the row is in, a value that
   // could not be set is not a reason to stop either: it reads back as empty.
   if (BD->Query("SELECT COUNT(*) AS Q FROM Config") == 0 && BD->Field("Q") == "0") {
-    if (BD->Exec("INSERT INTO Config (IdAut) VALUES ('')")) return giveUp();
+    if (!BD->Exec("INSERT INTO Config (IdAut) VALUES ('')")) return giveUp();
     for (int c = 0; c < 3; ++c) SetConfig(c, "");
   }
   BD->Clear();
@@ -291,16 +347,17 @@ void TfmAutCad::GetConfig(int column) {
 }
 
 bool TfmAutCad::SetConfig(int column, const AnsiString& text) {
-  if (column < 0 || column > 2) return true;
+  if (column < 0 || column > 2) return false;
   const int w = kConfigWidth[column];
-  if (text.size() > size_t(w - 1) || text.find('\0') != AnsiString::npos) return true;
+  if (text.size() > size_t(w - 1) || text.find('\0') != AnsiString::npos) return false;
   SetFixedText(ConfigField(Aut, column), size_t(w), text);
-  if (!BD) return true;
+  if (!BD) return false;
   std::vector<uint8_t> scratch(size_t(w), 0);
   std::memcpy(scratch.data(), text.data(), text.size());
   AnsiString enc;
   EncConfig(scratch.data(), w, enc);
-  return BD->Exec("UPDATE Config SET " + AnsiString(kConfigName[column]) + " = ?", {enc});
+  // With no Config row nothing was stored, though the statement ran.
+  return BD->Exec("UPDATE Config SET " + AnsiString(kConfigName[column]) + " = ?", {enc}) && BD->Changes > 0;
 }
 
 std::unique_ptr<vcl::TStringList> TfmAutCad::GetUsers() {
@@ -317,9 +374,9 @@ std::unique_ptr<vcl::TStringList> TfmAutCad::GetUsers() {
 }
 
 bool TfmAutCad::SetUsers(const AnsiString& email, const AnsiString& senha) {
-  if (!BD || senha.size() > size_t(kSenhaWidth - 1) || senha.find('\0') != AnsiString::npos) return true;
+  if (!BD || senha.size() > size_t(kSenhaWidth - 1) || senha.find('\0') != AnsiString::npos) return false;
   // A failed read is not "no row": writing then could duplicate the login.
-  if (BD->Query("SELECT Email FROM Usuarios WHERE Email = ?", {email}) != 0) return true;
+  if (BD->Query("SELECT Email FROM Usuarios WHERE Email = ?", {email}) != 0) return false;
   const bool exists = BD->RowCount > 0;
   BD->Clear();
   std::vector<uint8_t> scratch(kSenhaWidth, 0);
@@ -332,11 +389,7 @@ bool TfmAutCad::SetUsers(const AnsiString& email, const AnsiString& senha) {
   const AnsiString insert =
       "INSERT INTO Usuarios (Email, Senha) SELECT ?2, ?1 WHERE NOT EXISTS "
       "(SELECT 1 FROM Usuarios WHERE Email = ?2)";
-  const AnsiString& first = exists ? update : insert;
-  const AnsiString& second = exists ? insert : update;
-  if (BD->Exec(first, {enc, email})) return true;
-  if (BD->Changes == 0) return BD->Exec(second, {enc, email}) || BD->Changes == 0;
-  return false;
+  return UpdateOrInsert(*BD, exists, update, insert, {enc, email});
 }
 
 void TfmAutCad::GetUsr(const AnsiString& cnpj, _stUsr& out) {
@@ -354,11 +407,11 @@ void TfmAutCad::GetUsr(const AnsiString& cnpj, _stUsr& out) {
 }
 
 bool TfmAutCad::SetUsr(const _stUsr& u) {
-  if (!BD) return true;
+  if (!BD) return false;
   std::vector<AnsiString> v;
   for (int i = 0; i < 15; ++i) v.push_back(FixedText(UsrField(u, i), kUsrColumns[i].width));
   // A failed read is not "no row": writing then could duplicate the taxpayer.
-  if (BD->Query("SELECT CNPJ FROM Usr WHERE CNPJ = ?", {v[0]}) != 0) return true;
+  if (BD->Query("SELECT CNPJ FROM Usr WHERE CNPJ = ?", {v[0]}) != 0) return false;
   const bool exists = BD->RowCount > 0;
   BD->Clear();
   AnsiString set, cols, marks;
@@ -371,9 +424,5 @@ bool TfmAutCad::SetUsr(const _stUsr& u) {
   const AnsiString update = "UPDATE Usr SET " + set + " WHERE CNPJ = ?1";
   const AnsiString insert = "INSERT INTO Usr (" + cols + ") SELECT " + marks +
                             " WHERE NOT EXISTS (SELECT 1 FROM Usr WHERE CNPJ = ?1)";
-  const AnsiString& first = exists ? update : insert;
-  const AnsiString& second = exists ? insert : update;
-  if (BD->Exec(first, v)) return true;
-  if (BD->Changes == 0) return BD->Exec(second, v) || BD->Changes == 0;
-  return false;
+  return UpdateOrInsert(*BD, exists, update, insert, v);
 }

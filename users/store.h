@@ -1,7 +1,9 @@
 // The local store "VXQRV.dat" beside the program: the station identity
 // (Config), the kept portal logins (Usuarios) and the taxpayer records (Usr).
 // SQL3 opens the file for each statement and closes it again; every value a
-// statement carries is bound, never pasted into the statement's text.
+// statement carries is bound, never pasted into the statement's text. The
+// store is only ever a regular file: a link, a folder or a device at its name
+// is refused, never followed or written through.
 // No Qt and no windows here: the store is tested on its own.
 #pragma once
 #include <cstdint>
@@ -71,10 +73,13 @@ public:
   SQL3(const SQL3&) = delete;
   SQL3& operator=(const SQL3&) = delete;
 
-  bool Open();  // true on failure
+  // Opens the file, made owner-only when nothing is at its name; true when
+  // open. Links in the folder's path are resolved first; the file itself (and
+  // SQLite's journal beside it) must not be a link.
+  bool Open();
   void Close();
   void Clear();
-  // Runs one statement that returns no rows. True on failure.
+  // Runs one statement that returns no rows; true when it ran.
   bool Exec(const vcl::AnsiString& sql, const std::vector<vcl::AnsiString>& params = {});
   // Runs one query into the in-memory result: 0 done, 1 the file could not be
   // opened, 2 the statement could not be prepared, 3 a step failed or the
@@ -85,6 +90,9 @@ public:
   vcl::AnsiString Field(const vcl::AnsiString& name) const;
 
   const vcl::AnsiString& FileName() const { return fileName_; }
+  // Something other than a regular file stands at the name: a link (even one
+  // that leads nowhere), a folder, a device or a pipe.
+  static bool ForeignEntryAt(const vcl::AnsiString& fileName);
   int CurrentRow = 1;
   int RowCount = 0;
   int ColumnCount = 0;
@@ -123,27 +131,31 @@ public:
   ~TfmAutCad() override;  // FormDestroy
 
   static constexpr const char* kLoadError = "Erro ao carregar VXQRV.dat.\r\nImpossível continuar!";
+  // Added below kLoadError when the name holds no regular file.
+  static constexpr const char* kNotAFile =
+      "VXQRV.dat não é um arquivo comum (link, pasta ou dispositivo) e não é usado.";
 
   int CriaBD();  // 0 ready, 1 failure
   bool Loaded() const { return BD != nullptr; }
 
   // Column 0 IdAut, 1 CNPJ, 2 CH.
   void GetConfig(int column);
-  // Copies text into Aut and stores its encoding; true when the store did
-  // not take it (Aut is updated all the same). Text too long for the field,
-  // or a column outside 0..2, is refused and changes nothing.
+  // Copies text into Aut and stores its encoding; true when the Config row
+  // took it (false also when there is no row to take it; Aut is updated all
+  // the same). Text too long for the field, or a column outside 0..2, is
+  // refused and changes nothing.
   bool SetConfig(int column, const vcl::AnsiString& text);
   static void EncConfig(uint8_t* bytes, int width, vcl::AnsiString& out);
   static void DecConfig(const vcl::AnsiString& stored, char* out, int width);
 
   // Kept portal logins, in byte order of the e-mail: e-mail, password, ...
   std::unique_ptr<vcl::TStringList> GetUsers();
-  // Keeps a login (password at most 50 characters). True on failure: nothing
+  // Keeps a login (password at most 50 characters); true when kept. Nothing
   // is written after a failed read.
   bool SetUsers(const vcl::AnsiString& email, const vcl::AnsiString& senha);
 
   void GetUsr(const vcl::AnsiString& cnpj, _stUsr& out);
-  bool SetUsr(const _stUsr& u);  // true on failure
+  bool SetUsr(const _stUsr& u);  // true when stored
 
   // The online connection test, shown under "Teste de Conexão" (window library).
   void ConTest(vcl::TForm* owner);

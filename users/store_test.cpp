@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "users/ciphers.h"
@@ -16,6 +17,10 @@
 using vcl::AnsiString;
 
 namespace {
+
+const AnsiString kNotAFileError =
+    "Erro ao carregar VXQRV.dat.\r\nImpossível continuar!\r\n\r\n"
+    "VXQRV.dat não é um arquivo comum (link, pasta ou dispositivo) e não é usado.";
 
 // A program folder of the test's own, and a shortened busy wait.
 class StoreTest : public ::testing::Test {
@@ -106,9 +111,9 @@ TEST_F(StoreTest, AStoreWithoutConfigRowGetsOneAndKeepsItsOtherRows) {
 TEST_F(StoreTest, EveryStartLeavesAnExistingStoreAsItIs) {
   {
     auto s = Start();
-    ASSERT_FALSE(s->SetConfig(0, "AB1234"));
-    ASSERT_FALSE(s->SetUsers("a@b.com", "segredo"));
-    ASSERT_FALSE(s->SetUsr(Record("11222333000181", "Loja")));
+    ASSERT_TRUE(s->SetConfig(0, "AB1234"));
+    ASSERT_TRUE(s->SetUsers("a@b.com", "segredo"));
+    ASSERT_TRUE(s->SetUsr(Record("11222333000181", "Loja")));
   }
   chmod(DbPath().c_str(), 0640);  // an existing file keeps its permissions too
   auto s = Start();
@@ -133,13 +138,13 @@ TEST_F(StoreTest, AFileThatIsNotAStoreIsReportedAndKept) {
   EXPECT_EQ(std::string(after.begin(), after.end()), junk);
   // The other operations of an unloaded store answer empty and report writes as failed.
   EXPECT_EQ(s->GetUsers()->Count(), 0);
-  EXPECT_TRUE(s->SetUsers("a@b.com", "x"));
-  EXPECT_TRUE(s->SetUsr(Record("11222333000181", "Loja")));
+  EXPECT_FALSE(s->SetUsers("a@b.com", "x"));
+  EXPECT_FALSE(s->SetUsr(Record("11222333000181", "Loja")));
 }
 
 TEST_F(StoreTest, AStoreSpoiledAfterStartAnswersEmptyAndRefusesWrites) {
   auto s = Start();
-  ASSERT_FALSE(s->SetConfig(0, "AB1234"));
+  ASSERT_TRUE(s->SetConfig(0, "AB1234"));
   ASSERT_TRUE(vcl::WriteFileBytes(DbPath(), "spoiled spoiled spoiled spoiled!", 32));
   EXPECT_EQ(s->GetUsers()->Count(), 0);
   _stUsr u;
@@ -147,9 +152,9 @@ TEST_F(StoreTest, AStoreSpoiledAfterStartAnswersEmptyAndRefusesWrites) {
   EXPECT_STREQ(u.CNPJ, "");
   s->GetConfig(0);
   EXPECT_STREQ(s->Aut.IdAut, "AB1234");  // a failed read keeps what was held
-  EXPECT_TRUE(s->SetUsers("a@b.com", "x"));
-  EXPECT_TRUE(s->SetUsr(Record("11222333000181", "Loja")));
-  EXPECT_TRUE(s->SetConfig(1, "11222333000181"));
+  EXPECT_FALSE(s->SetUsers("a@b.com", "x"));
+  EXPECT_FALSE(s->SetUsr(Record("11222333000181", "Loja")));
+  EXPECT_FALSE(s->SetConfig(1, "11222333000181"));
   EXPECT_EQ(vcl::FileSize(DbPath()), 32);
 }
 
@@ -179,9 +184,9 @@ TEST_F(StoreTest, AFileMadeByAFailedStartIsRemoved) {
 
 TEST_F(StoreTest, ConfigValuesKeepTheirWidthsAndGoldenEncoding) {
   auto s = Start();
-  ASSERT_FALSE(s->SetConfig(0, "AB1234"));
-  ASSERT_FALSE(s->SetConfig(1, "11222333000181"));
-  ASSERT_FALSE(s->SetConfig(2, "0123456789ABCDEF"));
+  ASSERT_TRUE(s->SetConfig(0, "AB1234"));
+  ASSERT_TRUE(s->SetConfig(1, "11222333000181"));
+  ASSERT_TRUE(s->SetConfig(2, "0123456789ABCDEF"));
   EXPECT_EQ(Column("SELECT length(IdAut) || ',' || length(CNPJ) || ',' || length(CH) FROM Config"),
             std::vector<std::string>{"12,20,24"});
   // The empty value at width 7: seven zero bytes scrambled, then Base64.
@@ -190,8 +195,8 @@ TEST_F(StoreTest, ConfigValuesKeepTheirWidthsAndGoldenEncoding) {
   TfmAutCad::EncConfig(zeros, 7, enc);
   EXPECT_EQ(enc, "lpeUlZKTkA==");
   // Too long for its field: refused, nothing changes.
-  EXPECT_TRUE(s->SetConfig(0, "AB12345"));
-  EXPECT_TRUE(s->SetConfig(3, "x"));
+  EXPECT_FALSE(s->SetConfig(0, "AB12345"));
+  EXPECT_FALSE(s->SetConfig(3, "x"));
   auto again = Start();
   EXPECT_STREQ(again->Aut.IdAut, "AB1234");
   EXPECT_STREQ(again->Aut.CNPJ, "11222333000181");
@@ -237,8 +242,8 @@ TEST_F(StoreTest, AStoreWrittenEarlierReadsBackTheSame) {
   RawExec(clear, "UPDATE Config SET IdAut = NULL, CNPJ = NULL, CH = NULL");
   RawExec(clear, "UPDATE Usuarios SET Senha = NULL");
   sqlite3_close(clear);
-  for (int c = 0; c < 3; ++c) ASSERT_FALSE(s->SetConfig(c, g[c].value));
-  ASSERT_FALSE(s->SetUsers("a@b.com", g[3].value));
+  for (int c = 0; c < 3; ++c) ASSERT_TRUE(s->SetConfig(c, g[c].value));
+  ASSERT_TRUE(s->SetUsers("a@b.com", g[3].value));
   for (const auto& x : g) {
     SCOPED_TRACE(x.column);
     const std::string q = std::string("SELECT ") + x.column + " FROM " + x.table;
@@ -269,13 +274,13 @@ TEST_F(StoreTest, LoginsAreKeptByExactEmailAndReadInByteOrder) {
   auto s = Start();
   EXPECT_EQ(s->GetUsers()->Count(), 0);
   const AnsiString pw50(50, 'p');
-  ASSERT_FALSE(s->SetUsers("ana@x.com", "um"));
-  ASSERT_FALSE(s->SetUsers("Zeca@x.com", pw50));
-  ASSERT_FALSE(s->SetUsers("o'brien\";--@x.com", "a'b;c\"d"));
-  ASSERT_FALSE(s->SetUsers("ANA@x.com", ""));           // differs only in case: a row of its own
-  ASSERT_FALSE(s->SetUsers("ana@x.com", "dois"));       // same e-mail: only the password changes
-  ASSERT_FALSE(s->SetUsers("jo\xE3o@x.com", "s\xE9nha"));  // Windows-1252 bytes
-  EXPECT_TRUE(s->SetUsers("x@x.com", AnsiString(51, 'p')));  // longer than its field: refused
+  ASSERT_TRUE(s->SetUsers("ana@x.com", "um"));
+  ASSERT_TRUE(s->SetUsers("Zeca@x.com", pw50));
+  ASSERT_TRUE(s->SetUsers("o'brien\";--@x.com", "a'b;c\"d"));
+  ASSERT_TRUE(s->SetUsers("ANA@x.com", ""));           // differs only in case: a row of its own
+  ASSERT_TRUE(s->SetUsers("ana@x.com", "dois"));       // same e-mail: only the password changes
+  ASSERT_TRUE(s->SetUsers("jo\xE3o@x.com", "s\xE9nha"));  // Windows-1252 bytes
+  EXPECT_FALSE(s->SetUsers("x@x.com", AnsiString(51, 'p')));  // longer than its field: refused
   auto l = s->GetUsers();
   const std::vector<AnsiString> want = {"ANA@x.com", "", "Zeca@x.com", pw50, "ana@x.com", "dois",
                                         "jo\xE3o@x.com", "s\xE9nha", "o'brien\";--@x.com", "a'b;c\"d"};
@@ -300,18 +305,18 @@ TEST_F(StoreTest, TaxpayerRecordsOneRowPerCnpj) {
 
   _stUsr a = Record("11222333000181", "Padaria P\xE3o d'Ouro; Ltda");
   SetFixedText(a.Endereco, sizeof a.Endereco, AnsiString(120, 'e'));
-  ASSERT_FALSE(s->SetUsr(a));
+  ASSERT_TRUE(s->SetUsr(a));
   _stUsr b = Record("11222333000181", "Outra Raz\xE3o");
   SetFixedText(b.ResCPF, sizeof b.ResCPF, "123.456.789-09");
-  ASSERT_FALSE(s->SetUsr(b));
-  ASSERT_FALSE(s->SetUsr(Record("99888777000169", "Segunda")));
+  ASSERT_TRUE(s->SetUsr(b));
+  ASSERT_TRUE(s->SetUsr(Record("99888777000169", "Segunda")));
   EXPECT_EQ(Column("SELECT COUNT(*) FROM Usr WHERE CNPJ = '11222333000181'"), std::vector<std::string>{"1"});
   s->GetUsr("11222333000181", got);
   EXPECT_EQ(std::memcmp(&got, &b, sizeof got), 0);
   s->GetUsr("99888777000169", got);
   EXPECT_STREQ(got.RazaoSocial, "Segunda");
   // Quotes and semicolons are values like any other.
-  ASSERT_FALSE(s->SetUsr(a));
+  ASSERT_TRUE(s->SetUsr(a));
   s->GetUsr("11222333000181", got);
   EXPECT_EQ(std::memcmp(&got, &a, sizeof got), 0);
   s->GetUsr("11222333000181' OR '1'='1", got);
@@ -353,8 +358,8 @@ struct Locker {
 
 TEST_F(StoreTest, NothingIsWrittenAfterAFailedRead) {
   auto s = Start();
-  ASSERT_FALSE(s->SetUsr(Record("11222333000181", "Antiga")));
-  ASSERT_FALSE(s->SetUsers("a@b.com", "velha"));
+  ASSERT_TRUE(s->SetUsr(Record("11222333000181", "Antiga")));
+  ASSERT_TRUE(s->SetUsers("a@b.com", "velha"));
   Locker other(DbPath());
   // The store is busy exactly while the record is looked up, and free again
   // for the write that follows: the write must not happen.
@@ -367,10 +372,10 @@ TEST_F(StoreTest, NothingIsWrittenAfterAFailedRead) {
       ++writes;
     }
   });
-  EXPECT_TRUE(s->SetUsr(Record("11222333000181", "Nova")));
-  EXPECT_TRUE(s->SetUsr(Record("99888777000169", "Outra")));
-  EXPECT_TRUE(s->SetUsers("a@b.com", "nova"));
-  EXPECT_TRUE(s->SetUsers("c@d.com", "nova"));
+  EXPECT_FALSE(s->SetUsr(Record("11222333000181", "Nova")));
+  EXPECT_FALSE(s->SetUsr(Record("99888777000169", "Outra")));
+  EXPECT_FALSE(s->SetUsers("a@b.com", "nova"));
+  EXPECT_FALSE(s->SetUsers("c@d.com", "nova"));
   other.Unlock();
   SQL3::SetStatementHook(nullptr);
   EXPECT_EQ(writes, 0);
@@ -381,7 +386,7 @@ TEST_F(StoreTest, NothingIsWrittenAfterAFailedRead) {
 
 TEST_F(StoreTest, ABusyStoreIsGivenUpAfterItsBoundAndReportedOnWrite) {
   auto s = Start();
-  ASSERT_FALSE(s->SetUsers("a@b.com", "x"));
+  ASSERT_TRUE(s->SetUsers("a@b.com", "x"));
   Locker other(DbPath());
   other.Lock();
   const auto t0 = std::chrono::steady_clock::now();
@@ -389,15 +394,15 @@ TEST_F(StoreTest, ABusyStoreIsGivenUpAfterItsBoundAndReportedOnWrite) {
   const auto waited = std::chrono::steady_clock::now() - t0;
   // Ten waits of one (scaled) second were made before giving up.
   EXPECT_GE(waited, std::chrono::microseconds(int(SQL3::BusyRetries * SQL3::BusyWaitMs * 1000 * 0.001 * 0.9)));
-  EXPECT_TRUE(s->SetUsr(Record("11222333000181", "Loja")));
-  EXPECT_TRUE(s->SetConfig(0, "AB1234"));
+  EXPECT_FALSE(s->SetUsr(Record("11222333000181", "Loja")));
+  EXPECT_FALSE(s->SetConfig(0, "AB1234"));
   other.Unlock();
   EXPECT_EQ(s->GetUsers()->Count(), 2);
 }
 
 TEST_F(StoreTest, ABusyStoreThatFreesItselfInTimeIsWaitedFor) {
   auto s = Start();
-  ASSERT_FALSE(s->SetUsers("a@b.com", "x"));
+  ASSERT_TRUE(s->SetUsers("a@b.com", "x"));
   vcl::SetSleepScale(0.05);  // waits of 50 ms, 500 ms in all
   Locker other(DbPath());
   other.Lock();
@@ -407,7 +412,7 @@ TEST_F(StoreTest, ABusyStoreThatFreesItselfInTimeIsWaitedFor) {
     other.Unlock();
     done = true;
   });
-  EXPECT_FALSE(s->SetUsers("b@b.com", "y"));
+  EXPECT_TRUE(s->SetUsers("b@b.com", "y"));
   t.join();
   EXPECT_TRUE(done);
   EXPECT_EQ(s->GetUsers()->Count(), 4);
@@ -465,11 +470,102 @@ TEST_F(StoreTest, AFailedStartRemovesNothingItDidNotMake) {
   AnsiString error;
   auto s = Start(&error);
   EXPECT_FALSE(s->Loaded());
-  EXPECT_EQ(error, TfmAutCad::kLoadError);
+  EXPECT_EQ(error, kNotAFileError);
   struct stat st{};
   EXPECT_EQ(lstat(DbPath().c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(lstat((DbPath() + "-journal").c_str(), &st), 0);
+}
+
+// Only a regular file is ever the store. Whatever else stands at its name is
+// refused with the reason, stays as it was, and nothing is written through
+// it: not into another program's database, not at a link's target (where the
+// owner-only rule would not hold). A link at the journal's name beside a new
+// store is only a stale journal: it goes, the store is made, and its target
+// is not written either.
+TEST_F(StoreTest, OnlyARegularFileIsEverTheStore) {
+  const AnsiString other = dir_ + "other.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    RawExec(db, "CREATE TABLE Notes(Body TEXT)");
+    RawExec(db, "INSERT INTO Notes VALUES ('keep me')");
+    sqlite3_close(db);
+  }
+  std::vector<uint8_t> otherBefore;
+  ASSERT_TRUE(vcl::ReadFileBytes(other, otherBefore));
+  const AnsiString nowhere = dir_ + "nowhere.dat";
+  struct Case {
+    const char* what;
+    std::function<int(const std::string& name)> make;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"link to another database", [&](const std::string& n) { return symlink(other.c_str(), n.c_str()); }, true},
+      {"link that leads nowhere", [&](const std::string& n) { return symlink(nowhere.c_str(), n.c_str()); }, true},
+      {"folder", [](const std::string& n) { return mkdir(n.c_str(), 0700); }, true},
+      {"pipe", [](const std::string& n) { return mkfifo(n.c_str(), 0600); }, true},
+      {"link at the journal's name",
+       [&](const std::string& n) { return symlink(other.c_str(), (n + "-journal").c_str()); }, false},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AnsiString folder = dir_ + "case" + vcl::IntToStr(i++) + "/";
+    ASSERT_TRUE(vcl::CreateDir(folder));
+    vcl::SetProgramFolder(folder);
+    const std::string name = folder + "VXQRV.dat";
+    ASSERT_EQ(c.make(name), 0);
+    struct stat before{};
+    const bool hadEntry = lstat(name.c_str(), &before) == 0;
+    AnsiString error;
+    auto s = Start(c.refused ? &error : nullptr);
+    EXPECT_EQ(s->Loaded(), !c.refused);
+    struct stat after{};
+    if (c.refused) {
+      EXPECT_EQ(error, kNotAFileError);
+      ASSERT_TRUE(hadEntry);
+      ASSERT_EQ(lstat(name.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    } else {
+      EXPECT_TRUE(s->SetConfig(0, "AB1234"));
+    }
+    std::vector<uint8_t> otherAfter;
+    ASSERT_TRUE(vcl::ReadFileBytes(other, otherAfter));
+    EXPECT_EQ(otherAfter, otherBefore);
+    EXPECT_NE(lstat(nowhere.c_str(), &after), 0);
+  }
+}
+
+// Links on the way to the program's folder are the installer's business: the
+// store below them is made and used as anywhere else.
+TEST_F(StoreTest, AFolderReachedThroughALinkHoldsTheStore) {
+  ASSERT_TRUE(vcl::CreateDir(dir_ + "real"));
+  ASSERT_EQ(symlink((dir_ + "real").c_str(), (dir_ + "via").c_str()), 0);
+  vcl::SetProgramFolder(dir_ + "via/");
+  {
+    auto s = Start();
+    ASSERT_TRUE(s->Loaded());
+    EXPECT_TRUE(s->SetConfig(0, "AB1234"));
+  }
+  struct stat st{};
+  ASSERT_EQ(lstat((dir_ + "real/VXQRV.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_STREQ(Start()->Aut.IdAut, "AB1234");
+}
+
+// A Config table without its row takes no value: the write says so, as the
+// other writes do, and what is held in memory is still the text given.
+TEST_F(StoreTest, AConfigWriteWithNoRowToTakeItFails) {
+  auto s = Start();
+  sqlite3* db = Raw();
+  RawExec(db, "DELETE FROM Config");
+  sqlite3_close(db);
+  for (int c = 0; c < 3; ++c) EXPECT_FALSE(s->SetConfig(c, "")) << c;
+  EXPECT_FALSE(s->SetConfig(0, "AB1234"));
+  EXPECT_STREQ(s->Aut.IdAut, "AB1234");
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM Config"), std::vector<std::string>{"0"});
 }
 
 TEST_F(StoreTest, FieldIgnoresCaseAndUnknownNamesGiveEmptyText) {
@@ -484,7 +580,7 @@ TEST_F(StoreTest, FieldIgnoresCaseAndUnknownNamesGiveEmptyText) {
   EXPECT_EQ(q.Field("Email"), "");
   EXPECT_EQ(q.Query("SELEKT nonsense"), 2);
   EXPECT_EQ(q.RowCount, 0);
-  EXPECT_TRUE(q.Exec("INSERT INTO Nowhere VALUES (1)"));
+  EXPECT_FALSE(q.Exec("INSERT INTO Nowhere VALUES (1)"));
 }
 
 TEST_F(StoreTest, APathOutsideAsciiReachesTheFileSystemInUtf8) {
