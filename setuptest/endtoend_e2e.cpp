@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "setuptest/unit1.h"
-#include "setuptest/unit2.h"
-#include "setuptest/unit3.h"
+#include "setuptest/fiscal_window.h"
+#include "setuptest/choice_window.h"
+#include "setuptest/nonfiscal_window.h"
 #include "testing/ecfemu/emulator.h"
 #include "vcl/testing.h"
 #include "velqorfw/testsupport/escpos_decoder.h"

@@ -1,6 +1,6 @@
 // setuptest: after installing a 610-series printer, test it once.
 #include "setuptest/icons.h"
-#include "setuptest/unit2.h"
+#include "setuptest/choice_window.h"
 #include "vcl/sysutils.h"
 
 int main(int argc, char** argv) {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "setuptest/fake/fake_velqorfw.h"
-#include "setuptest/unit1.h"
-#include "setuptest/unit2.h"
-#include "setuptest/unit3.h"
+#include "setuptest/fiscal_window.h"
+#include "setuptest/choice_window.h"
+#include "setuptest/nonfiscal_window.h"
 #include "vcl/testing.h"
 
 class WindowTest : public ::testing::Test {

@@ -1,7 +1,7 @@
-#include "setuptest/unit2.h"
+#include "setuptest/choice_window.h"
 
-#include "setuptest/unit1.h"
-#include "setuptest/unit3.h"
+#include "setuptest/fiscal_window.h"
+#include "setuptest/nonfiscal_window.h"
 #include "velqorfw/VelqorFramework.h"
 
 using namespace vcl;

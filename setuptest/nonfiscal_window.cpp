@@ -1,6 +1,6 @@
-#include "setuptest/unit3.h"
+#include "setuptest/nonfiscal_window.h"
 
-#include "setuptest/unit1.h"
+#include "setuptest/fiscal_window.h"
 #include "velqorfw/VelqorFramework.h"
 
 using namespace vcl;

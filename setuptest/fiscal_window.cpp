@@ -1,4 +1,4 @@
-#include "setuptest/unit1.h"
+#include "setuptest/fiscal_window.h"
 
 #include <cstring>
 
