@@ -9,8 +9,8 @@
 #include "setuptest/nonfiscal_window.h"
 #include "testing/ecfemu/emulator.h"
 #include "vcl/testing.h"
-#include "velqorfw/testsupport/escpos_decoder.h"
-#include "velqorfw/testsupport/pty.h"
+#include "testing/ecfemu/escpos_decoder.h"
+#include "testing/ecfemu/receipt_printer.h"
 
 using namespace vcl;
 
@@ -118,7 +118,7 @@ TEST_F(EndToEnd, FiscalZReductionThenNoReceiptThatDay) {
 }
 
 TEST_F(EndToEnd, FiscalPrinterMissingGivesTheBox) {
-    velqorfw::testing::Pty silent;
+    ecfemu::receipt::Pty silent;
     ::setenv("VELQOR_PORTS", silent.slavePath().c_str(), 1);
     driver->Box(IDOK, "Verifique se a impressora esta ligada");
     driver->Click(*FRM_SELECAO_PRODUTO->BTN_FISCAL);
@@ -127,12 +127,12 @@ TEST_F(EndToEnd, FiscalPrinterMissingGivesTheBox) {
 }
 
 TEST_F(EndToEnd, NonFiscalPrintsReachThePrinter) {
-    velqorfw::testing::PrinterSink sink;
+    ecfemu::receipt::Printer sink;
     ::setenv("VELQOR_PORTS", sink.slavePath().c_str(), 1);
     driver->Modal("FRM_KX610", [&](TForm&) {
         driver->Box(IDOK, "Impressao Concluida!");
         driver->Click(*FRM_KX610->BT_Imprimir);
-        auto p = velqorfw::testing::decodeEscPos(sink.received());
+        auto p = ecfemu::receipt::decodeEscPos(sink.received());
         EXPECT_EQ(linesWith(p, "FIM BUFFER COMPLETO"), std::vector<std::string>{"[BW]FIM BUFFER COMPLETO"});
         EXPECT_EQ(linesWith(p, "Negr+Ital+Subl+Expand"), std::vector<std::string>{"|C|Negr+Ital+Subl+Expand"});
         EXPECT_EQ(p.resets, 3);  // one call for each text
@@ -140,7 +140,7 @@ TEST_F(EndToEnd, NonFiscalPrintsReachThePrinter) {
         sink.clear();
         driver->Box(IDOK, "Impressao Concluida!");
         driver->Click(*FRM_KX610->BT_Impressao2);
-        p = velqorfw::testing::decodeEscPos(sink.received());
+        p = ecfemu::receipt::decodeEscPos(sink.received());
         EXPECT_EQ(p.resets, 18);
         EXPECT_EQ(linesWith(p, "Recibo nr.258963"), std::vector<std::string>{"|R|Recibo nr.258963"});
         EXPECT_EQ(linesWith(p, "MUSCULA\xC7\xC3O").size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(EndToEnd, NonFiscalPrintsReachThePrinter) {
         sink.clear();
         driver->Box(IDOK, "Impressao Concluida!!!");
         driver->Click(*FRM_KX610->BT_Impressao3);
-        p = velqorfw::testing::decodeEscPos(sink.received());
+        p = ecfemu::receipt::decodeEscPos(sink.received());
         ASSERT_GE(p.lines.size(), 15u);
         EXPECT_EQ(p.lines[0].substr(0, 7), "[B]FRAB");
         EXPECT_EQ(p.lines[14].substr(0, 12), "GM        20");  // the 14th row

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "velqorfw/testsupport/escpos_decoder.h"
+#include "testing/ecfemu/escpos_decoder.h"
 
 using velqorfw::renderTagged;
-using velqorfw::testing::decodeEscPos;
-using velqorfw::testing::Printout;
+using ecfemu::receipt::decodeEscPos;
+using ecfemu::receipt::Printout;
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "velqorfw/VelqorFramework.h"
-#include "velqorfw/testsupport/escpos_decoder.h"
-#include "velqorfw/testsupport/pty.h"
+#include "testing/ecfemu/escpos_decoder.h"
+#include "testing/ecfemu/receipt_printer.h"
 
-using namespace velqorfw::testing;
+using namespace ecfemu::receipt;
 
 namespace {
 
@@ -102,7 +102,7 @@ protected:
         return decodeEscPos(sink.received());
     }
 
-    PrinterSink sink;
+    Printer sink;
 };
 
 std::string textA() {

@@ -1,11 +1,12 @@
 // Reads receipt-printer escape codes back into printed lines, with the
-// attributes of each run marked, so tests can compare what paper would show.
+// attributes of each run marked: what paper would show, for tests to compare
+// and for the emulator program to print.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace velqorfw::testing {
+namespace ecfemu::receipt {
 
 struct Printout {
     // One entry per printed line. A run's attributes are marked where they
@@ -22,7 +23,10 @@ struct Printout {
 
 Printout decodeEscPos(const std::string& bytes);
 
+// Windows-1252 text as UTF-8, for a terminal.
+std::string utf8FromCp1252(const std::string& text);
+
 // Lines that hold `needle`, for short checks.
 std::vector<std::string> linesWith(const Printout& p, const std::string& needle);
 
-}  // namespace velqorfw::testing
+}  // namespace ecfemu::receipt

@@ -1,5 +1,6 @@
-// A pseudo-terminal for tests: the library opens the slave by its path,
-// the test plays the printer on the master.
+// The non-fiscal receipt printer on a pseudo-terminal: the library opens the
+// slave by its path, this side plays the printer on the master. Tests use it,
+// and the emulator program plays it with --receipt.
 #pragma once
 
 #include <atomic>
@@ -9,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace velqorfw::testing {
+namespace ecfemu::receipt {
 
 class Pty {
 public:
@@ -25,13 +26,13 @@ private:
     std::string slave_;
 };
 
-// A non-fiscal receipt printer on a pty: keeps every byte it receives and
-// answers the real-time status queries DLE EOT 1 and DLE EOT 4. It can also
-// play a silent line or one that never stops sending.
-class PrinterSink {
+// A receipt printer on a pty: keeps the bytes it receives and answers the
+// real-time status queries DLE EOT 1 (on-line state) and DLE EOT 4 (paper).
+// It can also play a silent line or one that never stops sending.
+class Printer {
 public:
-    PrinterSink();
-    ~PrinterSink();
+    Printer();
+    ~Printer();
     const std::string& slavePath() const { return pty_.slavePath(); }
 
     void setAnswering(bool on) { answering_ = on; }   // false: a silent line
@@ -43,6 +44,9 @@ public:
     // Every byte received so far (status queries included).
     std::string received() const;
     void clear();
+    // Takes the bytes received so far (all but the start of a status query
+    // still arriving) and forgets them, so a long run keeps nothing.
+    std::string takeReceived();
     int statusQueries() const { return queries_; }
 
 private:
@@ -56,4 +60,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace velqorfw::testing
+}  // namespace ecfemu::receipt

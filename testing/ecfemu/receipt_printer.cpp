@@ -1,4 +1,4 @@
-#include "velqorfw/testsupport/pty.h"
+#include "testing/ecfemu/receipt_printer.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace velqorfw::testing {
+namespace ecfemu::receipt {
 
 Pty::Pty() {
     int m = -1, s = -1;
@@ -27,26 +27,34 @@ Pty::~Pty() {
     if (master_ >= 0) ::close(master_);
 }
 
-PrinterSink::PrinterSink() : thread_([this] { serve(); }) {}
+Printer::Printer() : thread_([this] { serve(); }) {}
 
-PrinterSink::~PrinterSink() {
+Printer::~Printer() {
     stop_ = true;
     thread_.join();
 }
 
-std::string PrinterSink::received() const {
+std::string Printer::received() const {
     std::lock_guard<std::mutex> g(mu_);
     return got_;
 }
 
-void PrinterSink::clear() {
+void Printer::clear() {
     std::lock_guard<std::mutex> g(mu_);
     got_.clear();
     scanned_ = 0;
     queries_ = 0;
 }
 
-void PrinterSink::serve() {
+std::string Printer::takeReceived() {
+    std::lock_guard<std::mutex> g(mu_);
+    std::string out = got_.substr(0, scanned_);
+    got_.erase(0, scanned_);
+    scanned_ = 0;
+    return out;
+}
+
+void Printer::serve() {
     const std::string noise(4096, 'A');
     while (!stop_) {
         // Chatter keeps the line's buffer full, so a reader never finds it empty.
@@ -82,4 +90,4 @@ void PrinterSink::serve() {
     }
 }
 
-}  // namespace velqorfw::testing
+}  // namespace ecfemu::receipt
