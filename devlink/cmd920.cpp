@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "devlink/errors.h"
 #include "devlink/trace.h"
@@ -10,10 +11,15 @@ namespace {
 
 constexpr std::uint8_t SOH = 0x01, ENQ = 0x05, ACK = 0x06, DC1 = 0x11, NAK = 0x15, SYN = 0x16;
 constexpr int kReplyPolls = 120;      // x 50 ms: reply to a sync or a frame
-constexpr int kHeaderPolls = 200;     // x 50 ms: header of an answer block
 constexpr int kGraceSteps = 2;        // x 50 ms: class and code after 0x15/0x11, sequence after 0x16
-constexpr int kStableRounds = 200;    // x 50 ms: a trickle of bytes does not keep RxStable forever
+// The header of an answer block must be there within this time, counted as a
+// whole: the stable counts inside each poll take their share, so stray bytes
+// or a line that never falls silent cannot stretch the wait.
+constexpr double kHeaderWaitMs = 10000;
 constexpr double kBlockIdleMs = 10000;  // an incomplete block with no new byte for this long times out
+
+// Where GetResp stands between two calls.
+constexpr int kBetweenBlocks = 0, kInBlock = 1, kAwaitingHeader = 2;
 
 // GetSync's failures (a success is the sequence number, 0..255).
 constexpr int kSyncInvalid = -1, kSyncNoAnswer = -2, kSyncBusy = -3, kSyncWriteFailed = -4;
@@ -23,6 +29,7 @@ constexpr int kSyncInvalid = -1, kSyncNoAnswer = -2, kSyncBusy = -3, kSyncWriteF
 TCmd920::TCmd920(const vcl::AnsiString& portName, TCLogView* asciiView, TCLogView* hexView,
                  std::function<void(bool open)> lamp)
     : lamp_(std::move(lamp)) {
+  epoch_ = std::chrono::steady_clock::now();
   log_ = std::make_unique<TCLog>(asciiView, hexView);
   rxBuf_.assign(kBufSize, 0);
   txBuf_.assign(kBufSize, 0);
@@ -51,6 +58,26 @@ TCmd920::~TCmd920() {
   SetLamp(false);
   if (recFd_ >= 0) RecCmdStop();
   log_.reset();
+}
+
+void TCmd920::SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause) {
+  nowMs_ = std::move(nowMs);
+  pause_ = std::move(pause);
+}
+
+// Milliseconds since the link was made, on the scale of the program's sleeps
+// (tests shorten them, and the waits that count sleeps shrink alike).
+double TCmd920::NowMs() const {
+  if (nowMs_) return nowMs_();
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch_).count();
+  return ms / std::max(vcl::SleepScale(), 0.001);  // sleeps turned off still leave a short wait
+}
+
+void TCmd920::Pause(unsigned ms) {
+  if (pause_)
+    pause_(ms);
+  else
+    vcl::Sleep(ms);
 }
 
 void TCmd920::SetLamp(bool open) {
@@ -159,25 +186,19 @@ int TCmd920::ReadSerial(int count, int at) {
 // Bytes that belong to a reply already begun: taken as soon as they are
 // there, with a short grace for a reply split by the reader thread's passes.
 int TCmd920::TakeNow(int count, int at) {
-  for (int i = 0; i < kGraceSteps && RxCount() < count; ++i) vcl::Sleep(50);
+  for (int i = 0; i < kGraceSteps && RxCount() < count; ++i) Pause(50);
   return ReadSerial(count, at);
 }
 
 int TCmd920::RxCount() { return dev_->Count(); }
 
-// Milliseconds since the incomplete block last grew, on the scale of the
-// program's sleeps (tests shorten them; the other waits count sleeps too).
-double TCmd920::BlockIdleMs() const {
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - lastProgress_).count();
-  return ms / std::max(vcl::SleepScale(), 0.001);  // sleeps turned off still leave a short wait
-}
-
-int TCmd920::RxStable() {
+// Counts again every 50 ms until two counts agree, or until `until` (link
+// time): a line that keeps sending gives the count reached by then.
+int TCmd920::RxStable(double until) {
   int count = RxCount();
   if (count == 0) return 0;
-  for (int round = 0; round < kStableRounds; ++round) {
-    if (count >= kBufSize) return kBufSize;
-    vcl::Sleep(50);
+  while (count < kBufSize && NowMs() < until) {
+    Pause(50);
     int again = RxCount();
     if (again <= count) return count;
     count = again;
@@ -207,7 +228,7 @@ int TCmd920::GetSync() {
   AppLog("GetSync");
   txBuf_[0] = SYN;
   if (!WriteSerial(1)) return kSyncWriteFailed;
-  for (int i = 0; i < kReplyPolls && RxCount() < 2; ++i) vcl::Sleep(50);
+  for (int i = 0; i < kReplyPolls && RxCount() < 2; ++i) Pause(50);
   if (RxCount() == 0) {
     Fail(255, 2, false);
     return kSyncNoAnswer;
@@ -245,7 +266,7 @@ int TCmd920::SendCmd() {
   nextSeq_ = (nextSeq_ + 1) & 0xFF;
   blockNo_ = 0;
   lastBlock_ = false;
-  blockState_ = 0;  // a new command abandons what was left of an earlier answer
+  blockState_ = kBetweenBlocks;  // a new command abandons what was left of an earlier answer
   blockOffset_ = 0;
 
   txBuf_[0] = SOH;
@@ -263,7 +284,7 @@ int TCmd920::SendCmd() {
 
   int polls = 0;
   while (polls < kReplyPolls && RxCount() == 0) {
-    vcl::Sleep(50);
+    Pause(50);
     ++polls;
   }
   if (RxCount() == 0) {
@@ -283,43 +304,63 @@ int TCmd920::SendCmd() {
   return kSendInvalid;
 }
 
-int TCmd920::GetResp(void* destination, int destSize) {
+int TCmd920::GetResp(void* destination, int destSize) { return ReadBlock(destination, destSize, WaitSliceMs); }
+
+// Waits (up to the end of this call's slice) until the header's 6 first bytes
+// are there: 0 then, kRespIncomplete when the slice ended first, or
+// kRespTimeout when the header's whole time is up.
+int TCmd920::AwaitHeader(double callEnd) {
+  for (;;) {
+    Pause(50);
+    if (RxStable(std::min(callEnd, headerDeadline_)) >= 6) return 0;
+    double now = NowMs();
+    if (now >= headerDeadline_) {
+      blockState_ = kBetweenBlocks;
+      Fail(255, 2, true);
+      return kRespTimeout;
+    }
+    if (now >= callEnd) return kRespIncomplete;
+  }
+}
+
+int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
   AppLog("GetResp");
   auto* out = static_cast<std::uint8_t*>(destination);
   if (!out) destSize = 0;
   int taken = 0;
-  if (blockState_ == 1) {
+  if (blockState_ == kInBlock) {
     taken = ReadSerial(blockExpected_ - blockGot_);
     blockGot_ += taken;
     if (taken > 0) {
-      lastProgress_ = std::chrono::steady_clock::now();
-    } else if (BlockIdleMs() >= kBlockIdleMs) {
-      blockState_ = 0;
+      lastProgress_ = NowMs();
+    } else if (NowMs() - lastProgress_ >= kBlockIdleMs) {
+      blockState_ = kBetweenBlocks;
       blockOffset_ = 0;
       Fail(255, 2, true);
       return kRespTimeout;
     }
   } else {
-    ErrClass = 255;
-    ErrCode = 0;
-    if (lastBlock_) {
-      dev_->Flush();
-      return kRespEnd;
-    }
-    if (RxStable() < 6) {
-      txBuf_[0] = ENQ;
-      txBuf_[1] = static_cast<std::uint8_t>(blockNo_ & 0xFF);
-      if (!WriteSerial(2)) return kRespWriteFailed;
-      int n = 0;
-      for (int i = 0; i < kHeaderPolls && n < 6; ++i) {
-        vcl::Sleep(50);
-        n = RxStable();
+    double callEnd = sliceMs > 0 ? NowMs() + sliceMs : std::numeric_limits<double>::infinity();
+    if (blockState_ == kBetweenBlocks) {
+      ErrClass = 255;
+      ErrCode = 0;
+      if (lastBlock_) {
+        dev_->Flush();
+        return kRespEnd;
       }
-      if (n < 6) {
-        Fail(255, 2, true);
-        return kRespTimeout;
+      headerDeadline_ = NowMs() + kHeaderWaitMs;
+      if (RxStable(std::min(callEnd, headerDeadline_)) < 6) {
+        txBuf_[0] = ENQ;
+        txBuf_[1] = static_cast<std::uint8_t>(blockNo_ & 0xFF);
+        if (!WriteSerial(2)) return kRespWriteFailed;
+        blockState_ = kAwaitingHeader;
       }
     }
+    if (blockState_ == kAwaitingHeader) {
+      int r = AwaitHeader(callEnd);
+      if (r != 0) return r;
+    }
+    blockState_ = kBetweenBlocks;
     std::uint8_t hdr[11];
     ReadSerial(6);
     std::memcpy(hdr, rxBuf_.data(), 6);
@@ -337,33 +378,42 @@ int TCmd920::GetResp(void* destination, int destSize) {
       Fail(hdr[4], hdr[5], true);
       return kRespError;
     }
-    if (hdr[5] & 0x01) lastBlock_ = true;
-    DecodeStatus(hdr[5], hdr[8]);
+    // The last-block mark and the flags count once the check byte has vouched for them.
+    blockA_ = hdr[5];
+    blockB_ = hdr[8];
+    blockSum_ = 0;
+    for (int i = 1; i < 11; ++i) blockSum_ += hdr[i];
     blockExpected_ = (hdr[9] | (hdr[10] << 8)) + 1;
     blockOffset_ = 0;
     blockOverflow_ = false;
     taken = ReadSerial(blockExpected_);
     blockGot_ = taken;
-    lastProgress_ = std::chrono::steady_clock::now();
+    lastProgress_ = NowMs();
   }
 
   bool complete = blockGot_ >= blockExpected_;
-  int data = complete ? taken - 1 : taken;  // the check byte is dropped unchecked
+  int data = complete ? taken - 1 : taken;  // the last byte of a block is its check byte
+  for (int i = 0; i < data; ++i) blockSum_ += rxBuf_[static_cast<std::size_t>(i)];
   int room = std::max(0, destSize - blockOffset_);
   int copy = std::min(data, room);
   if (copy > 0) std::memcpy(out + blockOffset_, rxBuf_.data(), static_cast<std::size_t>(copy));
   if (copy < data) blockOverflow_ = true;
   blockOffset_ += data;
   if (!complete) {
-    blockState_ = 1;
+    blockState_ = kInBlock;
     return kRespIncomplete;
   }
-  blockState_ = 0;
+  blockState_ = kBetweenBlocks;
   blockOffset_ = 0;
-  if (blockOverflow_) {
-    Fail(255, 1, true);  // longer than the caller can hold: refused, never cut
+  // The check byte is the sum of header bytes 1-10 and the data, as a frame's:
+  // a block that fails it is no answer, whatever it holds.
+  bool checked = rxBuf_[static_cast<std::size_t>(taken - 1)] == static_cast<std::uint8_t>(blockSum_);
+  if (!checked || blockOverflow_) {
+    Fail(255, 1, true);  // corrupted, or longer than the caller can hold: refused, never cut
     return kRespError;
   }
+  if (blockA_ & 0x01) lastBlock_ = true;
+  DecodeStatus(blockA_, blockB_);
   return blockExpected_ - 1;
 }
 
@@ -395,16 +445,16 @@ bool TCmd920::RunQuery(int a, int b, vcl::AnsiString& lastBlock) {
   for (int i = 0; i < 25; ++i) {
     r = SendCmd();
     if (r != kSendBusy) break;
-    vcl::Sleep(200);
+    Pause(200);
   }
   if (r != kSendAck) return false;
   std::uint8_t buf[64];
   for (int i = 0; i < 25; ++i) {
-    int g = GetResp(buf, sizeof buf);
+    int g = ReadBlock(buf, sizeof buf, 0);  // its own bounds: the header wait stays whole
     if (g == kRespEnd) return true;
     if (g >= 0) lastBlock.assign(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(g));
     if (g == kRespBusy || g == 6) {
-      vcl::Sleep(200);  // busy, or a block of six data bytes: the printer is not ready yet
+      Pause(200);  // busy, or a block of six data bytes: the printer is not ready yet
     } else if (g == kRespError || g == kRespTimeout || g == kRespWriteFailed) {
       return false;
     }

@@ -6,7 +6,8 @@
 // Everything runs on the calling (user-interface) thread; its waits are plain
 // sleeps (vcl::Sleep) and it dispatches no window messages itself: the
 // exchange layer calls PumpMessages between its calls, so no other handler
-// can start a second exchange in the middle of one of these operations.
+// can start a second exchange in the middle of one of these operations. Every
+// wait has an end, and with WaitSliceMs no GetResp call holds the caller long.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -35,10 +36,10 @@ enum SendCmdResult : int {
 // What GetResp returns besides the length (>= 0) of a complete block.
 enum GetRespResult : int {
   kRespEnd = -1,           // no more blocks
-  kRespError = -2,         // the block carries an error (the printer's, or an invalid block)
+  kRespError = -2,         // the block carries an error (the printer's), or is no valid block (255/1)
   kRespTimeout = -3,       // the block or its header did not come in time
   kRespBusy = -4,          // the printer is busy: ask for the same block again
-  kRespIncomplete = -7,    // part of the block is still missing: call again
+  kRespIncomplete = -7,    // part of the block (or, with WaitSliceMs, its header) is still missing: call again
   kRespWriteFailed = -8,   // the request could not be written
 };
 
@@ -77,11 +78,25 @@ public:
   int SendCmd();
   // One answer block (or the rest of one) into destination, which holds
   // destSize bytes: L >= 0 a complete block of L data bytes, otherwise one of
-  // GetRespResult. A block longer than the destination is read to its end,
-  // kept out of the destination, and reported as kRespError with the error
-  // "Resposta inválida!".
+  // GetRespResult. A block whose check byte is wrong, or one longer than the
+  // destination (read to its end, kept out of the destination), is reported
+  // as kRespError with the error "Resposta inválida!"; such a block sets
+  // neither the last-block mark nor the status flags.
   int GetResp(void* destination, int destSize = kBufSize);
   vcl::AnsiString GetError();
+
+  // How long one GetResp call may wait for a block header. 0: the whole wait
+  // (10 s at most) in one call. Above 0: after about this many milliseconds
+  // the call returns kRespIncomplete, and the next call goes on with the same
+  // wait without asking again; the whole wait still ends at 10 s. A caller
+  // that must stay responsive (dispatch messages, see "Cancelar") sets it and
+  // checks between calls; a line that keeps sending cannot hold a call either.
+  int WaitSliceMs = 0;
+
+  // The link's time: a steady count in milliseconds and its pause. By default
+  // the steady clock on the scale of the program's sleeps, and vcl::Sleep; a
+  // test may give virtual time to measure the waits without timing them.
+  void SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause);
 
   bool Start();  // opens the port for an exchange (only while PortControl)
   void End();    // closes it (only while PortControl)
@@ -124,8 +139,11 @@ private:
   int ReadSerial(int count, int at = 0);
   int TakeNow(int count, int at);
   int RxCount();
-  int RxStable();
-  double BlockIdleMs() const;
+  int RxStable(double until);
+  double NowMs() const;
+  void Pause(unsigned ms);
+  int AwaitHeader(double callEnd);
+  int ReadBlock(void* destination, int destSize, int sliceMs);
   void CmdLog(const std::uint8_t* bytes, int count, int cls);
   void DecodeStatus(std::uint8_t a, std::uint8_t b);
   void SetLamp(bool open);
@@ -146,14 +164,20 @@ private:
   int nextSeq_ = -1;
   int blockNo_ = 0;
   bool lastBlock_ = false;
-  int blockState_ = 0;
+  int blockState_ = 0;  // between blocks, in a block, or waiting for a header
   int blockOffset_ = 0;
   int blockExpected_ = 0;
   int blockGot_ = 0;
   bool blockOverflow_ = false;
-  // When the incomplete block last grew: a steady count, so that a change of
-  // the computer's clock neither stretches nor cuts the wait.
-  std::chrono::steady_clock::time_point lastProgress_{};
+  std::uint8_t blockA_ = 0, blockB_ = 0;  // status bytes of the block being read
+  unsigned blockSum_ = 0;                 // its check sum so far
+  // Link time (NowMs): a steady count, so that a change of the computer's
+  // clock neither stretches nor cuts a wait.
+  std::chrono::steady_clock::time_point epoch_{};
+  std::function<double()> nowMs_;
+  std::function<void(unsigned)> pause_;
+  double lastProgress_ = 0;    // when the incomplete block last grew
+  double headerDeadline_ = 0;  // when the wait for the header gives up
   std::vector<std::uint8_t> rxBuf_, txBuf_, parBuf_;
   std::uint8_t cmdByte_ = 0, extByte_ = 0;
   int parLen_ = 0;

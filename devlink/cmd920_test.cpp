@@ -290,6 +290,88 @@ TEST_F(Cmd920Test, AnIncompleteBlockTimesOutWhateverTheClockDoes) {
   }
 }
 
+// The wait for a block header ends after 10 s as a whole, whatever the line
+// holds meanwhile: stray bytes make every poll count twice, and without the
+// whole bound the wait took 20 s.
+TEST_F(Cmd920Test, TheHeaderWaitEndsAfterTenSecondsWhateverStraysWait) {
+  for (int stray : {0, 1, 3, 5}) {
+    peer.SetHandler([stray](const Unit& u) -> Reply {
+      if (u.IsSync()) return {{{0x16, 0x00}}};
+      if (u.IsFrame()) {
+        Bytes b = {0x06};
+        b.insert(b.end(), static_cast<std::size_t>(stray), 0x02);  // in the same write as the ACK
+        return {{b}};
+      }
+      return {};  // the block never comes
+    });
+    TCmd920 link(peer.Path());
+    devtest::VirtualTime vt;
+    vt.Attach(link);
+    link.SetCmd(26, 0);
+    ASSERT_EQ(link.SendCmd(), kSendAck) << stray;
+    std::uint8_t buf[64];
+    double start = vt.ms;
+    EXPECT_EQ(link.GetResp(buf, 64), kRespTimeout) << stray;
+    EXPECT_GE(vt.ms - start, 10000) << stray;
+    EXPECT_LE(vt.ms - start, 10150) << stray;  // one poll and one stable count past the bound at most
+    EXPECT_EQ(link.GetError(), "ECF não respondeu") << stray;
+    EXPECT_EQ(link.Dev().Count(), 0) << stray;
+  }
+}
+
+// A block counts only when its check byte (the sum of header bytes 1-10 and
+// the data, as a frame's) agrees; otherwise it is an invalid answer, whose
+// data, last-block mark and status bytes are not taken.
+TEST_F(Cmd920Test, ABlockWithAWrongCheckByteIsAnInvalidAnswer) {
+  auto spoil = [](Bytes b, std::size_t at) {
+    b[at] ^= 0x10;
+    return b;
+  };
+  const Bytes good = Block("dados|", true, 0x00, 0x40);
+  struct Case {
+    const char* what;
+    Bytes block;
+    bool split;  // the data come in two pieces, one reader pass apart
+    int result;
+  } cases[] = {
+      {"good", good, false, 6},
+      {"good, in two pieces", good, true, 6},
+      {"check byte off", spoil(good, good.size() - 1), false, kRespError},
+      {"a data byte changed", spoil(good, 12), false, kRespError},
+      {"status byte A changed", spoil(good, 5), false, kRespError},
+      {"status byte B changed", spoil(good, 8), false, kRespError},
+      {"a data byte changed, in two pieces", spoil(good, 15), true, kRespError},
+      {"empty block, check byte off", spoil(Block("", true), 11), false, kRespError},
+  };
+  for (const Case& c : cases) {
+    peer.SetHandler([&c](const Unit& u) -> Reply {
+      if (u.IsSync()) return {{{0x16, 0x00}}};
+      if (u.IsFrame()) return {{{0x06}}};
+      if (!c.split) return {{c.block}};
+      const long cut = 13;  // the header whole, then two data bytes
+      return {{Bytes(c.block.begin(), c.block.begin() + cut)}, {Bytes(c.block.begin() + cut, c.block.end()), 60}};
+    });
+    TCmd920 link(peer.Path());
+    link.SetCmd(26, 0);
+    ASSERT_EQ(link.SendCmd(), kSendAck) << c.what;
+    std::uint8_t buf[64];
+    int r;
+    while ((r = link.GetResp(buf, 64)) == kRespIncomplete) vcl::Sleep(50);
+    EXPECT_EQ(r, c.result) << c.what;
+    if (r >= 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), "dados|") << c.what;
+      EXPECT_TRUE(link.StatusFlags[11]) << c.what;
+      EXPECT_EQ(link.GetResp(buf, 64), kRespEnd) << c.what;  // it was the last block
+    } else {
+      EXPECT_EQ(link.GetError(), "Resposta inválida!") << c.what;
+      EXPECT_FALSE(link.StatusFlags[11]) << c.what;  // B = 0x40 was not taken
+      EXPECT_FALSE(link.StatusFlags[1]) << c.what;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // nothing of this case reaches the next
+    link.Dev().Flush();
+  }
+}
+
 // Random answers of every shape: the reader must end each call with a known
 // result, never write past the destination, and return exactly the data of a
 // well-formed block.

@@ -290,6 +290,86 @@ TEST_F(LinkEmuTest, ABlockThatStaysIncompleteTimesOut) {
   EXPECT_EQ(link->Dev().Count(), 0);
 }
 
+// An answer that never ends (empty blocks none of which is last, or zero
+// bytes without end after the acknowledgement) must leave the caller free
+// between calls: with a wait slice no call holds it longer than the slice,
+// without one no call longer than the header's 10 s; the caller can then stop
+// asking, and a new command is answered again.
+TEST_F(LinkEmuTest, AnAnswerThatNeverEndsHoldsNoCallForLong) {
+  struct Case {
+    const char* what;
+    Point point;
+    Fault::Kind kind;
+    int sliceMs;
+  } cases[] = {
+      {"empty blocks, sliced", Point::BlockReply, Fault::Kind::EmptyBlocksForever, 250},
+      {"empty blocks, whole waits", Point::BlockReply, Fault::Kind::EmptyBlocksForever, 0},
+      {"zeros, sliced", Point::FrameReply, Fault::Kind::ZerosAfterAck, 250},
+      {"zeros, whole waits", Point::FrameReply, Fault::Kind::ZerosAfterAck, 0},
+  };
+  Answer(200, "fim|");
+  for (const Case& c : cases) {
+    auto link = Connect();
+    devtest::VirtualTime vt;
+    vt.Attach(*link);
+    link->WaitSliceMs = c.sliceMs;
+    emu.Inject(c.point, Fault::Make(c.kind).For(200));
+    ASSERT_EQ(Exec(*link, 200), kSendAck) << c.what;
+    std::vector<std::uint8_t> buf(TCmd920::kBufSize);
+    double bound = (c.sliceMs ? c.sliceMs : 10000) + 150;  // one poll and one stable count past it at most
+    int blocks = 0, calls = 0, r = 0;
+    for (; calls < 12; ++calls) {
+      double start = vt.ms;
+      r = link->GetResp(buf.data());
+      EXPECT_LE(vt.ms - start, bound) << c.what << ", call " << calls;
+      if (r == 0) ++blocks;
+      // Zeros may also end in a header cut short (no more bytes behind its first six).
+      if (r != 0 && r != kRespIncomplete) break;
+    }
+    if (c.kind == Fault::Kind::EmptyBlocksForever) {
+      EXPECT_EQ(calls, 12) << c.what;  // the answer goes on as long as it is asked for
+      EXPECT_EQ(blocks, 12) << c.what;
+    } else {
+      EXPECT_TRUE(r == 0 || r == kRespIncomplete || r == kRespTimeout) << c.what << ": " << r;
+      EXPECT_GT(blocks, 0) << c.what;
+    }
+    // The caller gives up; a new command is answered normally once the line is clear.
+    link->SetTime(nullptr, nullptr);
+    link->WaitSliceMs = 0;
+    Exec(*link, 31);  // stops the stream; its reply may drown in the zeros
+    for (int quiet = 0, i = 0; quiet < 3 && i < 100; ++i) {  // until the line has been clear a while
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      quiet = link->Dev().Count() == 0 ? quiet + 1 : 0;
+      link->Dev().Flush();
+    }
+    std::string out;
+    ASSERT_EQ(Exec(*link, 200), kSendAck) << c.what;
+    EXPECT_EQ(ReadAll(*link, out), kRespEnd) << c.what;
+    EXPECT_EQ(out, "fim|") << c.what;
+  }
+}
+
+// The emulator's wrong check byte makes the answer invalid, never data; the
+// next command is read as usual.
+TEST_F(LinkEmuTest, AWrongBlockCheckByteFailsTheAnswer) {
+  Answer(200, "abc|");
+  emu.Inject(Point::BlockReply, Fault::Make(Fault::Kind::BadCheckByte));
+  auto link = Connect();
+  ASSERT_EQ(Exec(*link, 200), kSendAck);
+  std::string out;
+  EXPECT_EQ(ReadAll(*link, out), kRespError);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(link->GetError(), "Resposta inválida!");
+  EXPECT_EQ(link->Dev().Count(), 0);
+  ASSERT_EQ(Exec(*link, 200), kSendAck);
+  EXPECT_EQ(ReadAll(*link, out), kRespEnd);
+  EXPECT_EQ(out, "abc|");
+  std::string ns = emu.with([](ecfemu::ModelState& s) { return s.ident[4]; });
+  emu.Inject(Point::BlockReply, Fault::Make(Fault::Kind::BadCheckByte));
+  EXPECT_EQ(link->GetNS(), "");  // a spoilt serial number is no serial number
+  EXPECT_EQ(link->GetNS(), ns);
+}
+
 TEST_F(LinkEmuTest, AStrayByteBeforeAReplyIsAnInvalidAnswer) {
   auto link = Connect();
   ASSERT_EQ(Exec(*link, 31), 0);

@@ -68,6 +68,23 @@ public:
   }
 };
 
+// Virtual time for one link (TCmd920::SetTime): each pause of the link adds
+// its milliseconds to the count and lets `realShare` of them pass for real,
+// so the reader thread and the peer go on. A test reads how long the link
+// waited without timing anything; only the link's thread touches the count.
+struct VirtualTime {
+  double ms = 0;
+  double realShare = 0.05;  // as the fixtures' scaled sleeps: room for a loaded machine
+  template <class Link>
+  void Attach(Link& link) {
+    link.SetTime([this] { return ms; },
+                 [this](unsigned pause) {
+                   ms += pause;
+                   std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(pause * realShare * 1000)));
+                 });
+  }
+};
+
 // One unit the station sent: the sync byte, a block request or a command frame.
 struct Unit {
   Bytes bytes;

@@ -122,6 +122,7 @@ struct OutUnit {
   Bytes bytes;
   Clock::time_point due;  // absolute (first unit of a reply)
   int gapMs = -1;         // >= 0: due this long after the previous unit left
+  bool journal = true;    // false for the endless zero stream, which would flood the journal
 };
 
 struct Pending {
@@ -132,6 +133,7 @@ struct Pending {
   bool finished = false;      // last block (or an error header) went out
   bool noAnswer = false;
   bool reboot = false;
+  bool endless = false;       // empty blocks, none of them last
   int busyLeft = 0;
 };
 
@@ -176,6 +178,7 @@ struct Emulator::Impl {
   std::uint32_t rng = 0x2545F491;
   Bytes stray;
   std::size_t strayCount = 0;
+  bool zeroStream = false;  // ZerosAfterAck under way
 
   explicit Impl(Emulator* o, Options op) : owner(o), opt(op) {
     expectedSeq = opt.initialSeq;
@@ -237,6 +240,7 @@ struct Emulator::Impl {
     if (th.joinable()) th.join();
     outq.clear();
     outOff = 0;
+    zeroStream = false;
   }
 
   // ---- journal ----
@@ -272,7 +276,8 @@ struct Emulator::Impl {
   }
 
   static bool IsShaping(Fault::Kind k) {
-    return k == Fault::Kind::BlockSize || k == Fault::Kind::EmptyBlocksFirst || k == Fault::Kind::NoTrailingBar;
+    return k == Fault::Kind::BlockSize || k == Fault::Kind::EmptyBlocksFirst || k == Fault::Kind::NoTrailingBar ||
+           k == Fault::Kind::EmptyBlocksForever;
   }
 
   // ---- output ----
@@ -300,7 +305,7 @@ struct Emulator::Impl {
       std::size_t chunk = opt.pacing ? std::min<std::size_t>(left, 32) : left;
       ssize_t w = chunk ? write(master, u.bytes.data() + outOff, chunk) : 0;
       if (w < 0) return now + milliseconds(5);  // terminal full (EAGAIN) or gone for a moment: try again
-      if (w > 0 && opt.journalBytes)
+      if (w > 0 && opt.journalBytes && u.journal)
         Journal(Event::Kind::Out, Bytes(u.bytes.begin() + static_cast<std::ptrdiff_t>(outOff),
                                         u.bytes.begin() + static_cast<std::ptrdiff_t>(outOff) + w));
       if (w > 0 && opt.pacing) {
@@ -329,9 +334,13 @@ struct Emulator::Impl {
   void Loop() {
     std::uint8_t buf[4096];
     while (running) {
+      if (zeroStream && outq.empty()) {  // 128 bytes about every 10 ms: near the line rate
+        Send(Bytes(128, 0), 5);
+        outq.back().journal = false;
+      }
       auto next = Flush();
       auto now = Clock::now();
-      int timeout = 50;
+      int timeout = zeroStream ? 5 : 50;
       if (next != Clock::time_point::max())
         timeout = static_cast<int>(std::clamp<long long>(
             std::chrono::duration_cast<milliseconds>(next - now).count(), 0, 50));
@@ -432,6 +441,7 @@ struct Emulator::Impl {
   // ---- sync ----
   void OnSync() {
     pend.reset();
+    zeroStream = false;
     auto f = Take(Point::Sync, nullptr, [](Fault::Kind k) { return !IsShaping(k); });
     int delay = 0;
     if (f) {
@@ -466,6 +476,7 @@ struct Emulator::Impl {
     fr.checkOk = CheckSum(fbuf.data() + 1, fbuf.size() - 2) == fr.check;
     Journal(Event::Kind::Frame, {}, {}, fr);
     pend.reset();
+    zeroStream = false;
     if (!fr.checkOk) {
       Anomaly("frame " + std::to_string(fr.cmd) + "/" + std::to_string(fr.ext) + ": bad check byte");
       Send({0x15, 0x0F, 0x01});
@@ -480,7 +491,7 @@ struct Emulator::Impl {
 
     auto f = Take(Point::FrameReply, &fr, [](Fault::Kind k) { return !IsShaping(k); });
     int delay = 0;
-    bool push = false, noAnswer = false;
+    bool push = false, noAnswer = false, zeros = false;
     std::optional<ErrorPair> headerErr;
     if (f) {
       switch (f->kind) {
@@ -497,6 +508,7 @@ struct Emulator::Impl {
         case Fault::Kind::RawBytes: Send(f->bytes); break;
         case Fault::Kind::PushWithAck: push = true; break;
         case Fault::Kind::AckNoAnswer: noAnswer = true; break;
+        case Fault::Kind::ZerosAfterAck: noAnswer = zeros = true; break;
         case Fault::Kind::HeaderError: headerErr = f->err; break;
         default: break;
       }
@@ -528,6 +540,7 @@ struct Emulator::Impl {
     } else {
       Send({0x06}, delay);
     }
+    zeroStream = zeros;
   }
 
   void MakePending(const Frame& fr, Outcome o) {
@@ -541,6 +554,7 @@ struct Emulator::Impl {
     while (auto s = Take(Point::BlockReply, &fr, [](Fault::Kind k) { return IsShaping(k); })) {
       if (s->kind == Fault::Kind::BlockSize) size = static_cast<std::size_t>(std::clamp(s->n, 1, 0xFFFF));
       if (s->kind == Fault::Kind::EmptyBlocksFirst) empties += std::max(0, s->n);
+      if (s->kind == Fault::Kind::EmptyBlocksForever) p.endless = true;
       if (s->kind == Fault::Kind::NoTrailingBar && !p.answer.data.empty() && p.answer.data.back() == 0x7C)
         p.answer.data.pop_back();
       if (s->persistent) break;  // a persistent shaping fault would otherwise repeat for ever
@@ -574,8 +588,9 @@ struct Emulator::Impl {
       b[5] = err->code;
       b[8] = st.ByteB();
     } else {
-      bool last = i + 1 >= static_cast<int>(p.blocks.size());
-      const Bytes& d = p.blocks[static_cast<std::size_t>(i)];
+      static const Bytes kNone;
+      bool last = !p.endless && i + 1 >= static_cast<int>(p.blocks.size());
+      const Bytes& d = p.endless ? kNone : p.blocks[static_cast<std::size_t>(i)];
       b[5] = st.ByteA(last);
       b[8] = st.ByteB();
       if (f && f->kind == Fault::Kind::StatusOverride) {
@@ -623,6 +638,11 @@ struct Emulator::Impl {
       return;
     }
     Pending& p = *pend;
+    if (p.endless && !p.answer.error && !p.noAnswer) {  // whatever is asked, one more empty block
+      Send(BlockBytes(n, nullptr));
+      p.lastServed = n;
+      return;
+    }
     int count = p.answer.error ? 1 : static_cast<int>(p.blocks.size());
     int want = -1;
     int next = p.lastServed + 1;

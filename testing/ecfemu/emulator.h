@@ -173,6 +173,9 @@ struct Fault {
     SyncSeq,        // sync: 16 a (the sequence the printer claims to expect)
     SyncOneByte,    // sync: 16 alone
     RawBytes,       // any point: `bytes` written just before the normal reply
+    EmptyBlocksForever, // block: every block of this answer is empty and none is marked last
+    ZerosAfterAck,  // frame: 06, then zero bytes without end (about line rate, not journalled)
+                    // until the next sync or frame; block requests meanwhile get nothing
   };
   Kind kind = Kind::Silence;
   ErrorPair err{};

@@ -439,6 +439,36 @@ const FaultRow kFaults[] = {
        EXPECT_TRUE(bs[1].data.empty());
        EXPECT_EQ(S(bs[2].data), "9876|");
      }},
+    {"EmptyBlocksForever", Point::BlockReply, [] { return Fault::Make(Fault::Kind::EmptyBlocksForever); },
+     [](Emulator&, Client& c) {
+       c.Sync();
+       AckThen(c);
+       for (int n : {0, 1, 2, 255, 256, 300}) {  // any number asked, the block numbers wrap
+         Block b = c.GetBlock(n);
+         ASSERT_EQ(b.header.size(), 11u) << n;
+         EXPECT_EQ(b.cls(), 0) << n;
+         EXPECT_FALSE(b.last()) << n;
+         EXPECT_TRUE(b.data.empty()) << n;
+         EXPECT_EQ(b.check, CheckSum(b.header.data() + 1, 10)) << n;
+       }
+       EXPECT_EQ(c.Send(26, 0, "200|103|"), B({0x06}));  // the next command is answered normally
+       EXPECT_EQ(S(Client::Join(c.Answer())), "9876|");
+     }},
+    {"ZerosAfterAck", Point::FrameReply, [] { return Fault::Make(Fault::Kind::ZerosAfterAck); },
+     [](Emulator&, Client& c) {
+       c.Sync();
+       AckThen(c);
+       c.Write({0x05, 0});  // asked for a block, it keeps sending zeros
+       Bytes z = c.Read(2000, 10000);
+       ASSERT_EQ(z.size(), 2000u);
+       EXPECT_TRUE(std::all_of(z.begin(), z.end(), [](std::uint8_t b) { return b == 0; }));
+       c.Write({0x16});  // a sync ends the stream
+       Bytes rest = c.Drain(300);
+       ASSERT_GE(rest.size(), 2u);
+       EXPECT_EQ(rest[rest.size() - 2], 0x16);
+       EXPECT_TRUE(std::all_of(rest.begin(), rest.end() - 2, [](std::uint8_t b) { return b == 0; }));
+       EXPECT_TRUE(c.Drain(200).empty());
+     }},
     {"BlockSizeOne", Point::BlockReply, [] { return Fault::BlockSize(1); },
      [](Emulator&, Client& c) {
        c.Sync();
