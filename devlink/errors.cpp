@@ -272,11 +272,12 @@ bool HeadingAlone(int cls, unsigned code) {
 }  // namespace
 
 vcl::AnsiString ErrorText(int cls, unsigned code) {
-  if (cls == 0) return {};
+  // Class 0 and the station's other codes have no text of their own: they
+  // fall to the last rule below, which names the class and the code, so no
+  // message box is ever empty.
   if (cls == 255) {
     if (code == 1) return "Resposta inválida!";
     if (code == 2) return "ECF não respondeu";
-    return {};
   }
   for (const ClassEntry& e : kClasses) {
     if (e.cls != cls) continue;

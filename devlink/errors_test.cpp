@@ -14,11 +14,13 @@ struct Case {
 
 // Byte-exact texts: the catalogue's special shapes and a sample of every class.
 const Case kCases[] = {
-    {0, 5, ""},
-    {255, 0, ""},
+    {0, 5, "<< Erro >>\r\n\r\nCat: 0\r\nRet: 5"},
+    {0, 0, "<< Erro >>\r\n\r\nCat: 0\r\nRet: 0"},
+    {255, 0, "<< Erro >>\r\n\r\nCat: 255\r\nRet: 0"},
     {255, 1, "Resposta inválida!"},
     {255, 2, "ECF não respondeu"},
-    {255, 3, ""},
+    {255, 3, "<< Erro >>\r\n\r\nCat: 255\r\nRet: 3"},
+    {255, 255, "<< Erro >>\r\n\r\nCat: 255\r\nRet: 255"},
     {16, 73, "<< Erro ECF>>\r\n\r\nUsuário não programado"},
     {16, 2, "<< Erro ECF>>\r\n\r\nErro 2"},
     {12, 1, "<< Sem Papel >>"},
@@ -81,6 +83,12 @@ TEST(ErrorText, EveryListedCodeHasItsOwnText) {
     EXPECT_EQ(t.find("Erro " + std::to_string(code), sep), std::string::npos) << cls << "/" << code;
     EXPECT_GT(t.size(), sep + 4) << cls << "/" << code;
   }
+}
+
+// Whatever class and code a printer (or the station) reports, the box has a text.
+TEST(ErrorText, NoClassAndCodeGiveAnEmptyText) {
+  for (int cls = 0; cls <= 255; ++cls)
+    for (unsigned code : {0u, 1u, 2u, 3u, 99u, 255u}) EXPECT_FALSE(ErrorText(cls, code).empty()) << cls << "/" << code;
 }
 
 TEST(ErrorText, UnlistedCodesOfEveryClassFallBackToTheNumber) {
