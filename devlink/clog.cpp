@@ -53,6 +53,14 @@ TLogRgb LogClassColor(int cls) {
   }
 }
 
+std::vector<TLogRun> LogLineRuns(const vcl::AnsiString& line, int cls, bool colour) {
+  if (!colour) return {{line, TLogRgb{0, 0, 0}, false}};
+  TLogRgb c = LogClassColor(cls);
+  std::vector<TLogRun> runs{{line.substr(0, kLogBoldChars), c, true}};
+  if (line.size() > static_cast<std::size_t>(kLogBoldChars)) runs.push_back({line.substr(kLogBoldChars), c, false});
+  return runs;
+}
+
 TCLog::TCLog(TCLogView* asciiView, TCLogView* hexView) : ascView_(asciiView), hexView_(hexView) {}
 
 TCLog::~TCLog() {

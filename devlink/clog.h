@@ -3,6 +3,7 @@
 // view and optionally appended to two capture files (plain text or HTML).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "vcl/sysutils.h"
 
@@ -12,15 +13,27 @@ enum TCLogClass { LogError = 0, LogStarted = 1, LogStopped = 2, LogTx = 3, LogRx
 struct TLogRgb {
   int r, g, b;
 };
+inline bool operator==(TLogRgb a, TLogRgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 // Colour of an entry class in the views.
 TLogRgb LogClassColor(int cls);
 // With colour on, this many first characters of a line are bold.
 constexpr int kLogBoldChars = 24;
 
+// One piece of a view line with its look.
+struct TLogRun {
+  vcl::AnsiString text;
+  TLogRgb colour;
+  bool bold;
+};
+// How a view shows a line: with colour on, the first kLogBoldChars
+// characters (time stamp, direction and count) bold in the class colour and
+// the rest plain in it; with colour off, the whole line plain black.
+std::vector<TLogRun> LogLineRuns(const vcl::AnsiString& line, int cls, bool colour);
+
 // One log view of the window (the ASCII or the HEX one). The window layer
-// implements it over its rich-text control: append the line, colour it by its
-// class when colour is on (bold for the first kLogBoldChars characters), keep
-// the newest line in view without taking the focus.
+// implements it over its rich-text control: append the pieces of
+// LogLineRuns(line, cls, colour) with their looks, and keep the newest line
+// in view without taking the focus.
 class TCLogView {
 public:
   virtual ~TCLogView() = default;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "devlink/clog.h"
 #include "devlink/helpers.h"
 #include "devlink/test_support.h"
@@ -48,6 +50,37 @@ TEST(CLogText, ClassColours) {
   EXPECT_EQ(LogClassColor(LogRx).r, 128);
   EXPECT_EQ(LogClassColor(LogRx).b, 128);
   EXPECT_EQ(LogClassColor(LogNote).r + LogClassColor(LogNote).g + LogClassColor(LogNote).b, 0);
+}
+
+TEST(CLogText, ViewLinesAreBoldInTheClassColourForTheirPrefixOnly) {
+  const TLogRgb blue{0, 0, 255}, purple{128, 0, 128}, red{255, 0, 0}, green{0, 128, 0}, black{0, 0, 0};
+  const std::string tx = "[09:05:01.042] TX(0007): [SOH][ENQ][DC4][NUL][NUL][NUL][EM]";
+  const std::string note = "[09:05:01.042] Conectado";  // exactly the bold length
+  struct Case {
+    std::string line;
+    int cls;
+    bool colour;
+    std::vector<TLogRun> runs;
+  } cases[] = {
+      {tx, LogTx, true, {{tx.substr(0, 24), blue, true}, {tx.substr(24), blue, false}}},
+      {"[09:05:01.042] RX(0001): [ACK]", LogRx, true,
+       {{"[09:05:01.042] RX(0001):", purple, true}, {" [ACK]", purple, false}}},
+      {"[09:05:01.042] Erro", LogError, true, {{"[09:05:01.042] Erro", red, true}}},
+      {note, LogNote, true, {{note, black, true}}},
+      {"[09:05:01.042] >>>>>>>>: Log iniciado", LogStarted, true,
+       {{"[09:05:01.042] >>>>>>>>:", green, true}, {" Log iniciado", green, false}}},
+      {tx, LogTx, false, {{tx, black, false}}},
+      {"[09:05:01.042] RX(0001): [ACK]", LogRx, false, {{"[09:05:01.042] RX(0001): [ACK]", black, false}}},
+  };
+  for (const Case& c : cases) {
+    auto runs = LogLineRuns(c.line, c.cls, c.colour);
+    ASSERT_EQ(runs.size(), c.runs.size()) << c.line;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].text, c.runs[i].text) << c.line << " #" << i;
+      EXPECT_TRUE(runs[i].colour == c.runs[i].colour) << c.line << " #" << i;
+      EXPECT_EQ(runs[i].bold, c.runs[i].bold) << c.line << " #" << i;
+    }
+  }
 }
 
 class CLogTest : public devtest::TempDirTest {
@@ -172,6 +205,30 @@ TEST_F(CLogTest, OtherExtensionsOpenButWriteNothing) {
   EXPECT_TRUE(vcl::FileExists("x_ASC.log"));
   EXPECT_EQ(vcl::FileSize("x_ASC.log"), 0);
   EXPECT_EQ(vcl::FileSize("x_HEX.log"), 0);
+}
+
+// A capture file that cannot take more (here the ASCII file is the full
+// device) reports each failed write and the capture goes on: the HEX file
+// gets every line, and later lines are tried again.
+TEST_F(CLogTest, AFailedCaptureWriteIsReportedAndTheCaptureGoesOn) {
+  ASSERT_EQ(::symlink("/dev/full", "full_ASC.txt"), 0);
+  TCLog log(nullptr, nullptr);
+  ASSERT_TRUE(log.OpenFiles("full.txt"));
+  const std::string failed = "Erro ao gravar comunicação! (28)";  // ENOSPC
+  ASSERT_EQ(messages, std::vector<std::string>{failed});  // the start banner
+  EXPECT_TRUE(log.Writing());
+  Bytes ack = {0x06}, frame = {0x01, 0x05, 0x14, 0x00, 0x00, 0x00, 0x19};
+  log.Add(ack.data(), 1, LogRx);
+  log.Add(frame.data(), 7, LogTx);
+  EXPECT_EQ(messages.size(), 3u);
+  EXPECT_TRUE(log.Writing());
+  log.CloseFiles();
+  EXPECT_EQ(messages, std::vector<std::string>(4, failed));  // and the end banner
+  std::string hexFile = ReadText("full_HEX.txt");
+  EXPECT_EQ(hexFile.rfind("<<< INICIO DA GRAVAÇÃO DA COMUNICAÇÃO - ", 0), 0u);
+  EXPECT_NE(hexFile.find("RX(0001): 06 \r\n"), std::string::npos);
+  EXPECT_NE(hexFile.find("TX(0007): 01 05 14 00 00 00 19 \r\n"), std::string::npos);
+  EXPECT_NE(hexFile.find("<<< FIM DA GRAVAÇÃO DA COMUNICAÇÃO    - "), std::string::npos);
 }
 
 TEST_F(CLogTest, AFileThatCannotBeCreatedIsReportedWithItsNumber) {
