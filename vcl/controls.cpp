@@ -11,7 +11,6 @@
 
 #include "vcl/forms.h"
 #include "vcl/qtbridge.h"
-#include "vcl/testing.h"
 
 namespace vcl {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "vcl/qtbridge.h"
-#include "vcl/testing.h"
+#include "vcl/standin.h"
 
 namespace vcl {
 
@@ -47,15 +47,8 @@ bool TOpenDialog::Run(bool save) {
     ~Restore() { SetCurrentDir(dir); }
   } restore{cwd};
 
-  if (testing::Driver* d = testing::Active()) {
-    testing::FileCall call;
-    call.kind = Kind();
-    call.title = title_;
-    call.filter = filter_;
-    call.defaultExt = defaultExt_;
-    call.proposed = fileName_;
-    call.initialDir = initialDir_;
-    std::optional<AnsiString> r = d->AnswerFile(call);
+  if (WaitStandIn* d = StandIn()) {
+    std::optional<AnsiString> r = d->AnswerFile({Kind(), title_, filter_, defaultExt_, fileName_, initialDir_});
     if (!r) return false;
     fileName_ = WithDefaultExt(*r);
     return true;

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -17,7 +18,7 @@
 
 #include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
-#include "vcl/testing.h"
+#include "vcl/standin.h"
 
 namespace vcl {
 
@@ -49,7 +50,7 @@ public:
       case QEvent::WindowActivate:
         // A person switching windows. Under a test driver activation follows the
         // layer's own rules only, so it cannot depend on the window system's timing.
-        if (!testing::Active() && f->Showing() && QApplication::activeWindow() == w &&
+        if (!StandIn() && f->Showing() && QApplication::activeWindow() == w &&
             !Application->FormBlocked(f))
           Application->SetActiveForm(f);
         return false;
@@ -67,6 +68,7 @@ FormFilter* TheFormFilter() {
 // Drops input for forms that a later modal form blocks (as VCL disables them).
 class ModalBlocker : public QObject {
 public:
+  using QObject::QObject;
   bool eventFilter(QObject* obj, QEvent* e) override {
     switch (e->type()) {
       case QEvent::MouseButtonPress:
@@ -87,11 +89,12 @@ public:
   }
 };
 
+// One blocker per application object, owned by it (freed with it).
 void InstallModalBlocker() {
-  static bool done = false;
-  if (done || !qApp) return;
-  done = true;
-  qApp->installEventFilter(new ModalBlocker);
+  static QPointer<ModalBlocker> blocker;
+  if (blocker || !qApp) return;
+  blocker = new ModalBlocker(qApp);
+  qApp->installEventFilter(blocker);
 }
 
 // A window icon from a picture; an empty picture gives the null icon (the
@@ -451,7 +454,7 @@ int TForm::ShowModal() {
   if (visible_ || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   modalResult_ = 0;
   modal_ = true;
-  testing::Driver* d = testing::Active();
+  WaitStandIn* d = StandIn();
   if (Application) Application->ModalStarted(this);
   QEventLoop loop;
   modalLoop_ = &loop;
@@ -460,11 +463,11 @@ int TForm::ShowModal() {
   if (d) {
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [this] {
-      if (auto* dr = testing::Active())
+      if (auto* dr = StandIn())
         dr->Fail("modal form " + Name() + " still open after the watchdog time; closed with mrCancel");
       SetModalResult(mrCancel);
     });
-    watchdog.start(d->modalWatchdogMs);
+    watchdog.start(d->WatchdogMs());
   }
   TForm* caller = Application ? Application->ActiveForm() : nullptr;
   DoShow();
@@ -491,7 +494,7 @@ int TForm::ShowModal() {
   if (widget_->windowHandle()) widget_->windowHandle()->setTransientParent(nullptr);
   modal_ = false;
   if (Application) Application->ModalEnded(this);
-  if (d && testing::Active() == d) d->ModalEnded(*this, result);
+  if (d && StandIn() == d) d->ModalEnded(*this, result);
   return result;
 }
 
@@ -569,6 +572,20 @@ bool TForm::DialogKey(uint16_t vk) {
   if (!b) return false;
   b->Click();
   return true;
+}
+
+// ---------------- waits ----------------
+
+namespace {
+WaitStandIn* g_standIn = nullptr;
+}  // namespace
+
+WaitStandIn* StandIn() { return g_standIn; }
+
+WaitStandIn* SetStandIn(WaitStandIn* s) {
+  WaitStandIn* old = g_standIn;
+  g_standIn = s;
+  return old;
 }
 
 // ---------------- TApplication ----------------
@@ -676,13 +693,13 @@ void TApplication::Run() {
   running_ = true;
   // Under a test driver the loop cannot outlive the watchdog either.
   QTimer watchdog;
-  if (testing::Driver* d = testing::Active()) {
+  if (WaitStandIn* d = StandIn()) {
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [this] {
-      if (auto* dr = testing::Active()) dr->Fail("Application->Run still going after the watchdog time; terminated");
+      if (auto* dr = StandIn()) dr->Fail("Application->Run still going after the watchdog time; terminated");
       Terminate();
     });
-    watchdog.start(d->modalWatchdogMs);
+    watchdog.start(d->WatchdogMs());
   }
   while (!terminated_) {
     QEventLoop loop;
@@ -739,7 +756,7 @@ void TApplication::HandleException(TObject* Sender) {
 }
 
 void TApplication::ShowException(const Exception& e) {
-  if (testing::Driver* d = testing::Active()) {
+  if (WaitStandIn* d = StandIn()) {
     d->ExceptionShown(Title(), e.Message());
     return;
   }
@@ -751,7 +768,7 @@ void TApplication::ShowException(const Exception& e) {
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, int flags) {
-  if (testing::Driver* d = testing::Active()) return d->AnswerBox(caption, text, flags);
+  if (WaitStandIn* d = StandIn()) return d->AnswerBox(caption, text, flags);
   EnsureQtApp();
   QMessageBox box;
   box.setWindowTitle(ToQ(caption));

@@ -20,8 +20,6 @@ namespace vcl::testing {
 
 namespace {
 
-Driver* g_active = nullptr;
-
 QWidget* MouseTarget(TControl& c) {
   QWidget* w = c.Widget();
   if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) return sa->viewport();
@@ -126,13 +124,13 @@ bool CanPick(Driver& d, Box& c, int index) {
 }  // namespace
 
 struct Driver::Impl {
-  Driver* previous = nullptr;
+  WaitStandIn* previous = nullptr;
   std::list<std::unique_ptr<QTimer>> timers;
   std::vector<std::pair<TForm*, size_t>> openModals;
   bool clockSet = false;
 };
 
-Driver* Active() { return g_active; }
+Driver* Active() { return dynamic_cast<Driver*>(StandIn()); }
 
 int ScaledMs(int ms) {
   if (ms <= 0) return 0;
@@ -141,8 +139,7 @@ int ScaledMs(int ms) {
 
 Driver::Driver() : impl_(std::make_unique<Impl>()) {
   EnsureQtApp();
-  impl_->previous = g_active;
-  g_active = this;
+  impl_->previous = SetStandIn(this);
   oldScale_ = SleepScale();
   SetBeepHook([this](unsigned) { ++beeps; });
 }
@@ -153,7 +150,7 @@ Driver::~Driver() {
   InstallDefaultBeep();
   if (impl_->clockSet) vcl::SetClock(nullptr);
   SetSleepScale(oldScale_);
-  g_active = impl_->previous;
+  SetStandIn(impl_->previous);
 }
 
 // ---------------- scripts ----------------
@@ -264,7 +261,9 @@ void Driver::ExceptionShown(const AnsiString& caption, const AnsiString& text) {
     Fail("exception text \"" + text + "\" lacks \"" + expect + "\"");
 }
 
-std::optional<AnsiString> Driver::AnswerFile(FileCall call) {
+std::optional<AnsiString> Driver::AnswerFile(const FileQuestion& q) {
+  FileCall call;
+  static_cast<FileQuestion&>(call) = q;
   if (fileScripts_.empty()) {
     Fail("unexpected " + call.kind + " file dialog \"" + call.title + "\"; cancelled");
     call.answer = std::nullopt;

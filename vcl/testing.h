@@ -18,6 +18,7 @@
 
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
+#include "vcl/standin.h"
 
 namespace vcl {
 class TStringGrid;
@@ -36,16 +37,14 @@ struct ModalCall {
   AnsiString formName, caption;
   int result = 0;  // filled when the modal loop ends
 };
-struct FileCall {
-  AnsiString kind;  // open | save | picture
-  AnsiString title, filter, defaultExt, proposed, initialDir;
+struct FileCall : FileQuestion {
   std::optional<AnsiString> answer;
 };
 
-class Driver {
+class Driver : public WaitStandIn {
 public:
-  Driver();   // installs itself as the active driver (and the beep hook)
-  ~Driver();  // uninstalls; restores the clock and sleep scale
+  Driver();            // installs itself as the layer's stand-in (and the beep hook)
+  ~Driver() override;  // uninstalls; restores the clock and sleep scale
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 
@@ -106,12 +105,13 @@ public:
   AnsiString Failures() const;       // all failures, one a line (for assertion messages)
 
   // ---- layer side (called by the layer and the control implementations) ----
-  void ModalShown(TForm& f);  // runs the scripted action or fails and closes
-  void ModalEnded(TForm& f, int result);
-  int AnswerBox(const AnsiString& caption, const AnsiString& text, int flags);
-  void ExceptionShown(const AnsiString& caption, const AnsiString& text);
-  std::optional<AnsiString> AnswerFile(FileCall call);
-  void Fail(const AnsiString& what);
+  void ModalShown(TForm& f) override;  // runs the scripted action or fails and closes
+  void ModalEnded(TForm& f, int result) override;
+  int AnswerBox(const AnsiString& caption, const AnsiString& text, int flags) override;
+  void ExceptionShown(const AnsiString& caption, const AnsiString& text) override;
+  std::optional<AnsiString> AnswerFile(const FileQuestion& q) override;
+  void Fail(const AnsiString& what) override;
+  int WatchdogMs() const override { return modalWatchdogMs; }
   // True when a user could act on `c` now; records a failure naming `action` otherwise.
   bool Usable(TControl& c, const char* action);
 
@@ -133,7 +133,7 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
-Driver* Active();  // used by the layer; null in production
+Driver* Active();  // the innermost driver; null when none is installed
 
 // Milliseconds of program time to real milliseconds (sleep scale, at least 1 when ms > 0).
 int ScaledMs(int ms);
