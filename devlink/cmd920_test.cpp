@@ -122,8 +122,8 @@ TEST_F(Cmd920Test, SyncReplyShapes) {
       {{}, 3, 255, 2},                 // silence
   };
   for (const Case& c : cases) {
-    peer.SetHandler([&](const Unit& u) -> Reply {
-      if (u.IsSync() && !c.reply.empty()) return {{c.reply}};
+    peer.SetHandler([reply = c.reply](const Unit& u) -> Reply {
+      if (u.IsSync() && !reply.empty()) return {{reply}};
       return {};
     });
     TCmd920 link(peer.Path());
@@ -147,9 +147,9 @@ TEST_F(Cmd920Test, FrameReplyShapes) {
       {{}, 3, 255, 2},
   };
   for (const Case& c : cases) {
-    peer.SetHandler([&](const Unit& u) -> Reply {
+    peer.SetHandler([reply = c.reply](const Unit& u) -> Reply {
       if (u.IsSync()) return {{{0x16, 0x00}}};
-      if (u.IsFrame() && !c.reply.empty()) return {{c.reply}};
+      if (u.IsFrame() && !reply.empty()) return {{reply}};
       return {};
     });
     TCmd920 link(peer.Path());
@@ -230,12 +230,12 @@ TEST_F(Cmd920Test, TruncatedHeadersAndBadLengthsNeverOverrun) {
   };
   for (const Case& c : cases) {
     auto served = std::make_shared<bool>(false);
-    peer.SetHandler([&c, served](const Unit& u) -> Reply {
+    peer.SetHandler([reply = c.reply, served](const Unit& u) -> Reply {
       if (u.IsSync()) return {{{0x16, 0x00}}};
       if (u.IsFrame()) return {{{0x06}}};
       if (*served) return {};
       *served = true;
-      return c.reply;
+      return reply;
     });
     TCmd920 link(peer.Path());
     link.SetCmd(26, 0);
@@ -344,12 +344,12 @@ TEST_F(Cmd920Test, ABlockWithAWrongCheckByteIsAnInvalidAnswer) {
       {"empty block, check byte off", spoil(Block("", true), 11), false, kRespError},
   };
   for (const Case& c : cases) {
-    peer.SetHandler([&c](const Unit& u) -> Reply {
+    peer.SetHandler([block = c.block, split = c.split](const Unit& u) -> Reply {
       if (u.IsSync()) return {{{0x16, 0x00}}};
       if (u.IsFrame()) return {{{0x06}}};
-      if (!c.split) return {{c.block}};
+      if (!split) return {{block}};
       const long cut = 13;  // the header whole, then two data bytes
-      return {{Bytes(c.block.begin(), c.block.begin() + cut)}, {Bytes(c.block.begin() + cut, c.block.end()), 60}};
+      return {{Bytes(block.begin(), block.begin() + cut)}, {Bytes(block.begin() + cut, block.end()), 60}};
     });
     TCmd920 link(peer.Path());
     link.SetCmd(26, 0);
@@ -377,17 +377,19 @@ TEST_F(Cmd920Test, ABlockWithAWrongCheckByteIsAnInvalidAnswer) {
 // well-formed block.
 TEST_F(Cmd920Test, RandomAnswersNeverBreakTheBlockReader) {
   devtest::ScaledTime fast(0.004);
-  std::mt19937 rng(20261214);
+  std::mt19937 rng(20261214);  // the station side's draws
   struct Shared {
     std::mutex m;
+    std::mt19937 rng{20261215};  // the peer's draws, under m
     std::map<std::uint32_t, std::string> served;  // well-formed blocks by the tag their data start with
     std::uint32_t next = 1;
   };
   auto shared = std::make_shared<Shared>();
-  peer.SetHandler([&rng, shared](const Unit& u) -> Reply {
+  peer.SetHandler([shared](const Unit& u) -> Reply {
     if (u.IsSync()) return {{{0x16, 0x00}}};
     if (u.IsFrame()) return {{{0x06}}};
     std::lock_guard<std::mutex> g(shared->m);
+    std::mt19937& rng = shared->rng;
     int kind = static_cast<int>(rng() % 6);
     std::string data(rng() % 120, '\0');
     for (char& ch : data) ch = static_cast<char>(rng());

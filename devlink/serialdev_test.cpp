@@ -33,7 +33,7 @@ TEST_F(SerialDevTest, EveryByteValuePassesBothWaysUnchanged) {
   ASSERT_TRUE(dev.Open());
   Bytes all(256);
   for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
-  peer.SetHandler([&](const devtest::Unit&) { return devtest::Reply{{all}}; });
+  peer.SetHandler([all](const devtest::Unit&) { return devtest::Reply{{all}}; });
   // The station's 0x16 is one unit for the peer; it answers with all 256 values,
   // which a cooked terminal would eat or rewrite (XON/XOFF, CR/LF, signals...).
   std::uint8_t sync = 0x16;
