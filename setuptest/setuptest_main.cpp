@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
     vcl::SetCommandLine(argc, argv);
+    vcl::SetFileVersion({SETUPTEST_VERSION, true});
     vcl::Application->Initialize();
     SetProgramIcon();  // the choice window has none of its own and shows this one
     vcl::Application->CreateForm(FRM_SELECAO_PRODUTO);

@@ -26,3 +26,20 @@ TEST(Exports, ExactlyTheFifteenFunctions) {
         "iImprimirTexto_ZENT_VelqorFramework"};
     EXPECT_EQ(names, want);
 }
+
+// The library carries the product version in its file name and its SONAME.
+TEST(Exports, CarriesTheProductVersion) {
+    const std::string file = VELQORFW_SO;
+    EXPECT_EQ(file.substr(file.rfind('/') + 1), "libVelqorFramework.so.1.0.0.0");
+    std::string cmd = "objdump -p '" + file + "' 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string soname;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+        char key[64], value[400];
+        if (std::sscanf(line, "%63s %399s", key, value) == 2 && std::string(key) == "SONAME") soname = value;
+    }
+    ::pclose(p);
+    EXPECT_EQ(soname, "libVelqorFramework.so.1");
+}
