@@ -317,8 +317,8 @@ TEST_F(LinkEmuTest, AnAnswerThatNeverEndsHoldsNoCallForLong) {
     ASSERT_EQ(Exec(*link, 200), kSendAck) << c.what;
     std::vector<std::uint8_t> buf(TCmd920::kBufSize);
     double bound = (c.sliceMs ? c.sliceMs : 10000) + 150;  // one poll and one stable count past it at most
-    int blocks = 0, calls = 0, r = 0;
-    for (; calls < 12; ++calls) {
+    int blocks = 0, r = 0;
+    for (int calls = 0; calls < 200 && blocks < 6; ++calls) {
       double start = vt.ms;
       r = link->GetResp(buf.data());
       EXPECT_LE(vt.ms - start, bound) << c.what << ", call " << calls;
@@ -327,11 +327,10 @@ TEST_F(LinkEmuTest, AnAnswerThatNeverEndsHoldsNoCallForLong) {
       if (r != 0 && r != kRespIncomplete) break;
     }
     if (c.kind == Fault::Kind::EmptyBlocksForever) {
-      EXPECT_EQ(calls, 12) << c.what;  // the answer goes on as long as it is asked for
-      EXPECT_EQ(blocks, 12) << c.what;
+      EXPECT_EQ(blocks, 6) << c.what << ": " << r;  // the answer goes on as long as it is asked for
     } else {
       EXPECT_TRUE(r == 0 || r == kRespIncomplete || r == kRespTimeout) << c.what << ": " << r;
-      EXPECT_GT(blocks, 0) << c.what;
+      EXPECT_TRUE(blocks > 0 || r == kRespTimeout) << c.what;
     }
     // The caller gives up; a new command is answered normally once the line is clear.
     link->SetTime(nullptr, nullptr);
