@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "velqorfw/VelqorFramework.h"
+#include "velqorfw/test_files.h"
 
 extern char** environ;
 
@@ -109,36 +110,23 @@ private:
 class EmulatorProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/ecfemu-program-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(dir.empty());
         eDefinirProduto_Velqor(nullptr);
     }
-    void TearDown() override {
-        eDefinirProduto_Velqor(nullptr);
-        for (const char* f : {"/tty", "/other"}) ::unlink((dir + f).c_str());
-        ::rmdir(dir.c_str());
-    }
+    void TearDown() override { eDefinirProduto_Velqor(nullptr); }
     static bool isLink(const std::string& p) {
         struct stat st{};
         return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     }
-    static std::string contentOf(const std::string& p) {
-        std::string s;
-        if (FILE* f = std::fopen(p.c_str(), "r")) {
-            int c;
-            while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
-            std::fclose(f);
-        }
-        return s;
-    }
+    static std::string contentOf(const std::string& p) { return velqorfw::testfiles::readFile(p); }
     static void writeFile(const std::string& p, const std::string& text) {
         if (FILE* f = std::fopen(p.c_str(), "w")) {
             std::fputs(text.c_str(), f);
             std::fclose(f);
         }
     }
-    std::string dir;
+    velqorfw::testfiles::TempFolder folder;
+    const std::string dir = folder.path;
 };
 
 TEST_F(EmulatorProgram, PlaysTheReceiptPrinterAndShowsWhatItPrints) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "velqorfw/VelqorFramework.h"
+#include "velqorfw/test_files.h"
 #include "testing/ecfemu/escpos_decoder.h"
 #include "testing/ecfemu/receipt_printer.h"
 
@@ -53,32 +54,13 @@ Ms timed(Ms limit, Call call) {
     return took;
 }
 
-std::string readFile(const std::string& path) {
-    std::string all;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-        std::fclose(f);
-    }
-    return all;
-}
-
 // A trace file in a folder of the test's own, removed with it.
 struct TraceFile {
-    TraceFile() {
-        char tmpl[] = "/tmp/velqorfw-trace-XXXXXX";
-        if (::mkdtemp(tmpl)) dir = tmpl;
-        path = dir + "/trace.txt";
-        ::setenv("VELQOR_LOG", path.c_str(), 1);
-    }
-    ~TraceFile() {
-        ::unsetenv("VELQOR_LOG");
-        std::remove(path.c_str());
-        ::rmdir(dir.c_str());
-    }
-    std::string text() const { return readFile(path); }
-    std::string dir, path;
+    TraceFile() : path(folder.path + "/trace.txt") { ::setenv("VELQOR_LOG", path.c_str(), 1); }
+    ~TraceFile() { ::unsetenv("VELQOR_LOG"); }
+    std::string text() const { return velqorfw::testfiles::readFile(path); }
+    velqorfw::testfiles::TempFolder folder;
+    std::string path;
 };
 
 class ZentTest : public ::testing::Test {
