@@ -44,6 +44,8 @@ extern TListaFIN ListaFIN;
 extern TListaMPag ListaMPag;
 extern TListaTotNF ListaTotNF;
 extern TListaRG ListaRG;
+// The F/I/N mask per situation F, I, N, FS, IS, NS: bit 2 = register 2, bit 4 = 3.
+extern int HabilitaFIN[6];
 
 // The 17 fixed counters, zero-padded one after the other (74 digits and a zero).
 extern char ContadoresFixos[75];

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "devlink/trace.h"
-#include "mainwin/formregistry.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
 
@@ -66,22 +65,16 @@ void TfmMainStation::btRunClick(TObject* Sender) {
   });
   AppLog("New Command Ok");
   if (!ECFCmd->PortOpen) return;
-  if (SerialClose) {
+  if (troca_.SerialClose) {
     AppLog("Modo -SerialClose");
-    StartCmd();
+    troca_.StartCmd();
     ECFCmd->PortControl = false;
   }
   AppLog("Loading Config...");
   if (!CarregaConfig()) return;
-  // The online page starts over for the new printer.
-  edROOnlineECF->SetText(ECFConfig.NSMF);
-  cbOnlineServico->SetItemIndex(-1);
-  for (TControl* c : std::initializer_list<TControl*>{lbOnlineUsr, edROOnlineUsr, btOnlineUsr})
-    c->SetEnabled(false);
-  for (TEdit* e : {edROOnlineUsr, edROOnlineSt, edROOnlineDH}) e->SetText("");
-  ckOnlineUsrPsw->SetChecked(false);
-  // The taxpayer last chosen belongs to the previous printer.
-  mainwin::RunConnectHooks();
+  // The pages start over for the new printer; the taxpayer last chosen
+  // belongs to the previous one.
+  Avisa([](TPageModule& m) { m.Conectou(); });
   std::memset(UsrAtual, 0, sizeof UsrAtual);
   AtualizaHeader();
   Rodando(true);
@@ -107,15 +100,6 @@ void TfmMainStation::Rodando(bool on) {
     c->SetVisible(!on);
   for (TControl* c : std::initializer_list<TControl*>{btStop, btStopL, imCom2}) c->SetVisible(on);
   btStop->SetEnabled(on);
-  lbVimbComandEnvCon->SetVisible(!on);
-  for (TControl* c : std::initializer_list<TControl*>{lbVimbComandEnv, btVimbComandEnv, lbOptRecCMD,
-                                                      btOptRecCMDRec, rbOptCOMtxt, rbOptCOMhtm})
-    c->SetEnabled(on);
-  btOptRecCMDPau->SetEnabled(false);
-  btOptRecCMDSto->SetEnabled(false);
-  for (TControl* c : std::initializer_list<TControl*>{imRecCMD, lbLRecCMD, LedRecCMD, LedPauCMD})
-    c->SetVisible(false);
-  btOptRecCOMRec->SetEnabled(on && (rbOptCOMtxt->Checked() || rbOptCOMhtm->Checked()));
   if (!on) {
     lbFS->SetCaption(kSemValor);
     lbNS->SetCaption(kSemValor);
@@ -123,10 +107,6 @@ void TfmMainStation::Rodando(bool on) {
     EstadoGravCOM = false;
     EstadoGravCMD = false;
     tmRec->SetEnabled(false);
-    for (TControl* c : std::initializer_list<TControl*>{imRecCOM, lbLRecCOM, LedRecCOM, LedPauCOM})
-      c->SetVisible(false);
-    btOptRecCOMPau->SetEnabled(false);
-    btOptRecCOMSto->SetEnabled(false);
     GBinv();
     gbMenuFot->SetVisible(true);
   }
@@ -134,6 +114,7 @@ void TfmMainStation::Rodando(bool on) {
   for (TControl* c : std::initializer_list<TControl*>{btCmdLb, btCmd, btSairLb, btSair, lbLog})
     c->SetEnabled(true);
   Conectado = on;
+  Avisa([on](TPageModule& m) { m.Rodando(on); });
 }
 
 bool TfmMainStation::ValidaECF() {
@@ -141,11 +122,11 @@ bool TfmMainStation::ValidaECF() {
   AnsiString msg;
   bool trocado = false;
   {
-    Uso uso(*this, "ValidaECF");
+    TExchange::Uso uso(troca_, "ValidaECF");
     if (!uso.Ok() || !ECFCmd) return false;
-    xStartCmd();
+    troca_.xStartCmd();
     AnsiString ns = ECFCmd->GetNS();
-    xEndCmd();
+    troca_.xEndCmd();
     if (ns.empty()) {
       msg = "Erro ao verificar ECF!";
     } else if (ns != ECFConfig.NSMF) {
@@ -155,7 +136,7 @@ bool TfmMainStation::ValidaECF() {
   }
   if (msg.empty()) return true;
   fmMsg->Mostra(this, "Erro na verificacao do ECF", msg, 0);
-  if (trocado) ConfigClearAll();
+  if (trocado) Avisa([](TPageModule& m) { m.EcfAlterado(); });
   Navega(btReboot);
   btStopClick(btStop);
   return false;
@@ -169,13 +150,13 @@ void TfmMainStation::AtualizaHeader() {
   lbFS->SetCaption(ECFConfig.Modelo);
   lbNS->SetCaption(ECFConfig.NSMF);
   lbSB->SetCaption(parte(0) + "." + parte(2) + "." + parte(4));
-  edROOnlineECF->SetText(ECFConfig.NSMF);
+  Avisa([](TPageModule& m) { m.IdentidadeMudou(); });
   vcl::PumpMessages();
 }
 
 void TfmMainStation::tmStatusTimer(TObject*) {
-  if (!ECFCmd || LinkBusy()) return;
-  Uso uso(*this, "PollStatus");
+  if (!ECFCmd || troca_.LinkBusy()) return;
+  TExchange::Uso uso(troca_, "PollStatus");
   if (!uso.Ok()) return;
   ECFCmd->PollStatus();
   AtualizaStatus();

@@ -1,5 +1,6 @@
 // Connecting to the emulated printer: the port list, the connection load and
 // its lists, disconnection, failures, and the serial-number check.
+#include "mainwin/moduletest.h"
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -10,7 +11,7 @@
 
 #include "devlink/trace.h"
 #include "mainwin/emu_fixture.h"
-#include "mainwin/formregistry.h"
+#include "users/gravausr.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/startup.h"
@@ -76,19 +77,19 @@ TEST_F(Conexao, ConectarLoadsThePrinterAndDesconectarLetsItGo) {
   EXPECT_EQ(fm->lbFS->Caption(), "QRV EMU");
   EXPECT_EQ(fm->lbNS->Caption(), "KX100000000000000123");
   EXPECT_EQ(fm->lbSB->Caption(), "01.02.03");
-  EXPECT_EQ(fm->edROOnlineECF->Text(), "KX100000000000000123");
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROOnlineECF")->Text(), "KX100000000000000123");
   EXPECT_EQ(ECFConfig.Endereco, "RUA DOS TESTES 100");
   EXPECT_STREQ(ECFConfig.EnderecoECF, "RUA DOS TESTES 100");
   EXPECT_EQ(ECFConfig.RazaoSocial, "EMPRESA DE TESTES LTDA");
   EXPECT_EQ(ECFConfig.NSMFD, "MFD00000000000000042");
   EXPECT_FALSE(fm->MFDBaixa);
-  EXPECT_EQ(Itens(fm->cbCFItemSTT), (std::vector<AnsiString>{"T18,00%", "T12,00%"}));
-  EXPECT_EQ(Itens(fm->cbCFItemSTS), (std::vector<AnsiString>{"S05,00%"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTT")), (std::vector<AnsiString>{"T18,00%", "T12,00%"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTS")), (std::vector<AnsiString>{"S05,00%"}));
   EXPECT_EQ(Itens(ListaAliq.ISS.Indice), (std::vector<AnsiString>{"3"}));
-  EXPECT_EQ(Itens(fm->cbCFPagamentoPagarFPn), (std::vector<AnsiString>{"Dinheiro"}));
-  EXPECT_EQ(Itens(fm->cbCCDAbrirFPv), (std::vector<AnsiString>{"Cartao"}));
-  EXPECT_EQ(Itens(fm->cbCNFItemTyp), (std::vector<AnsiString>{"Fundo de Troco", "Sangria"}));
-  EXPECT_EQ(Itens(fm->cbRGAbrirRG), (std::vector<AnsiString>{"Parametros Prog"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFPagamentoPagarFPn")), (std::vector<AnsiString>{"Dinheiro"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCCDAbrirFPv")), (std::vector<AnsiString>{"Cartao"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCNFItemTyp")), (std::vector<AnsiString>{"Fundo de Troco", "Sangria"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbRGAbrirRG")), (std::vector<AnsiString>{"Parametros Prog"}));
   EXPECT_TRUE(emu.Anomalies().empty());
 
   d.Click(*fm->btStop);
@@ -113,7 +114,7 @@ TEST_F(Conexao, ASilentPrinterLeavesTheWindowDisconnected) {
   for (TControl* c : std::initializer_list<TControl*>{fm->btRun, fm->gb0Aut, fm->btSair, fm->lbLog})
     EXPECT_TRUE(c->Enabled()) << c->Name();
   EXPECT_TRUE(fm->gb0->Visible());
-  EXPECT_FALSE(fm->LinkBusy());
+  EXPECT_FALSE(fm->Troca().LinkBusy());
 }
 
 TEST_F(Conexao, APortHeldElsewhereFailsWithoutABox) {
@@ -189,7 +190,7 @@ TEST_F(Conexao, FinRegistersFollowTheFamilyMasks) {
             (std::vector<AnsiString>{"F1", "F2", "F3", "I2", "I3", "N2", "N3", "FS2"}));
   EXPECT_EQ(Itens(ListaFIN.Habilitado),
             (std::vector<AnsiString>{"1", "1", "0", "1", "0", "0", "1", "0"}));
-  EXPECT_EQ(Itens(fm->cbCFItemSTO), (std::vector<AnsiString>{"F1", "F2", "I2", "N3"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTO")), (std::vector<AnsiString>{"F1", "F2", "I2", "N3"}));
   Respostas({{"6|0|", "F1|x|"}, {"99|183|", "22x000"}});
   EXPECT_FALSE(fm->CarregaFIN());
 }
@@ -247,7 +248,7 @@ TEST_F(Conexao, DesconectarDuringAnExchangeWaitsForItsEnd) {
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(15);
   ECFCmd->AddParam(4);
-  TResp r = fm->RetS();
+  TResp r = fm->Troca().RetS();
   EXPECT_TRUE(clicou);
   EXPECT_TRUE(r.Ok);
   EXPECT_EQ(r.Text, "KX100000000000000123|");
@@ -269,7 +270,7 @@ TEST_F(Conexao, LampsFollowThePrinterStatus) {
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(15);
   ECFCmd->AddParam(4);
-  ASSERT_TRUE(fm->RetS().Ok);
+  ASSERT_TRUE(fm->Troca().RetS().Ok);
   auto aceso = [&](int i) {
     return fm->Leds[i]->Picture()->Bitmap()->SaveToBytes() ==
            fm->imSt1->Picture()->Bitmap()->SaveToBytes();
@@ -291,7 +292,7 @@ TEST_F(Conexao, StatusTimerPollsTheLinkAndStopsWithIt) {
   Conecta();
   ASSERT_TRUE(fm->Conectado);
   emu.ClearFrames();
-  ASSERT_TRUE(fm->StartCmd());  // the sensors page keeps the port open while it polls
+  ASSERT_TRUE(fm->Troca().StartCmd());  // the sensors page keeps the port open while it polls
   fm->tmStatus->SetEnabled(true);
   d.Pump(1200);
   bool pediu = false;
@@ -323,7 +324,7 @@ TEST_F(Conexao, LogPanelShowsTheCommunication) {
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(15);
   ECFCmd->AddParam(4);
-  ASSERT_TRUE(fm->RetS().Ok);
+  ASSERT_TRUE(fm->Troca().RetS().Ok);
   EXPECT_GT(fm->reAsc->Lines()->Count(), 0);
   EXPECT_GT(fm->reHex->Lines()->Count(), 0);
   EXPECT_NE(fm->reAsc->Text().find("15|4|"), std::string::npos);
@@ -355,14 +356,14 @@ TEST_F(Conexao, AFailedLoadIsTracedAndUndone) {
 }
 
 TEST_F(Conexao, SerialCloseKeepsThePortOpenUntilDesconectar) {
-  fm->SerialClose = true;
+  fm->Troca().SerialClose = true;
   Conecta();
   ASSERT_TRUE(fm->Conectado);
   EXPECT_TRUE(ECFCmd->Dev().IsOpen());
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(15);
   ECFCmd->AddParam(4);
-  ASSERT_TRUE(fm->RetS().Ok);
+  ASSERT_TRUE(fm->Troca().RetS().Ok);
   EXPECT_TRUE(ECFCmd->Dev().IsOpen());
   EXPECT_EQ(ECFCmd->Dev().ReadersStarted(), 1) << "one open for the whole connection";
   d.Click(*fm->btStop);
@@ -382,36 +383,35 @@ TEST_F(Conexao, ASecondConnectionReplacesEveryList) {
   });
   d.Click(*fm->btRun);
   ASSERT_TRUE(fm->Conectado);
-  EXPECT_EQ(Itens(fm->cbCFItemSTT), (std::vector<AnsiString>{"T07,00%"}));
-  EXPECT_TRUE(Itens(fm->cbCFItemSTS).empty());
-  EXPECT_TRUE(Itens(fm->cbCCDAbrirFPv).empty());
-  EXPECT_EQ(Itens(fm->cbRGAbrirRG), (std::vector<AnsiString>{"Outro"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTT")), (std::vector<AnsiString>{"T07,00%"}));
+  EXPECT_TRUE(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTS")).empty());
+  EXPECT_TRUE(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCCDAbrirFPv")).empty());
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbRGAbrirRG")), (std::vector<AnsiString>{"Outro"}));
   EXPECT_TRUE(Itens(ListaAliq.ISS.Texto).empty());
 }
 
 TEST_F(Conexao, ConnectingResetsTheOnlinePageAndSwitchesTheOtherPages) {
-  int chamadas = 0;
-  mainwin::ConnectHooks().push_back([&] { ++chamadas; });
-  fm->edROOnlineSt->SetText("velho");
-  fm->ckOnlineUsrPsw->SetChecked(true);
-  fm->rbOptCOMtxt->SetChecked(true);
+  ASSERT_NE(fmGravaUsr, nullptr);
+  fmGravaUsr->edGravaUsrIE->SetText("velho");
+  mainwin_test::Ctl<vcl::TEdit>("edROOnlineSt")->SetText("velho");
+  mainwin_test::Ctl<vcl::TCheckBox>("ckOnlineUsrPsw")->SetChecked(true);
+  mainwin_test::Ctl<vcl::TRadioButton>("rbOptCOMtxt")->SetChecked(true);
   fm->UsrAtual[0] = 'X';
   Conecta();
-  mainwin::ConnectHooks().pop_back();
   ASSERT_TRUE(fm->Conectado);
-  EXPECT_EQ(chamadas, 1);
-  EXPECT_EQ(fm->edROOnlineSt->Text(), "");
-  EXPECT_FALSE(fm->ckOnlineUsrPsw->Checked());
-  EXPECT_FALSE(fm->btOnlineUsr->Enabled());
+  EXPECT_EQ(fmGravaUsr->edGravaUsrIE->Text(), "") << "the taxpayer record starts over";
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROOnlineSt")->Text(), "");
+  EXPECT_FALSE(mainwin_test::Ctl<vcl::TCheckBox>("ckOnlineUsrPsw")->Checked());
+  EXPECT_FALSE(mainwin_test::Ctl<vcl::TBitBtn>("btOnlineUsr")->Enabled());
   EXPECT_EQ(fm->UsrAtual[0], 0);
-  EXPECT_FALSE(fm->lbVimbComandEnvCon->Visible());
-  EXPECT_TRUE(fm->btVimbComandEnv->Enabled());
-  EXPECT_TRUE(fm->btOptRecCOMRec->Enabled());
-  EXPECT_FALSE(fm->btOptRecCMDPau->Enabled());
+  EXPECT_FALSE(mainwin_test::Ctl<vcl::TLabel>("lbVimbComandEnvCon")->Visible());
+  EXPECT_TRUE(mainwin_test::Ctl<vcl::TBitBtn>("btVimbComandEnv")->Enabled());
+  EXPECT_TRUE(mainwin_test::Ctl<vcl::TBitBtn>("btOptRecCOMRec")->Enabled());
+  EXPECT_FALSE(mainwin_test::Ctl<vcl::TBitBtn>("btOptRecCMDPau")->Enabled());
   d.Click(*fm->btStop);
-  EXPECT_TRUE(fm->lbVimbComandEnvCon->Visible());
-  EXPECT_FALSE(fm->btVimbComandEnv->Enabled());
-  EXPECT_FALSE(fm->btOptRecCOMRec->Enabled());
+  EXPECT_TRUE(mainwin_test::Ctl<vcl::TLabel>("lbVimbComandEnvCon")->Visible());
+  EXPECT_FALSE(mainwin_test::Ctl<vcl::TBitBtn>("btVimbComandEnv")->Enabled());
+  EXPECT_FALSE(mainwin_test::Ctl<vcl::TBitBtn>("btOptRecCOMRec")->Enabled());
 }
 
 }  // namespace

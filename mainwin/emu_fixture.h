@@ -1,6 +1,7 @@
 // Test fixtures of this folder: the station started as its main does, with
 // an emulated printer of the test's own.
 #pragma once
+#include "mainwin/moduletest.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,7 +63,7 @@ protected:
   void AbreGrupo(const char* botaoDoMenu) {
     fm->Navega(fm->btReboot);  // from the main menu
     d.Click(*fm->btNavConfig);
-    d.Click(*fm->btConfigConfigurar);
+    d.Click(*mainwin_test::Ctl<vcl::TBitBtn>("btConfigConfigurar"));
     d.Click(*static_cast<vcl::TBitBtn*>(fm->FindComponent(botaoDoMenu)));
   }
   vcl::TBitBtn& Botao(const char* nome) { return *static_cast<vcl::TBitBtn*>(fm->FindComponent(nome)); }

@@ -2,6 +2,7 @@
 // the lamps after real exchanges, loads that fail at every step, the busy loop
 // and its "Cancelar", the port regimes, received files, and what may and may
 // not happen while an exchange is under way.
+#include "mainwin/moduletest.h"
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -97,7 +98,7 @@ TEST_F(PontaAPonta, EachLampFollowsItsStatusBitAfterAnExchange) {
       c.muda(s);
     });
     PedeSerie();
-    TResp r = fm->RetS();
+    TResp r = fm->Troca().RetS();
     ASSERT_TRUE(r.Ok) << c.nome;
     for (int i = 0; i < 12; ++i) {
       bool esperado = std::find(c.acesos.begin(), c.acesos.end(), i) != c.acesos.end();
@@ -210,7 +211,7 @@ TEST_F(PontaAPonta, EveryFailureOfTheLoadLeavesTheWindowDisconnected) {
       EXPECT_EQ(fm->lbNS->Caption(), "______________________") << id;
       for (TControl* c : std::initializer_list<TControl*>{fm->btRun, fm->gb0Aut, fm->btSair, fm->lbLog})
         EXPECT_TRUE(c->Enabled()) << id << " " << c->Name();
-      EXPECT_FALSE(fm->LinkBusy()) << id;
+      EXPECT_FALSE(fm->Troca().LinkBusy()) << id;
       EXPECT_EQ(d.boxes.size(), 1u) << id << ": a failure is shown once";
       d.boxes.clear();
     }
@@ -325,7 +326,7 @@ TEST_F(PontaAPonta, CancelarEndsTheBusyLoopAndShowsTheReasonOnce) {
          });
   d.okBoxesNeedScript = false;
   PedeSerie();
-  TResp r = fm->RetS();
+  TResp r = fm->Troca().RetS();
   EXPECT_EQ(visto, 1);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Text, "");
@@ -334,7 +335,7 @@ TEST_F(PontaAPonta, CancelarEndsTheBusyLoopAndShowsTheReasonOnce) {
   EXPECT_EQ(d.boxes[0].caption, "Velqor Vimb QRV") << "the plain box";
   EXPECT_TRUE(d.modals.empty()) << "not the program's box";
   EXPECT_FALSE(fm->lbStCancel->Visible());
-  EXPECT_FALSE(fm->LinkBusy());
+  EXPECT_FALSE(fm->Troca().LinkBusy());
   EXPECT_FALSE(ECFCmd->Dev().IsOpen()) << "the port is closed after a cancelled exchange";
   EXPECT_TRUE(fm->Conectado);
   EXPECT_EQ(QuadrosDeLeitura(), 1) << "cancelled in the first busy wait: not sent again";
@@ -345,7 +346,7 @@ TEST_F(PontaAPonta, CancelarEndsTheBusyLoopAndShowsTheReasonOnce) {
   emu.ClearFaults();
   d.boxes.clear();
   PedeSerie();
-  TResp ok = fm->RetS();
+  TResp ok = fm->Troca().RetS();
   EXPECT_TRUE(ok.Ok);
   EXPECT_EQ(ok.Text, "KX100000000000000123|");
   EXPECT_TRUE(d.boxes.empty());
@@ -360,7 +361,7 @@ TEST_F(PontaAPonta, BusyRepliesAreRetriedUntilThePrinterAnswers) {
   int cancelarVisto = 0;
   d.When([&] { return fm->lbStCancel->Visible(); }, [&] { ++cancelarVisto; });
   PedeSerie();
-  TResp r = fm->RetS();
+  TResp r = fm->Troca().RetS();
   EXPECT_TRUE(r.Ok);
   EXPECT_EQ(r.Text, "KX100000000000000123|");
   EXPECT_EQ(QuadrosDeLeitura(), 4) << "three busy replies, then the answer";
@@ -388,11 +389,11 @@ TEST_F(PontaAPonta, ExchangeFailuresAreShownOnceAndAreNotValues) {
   };
   using Op = std::function<bool()>;  // true when the operation reported failure
   std::pair<const char*, Op> ops[] = {
-      {"RetS", [&] { TResp r = fm->RetS(); return !r.Ok && r.Text.empty(); }},
-      {"RetResp", [&] { TResp r = fm->RetResp(0); return !r.Ok && r.Text.empty(); }},
-      {"RetParam", [&] { return fm->RetParam() == nullptr; }},
-      {"RetBuf", [&] { return fm->RetBuf() == 4; }},
-      {"ExecCmd", [&] { return fm->ExecCmd() != 0; }},
+      {"RetS", [&] { TResp r = fm->Troca().RetS(); return !r.Ok && r.Text.empty(); }},
+      {"RetResp", [&] { TResp r = fm->Troca().RetResp(0); return !r.Ok && r.Text.empty(); }},
+      {"RetParam", [&] { return fm->Troca().RetParam() == nullptr; }},
+      {"RetBuf", [&] { return fm->Troca().RetBuf() == 4; }},
+      {"ExecCmd", [&] { return fm->Troca().ExecCmd() != 0; }},
   };
   for (auto& c : casos) {
     for (auto& [nome, op] : ops) {
@@ -407,7 +408,7 @@ TEST_F(PontaAPonta, ExchangeFailuresAreShownOnceAndAreNotValues) {
       EXPECT_FALSE(d.boxes[0].text.empty()) << id;
       EXPECT_EQ(d.boxes[0].text, ECFCmd->GetError()) << id << ": the printer's own reason";
       EXPECT_FALSE(ECFCmd->Dev().IsOpen()) << id;
-      EXPECT_FALSE(fm->LinkBusy()) << id;
+      EXPECT_FALSE(fm->Troca().LinkBusy()) << id;
     }
   }
   EXPECT_TRUE(d.modals.empty());
@@ -432,7 +433,7 @@ TEST_F(PontaAPonta, APortThatDoesNotOpenIsShownInTheProgramsBox) {
     d.Click(*fmMsg->btOk);
   });
   PedeSerie();
-  TResp r = fm->RetResp(0);
+  TResp r = fm->Troca().RetResp(0);
   ::close(fd);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Text, "") << "the failed open is not the value \"4\"";
@@ -449,22 +450,22 @@ TEST_F(PontaAPonta, AnswersReachABufferATextAndFields) {
   Conecta();
   ASSERT_TRUE(fm->Conectado);
   PedeSerie();
-  ASSERT_EQ(fm->RetBuf(), 0);
+  ASSERT_EQ(fm->Troca().RetBuf(), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(BufRet)), "KX100000000000000123|");
   PedeSerie();
-  TResp campo = fm->RetResp(0);
+  TResp campo = fm->Troca().RetResp(0);
   EXPECT_TRUE(campo.Ok);
   EXPECT_EQ(campo.Text, "KX100000000000000123");
   PedeSerie();
-  auto campos = fm->RetParam();
+  auto campos = fm->Troca().RetParam();
   ASSERT_NE(campos, nullptr);
   ASSERT_EQ(campos->Count(), 1);
   EXPECT_EQ(campos->Get(0), "KX100000000000000123");
   // A field past the end ends the handler through the list error, port closed.
   PedeSerie();
-  EXPECT_THROW(fm->RetResp(3), EStringListError);
+  EXPECT_THROW(fm->Troca().RetResp(3), EStringListError);
   EXPECT_FALSE(ECFCmd->Dev().IsOpen());
-  EXPECT_FALSE(fm->LinkBusy());
+  EXPECT_FALSE(fm->Troca().LinkBusy());
   EXPECT_TRUE(d.boxes.empty());
 }
 
@@ -488,7 +489,7 @@ TEST_F(PontaAPonta, FileAnswersAreStoredUnderTheSanitisedSerialNumber) {
     d.Click(*fmMsg->btOk);
   });
   ECFCmd->SetCmd(77, 3);
-  EXPECT_EQ(fm->FileCmd(nome.c_str()), 0);
+  EXPECT_EQ(fm->Troca().FileCmd(nome.c_str()), 0);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/" + nome), conteudo);
   EXPECT_FALSE(ECFCmd->Dev().IsOpen());
 
@@ -499,7 +500,7 @@ TEST_F(PontaAPonta, FileAnswersAreStoredUnderTheSanitisedSerialNumber) {
     d.Click(*fmMsg->btOk);
   });
   ECFCmd->SetCmd(77, 3);
-  EXPECT_EQ(fm->FileCmd(nome.c_str()), 0);
+  EXPECT_EQ(fm->Troca().FileCmd(nome.c_str()), 0);
   EXPECT_FALSE(FileExists("arquivos/" + nome));
   EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
@@ -522,38 +523,38 @@ TEST_F(PontaAPonta, EachExchangeOpensAndClosesThePortAndABatchKeepsItOpen) {
   const int antes = ECFCmd->Dev().ReadersStarted();
   for (int i = 0; i < 3; ++i) {
     PedeSerie();
-    EXPECT_EQ(fm->ExecCmd(), 0);
+    EXPECT_EQ(fm->Troca().ExecCmd(), 0);
     EXPECT_FALSE(ECFCmd->Dev().IsOpen());
   }
   EXPECT_EQ(ECFCmd->Dev().ReadersStarted(), antes + 3) << "one open per exchange";
 
-  fm->SetOpenClose(0);
+  fm->Troca().SetOpenClose(0);
   EXPECT_TRUE(ECFCmd->Dev().IsOpen());
   for (int i = 0; i < 3; ++i) {
     PedeSerie();
-    EXPECT_EQ(fm->ExecCmd(), 0);
+    EXPECT_EQ(fm->Troca().ExecCmd(), 0);
     EXPECT_TRUE(ECFCmd->Dev().IsOpen()) << "the batch keeps the port";
   }
-  fm->SetOpenClose(1);
+  fm->Troca().SetOpenClose(1);
   EXPECT_FALSE(ECFCmd->Dev().IsOpen());
   EXPECT_EQ(ECFCmd->Dev().ReadersStarted(), antes + 4) << "one open for the whole batch";
   EXPECT_TRUE(emu.Anomalies().empty());
 }
 
 TEST_F(PontaAPonta, SerialCloseKeepsThePortOpenThroughBatchesToo) {
-  fm->SerialClose = true;
+  fm->Troca().SerialClose = true;
   Conecta();
   ASSERT_TRUE(fm->Conectado);
   EXPECT_TRUE(ECFCmd->Dev().IsOpen());
-  fm->SetOpenClose(0);
+  fm->Troca().SetOpenClose(0);
   PedeSerie();
-  EXPECT_EQ(fm->ExecCmd(), 0);
-  fm->SetOpenClose(1);
+  EXPECT_EQ(fm->Troca().ExecCmd(), 0);
+  fm->Troca().SetOpenClose(1);
   EXPECT_TRUE(ECFCmd->Dev().IsOpen()) << "the batch's end does not close it";
   d.okBoxesNeedScript = false;
   emu.Inject(Ponto::FrameReply, Fault::Nak({2, 9}));
   PedeSerie();
-  EXPECT_NE(fm->ExecCmd(), 0);
+  EXPECT_NE(fm->Troca().ExecCmd(), 0);
   EXPECT_TRUE(ECFCmd->Dev().IsOpen()) << "nor does a failed exchange";
   EXPECT_EQ(ECFCmd->Dev().ReadersStarted(), 1);
 }
@@ -573,13 +574,13 @@ TEST_F(PontaAPonta, NothingElseRunsWhileAnExchangeIsUnderWay) {
   bool portaAberta = false;
   d.When([&] { return fm->lbStCancel->Visible(); },
          [&] {
-           interna = fm->ExecCmd();
-           fm->SetOpenClose(1);
+           interna = fm->Troca().ExecCmd();
+           fm->Troca().SetOpenClose(1);
            portaAberta = ECFCmd->Dev().IsOpen();
            d.Click(*fm->btNavCF);
          });
   PedeSerie();
-  TResp r = fm->RetS();
+  TResp r = fm->Troca().RetS();
   EXPECT_EQ(interna, 1);
   EXPECT_TRUE(portaAberta);
   EXPECT_TRUE(r.Ok);
@@ -605,7 +606,7 @@ TEST_F(PontaAPonta, ClosingTheWindowDuringAnExchangeWaitsForIt) {
            EXPECT_NE(ECFCmd, nullptr);
          });
   PedeSerie();
-  TResp r = fm->RetS();
+  TResp r = fm->Troca().RetS();
   EXPECT_TRUE(fechou);
   EXPECT_TRUE(r.Ok) << "the exchange ended with its answer";
   EXPECT_FALSE(Application->Terminated());

@@ -29,8 +29,8 @@ bool NomeValido(const AnsiString& name) {
 
 // ---------------------------------------------------------------- hooks
 
-void TExchange::ExchangeTrace(const char* text) { AppLog(text); }
-void TExchange::ExchangePump() { PumpMessages(); }
+void TExchangeWindow::ExchangeTrace(const char* text) { AppLog(text); }
+void TExchangeWindow::ExchangePump() { PumpMessages(); }
 
 // ---------------------------------------------------------------- nesting
 
@@ -58,7 +58,7 @@ void TExchange::SetOpenClose(uint8_t mode) {
   if (SerialClose) return;
   Uso uso(*this, "SetOpenClose");
   if (!uso.Ok()) return;
-  TExchangeLink* link = ExchangeLink();
+  TExchangeLink* link = w_.ExchangeLink();
   if (!link) return;
   if (mode == 0) {
     xStartCmd();
@@ -85,34 +85,34 @@ bool TExchange::SendCmd() {
 }
 
 int TExchange::RecebeBuffer(void* destination, int capacity) {
-  EXCHANGE_OP("RecebeBuffer", 1);
+  EXCHANGE_OP("RecebeBuffer", kTrocaErro);
   return xRecebeBuffer(destination, capacity);
 }
 
 int TExchange::RecebeArquivo(const char* nome) {
-  EXCHANGE_OP("RecebeArquivo", 1);
+  EXCHANGE_OP("RecebeArquivo", kTrocaErro);
   return xRecebeArquivo(nome);
 }
 
 bool TExchange::xStartCmd() {
-  TExchangeLink* link = ExchangeLink();
+  TExchangeLink* link = w_.ExchangeLink();
   if (!link) return false;
   if (link->Start()) return true;
-  ProgramBox("Erro", "Erro ao abrir Porta Serial! (" + vcl::IntToStr(link->OpenError()) + ")");
+  w_.ProgramBox("Erro", "Erro ao abrir Porta Serial! (" + vcl::IntToStr(link->OpenError()) + ")");
   return false;
 }
 
 void TExchange::xEndCmd() {
-  TExchangeLink* link = ExchangeLink();
+  TExchangeLink* link = w_.ExchangeLink();
   if (!link) return;
   link->End();
-  AtualizaStatus();
+  w_.AtualizaStatus();
 }
 
 // ---------------------------------------------------------------- sending
 
 bool TExchange::xSendCmd() {
-  TExchangeLink* link = ExchangeLink();
+  TExchangeLink* link = w_.ExchangeLink();
   Trace("SendCmd ini");
   Cancela = false;
   if (!link) return false;
@@ -130,28 +130,28 @@ bool TExchange::xSendCmd() {
       case 7:
         Trace("SendCmd WRI");
         ShowCmd(0u);
-        PlainBox("Erro no envio do Comando");
+        w_.PlainBox("Erro no envio do Comando");
         return false;
       default:  // refused, no answer, invalid answer
         Trace("SendCmd LNE");
         ShowCmd(0u);
-        PlainBox(link->GetError());
+        w_.PlainBox(link->GetError());
         return false;
     }
   }
   Trace("SendCmd Cancel");
   ShowCmd(0u);
-  PlainBox(link->GetError());
+  w_.PlainBox(link->GetError());
   return false;
 }
 
 // ---------------------------------------------------------------- receiving
 
 int TExchange::xRecebeBuffer(void* destination, int capacity) {
-  TExchangeLink* link = ExchangeLink();
+  TExchangeLink* link = w_.ExchangeLink();
   Trace("RecebeBuffer");
   Cancela = false;
-  if (!link) return 1;
+  if (!link) return kTrocaErro;
   auto* dest = static_cast<uint8_t*>(destination);
   int received = 0;
   bool tooLong = false;
@@ -159,8 +159,8 @@ int TExchange::xRecebeBuffer(void* destination, int capacity) {
     if (Cancela) {
       Trace("RecebeBuffer Cancel");
       ShowCmd(0u);
-      PlainBox(link->GetError());
-      return 2;
+      w_.PlainBox(link->GetError());
+      return kTrocaCancelada;
     }
     ShowCmd(2u);
     int r = link->GetResp(BufResp, ExchangeBufSize);
@@ -192,45 +192,45 @@ int TExchange::xRecebeBuffer(void* destination, int capacity) {
         ShowCmd(0u);
         if (tooLong) {
           Trace("RecebeBuffer OVF");
-          PlainBox(ErrorText(255, 1));
+          w_.PlainBox(ErrorText(255, 1));
           if (dest && capacity > 0) dest[0] = 0;
-          return 1;
+          return kTrocaErro;
         }
         if (dest) dest[received] = 0;
-        return 0;
+        return kTrocaOk;
       case -2:
         Trace("RecebeBuffer ERR");
         ShowCmd(0u);
-        PlainBox(link->GetError());
-        return 1;
+        w_.PlainBox(link->GetError());
+        return kTrocaErro;
       case -8:
         Trace("RecebeBuffer WRI");
         ShowCmd(0u);
-        PlainBox("Erro ao solicitar Resposta");
-        return 5;
+        w_.PlainBox("Erro ao solicitar Resposta");
+        return kTrocaPedidoFalhou;
       default:  // -3 and anything the link should not give
         Trace("RecebeBuffer LEN");
         ShowCmd(0u);
-        PlainBox(link->GetError());
-        return 3;
+        w_.PlainBox(link->GetError());
+        return kTrocaTempoEsgotado;
     }
   }
 }
 
 int TExchange::xRecebeArquivo(const char* nome) {
-  TExchangeLink* link = ExchangeLink();
+  TExchangeLink* link = w_.ExchangeLink();
   Trace("RecebeArquivo");
   if (!EnsureDir(kPastaArquivos)) {
-    ProgramBox("Erro", "Erro ao criar diretório!");
-    return 5;
+    w_.ProgramBox("Erro", "Erro ao criar diretório!");
+    return kTrocaPedidoFalhou;
   }
   AnsiString name = nome ? nome : "";
   AnsiString path = AnsiString(kPastaArquivos) + "/" + name;
   FILE* f = nullptr;
   if (NomeValido(name)) f = std::fopen(vcl::ToOsPath(path).c_str(), "wb");
   if (!f) {
-    ProgramBox("Erro", "Erro ao criar arquivo!");
-    return 1;
+    w_.ProgramBox("Erro", "Erro ao criar arquivo!");
+    return kTrocaErro;
   }
   Cancela = false;
   unsigned total = 0;
@@ -245,8 +245,8 @@ int TExchange::xRecebeArquivo(const char* nome) {
       if (std::fwrite(BufResp, 1, size_t(r), f) != size_t(r) || std::fflush(f) != 0) {
         std::fclose(f);
         ShowCmd(0u);
-        ProgramBox("Erro", "Erro ao escrever arquivo!");
-        return 6;
+        w_.ProgramBox("Erro", "Erro ao escrever arquivo!");
+        return kTrocaGravacaoFalhou;
       }
       ShowFile(3, int(total), 0);
       continue;
@@ -265,42 +265,42 @@ int TExchange::xRecebeArquivo(const char* nome) {
         std::fclose(f);
         ShowCmd(0u);
         if (total > 0) {
-          ProgramBox("Velqor Vimb QRV",
+          w_.ProgramBox("Velqor Vimb QRV",
                      "Recebeu\r\n'" + name + "'\r\nTamanho: " + RetLen(int(total)));
         } else {
           vcl::DeleteFile(path);
-          ProgramBox("Velqor Vimb QRV", "Recebeu arquivo vazio!");
+          w_.ProgramBox("Velqor Vimb QRV", "Recebeu arquivo vazio!");
         }
         ShowFile(0, 0, 0);
-        return 0;
+        return kTrocaOk;
       case -8:
         Trace("RecebeArquivo WRI");
         std::fclose(f);
         ShowCmd(0u);
-        PlainBox("Erro ao solicitar Resposta");
-        return 5;
+        w_.PlainBox("Erro ao solicitar Resposta");
+        return kTrocaPedidoFalhou;
       case -2:
         Trace("RecebeArquivo ERR");
         std::fclose(f);
         ShowCmd(0u);
-        PlainBox(link->GetError());
+        w_.PlainBox(link->GetError());
         ShowFile(0, 0, 0);
-        return 2;
+        return kTrocaCancelada;
       default:  // -3
         Trace("RecebeArquivo LEN");
         std::fclose(f);
         ShowCmd(0u);
-        PlainBox(link->GetError());
+        w_.PlainBox(link->GetError());
         ShowFile(0, 0, 0);
-        return 3;
+        return kTrocaTempoEsgotado;
     }
   }
   Trace("RecebeArquivo Cancel");
   std::fclose(f);
   ShowCmd(0u);
   ShowFile(0, 0, 0);
-  if (link) PlainBox(link->GetError());
-  return 2;
+  if (link) w_.PlainBox(link->GetError());
+  return kTrocaCancelada;
 }
 
 std::unique_ptr<vcl::TStringList> TExchange::LeParam(const AnsiString& text) {
@@ -319,48 +319,48 @@ std::unique_ptr<vcl::TStringList> TExchange::LeParam(const AnsiString& text) {
 // ---------------------------------------------------------------- compound operations
 
 int TExchange::ExecCmd() {
-  EXCHANGE_OP("ExecCmd", 1);
+  EXCHANGE_OP("ExecCmd", kTrocaErro);
   Trace("ExecCmd");
-  if (!xStartCmd()) return 4;
-  int r = xSendCmd() ? xRecebeBuffer(nullptr, 0) : 1;
+  if (!xStartCmd()) return kTrocaPortaFechada;
+  int r = xSendCmd() ? xRecebeBuffer(nullptr, 0) : kTrocaErro;
   xEndCmd();
   Trace("ExecCmd Fim");
   return r;
 }
 
 int TExchange::FileCmd(const char* nome) {
-  EXCHANGE_OP("FileCmd", 1);
+  EXCHANGE_OP("FileCmd", kTrocaErro);
   Trace("FileCmd");
   if (!NomeValido(nome ? nome : "")) {
     // Refused before anything is sent, so no answer is left unread.
-    ProgramBox("Erro", "Erro ao criar arquivo!");
-    return 1;
+    w_.ProgramBox("Erro", "Erro ao criar arquivo!");
+    return kTrocaErro;
   }
-  if (!xStartCmd()) return 4;
-  int r = xSendCmd() ? xRecebeArquivo(nome) : 1;
+  if (!xStartCmd()) return kTrocaPortaFechada;
+  int r = xSendCmd() ? xRecebeArquivo(nome) : kTrocaErro;
   xEndCmd();
   Trace("FileCmd Fim");
   return r;
 }
 
 int TExchange::RetBuf() {
-  EXCHANGE_OP("RetBuf", 4);
+  EXCHANGE_OP("RetBuf", kTrocaPortaFechada);
   Trace("RetBuf");
   RetBufLen = 0;
   BufRet[0] = 0;
-  if (!xStartCmd()) return 4;
-  if (xSendCmd() && xRecebeBuffer(BufRet, ExchangeBufSize) == 0) {
+  if (!xStartCmd()) return kTrocaPortaFechada;
+  if (xSendCmd() && xRecebeBuffer(BufRet, ExchangeBufSize) == kTrocaOk) {
     xEndCmd();
     Trace("RetBuf Fim");
-    return 0;
+    return kTrocaOk;
   }
   xEndCmd();
-  return 4;
+  return kTrocaPortaFechada;
 }
 
 bool TExchange::xRecebeTexto(char* buf, int capacity) {
   buf[0] = 0;
-  return xSendCmd() && xRecebeBuffer(buf, capacity) == 0;
+  return xSendCmd() && xRecebeBuffer(buf, capacity) == kTrocaOk;
 }
 
 TResp TExchange::RetS() {
@@ -422,22 +422,22 @@ void TExchange::ShowCmd(unsigned state) {
   int tx = state < 7 ? kTx[state] : 0;
   int rx = state < 7 ? kRx[state] : 0;
   bool visible = state != 0;
-  ShowCmdPictures(tx, rx);
+  w_.ShowCmdPictures(tx, rx);
   if (visible != picturesVisible_) {
     picturesVisible_ = visible;
-    ShowCmdVisible(visible);
+    w_.ShowCmdVisible(visible);
   }
-  ShowCancelLabel(false);
-  RepaintCmdPictures();
-  ExchangePump();
+  w_.ShowCancelLabel(false);
+  w_.RepaintCmdPictures();
+  w_.ExchangePump();
   if (rx == 3) vcl::Sleep(50);
 }
 
 void TExchange::ShowCmd(int state, bool showCancel) {
   ShowCmd(unsigned(state));
-  ShowCancelLabel(showCancel);
+  w_.ShowCancelLabel(showCancel);
   for (int i = 0; i < 5; ++i) {
-    ExchangePump();
+    w_.ExchangePump();
     vcl::Sleep(100);
   }
 }
@@ -451,9 +451,9 @@ void TExchange::ShowFile(int kind, int bytes, int perMille) {
     default: text = "Enviados: " + RetLen(bytes); break;
   }
   int bar = -1;
-  if (kind != 0 && kind != 1) bar = perMille * (FileFrameWidth() - 2) / 1000;
-  ShowFileStatus(text, kind == 2, bar);
-  ExchangePump();
+  if (kind != 0 && kind != 1) bar = perMille * (w_.FileFrameWidth() - 2) / 1000;
+  w_.ShowFileStatus(text, kind == 2, bar);
+  w_.ExchangePump();
 }
 
 AnsiString TExchange::RetLen(int bytes) {

@@ -4,9 +4,10 @@
 // blocks, repaint the status lamps, show the exchange state and report every
 // failure of the exchange to the user themselves.
 //
-// The layer is a base class of the main window; what it needs of the window
-// (pictures, status line, boxes, lamps) and of the link object are the virtual
-// hooks below, so it can also run against a scripted link and a bare host.
+// The layer is a member object of the main window; what it needs of the window
+// (pictures, status line, boxes, lamps) and of the link object is the
+// TExchangeWindow it is given, so it can also run against a scripted link and
+// a bare window in tests.
 //
 // Two rules hold over the whole layer:
 // - No exchange runs inside another. While one is under way (the layer pumps
@@ -46,10 +47,43 @@ struct TResp {
   vcl::AnsiString Text;
 };
 
+// What the exchange layer needs of its window: the link, the message pump,
+// the exchange-state pictures and transfer status, the boxes and the lamps.
+class TExchangeWindow {
+public:
+  virtual TExchangeLink* ExchangeLink() = 0;  // null while disconnected
+  virtual void ExchangeTrace(const char* text);
+  virtual void ExchangePump();
+  virtual void ShowCmdPictures(int tx, int rx) = 0;  // indexes into FigurasCmd
+  virtual void ShowCmdVisible(bool visible) = 0;
+  virtual void ShowCancelLabel(bool visible) = 0;
+  virtual void RepaintCmdPictures() = 0;
+  virtual int FileFrameWidth() const = 0;
+  // barWidth < 0 leaves the bar as it is.
+  virtual void ShowFileStatus(const vcl::AnsiString& text, bool frameVisible, int barWidth) = 0;
+  virtual void PlainBox(const vcl::AnsiString& text) = 0;
+  virtual void ProgramBox(const vcl::AnsiString& title, const vcl::AnsiString& text) = 0;
+  virtual void AtualizaStatus() = 0;
+
+protected:
+  ~TExchangeWindow() = default;
+};
+
+// Results of ExecCmd, FileCmd and RecebeBuffer/RecebeArquivo (the numbers
+// the pages test).
+enum TExchangeResult : int {
+  kTrocaOk = 0,
+  kTrocaErro = 1,           // not acknowledged, printer error, answer too long, file not created
+  kTrocaCancelada = 2,      // cancelled while reading (FileCmd: also a printer error)
+  kTrocaTempoEsgotado = 3,  // time-out
+  kTrocaPortaFechada = 4,   // the port did not open (RetBuf: any failure)
+  kTrocaPedidoFalhou = 5,   // a block request was not written (FileCmd: also the folder)
+  kTrocaGravacaoFalhou = 6, // FileCmd: the file could not be written
+};
+
 class TExchange {
 public:
-  TExchange() = default;
-  virtual ~TExchange() = default;
+  explicit TExchange(TExchangeWindow& window) : w_(window) {}
   TExchange(const TExchange&) = delete;
   TExchange& operator=(const TExchange&) = delete;
 
@@ -62,21 +96,22 @@ public:
   void EndCmd();
   bool SendCmd();
   // Collects the answer into destination (may be null), at most capacity bytes
-  // including the closing zero: 0 done, 1 printer error or answer too long,
-  // 2 cancelled, 3 time-out, 5 request not written.
+  // including the closing zero: kTrocaOk, kTrocaErro (printer error or answer
+  // too long), kTrocaCancelada, kTrocaTempoEsgotado or kTrocaPedidoFalhou.
   int RecebeBuffer(void* destination, int capacity);
-  // Stores the answer in "./arquivos/" + name: 0, 1, 2, 3, 5 or 6 (see FileCmd).
+  // Stores the answer in "./arquivos/" + name: as FileCmd.
   int RecebeArquivo(const char* nome);
   // The "|"-terminated fields of a text; a last piece without "|" is dropped.
   std::unique_ptr<vcl::TStringList> LeParam(const vcl::AnsiString& text);
 
-  // 0 success; 1 not acknowledged or printer error; 2 cancelled while reading;
-  // 3 time-out; 4 port not opened; 5 block request not written.
+  // kTrocaOk; kTrocaErro not acknowledged or printer error; kTrocaCancelada
+  // while reading; kTrocaTempoEsgotado; kTrocaPortaFechada; kTrocaPedidoFalhou.
   int ExecCmd();
-  // As ExecCmd; 1 also when the file could not be created, 2 printer error or
-  // cancelled, 5 also when the folder could not be created, 6 write failure.
+  // As ExecCmd; kTrocaErro also when the file could not be created,
+  // kTrocaCancelada also a printer error, kTrocaPedidoFalhou also when the
+  // folder could not be created, kTrocaGravacaoFalhou a write failure.
   int FileCmd(const char* nome);
-  int RetBuf();  // 0 or 4; the answer in BufRet (RetBufLen bytes)
+  int RetBuf();  // kTrocaOk or kTrocaPortaFechada; the answer in BufRet (RetBufLen bytes)
   TResp RetS();  // the whole answer text
   // Field index (0-based) of the answer. A missing field raises
   // EStringListError("List index out of bounds (index)") with the port closed.
@@ -95,7 +130,8 @@ public:
   bool LinkBusy() const { return depth_ > 0; }
 
   // Holds the link for a sequence of direct calls (serial-number check, status
-  // poll) so no other exchange starts meanwhile. Test Ok() before going on.
+  // poll) so no other exchange starts meanwhile. Test Ok() before going on;
+  // then use the steps xStartCmd / xEndCmd.
   class Uso {
   public:
     Uso(TExchange& ex, const char* quem);
@@ -107,25 +143,6 @@ public:
     TExchange& ex_;
     bool ok_;
   };
-
-protected:
-  // ---- what the layer needs of its window ----
-  virtual TExchangeLink* ExchangeLink() = 0;  // null while disconnected
-  virtual void ExchangeTrace(const char* text);
-  virtual void ExchangePump();
-  virtual void ShowCmdPictures(int tx, int rx) = 0;  // indexes into FigurasCmd
-  virtual void ShowCmdVisible(bool visible) = 0;
-  virtual void ShowCancelLabel(bool visible) = 0;
-  virtual void RepaintCmdPictures() = 0;
-  virtual int FileFrameWidth() const = 0;
-  // barWidth < 0 leaves the bar as it is.
-  virtual void ShowFileStatus(const vcl::AnsiString& text, bool frameVisible, int barWidth) = 0;
-  virtual void PlainBox(const vcl::AnsiString& text) = 0;
-  virtual void ProgramBox(const vcl::AnsiString& title, const vcl::AnsiString& text) = 0;
-  virtual void AtualizaStatus() = 0;
-
-protected:
-  // The steps themselves, for a caller that holds the link with Uso.
   bool xStartCmd();
   void xEndCmd();
 
@@ -136,8 +153,9 @@ private:
   int xRecebeBuffer(void* destination, int capacity);
   int xRecebeArquivo(const char* nome);
   bool xRecebeTexto(char* buf, int capacity);
-  void Trace(const char* t) { ExchangeTrace(t); }
+  void Trace(const char* t) { w_.ExchangeTrace(t); }
 
+  TExchangeWindow& w_;
   int depth_ = 0;
   bool picturesVisible_ = false;
 };

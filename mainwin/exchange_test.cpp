@@ -73,7 +73,7 @@ struct LinkRoteiro : TExchangeLink {
 };
 
 // The window side, recorded.
-struct Janela : TExchange {
+struct Janela : TExchangeWindow {
   LinkRoteiro* link = nullptr;
   std::vector<std::string> trace, simples;
   std::vector<std::pair<std::string, std::string>> caixas;  // title, text
@@ -132,11 +132,12 @@ protected:
   mainwin_test::PastaTemporaria pasta;
   LinkRoteiro link;
   Janela j;
+  TExchange ex{j};
 };
 
 TEST_F(Troca, BusyTwiceThenAcknowledgedSendsThreeTimesWithCancelShown) {
   link.envios = {1, 1, 0};
-  EXPECT_EQ(j.ExecCmd(), 0);
+  EXPECT_EQ(ex.ExecCmd(), 0);
   EXPECT_EQ(link.chamadasEnvio, 3);
   EXPECT_EQ(j.vezesCancelarVisivel, 2);
   EXPECT_FALSE(j.cancelarVisivel);
@@ -152,9 +153,9 @@ TEST_F(Troca, CancelDuringBusyWaitShowsTheBusyReason) {
   link.envios = {1, 1, 1, 1, 1, 1};
   link.erro = "ECF ocupado";
   j.aoBombear = [&] {
-    if (j.cancelarVisivel) j.lbStCancelClick(nullptr);
+    if (j.cancelarVisivel) ex.lbStCancelClick(nullptr);
   };
-  EXPECT_EQ(j.ExecCmd(), 1);
+  EXPECT_EQ(ex.ExecCmd(), 1);
   EXPECT_EQ(link.chamadasEnvio, 1);
   ASSERT_EQ(j.simples.size(), 1u);
   EXPECT_EQ(j.simples[0], "ECF ocupado");
@@ -183,74 +184,74 @@ TEST_F(Troca, FailuresOfTheExchangeAreReportedOnceWithTheirCodes) {
     l.blocos = c.blocos;
     j.link = &l;
     j.simples.clear();
-    EXPECT_EQ(j.ExecCmd(), c.esperado) << c.caixa;
+    EXPECT_EQ(ex.ExecCmd(), c.esperado) << c.caixa;
     ASSERT_EQ(j.simples.size(), 1u) << c.esperado;
     EXPECT_EQ(j.simples[0], c.caixa);
     EXPECT_EQ(l.fechamentos, 1) << "port closed after a failure";
-    EXPECT_FALSE(j.LinkBusy());
+    EXPECT_FALSE(ex.LinkBusy());
   }
 }
 
 TEST_F(Troca, PortThatDoesNotOpenIsReportedWithItsErrorNumber) {
   link.abreOk = false;
-  EXPECT_EQ(j.ExecCmd(), 4);
+  EXPECT_EQ(ex.ExecCmd(), 4);
   ASSERT_EQ(j.caixas.size(), 1u);
   EXPECT_EQ(j.caixas[0].first, "Erro");
   EXPECT_EQ(j.caixas[0].second, "Erro ao abrir Porta Serial! (13)");
   EXPECT_EQ(link.chamadasEnvio, 0);
   EXPECT_EQ(j.lampadas, 0) << "no EndCmd after a failed StartCmd";
 
-  TResp r = j.RetResp(0);
+  TResp r = ex.RetResp(0);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Text, "") << "a failure is not a value";
-  EXPECT_EQ(j.RetParam(), nullptr);
-  EXPECT_EQ(j.RetBuf(), 4);
+  EXPECT_EQ(ex.RetParam(), nullptr);
+  EXPECT_EQ(ex.RetBuf(), 4);
 }
 
 TEST_F(Troca, RetRespTakesTheFieldAndAMissingFieldRaisesTheListErrorWithThePortClosed) {
   link.Resposta({"ab|cd|"});
-  TResp r = j.RetResp(1);
+  TResp r = ex.RetResp(1);
   EXPECT_TRUE(r.Ok);
   EXPECT_EQ(r.Text, "cd");
 
   link.Resposta({"ab|cd"});
   try {
-    j.RetResp(1);
+    ex.RetResp(1);
     FAIL() << "no list error";
   } catch (const vcl::EStringListError& e) {
     EXPECT_EQ(e.Message(), "List index out of bounds (1)");
   }
   EXPECT_FALSE(link.aberta);
   EXPECT_EQ(link.fechamentos, 2);
-  EXPECT_FALSE(j.LinkBusy()) << "the next exchange may start";
+  EXPECT_FALSE(ex.LinkBusy()) << "the next exchange may start";
   link.Resposta({"x|"});
-  EXPECT_EQ(j.RetResp(0).Text, "x");
+  EXPECT_EQ(ex.RetResp(0).Text, "x");
 }
 
 TEST_F(Troca, FailedReadsAreNotValues) {
   link.envios = {2};
-  TResp s = j.RetS();
+  TResp s = ex.RetS();
   EXPECT_FALSE(s.Ok);
   EXPECT_EQ(s.Text, "");
   link.envios = {0};
   link.blocos = {{-3, ""}};
-  TResp r = j.RetResp(0);
+  TResp r = ex.RetResp(0);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Text, "");
   // An empty answer read well is a value.
   link.blocos.clear();
-  TResp vazio = j.RetS();
+  TResp vazio = ex.RetS();
   EXPECT_TRUE(vazio.Ok);
   EXPECT_EQ(vazio.Text, "");
 }
 
 TEST_F(Troca, RetSJoinsTheBlocksAndRetParamSplitsTheFields) {
   link.Resposta({"12|34", "|56|"});
-  TResp s = j.RetS();
+  TResp s = ex.RetS();
   EXPECT_TRUE(s.Ok);
   EXPECT_EQ(s.Text, "12|34|56|");
   link.Resposta({"A|B||C"});
-  auto l = j.RetParam();
+  auto l = ex.RetParam();
   ASSERT_NE(l, nullptr);
   ASSERT_EQ(l->Count(), 3);
   EXPECT_EQ(l->Get(0), "A");
@@ -260,7 +261,7 @@ TEST_F(Troca, RetSJoinsTheBlocksAndRetParamSplitsTheFields) {
 
 TEST_F(Troca, IncompleteBlocksAndBusyBlocksAreAskedAgain) {
   link.blocos = {{-7, ""}, {-4, ""}, {0, "ok|"}};
-  TResp s = j.RetS();
+  TResp s = ex.RetS();
   EXPECT_TRUE(s.Ok);
   EXPECT_EQ(s.Text, "ok|");
   EXPECT_TRUE(j.Tracou("RecebeBuffer MOR"));
@@ -270,7 +271,7 @@ TEST_F(Troca, IncompleteBlocksAndBusyBlocksAreAskedAgain) {
 
 TEST_F(Troca, AnAnswerLongerThanItsBufferIsRefusedNotCut) {
   link.Resposta({std::string(3000, 'a'), std::string(3000, 'b')});
-  TResp s = j.RetS();
+  TResp s = ex.RetS();
   EXPECT_FALSE(s.Ok);
   EXPECT_EQ(s.Text, "");
   ASSERT_EQ(j.simples.size(), 1u);
@@ -278,15 +279,15 @@ TEST_F(Troca, AnAnswerLongerThanItsBufferIsRefusedNotCut) {
   EXPECT_EQ(link.blocos.size(), 0u) << "the answer is read to its end";
   // RetBuf has room for it.
   link.Resposta({std::string(3000, 'a'), std::string(3000, 'b')});
-  EXPECT_EQ(j.RetBuf(), 0);
+  EXPECT_EQ(ex.RetBuf(), 0);
   EXPECT_EQ(BufRet[5999], 'b');
   EXPECT_EQ(BufRet[6000], 0);
 }
 
 TEST_F(Troca, BatchOpensAndClosesThePortOnce) {
-  j.SetOpenClose(0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(j.ExecCmd(), 0);
-  j.SetOpenClose(1);
+  ex.SetOpenClose(0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ex.ExecCmd(), 0);
+  ex.SetOpenClose(1);
   EXPECT_EQ(link.aberturas, 1);
   EXPECT_EQ(link.fechamentos, 1);
   EXPECT_TRUE(link.portControl);
@@ -294,10 +295,10 @@ TEST_F(Troca, BatchOpensAndClosesThePortOnce) {
   LinkRoteiro l2;
   l2.portControl = false;  // "-SERIALCLOSE" cleared it for the connection
   j.link = &l2;
-  j.SerialClose = true;
-  j.SetOpenClose(0);
-  EXPECT_EQ(j.ExecCmd(), 0);
-  j.SetOpenClose(1);
+  ex.SerialClose = true;
+  ex.SetOpenClose(0);
+  EXPECT_EQ(ex.ExecCmd(), 0);
+  ex.SetOpenClose(1);
   EXPECT_FALSE(l2.portControl);
   EXPECT_EQ(l2.aberturas + l2.fechamentos, 0);
 }
@@ -309,23 +310,23 @@ TEST_F(Troca, NoExchangeStartsInsideAnother) {
   j.aoBombear = [&] {
     if (j.cancelarVisivel && !feito) {
       feito = true;
-      interna = j.ExecCmd();   // another handler, run from the busy wait
-      j.SetOpenClose(1);       // may not take the port from under the running one
-      EXPECT_FALSE(j.RetS().Ok);
-      EXPECT_FALSE(j.StartCmd());
+      interna = ex.ExecCmd();   // another handler, run from the busy wait
+      ex.SetOpenClose(1);       // may not take the port from under the running one
+      EXPECT_FALSE(ex.RetS().Ok);
+      EXPECT_FALSE(ex.StartCmd());
     }
   };
-  EXPECT_EQ(j.ExecCmd(), 0);
+  EXPECT_EQ(ex.ExecCmd(), 0);
   EXPECT_EQ(interna, 1);
   EXPECT_EQ(link.chamadasEnvio, 2) << "the refused exchange sent nothing";
   EXPECT_TRUE(link.portControl);
   EXPECT_TRUE(j.Tracou("ExecCmd recusado: troca em andamento"));
-  EXPECT_FALSE(j.LinkBusy());
+  EXPECT_FALSE(ex.LinkBusy());
 }
 
 TEST_F(Troca, FileCmdStoresTheAnswerInTheReceivedFilesFolder) {
   link.Resposta({"abc", "defg"});
-  EXPECT_EQ(j.FileCmd("NS1_LX_20250101_101010.txt"), 0);
+  EXPECT_EQ(ex.FileCmd("NS1_LX_20250101_101010.txt"), 0);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/NS1_LX_20250101_101010.txt"), "abcdefg");
   ASSERT_EQ(j.caixas.size(), 1u);
   EXPECT_EQ(j.caixas[0].first, "Velqor Vimb QRV");
@@ -335,7 +336,7 @@ TEST_F(Troca, FileCmdStoresTheAnswerInTheReceivedFilesFolder) {
 }
 
 TEST_F(Troca, FileCmdOnAnEmptyAnswerDeletesTheFile) {
-  EXPECT_EQ(j.FileCmd("vazio.bin"), 0);
+  EXPECT_EQ(ex.FileCmd("vazio.bin"), 0);
   EXPECT_FALSE(vcl::FileExists("arquivos/vazio.bin"));
   EXPECT_TRUE(vcl::DirectoryExists("arquivos"));
   ASSERT_EQ(j.caixas.size(), 1u);
@@ -344,17 +345,17 @@ TEST_F(Troca, FileCmdOnAnEmptyAnswerDeletesTheFile) {
 
 TEST_F(Troca, FileCmdKeepsWhatArrivedBeforeAFailure) {
   link.blocos = {{0, "parte"}, {-3, ""}};
-  EXPECT_EQ(j.FileCmd("x.bin"), 3);
+  EXPECT_EQ(ex.FileCmd("x.bin"), 3);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "parte");
   link.blocos = {{0, "um"}, {-2, ""}};
-  EXPECT_EQ(j.FileCmd("y.bin"), 2);
+  EXPECT_EQ(ex.FileCmd("y.bin"), 2);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin"), "um");
 }
 
 TEST_F(Troca, FileNamesCarryNoFolder) {
   for (const char* nome : {"../fora.bin", "a/b.bin", "..", ""}) {
     j.caixas.clear();
-    EXPECT_EQ(j.FileCmd(nome), 1) << nome;
+    EXPECT_EQ(ex.FileCmd(nome), 1) << nome;
     ASSERT_EQ(j.caixas.size(), 1u);
     EXPECT_EQ(j.caixas[0].second, "Erro ao criar arquivo!");
   }
@@ -370,7 +371,7 @@ TEST_F(Troca, ShowCmdPicturesFollowTheStateTable) {
   } casos[] = {{1, 1, 0, true}, {2, 2, 0, true}, {3, 0, 3, true}, {4, 0, 4, true},
                {5, 5, 0, true}, {6, 0, 3, true}, {9, 0, 0, true}, {0, 0, 0, false}};
   for (auto& c : casos) {
-    j.ShowCmd(c.estado);
+    ex.ShowCmd(c.estado);
     EXPECT_EQ(j.tx, c.tx) << c.estado;
     EXPECT_EQ(j.rx, c.rx) << c.estado;
     EXPECT_EQ(j.figurasVisiveis, c.visivel) << c.estado;
@@ -379,14 +380,14 @@ TEST_F(Troca, ShowCmdPicturesFollowTheStateTable) {
 }
 
 TEST_F(Troca, ShowFileTextsAndBar) {
-  j.ShowFile(1, 0, 0);
+  ex.ShowFile(1, 0, 0);
   EXPECT_EQ(j.arquivoTexto, "Pesquisando Eventos...");
   EXPECT_FALSE(j.moldura);
-  j.ShowFile(2, 2048, 500);
+  ex.ShowFile(2, 2048, 500);
   EXPECT_EQ(j.arquivoTexto, "Enviados: " "     2,00 KB");
   EXPECT_TRUE(j.moldura);
   EXPECT_EQ(j.barra, 99);
-  j.ShowFile(3, 10, 1000);
+  ex.ShowFile(3, 10, 1000);
   EXPECT_EQ(j.arquivoTexto, "Recebidos: " "    10 bytes");
   EXPECT_FALSE(j.moldura);
   EXPECT_EQ(j.barra, 199);

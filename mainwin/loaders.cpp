@@ -14,6 +14,7 @@ TListaFIN ListaFIN;
 TListaMPag ListaMPag;
 TListaTotNF ListaTotNF;
 TListaRG ListaRG;
+int HabilitaFIN[6] = {};
 char ContadoresFixos[75] = {};
 const TContadorFixo kContadoresFixos[17] = {
     {0, 9},  {9, 9},  {18, 3}, {21, 4}, {25, 9}, {34, 1}, {35, 6}, {41, 4}, {45, 9},
@@ -38,6 +39,24 @@ bool SoDigito(char c) { return c >= '0' && c <= '9'; }
 void Limpa(std::initializer_list<TStringList*> listas) {
   for (TStringList* l : listas) l->Clear();
 }
+
+// The choice lists of the pages that one table fills: emptied, then kept in
+// one update until the load ends (also on failure).
+class Escolhas {
+public:
+  explicit Escolhas(const std::vector<TComboBox*>& cbs) : cbs_(cbs) {
+    for (TComboBox* c : cbs_) {
+      c->Items()->Clear();
+      at_.push_back(std::make_unique<Atualizando>(c->Items()));
+    }
+  }
+  void Add(const AnsiString& texto) {
+    for (TComboBox* c : cbs_) c->Items()->Add(texto);
+  }
+private:
+  const std::vector<TComboBox*>& cbs_;
+  std::vector<std::unique_ptr<Atualizando>> at_;
+};
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -57,20 +76,30 @@ double TfmMainStation::MFDrest() {
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(200);
   ECFCmd->AddParam(103);
-  TResp r = RetResp(0);
+  TResp r = troca_.RetResp(0);
   int v = 0;
   if (!r.Ok || !IsStrictInt(r.Text, true) || !TryStrToInt(r.Text, v))
     throw EConvertError("'" + r.Text + "' is not a valid integer value");
   return v * 0.01;
 }
 
+// The serial number of the detail-tape memory; a failed read gives no value.
+bool TfmMainStation::LeNSMFD(AnsiString& ns) {
+  ECFCmd->SetCmd(26, 0);
+  ECFCmd->AddParam(99);
+  ECFCmd->AddParam(77);
+  TResp r = troca_.RetS();
+  if (r.Ok) ns = r.Text;
+  return r.Ok;
+}
+
 // ---------------------------------------------------------------- the batch
 
 bool TfmMainStation::CarregaConfig() {
-  SetOpenClose(0);
+  troca_.SetOpenClose(0);
   struct Fim {
     TfmMainStation* f;
-    ~Fim() { f->SetOpenClose(1); }
+    ~Fim() { f->Troca().SetOpenClose(1); }
   } fim{this};
   return CarregaMFDrest() && CarregaPA() && CarregaNSMFD() && CarregaAliq() && CarregaFIN() &&
          CarregaMPag() && CarregaTotNF() && CarregaRG();
@@ -94,7 +123,7 @@ bool TfmMainStation::CarregaPA() {
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(15);
   ECFCmd->AddParam(0);
-  std::unique_ptr<TStringList> l = RetParam();
+  std::unique_ptr<TStringList> l = troca_.RetParam();
   if (!l || l->Count() < 25) {
     AppLog("CarregaPA NOk");
     return false;
@@ -142,13 +171,11 @@ bool TfmMainStation::CarregaNSMFD() {
 bool TfmMainStation::CarregaAliq() {
   AppLog("CarregaAliq");
   for (TListaAliqGrupo* g : {&ListaAliq.ICMS, &ListaAliq.ISS}) Limpa({&g->Tipo, &g->Indice, &g->Texto, &g->Valor});
-  cbCFItemSTT->Items()->Clear();
-  cbCFItemSTS->Items()->Clear();
-  Atualizando a1(cbCFItemSTT->Items()), a2(cbCFItemSTS->Items());
+  Escolhas icms(listas_[int(TListaEscolha::AliqICMS)]), iss(listas_[int(TListaEscolha::AliqISS)]);
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(5);
   ECFCmd->AddParam(0);
-  std::unique_ptr<TStringList> l = RetParam();
+  std::unique_ptr<TStringList> l = troca_.RetParam();
   if (!l) {
     AppLog("CarregaAliq NOk");
     return false;
@@ -168,7 +195,7 @@ bool TfmMainStation::CarregaAliq() {
     g->Indice.Add(indice);
     g->Texto.Add(texto);
     g->Valor.Add(valor);
-    (tipo == "T" ? cbCFItemSTT : cbCFItemSTS)->Items()->Add(texto);
+    (tipo == "T" ? icms : iss).Add(texto);
   }
   AppLog("CarregaAliq Ok");
   return true;
@@ -177,8 +204,7 @@ bool TfmMainStation::CarregaAliq() {
 bool TfmMainStation::CarregaFIN() {
   AppLog("CarregaFIN");
   Limpa({&ListaFIN.Letras, &ListaFIN.Digito, &ListaFIN.Nome, &ListaFIN.Habilitado});
-  cbCFItemSTO->Items()->Clear();
-  Atualizando a(cbCFItemSTO->Items());
+  Escolhas escolhas(listas_[int(TListaEscolha::FIN)]);
   auto falha = [] {
     AppLog("CarregaFIN NOk");
     return false;
@@ -186,12 +212,12 @@ bool TfmMainStation::CarregaFIN() {
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(6);
   ECFCmd->AddParam(0);
-  std::unique_ptr<TStringList> l = RetParam();
+  std::unique_ptr<TStringList> l = troca_.RetParam();
   if (!l) return falha();
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(99);
   ECFCmd->AddParam(183);
-  TResp m = RetS();
+  TResp m = troca_.RetS();
   if (!m.Ok || m.Text.size() < 6) return falha();
   int mascara[6];
   for (int i = 0; i < 6; ++i) {
@@ -216,7 +242,7 @@ bool TfmMainStation::CarregaFIN() {
     ListaFIN.Digito.Add(AnsiString(1, digito));
     ListaFIN.Nome.Add(nome);
     ListaFIN.Habilitado.Add(habilitado ? "1" : "0");
-    if (habilitado) cbCFItemSTO->Items()->Add(nome);
+    if (habilitado) escolhas.Add(nome);
   }
   AppLog("CarregaFIN Ok");
   return true;
@@ -226,23 +252,12 @@ bool TfmMainStation::CarregaMPag() {
   AppLog("CarregaMPag");
   Limpa({&ListaMPag.NaoVinculado.Indice, &ListaMPag.NaoVinculado.Nome, &ListaMPag.Vinculado.Indice,
          &ListaMPag.Vinculado.Nome});
-  TComboBox* naoVinc[4] = {cbCFPagamentoPagarFPn, cbCNFPagamentoPagarFPn, cbEstornoFPnOld,
-                           cbEstornoFPnNew};
-  TComboBox* vinc[5] = {cbCFPagamentoPagarFPv, cbCNFPagamentoPagarFPv, cbEstornoFPvOld,
-                        cbEstornoFPvNew, cbCCDAbrirFPv};
-  std::vector<std::unique_ptr<Atualizando>> at;
-  for (TComboBox* c : naoVinc) {
-    c->Items()->Clear();
-    at.push_back(std::make_unique<Atualizando>(c->Items()));
-  }
-  for (TComboBox* c : vinc) {
-    c->Items()->Clear();
-    at.push_back(std::make_unique<Atualizando>(c->Items()));
-  }
+  Escolhas naoVinc(listas_[int(TListaEscolha::MPagNaoVinculado)]);
+  Escolhas vinc(listas_[int(TListaEscolha::MPagVinculado)]);
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(14);
   ECFCmd->AddParam(0);
-  std::unique_ptr<TStringList> l = RetParam();
+  std::unique_ptr<TStringList> l = troca_.RetParam();
   if (!l) {
     AppLog("CarregaMPag NOk");
     return false;
@@ -254,10 +269,7 @@ bool TfmMainStation::CarregaMPag() {
     TListaMPagGrupo& g = vinculado ? ListaMPag.Vinculado : ListaMPag.NaoVinculado;
     g.Indice.Add(indice);
     g.Nome.Add(nome);
-    if (vinculado)
-      for (TComboBox* c : vinc) c->Items()->Add(nome);
-    else
-      for (TComboBox* c : naoVinc) c->Items()->Add(nome);
+    (vinculado ? vinc : naoVinc).Add(nome);
   }
   AppLog("CarregaMPag Ok");
   return true;
@@ -266,8 +278,7 @@ bool TfmMainStation::CarregaMPag() {
 bool TfmMainStation::CarregaTotNF() {
   AppLog("CarregaTotNF");
   Limpa({&ListaTotNF.Indice, &ListaTotNF.Nome, &ListaTotNF.Marca});
-  cbCNFItemTyp->Items()->Clear();
-  Atualizando a(cbCNFItemTyp->Items());
+  Escolhas escolhas(listas_[int(TListaEscolha::TotNF)]);
   auto falha = [] {
     AppLog("CarregaTotNF NOk");
     return false;
@@ -275,12 +286,12 @@ bool TfmMainStation::CarregaTotNF() {
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(12);
   ECFCmd->AddParam(0);
-  std::unique_ptr<TStringList> l = RetParam();
+  std::unique_ptr<TStringList> l = troca_.RetParam();
   if (!l) return falha();
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(12);
   ECFCmd->AddParam(99);
-  std::unique_ptr<TStringList> marcas = RetParam();
+  std::unique_ptr<TStringList> marcas = troca_.RetParam();
   if (!marcas) return falha();
   for (int i = 0; i + 1 < l->Count(); i += 2) {
     AnsiString indice = l->Get(i), nome = l->Get(i + 1);
@@ -291,7 +302,7 @@ bool TfmMainStation::CarregaTotNF() {
     ListaTotNF.Indice.Add(indice);
     ListaTotNF.Nome.Add(nome);
     ListaTotNF.Marca.Add(marcas->Get(k - 1));
-    cbCNFItemTyp->Items()->Add(nome);
+    escolhas.Add(nome);
   }
   AppLog("CarregaTotNF Ok");
   return true;
@@ -300,11 +311,10 @@ bool TfmMainStation::CarregaTotNF() {
 bool TfmMainStation::CarregaRG() {
   AppLog("CarregaRG");
   Limpa({&ListaRG.Indice, &ListaRG.Nome});
-  cbRGAbrirRG->Items()->Clear();
-  Atualizando a(cbRGAbrirRG->Items());
+  Escolhas escolhas(listas_[int(TListaEscolha::RG)]);
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(13);
-  std::unique_ptr<TStringList> l = RetParam();
+  std::unique_ptr<TStringList> l = troca_.RetParam();
   if (!l) {
     AppLog("CarregaRG NOk");
     return false;
@@ -313,7 +323,7 @@ bool TfmMainStation::CarregaRG() {
     if (l->Get(i + 1).empty()) continue;
     ListaRG.Indice.Add(l->Get(i));
     ListaRG.Nome.Add(l->Get(i + 1));
-    cbRGAbrirRG->Items()->Add(l->Get(i + 1));
+    escolhas.Add(l->Get(i + 1));
   }
   AppLog("CarregaRG Ok");
   return true;
@@ -338,7 +348,7 @@ bool TfmMainStation::LeContadoresFixos() {
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(1);
   ECFCmd->AddParam(0);
-  std::unique_ptr<TStringList> l = RetParam();
+  std::unique_ptr<TStringList> l = troca_.RetParam();
   char novo[75];
   std::memset(novo, '0', 74);
   novo[74] = 0;
@@ -370,7 +380,7 @@ _stRelogio* TfmMainStation::LeRelogio(_stRelogio* r) {
   };
   TResp t;
   try {
-    t = RetResp(0);
+    t = troca_.RetResp(0);
   } catch (const EStringListError&) {
     return falha();
   }

@@ -16,13 +16,6 @@ TfmMainStation* fmMainStation = nullptr;
 TCmd920* ECFCmd = nullptr;
 bool ChecaNS = true;
 uint8_t EstadoLeds[12] = {};
-TLinhaTabela TabAliq[31];
-TLinhaTabela TabRG[31];
-TLinhaFIN TabFIN[13];
-TLinhaMPag TabMPag[21];
-TLinhaMPag TabTotNF[31];
-const char* const CodigosFIN[13] = {"",    "F2",  "F3",  "I2",  "I3",  "N2", "N3",
-                                    "FS2", "FS3", "IS2", "IS3", "NS2", "NS3"};
 
 namespace {
 constexpr TColor kFundo = 16643039;     // window background
@@ -73,64 +66,41 @@ TfmMainStation::TfmMainStation(TComponent* AOwner) : TForm(AOwner) {
   OnCloseQuery = Bind(this, &TfmMainStation::FormCloseQuery);
   OnResize = Bind(this, &TfmMainStation::FormResize);
 
-  // 1-2
   ArqGravaCOM = "";
   TituloPrograma = "";
   VersaoPrograma = "";
   Application->OnException = Bind(this, &TfmMainStation::Erro);
-  // 3: every start begins a new trace
+  // Every start begins a new trace.
   DeleteFile(AppLogFileName());
   AppLog("Inicio");
-  // 4-6
   TituloPrograma = "Velqor Vimb QRV";
   TFileVersion v = FileVersion();
   if (v.present) VersaoPrograma = Format("v%02d.%02d.%02d", v.major, v.minor, v.release);
   SetCaption(TituloPrograma + " " + VersaoPrograma);
-  // 7: switches, each compared whole and in any letter case
-  SerialClose = false;
+  // Switches, each compared whole and in any letter case; the command line is traced.
+  troca_.SerialClose = false;
   for (int i = 0; i <= ParamCount(); ++i) {
     AnsiString a = AnsiUpperCase(ParamStr(i));
-    if (a == "-SERIALCLOSE") SerialClose = true;
+    if (a == "-SERIALCLOSE") troca_.SerialClose = true;
     if (a == "+APPLOG") AppLogEnabled = true;
   }
-  // 8
   AnsiString linha;
   for (int i = 0; i <= ParamCount(); ++i) linha += ParamStr(i) + " ";
   AppLog(linha);
-  // 9
   Conectado = false;
   LogAberto = false;
-  ShowFile(0, 0, 0);
-  // 10
+  troca_.ShowFile(0, 0, 0);
   LocalizaCOM(cbPorta, gbPorta);
-  // 11
   SetConstraints(752, 752, 0, 794);
   SetWidth(752);
   SetHeight(794);
-  // 12
   VimbCmdNomes = std::make_unique<TStringList>();
   VimbCmdTamanhos = std::make_unique<TStringList>();
-  // 13
-  sgVimbCmdCmds->SetCells(1, 0, " Executar ");
-  sgVimbCmdCmds->SetCells(2, 0, " Comando ");
-  sgVimbCmdCmds->SetCells(3, 0, " Status ");
-  // 14
-  TDateTime agora = Now();
-  for (TDateTimePicker* p : {dtRelLMFini, dtRelLMFfim, dtRelBinDataIni, dtRelBinDataFim, dtRelXMLDatini,
-                             dtRelXMLDatfim, dtConfigDocDatIni, dtConfigDocHorIni})
-    p->SetDateTime(agora);
-  for (TDateTimePicker* p : {dtConfigDocDatFim, dtConfigDocHorFim})
-    p->SetDateTime(TDateTime(agora.Val + 1.0 / 24));
-  // 15
-  edRelLMFfim->SetText("4000");
-  edRelBinCRZFim->SetText("4000");
-  // 16
   ConfigReadDone = false;
-  // 17
   for (int i = 0; i < 6; ++i) FigurasCmd[i] = imMsg[i]->Picture();
-  ShowCmd(0u);
-  // 19-21
-  NavConfig(false);
+  troca_.ShowCmd(0u);
+  // The normal layout, every page hidden, the footer shown; the modules build
+  // their controls on the pages once the window exists (the start-up's list).
   SetGB(0);
   GBinv();
   gbMenuFot->SetVisible(true);
@@ -138,14 +108,9 @@ TfmMainStation::TfmMainStation(TComponent* AOwner) : TForm(AOwner) {
 
 TfmMainStation::~TfmMainStation() {
   if (Application && Application->OnException) Application->OnException = nullptr;
-  link_.reset();
+  modulos_.clear();
   delete ECFCmd;
   ECFCmd = nullptr;
-  for (TLinhaTabela& l : TabAliq) l = TLinhaTabela();
-  for (TLinhaTabela& l : TabRG) l = TLinhaTabela();
-  for (TLinhaMPag& l : TabMPag) l = TLinhaMPag();
-  for (TLinhaFIN& l : TabFIN) l = TLinhaFIN();
-  for (TLinhaMPag& l : TabTotNF) l = TLinhaMPag();
   if (fmMainStation == this) fmMainStation = nullptr;
 }
 
@@ -191,7 +156,7 @@ void TfmMainStation::RodaHandler(const std::function<void()>& corpo) {
 
 TNotifyEvent TfmMainStation::Recusavel(TNotifyEvent corpo) {
   return [this, corpo](TObject* Sender) {
-    if (LinkBusy()) {
+    if (troca_.LinkBusy()) {
       AppLog("Acao recusada: troca em andamento");
       return;
     }
@@ -203,14 +168,18 @@ TNotifyEvent TfmMainStation::On(void (TfmMainStation::*handler)(TObject*)) {
   return Recusavel([this, handler](TObject* Sender) { (this->*handler)(Sender); });
 }
 
-TNotifyEvent TfmMainStation::On(std::function<void(TfmMainStation*)> fn) {
-  return Recusavel([this, fn](TObject*) { fn(this); });
+TNotifyEvent TfmMainStation::On(std::function<void(TObject*)> handler) {
+  return Recusavel(std::move(handler));
 }
 
 TNotifyEvent TfmMainStation::OnDeferred(void (TfmMainStation::*handler)(TObject*)) {
+  return OnDeferred([this, handler](TObject* Sender) { (this->*handler)(Sender); });
+}
+
+TNotifyEvent TfmMainStation::OnDeferred(std::function<void(TObject*)> handler) {
   return [this, handler](TObject* Sender) {
-    auto run = [this, handler, Sender] { RodaHandler([&] { (this->*handler)(Sender); }); };
-    if (LinkBusy() || handlerDepth_ > 0)
+    auto run = [this, handler, Sender] { RodaHandler([&] { handler(Sender); }); };
+    if (troca_.LinkBusy() || handlerDepth_ > 0)
       QuandoLivre(run);
     else
       run();
@@ -223,7 +192,7 @@ void TfmMainStation::QuandoLivre(std::function<void()> fn) {
 }
 
 void TfmMainStation::PendentesTimer(TObject*) {
-  if (LinkBusy() || handlerDepth_ > 0) return;
+  if (troca_.LinkBusy() || handlerDepth_ > 0) return;
   tmPendentes_->SetEnabled(false);
   std::vector<std::function<void()>> fila;
   fila.swap(pendentes_);
@@ -244,7 +213,7 @@ void TfmMainStation::Erro(TObject*, Exception* E) {
 // The window closes only when no exchange and no other handler is running;
 // otherwise the close waits for them (the link must not go away under them).
 void TfmMainStation::FormCloseQuery(TObject*, bool& CanClose) {
-  if (LinkBusy() || (handlerDepth_ > 0 && !saindo_)) {
+  if (troca_.LinkBusy() || (handlerDepth_ > 0 && !saindo_)) {
     CanClose = false;
     if (!fechando_) {
       fechando_ = true;
@@ -357,20 +326,34 @@ void TfmMainStation::ConfigMsg(const AnsiString& grupo, const AnsiString& linhas
   Application->MessageBox(texto, "Velqor Vimb QRV", MB_OK | icone);
 }
 
-void TfmMainStation::PlainBox(const AnsiString& text) {
-  Application->MessageBox(text, Application->Title(), MB_OK);
+int TfmMainStation::Mostra(const AnsiString& titulo, const AnsiString& texto, int flags) {
+  return fmMsg->Mostra(this, titulo, texto, flags);
 }
 
-void TfmMainStation::ProgramBox(const AnsiString& title, const AnsiString& text) {
-  if (fmMsg)
-    fmMsg->Mostra(this, title, text, 0);
-  else
-    PlainBox(text);
+// ---------------------------------------------------------------- modules
+
+void TfmMainStation::Avisa(const std::function<void(TPageModule&)>& aviso) {
+  for (auto& m : modulos_) aviso(*m);
+}
+
+void TfmMainStation::RegistraLista(TListaEscolha lista, TComboBox* cb) {
+  listas_[static_cast<int>(lista)].push_back(cb);
+}
+
+bool TfmMainStation::Carrega(TTabelaEcf tabela) {
+  switch (tabela) {
+    case TTabelaEcf::Aliq: return CarregaAliq();
+    case TTabelaEcf::FIN: return CarregaFIN();
+    case TTabelaEcf::MPag: return CarregaMPag();
+    case TTabelaEcf::TotNF: return CarregaTotNF();
+    case TTabelaEcf::RG: return CarregaRG();
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- exchange hooks
 
-TExchangeLink* TfmMainStation::ExchangeLink() {
+TExchangeLink* TfmMainStation::TJanelaTroca::ExchangeLink() {
   if (ECFCmd != linkFor_) {
     linkFor_ = ECFCmd;
     link_.reset(ECFCmd ? new TCmd920Link(ECFCmd) : nullptr);
@@ -378,33 +361,44 @@ TExchangeLink* TfmMainStation::ExchangeLink() {
   return link_.get();
 }
 
-void TfmMainStation::ExchangePump() { vcl::PumpMessages(); }
+void TfmMainStation::TJanelaTroca::ExchangePump() { vcl::PumpMessages(); }
 
-void TfmMainStation::ShowCmdPictures(int tx, int rx) {
-  imTx->Picture()->Assign(FigurasCmd[tx]);
-  imRx->Picture()->Assign(FigurasCmd[rx]);
+void TfmMainStation::TJanelaTroca::ShowCmdPictures(int tx, int rx) {
+  fm_.imTx->Picture()->Assign(fm_.FigurasCmd[tx]);
+  fm_.imRx->Picture()->Assign(fm_.FigurasCmd[rx]);
 }
 
-void TfmMainStation::ShowCmdVisible(bool visible) {
-  imTx->SetVisible(visible);
-  imRx->SetVisible(visible);
+void TfmMainStation::TJanelaTroca::ShowCmdVisible(bool visible) {
+  fm_.imTx->SetVisible(visible);
+  fm_.imRx->SetVisible(visible);
 }
 
-void TfmMainStation::ShowCancelLabel(bool visible) { lbStCancel->SetVisible(visible); }
+void TfmMainStation::TJanelaTroca::ShowCancelLabel(bool visible) { fm_.lbStCancel->SetVisible(visible); }
 
-void TfmMainStation::RepaintCmdPictures() {
-  imTx->Repaint();
-  imRx->Repaint();
+void TfmMainStation::TJanelaTroca::RepaintCmdPictures() {
+  fm_.imTx->Repaint();
+  fm_.imRx->Repaint();
 }
 
-int TfmMainStation::FileFrameWidth() const { return shStFileFix->Width(); }
+int TfmMainStation::TJanelaTroca::FileFrameWidth() const { return fm_.shStFileFix->Width(); }
 
-void TfmMainStation::ShowFileStatus(const AnsiString& text, bool frameVisible, int barWidth) {
-  if (barWidth >= 0) shStFileBar->SetWidth(barWidth);
-  shStFileFix->SetVisible(frameVisible);
-  shStFileBar->SetVisible(frameVisible);
-  lbStFile->SetCaption(text);
-  lbStFile->Repaint();
-  shStFileFix->Repaint();
-  shStFileBar->Repaint();
+void TfmMainStation::TJanelaTroca::ShowFileStatus(const AnsiString& text, bool frameVisible, int barWidth) {
+  if (barWidth >= 0) fm_.shStFileBar->SetWidth(barWidth);
+  fm_.shStFileFix->SetVisible(frameVisible);
+  fm_.shStFileBar->SetVisible(frameVisible);
+  fm_.lbStFile->SetCaption(text);
+  fm_.lbStFile->Repaint();
+  fm_.shStFileFix->Repaint();
+  fm_.shStFileBar->Repaint();
+}
+
+void TfmMainStation::TJanelaTroca::PlainBox(const AnsiString& text) {
+  Application->MessageBox(text, Application->Title(), MB_OK);
+}
+
+void TfmMainStation::TJanelaTroca::ProgramBox(const AnsiString& title, const AnsiString& text) {
+  if (fmMsg)
+    fmMsg->Mostra(&fm_, title, text, 0);
+  else
+    PlainBox(text);
 }

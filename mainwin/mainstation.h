@@ -1,7 +1,10 @@
-// The main window of the station. Every page handler of the program is a
-// method of this one class; the handlers of each part live in their own
-// source files (mainstation.cpp: start-up and frame; pages.cpp: page
-// registry and navigation; exchange.cpp: the exchange layer, a base class).
+// The main window of the station: the frame (header, port box, lamps,
+// menus, footer, log panel), the page registry and navigation, the connection
+// and the loaders of the printer's data, the exchange layer (a member) and
+// the shared state. The pages' own controls and handlers live in page
+// modules (host.h), which the window owns and reaches through their hooks;
+// source files: mainstation.cpp (start-up, frame handlers, host), pages.cpp
+// (frame, registry, navigation), connection.cpp, loaders.cpp.
 //
 // Handlers bound to the window's controls go through On() / OnDeferred():
 // while an exchange with the printer is under way (the window pumps messages
@@ -11,16 +14,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "devlink/cmd920.h"
 #include "mainwin/config.h"
-#include "mainwin/config_flow.h"
 #include "mainwin/exchange.h"
+#include "mainwin/host.h"
 #include "mainwin/pages.h"
 #include "vcl/comctrls.h"
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
-#include "vcl/grids.h"
 #include "vcl/mask.h"
 #include "vcl/memo.h"
 
@@ -28,7 +31,6 @@
 extern TCmd920* ECFCmd;  // the link of the connection; null while disconnected
 extern bool ChecaNS;     // the serial-number check asks the printer only while set
 extern uint8_t EstadoLeds[12];
-extern const char* const CodigosFIN[13];
 
 // Header-line codes with their byte counts (razão social, nome fantasia, endereço).
 struct TClicheBuf {
@@ -44,40 +46,7 @@ struct TLogoBuf {
   uint8_t Dados[8192];
 };
 
-// One row of a register page: the read-only and editable edits, the removal
-// mark (a check box that is never visible) and its picture.
-struct TLinhaTabela {
-  vcl::TEdit* RO = nullptr;
-  vcl::TEdit* Ed = nullptr;
-  vcl::TCheckBox* Ck = nullptr;
-  vcl::TImage* Im = nullptr;
-};
-extern TLinhaTabela TabAliq[31];  // rows 1-30
-extern TLinhaTabela TabRG[31];    // rows 1-30
-// A payment-means row: the register row plus the two CCD labels.
-struct TLinhaMPag {
-  vcl::TEdit* RO = nullptr;
-  vcl::TLabel* LbRO = nullptr;
-  vcl::TEdit* Ed = nullptr;
-  vcl::TLabel* Lb = nullptr;
-  vcl::TCheckBox* Ck = nullptr;
-  vcl::TImage* Im = nullptr;
-};
-// An F/I/N row: the panel showing the printer's state and the toggle button.
-struct TLinhaFIN {
-  vcl::TPanel* RO = nullptr;
-  vcl::TSpeedButton* Bt = nullptr;
-};
-extern TLinhaFIN TabFIN[13];  // rows 1-12: F2, F3, I2, I3, N2, N3, FS2 ... NS3
-extern int HabilitaFIN[6];    // per situation F, I, N, FS, IS, NS: bit 2 = register 2, bit 4 = 3
-extern TLinhaMPag TabMPag[21];   // rows 1-20
-extern TLinhaMPag TabTotNF[31];  // rows 1-30 (the labels give the direction)
-
-// A printer serial number as a part of a file name: every character other
-// than A-Z, a-z, 0-9, "-" and "_" becomes "_", so no path comes from the printer.
-vcl::AnsiString NomeArquivoNS(const vcl::AnsiString& ns);
-
-class TfmMainStation : public vcl::TForm, public TExchange {
+class TfmMainStation : public vcl::TForm, public TStationHost {
 public:
   explicit TfmMainStation(vcl::TComponent* AOwner);
   ~TfmMainStation() override;
@@ -206,74 +175,23 @@ public:
 #undef MAINSTATION_PAGE_MEMBER
   std::vector<vcl::TGroupBox*> Paginas;  // every page, in registry order
 
-  // configuration menu and group menu
-  vcl::TBitBtn* btConfigConfigurar;
-  vcl::TBitBtn* btConfigZera;
-  vcl::TBitBtn* btConfigLer;
-  vcl::TBitBtn* btConfigBack;
-  vcl::TBitBtn* btConfigNavBack;
-
-  // Placeholders of controls that other pages own, used by the navigation.
-  vcl::TBitBtn* btOnlineGoSolicita;
-  vcl::TLabel* lbOnlineGoSolicita;
-  vcl::TMaskEdit* meOnlineECF;
-  vcl::TEdit* edROOnlineECF;
-  vcl::TEdit* edRelLMFfim;
-  vcl::TEdit* edRelBinCRZFim;
-  vcl::TStringGrid* sgVimbCmdCmds;
-  // command page, options page and online page controls the connection switches
-  vcl::TLabel* lbVimbComandEnvCon;
-  vcl::TLabel* lbVimbComandEnv;
-  vcl::TBitBtn* btVimbComandEnv;
-  vcl::TLabel* lbOptRecCMD;
-  vcl::TBitBtn* btOptRecCMDRec;
-  vcl::TBitBtn* btOptRecCMDPau;
-  vcl::TBitBtn* btOptRecCMDSto;
-  vcl::TBitBtn* btOptRecCOMRec;
-  vcl::TBitBtn* btOptRecCOMPau;
-  vcl::TBitBtn* btOptRecCOMSto;
-  vcl::TRadioButton* rbOptCOMtxt;
-  vcl::TRadioButton* rbOptCOMhtm;
-  vcl::TImage* imRecCMD;
-  vcl::TLabel* lbLRecCMD;
-  vcl::TShape* LedRecCMD;
-  vcl::TShape* LedPauCMD;
-  vcl::TImage* imRecCOM;
-  vcl::TLabel* lbLRecCOM;
-  vcl::TShape* LedRecCOM;
-  vcl::TShape* LedPauCOM;
-  vcl::TComboBox* cbOnlineServico;
-  vcl::TLabel* lbOnlineUsr;
-  vcl::TEdit* edROOnlineUsr;
-  vcl::TBitBtn* btOnlineUsr;
-  vcl::TEdit* edROOnlineSt;
-  vcl::TEdit* edROOnlineDH;
-  vcl::TCheckBox* ckOnlineUsrPsw;
-  vcl::TDateTimePicker* dtRelLMFini;
-  vcl::TDateTimePicker* dtRelLMFfim;
-  vcl::TDateTimePicker* dtRelBinDataIni;
-  vcl::TDateTimePicker* dtRelBinDataFim;
-  vcl::TDateTimePicker* dtRelXMLDatini;
-  vcl::TDateTimePicker* dtRelXMLDatfim;
-  vcl::TDateTimePicker* dtConfigDocDatIni;
-  vcl::TDateTimePicker* dtConfigDocHorIni;
-  vcl::TDateTimePicker* dtConfigDocDatFim;
-  vcl::TDateTimePicker* dtConfigDocHorFim;
-  // lists of the document pages filled by the connection load
-  vcl::TComboBox* cbCFItemSTT;
-  vcl::TComboBox* cbCFItemSTS;
-  vcl::TComboBox* cbCFItemSTO;
-  vcl::TComboBox* cbCFPagamentoPagarFPn;
-  vcl::TComboBox* cbCFPagamentoPagarFPv;
-  vcl::TComboBox* cbCNFPagamentoPagarFPn;
-  vcl::TComboBox* cbCNFPagamentoPagarFPv;
-  vcl::TComboBox* cbEstornoFPnOld;
-  vcl::TComboBox* cbEstornoFPvOld;
-  vcl::TComboBox* cbEstornoFPnNew;
-  vcl::TComboBox* cbEstornoFPvNew;
-  vcl::TComboBox* cbCCDAbrirFPv;
-  vcl::TComboBox* cbCNFItemTyp;
-  vcl::TComboBox* cbRGAbrirRG;
+  // ---- page modules ----
+  // Makes a module (the start-up's list) and keeps it; modules live as long
+  // as the window and are told of its events in the order they were added.
+  template <class M, class... A>
+  M& Adiciona(A&&... a) {
+    auto m = std::make_unique<M>(static_cast<TStationHost&>(*this), std::forward<A>(a)...);
+    M& ref = *m;
+    modulos_.push_back(std::move(m));
+    return ref;
+  }
+  // The module of that class; null when the window has none.
+  template <class M>
+  M* Modulo() const {
+    for (const auto& m : modulos_)
+      if (auto* p = dynamic_cast<M*>(m.get())) return p;
+    return nullptr;
+  }
 
   // ---- start-up and frame ----
   void Erro(vcl::TObject* Sender, vcl::Exception* E);
@@ -290,14 +208,14 @@ public:
   TCLogView* VistaHex() const { return vistaHex_.get(); }
 
   // ---- pages and navigation ----
-  void Navega(vcl::TObject* Sender);
+  void Navega(vcl::TObject* Sender) override;
   void GBinv();
   void SetGB(int n);
   void imUClick(vcl::TObject* Sender);
   void imDClick(vcl::TObject* Sender);
-  void SetHint(vcl::TObject* Sender);
+  void SetHint(vcl::TObject* Sender) override;
   void FNOP();
-  vcl::TGroupBox* PaginaDaTag(int tag) const;  // null when no page has it
+  vcl::TGroupBox* PaginaDaTag(int tag) const override;
 
   // ---- connection ----
   void LocalizaCOM(vcl::TComboBox* lista, vcl::TGroupBox* grupo);
@@ -307,7 +225,7 @@ public:
   void btRunClick(vcl::TObject* Sender);
   void btStopClick(vcl::TObject* Sender);
   void Rodando(bool on);
-  bool ValidaECF();
+  bool ValidaECF() override;
 
   // ---- identification and table loaders ----
   bool CarregaConfig();
@@ -323,244 +241,87 @@ public:
   // Writes the counter zero-padded to its width (0 when not an integer);
   // false when it does not fit the width.
   static bool RetCont(const vcl::AnsiString& texto, char* destino, int largura);
-  _stRelogio* LeRelogio(_stRelogio* r);
+  _stRelogio* LeRelogio(_stRelogio* r) override;
+  bool LeNSMFD(vcl::AnsiString& ns) override;
   double MFDrest();
   static vcl::AnsiString GetEnd(const vcl::AnsiString& texto);
   static vcl::AnsiString SemFormato(const vcl::AnsiString& codigos);
 
   // ---- status lamps and identity header ----
-  void AtualizaStatus() override;
-  void AtualizaHeader();
+  void AtualizaStatus();
+  void AtualizaHeader() override;
   void tmStatusTimer(vcl::TObject* Sender);
 
-  // ---- configuration pages: the common flow ----
-  void RegistraGrupo(TGrupoConfig g);
-  TGrupoConfig* Grupo(const vcl::AnsiString& nome);
-  void ConfigReadAll();
-  void ConfigCopyAll();
-  void ConfigClearAll();
-  // The Ok button of a group page: validate, confirm warnings, program, read back.
-  void ConfigOk(const vcl::AnsiString& nome, vcl::TObject* Sender);
-  void NavConfig(bool arvore);
-  void btConfigReadOkClick(vcl::TObject* Sender);
-  void btConfigLoadECFOkClick(vcl::TObject* Sender);
-  void btConfigZeraOkClick(vcl::TObject* Sender);
-  vcl::TBitBtn* btConfigZeraOk;
-  vcl::TBitBtn* btConfigZeraCancel;
-  vcl::TBitBtn* btConfigReadOk;
-  vcl::TBitBtn* btConfigReadCancel;
-  vcl::TBitBtn* btConfigLoadECFOk;
-  vcl::TBitBtn* btConfigLoadECFCancel;
+  // ---- the program's boxes ----
+  void ConfigMsg(const vcl::AnsiString& grupo, const vcl::AnsiString& linhas, int tipo) override;
+  int Mostra(const vcl::AnsiString& titulo, const vcl::AnsiString& texto, int flags) override;
 
-  // ---- printer identification and authorised documents ----
-  vcl::TEdit *edROConfigNSMarca, *edConfigNSMarca, *edROConfigNSModelo, *edConfigNSModelo;
-  vcl::TEdit *edROConfigNSTipoECF, *edConfigNSTipoECF, *edROConfigNSMF, *edConfigNSMF;
-  vcl::TEdit *edROConfigNSMFD, *edConfigNSMFD;
-  vcl::TEdit *edROConfigDocCOO, *edConfigDocCOO, *edROConfigDocDatIni, *edROConfigDocHorIni;
-  vcl::TEdit *edROConfigDocDatFim, *edROConfigDocHorFim;
-  vcl::TBitBtn* btConfigNSOk;
-  void ConfigNSRead(vcl::TObject* Sender);
-  void ConfigNSCopy();
-  int ConfigNSValidate(bool show);
-  bool ConfigNSLoad();
-  void ConfigNSClear();
-  void btConfigNSclearClick(vcl::TObject* Sender);
-  void btConfigNSOkClick(vcl::TObject* Sender);
-  void ConfigDocRead(vcl::TObject* Sender);
-  void ConfigDocCopy(vcl::TObject* Sender);
-  int ConfigDocValidate(bool show);
-  void btConfigDocclearClick(vcl::TObject* Sender);
-  bool LeNSMFD(vcl::AnsiString& ns);
+  // ---- the exchange layer ----
+  TExchange& Troca() override { return troca_; }
 
-  // ---- tax rates ----
-  vcl::TImage* imRemSim;  // pictures of a marked and an unmarked removal
-  vcl::TImage* imRemNao;
-  vcl::TBitBtn* btConfigAliqOk;
-  void ConfigAliqRead(vcl::TObject* Sender);
-  void ConfigAliqCopy();
-  int ConfigAliqValidate(bool show);
-  bool ConfigAliqLoad();
-  void ConfigAliqClear();
-  void btConfigAliqclearClick(vcl::TObject* Sender);
-  void btConfigAliqOkClick(vcl::TObject* Sender);
-  void imConfigAliqRemClick(vcl::TObject* Sender);
-  void ckConfigAliqRemClick(vcl::TObject* Sender);
-
-  // ---- F/I/N registers ----
-  vcl::TBitBtn* btConfigFINOk;
-  void ConfigFINRead(vcl::TObject* Sender);
-  void ConfigFINCopy();
-  int ConfigFINValidate(bool show);
-  bool ConfigFINLoad();
-  void ConfigFINClear();
-  void btConfigFINclearClick(vcl::TObject* Sender);
-  void btConfigFINOkClick(vcl::TObject* Sender);
-  void SetConfigFIN(int situacao, int flags);
-  void ConfigBtFIN(vcl::TObject* Sender);
-
-  // ---- payment means ----
-  vcl::TBitBtn* btConfigMPagOk;
-  void ConfigMPagRead(vcl::TObject* Sender);
-  void ConfigMPagCopy();
-  int ConfigMPagValidate(bool show);
-  bool ConfigMPagLoad();
-  void ConfigMPagClear();
-  void btConfigMPagclearClick(vcl::TObject* Sender);
-  void btConfigMPagOkClick(vcl::TObject* Sender);
-  void MPagChange(vcl::TObject* Sender);
-  void MPagClick(vcl::TObject* Sender);
-  void ParaMPagDragDrop(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y);
-  void imConfigMPagRemClick(vcl::TObject* Sender);
-  void ckConfigMPagRemClick(vcl::TObject* Sender);
-
-  // ---- non-fiscal totalizers ----
-  vcl::TBitBtn* btConfigTotNFOk;
-  void ConfigTotNFRead(vcl::TObject* Sender);
-  void ConfigTotNFCopy();
-  int ConfigTotNFValidate(bool show);
-  bool ConfigTotNFLoad();
-  void ConfigTotNFClear();
-  void btConfigTotNFclearClick(vcl::TObject* Sender);
-  void btConfigTotNFOkClick(vcl::TObject* Sender);
-  void TotNFChange(vcl::TObject* Sender);
-  void TotNFClick(vcl::TObject* Sender);
-  void ParaTotNFDragDrop(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y);
-  void imConfigTotNFRemClick(vcl::TObject* Sender);
-  void ckConfigTotNFRemClick(vcl::TObject* Sender);
-
-  // ---- managerial reports ----
-  vcl::TBitBtn* btConfigRGOk;
-  void ConfigRGRead(vcl::TObject* Sender);
-  void ConfigRGCopy();
-  int ConfigRGValidate(bool show);
-  bool ConfigRGLoad();
-  void ConfigRGClear();
-  void btConfigRGclearClick(vcl::TObject* Sender);
-  void btConfigRGOkClick(vcl::TObject* Sender);
-  void imConfigRGRemClick(vcl::TObject* Sender);
-  void ckConfigRGRemClick(vcl::TObject* Sender);
-
-  // ---- currency symbol and GT coding ----
-  vcl::TEdit* edROConfigMoedaSimbolo;
-  vcl::TEdit* edConfigMoedaSimbolo;
-  vcl::TEdit* edROConfigMoedaGT;
-  vcl::TEdit* edConfigMoedaGT;
-  vcl::TBitBtn* btConfigMoedaread;
-  vcl::TBitBtn* btConfigMoedaOk;
-  void ConfigMoedaRead(vcl::TObject* Sender);
-  void ConfigMoedaCopy();
-  int ConfigMoedaValidate(bool show);
-  bool ConfigMoedaLoad();
-  void ConfigMoedaClear();
-  void btConfigMoedaclearClick(vcl::TObject* Sender);
-  void btConfigMoedaOkClick(vcl::TObject* Sender);
-
-  // ---- store, operator, application ----
-  vcl::TEdit* edROConfigLojaNum;
-  vcl::TEdit* edConfigLojaNum;
-  vcl::TEdit* edROConfigLojaNOS;
-  vcl::TEdit* edConfigLojaNOS;
-  vcl::TEdit* edROConfigOperadorOperador;
-  vcl::TEdit* edConfigOperadorOperador;
-  vcl::TEdit* edROConfigPAFPAF;
-  vcl::TEdit* edConfigPAFPAF;
-  vcl::TBitBtn* btConfigLojaOk;
-  vcl::TBitBtn* btConfigOperadorOk;
-  vcl::TBitBtn* btConfigPAFOk;
-  void ConfigLojaRead(vcl::TObject* Sender);
-  void ConfigLojaCopy();
-  int ConfigLojaValidate(bool show);
-  bool ConfigLojaLoad();
-  void ConfigLojaClear();
-  void btConfigLojaclearClick(vcl::TObject* Sender);
-  void btConfigLojaOkClick(vcl::TObject* Sender);
-  void ConfigOperadorRead(vcl::TObject* Sender);
-  void ConfigOperadorCopy();
-  int ConfigOperadorValidate(bool show);
-  bool ConfigOperadorLoad();
-  void ConfigOperadorClear();
-  void btConfigOperadorclearClick(vcl::TObject* Sender);
-  void btConfigOperadorOkClick(vcl::TObject* Sender);
-  void ConfigPAFRead(vcl::TObject* Sender);
-  void ConfigPAFCopy();
-  int ConfigPAFValidate(bool show);
-  bool ConfigPAFLoad();
-  void ConfigPAFClear();
-  void btConfigPAFcelarClick(vcl::TObject* Sender);
-  void btConfigPAFOkClick(vcl::TObject* Sender);
-  // One 26/0 read (whole answer or field 0): false when it failed.
-  bool LeItem(int grupo, int item, bool textoTodo, vcl::AnsiString& texto);
-  // Sends command/0 with one text parameter through ExecCmd: true when done.
-  bool EnviaTexto(int comando, const vcl::AnsiString& texto);
-
-  // ---- configuration pages: drag-and-drop copy and code hints ----
-  void DeDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y, vcl::TDragState State,
-                  bool& Accept);
-  void ParaDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y,
-                    vcl::TDragState State, bool& Accept);
-  void rgConfigUserPrintDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y,
-                                 vcl::TDragState State, bool& Accept);
-  void ParaDragDrop(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y);
-  void RegDetClearHint(vcl::TObject* Sender);
-  void TabelaHintMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
-                           int X, int Y);
-
-  // ---- message boxes of the window ----
-  void ConfigMsg(const vcl::AnsiString& grupo, const vcl::AnsiString& linhas, int tipo);
+  // ---- the rest of the host interface ----
+  vcl::TForm& Janela() override { return *this; }
+  TCmd920* Ecf() const override { return ECFCmd; }
+  bool EstaConectado() const override { return Conectado; }
+  bool Carrega(TTabelaEcf tabela) override;
+  bool ConfigLida() const override { return ConfigReadDone; }
+  void MarcaConfigLida(bool lida) override { ConfigReadDone = lida; }
+  void RegistraLista(TListaEscolha lista, vcl::TComboBox* cb) override;
 
   // Wraps a handler method for a control's event: refused while an exchange
   // is under way. OnDeferred: run once the exchange has ended instead.
   vcl::TNotifyEvent On(void (TfmMainStation::*handler)(vcl::TObject*));
-  vcl::TNotifyEvent On(std::function<void(TfmMainStation*)> fn);
+  vcl::TNotifyEvent On(std::function<void(vcl::TObject*)> handler) override;
   vcl::TNotifyEvent OnDeferred(void (TfmMainStation::*handler)(vcl::TObject*));
+  vcl::TNotifyEvent OnDeferred(std::function<void(vcl::TObject*)> handler) override;
   // A handler of this window is running (directly or under a modal box).
   bool HandlerRunning() const { return handlerDepth_ > 0; }
   // Runs fn once no exchange and no handler of the window is running.
   void QuandoLivre(std::function<void()> fn);
 
-protected:
-  // ---- exchange layer hooks ----
-  TExchangeLink* ExchangeLink() override;
-  void ExchangePump() override;
-  void ShowCmdPictures(int tx, int rx) override;
-  void ShowCmdVisible(bool visible) override;
-  void ShowCancelLabel(bool visible) override;
-  void RepaintCmdPictures() override;
-  int FileFrameWidth() const override;
-  void ShowFileStatus(const vcl::AnsiString& text, bool frameVisible, int barWidth) override;
-  void PlainBox(const vcl::AnsiString& text) override;
-  void ProgramBox(const vcl::AnsiString& title, const vcl::AnsiString& text) override;
-
 private:
+  // What the exchange layer needs of the window.
+  class TJanelaTroca : public TExchangeWindow {
+  public:
+    explicit TJanelaTroca(TfmMainStation& fm) : fm_(fm) {}
+    TExchangeLink* ExchangeLink() override;
+    void ExchangePump() override;
+    void ShowCmdPictures(int tx, int rx) override;
+    void ShowCmdVisible(bool visible) override;
+    void ShowCancelLabel(bool visible) override;
+    void RepaintCmdPictures() override;
+    int FileFrameWidth() const override;
+    void ShowFileStatus(const vcl::AnsiString& text, bool frameVisible, int barWidth) override;
+    void PlainBox(const vcl::AnsiString& text) override;
+    void ProgramBox(const vcl::AnsiString& title, const vcl::AnsiString& text) override;
+    void AtualizaStatus() override { fm_.AtualizaStatus(); }
+  private:
+    TfmMainStation& fm_;
+    std::unique_ptr<TExchangeLink> link_;
+    TCmd920* linkFor_ = nullptr;
+  };
+
   void CriaMoldura();   // frame regions (pages.cpp)
   void CriaPaginas();   // the page registry (pages.cpp)
-  void CriaMenuConfig();  // configuration menus (config_menu.cpp)
-  void CriaPaginasConfigTodas();  // read-all and load-all pages (config_flow.cpp)
-  void CriaPaginaMoeda();         // config_moeda.cpp
-  void CriaPaginasLoja();         // config_loja.cpp
-  void CriaPaginasNS();           // config_ns.cpp
-  void CriaMarcasRemocao();       // config_aliq.cpp
-  void CriaPaginaAliq();          // config_aliq.cpp
-  void CriaPaginaRG();            // config_rg.cpp
-  void CriaPaginaMPag();          // config_mpag.cpp
-  void CriaPaginaTotNF();         // config_totnf.cpp
-  void CriaPaginaFIN();           // config_fin.cpp
   void CriaFiguras();   // the hidden pictures of the exchange state and lamps
   void PendentesTimer(vcl::TObject* Sender);
   // Runs a handler's body counted as running; Recusavel also refuses it
   // while an exchange is under way.
   void RodaHandler(const std::function<void()>& corpo);
   vcl::TNotifyEvent Recusavel(vcl::TNotifyEvent corpo);
+  // Tells every module, in order.
+  void Avisa(const std::function<void(TPageModule&)>& aviso);
 
-  std::vector<TGrupoConfig> grupos_;
+  TJanelaTroca janelaTroca_{*this};
+  TExchange troca_{janelaTroca_};
+  std::vector<std::unique_ptr<TPageModule>> modulos_;
+  std::vector<vcl::TComboBox*> listas_[7];  // by TListaEscolha
   int handlerDepth_ = 0;
   bool fechando_ = false;  // a close waits for the exchange to end
   bool saindo_ = false;    // "Sair" closes from inside its own handler
   std::vector<std::function<void()>> pendentes_;
   vcl::TTimer* tmPendentes_ = nullptr;
-  std::unique_ptr<TExchangeLink> link_;
   std::unique_ptr<TCLogView> vistaAsc_, vistaHex_;
-  TCmd920* linkFor_ = nullptr;
   vcl::TPicture glifoSair_;  // the exit button's picture (the button keeps a pointer)
 };
 

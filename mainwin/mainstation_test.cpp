@@ -1,3 +1,5 @@
+#include "mainwin/moduletest.h"
+#include "users/store.h"
 #include "mainwin/mainstation.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +8,6 @@
 #include <set>
 
 #include "devlink/trace.h"
-#include "mainwin/formregistry.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/startup.h"
 #include "mainwin/testutil.h"
@@ -58,27 +59,23 @@ TEST_F(Estacao, CreatesEveryWindowInOrder) {
   Inicia();
   EXPECT_EQ(Application->MainForm(), fm);
   EXPECT_EQ(NomesDasJanelas(),
-            (std::vector<AnsiString>{"fmMainStation", "fmVelOnlineConfig", "fmMsg", "fmMsg2",
-                                     "fmPath", "fmRTC", "fmRTFeditor", "fmCommandStation",
-                                     "fmKeyEditor"}));
+            (std::vector<AnsiString>{"fmMainStation", "fmVelOnlineConfig", "fmSenhaOnline", "fmSenhaConfirma",
+                                     "fmConsultaUsr", "fmGravaUsr", "fmMsg", "fmMsg2", "fmPath", "fmRTC",
+                                     "fmRTFeditor", "fmTabelas", "fmCommandStation", "fmKeyEditor"}));
   for (TForm* f : Application->Forms())
     if (f != fm && f->Name() != "fmMsg2" && f->Name() != "fmPath") {
       EXPECT_EQ(f->Caption(), "Velqor Vimb QRV") << f->Name();
     }
 }
 
-TEST_F(Estacao, WindowsOfOtherPartsComeInTheirPlaceOnceRegistered) {
-  mainwin::TFormRegistration reg("fmTabelas", [] {
-    TForm* f = nullptr;
-    Application->CreateForm(f);
-    f->SetName("fmTabelas");
-  });
+// The store owner is made right after the main window and freed with it.
+TEST_F(Estacao, TheStoreOwnerLivesAsLongAsTheMainWindow) {
   Inicia();
-  mainwin::FormCreators().erase("fmTabelas");
-  std::vector<AnsiString> n = NomesDasJanelas();
-  auto pos = [&](const char* s) { return std::find(n.begin(), n.end(), s) - n.begin(); };
-  EXPECT_EQ(pos("fmTabelas"), pos("fmRTFeditor") + 1);
-  EXPECT_EQ(pos("fmCommandStation"), pos("fmTabelas") + 1);
+  ASSERT_NE(fmAutCad, nullptr);
+  EXPECT_TRUE(fmAutCad->Loaded());
+  EXPECT_EQ(fmAutCad->Owner(), fm);
+  Application->DestroyForms();
+  EXPECT_EQ(fmAutCad, nullptr);
 }
 
 TEST_F(Estacao, CaptionCarriesTheBuildVersion) {
@@ -122,8 +119,8 @@ TEST_F(Estacao, OpensDisconnectedWithTheStartPanelForTwoSeconds) {
   d.Pump(1200);
   EXPECT_FALSE(fm->pnIni->Visible());
   EXPECT_FALSE(fm->tmIni->Enabled());
-  EXPECT_EQ(fm->edRelLMFfim->Text(), "4000");
-  EXPECT_EQ(fm->edRelBinCRZFim->Text(), "4000");
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edRelLMFfim")->Text(), "4000");
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edRelBinCRZFim")->Text(), "4000");
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
@@ -132,13 +129,13 @@ TEST_F(Estacao, DatePickersAndCommandGridStartFilled) {
   TDateTime agora = EncodeDate(2025, 3, 10).Val + EncodeTime(14, 30, 0, 0).Val;
   d.SetClock(agora);
   Inicia();
-  EXPECT_DOUBLE_EQ(fm->dtRelLMFini->DateTime().Val, agora.Val);
-  EXPECT_DOUBLE_EQ(fm->dtConfigDocHorIni->DateTime().Val, agora.Val);
-  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", fm->dtConfigDocDatFim->DateTime()), "10/03/2025 15:30");
-  EXPECT_EQ(FormatDateTime("hh:nn", fm->dtConfigDocHorFim->DateTime()), "15:30");
-  EXPECT_EQ(fm->sgVimbCmdCmds->Cells(1, 0), " Executar ");
-  EXPECT_EQ(fm->sgVimbCmdCmds->Cells(2, 0), " Comando ");
-  EXPECT_EQ(fm->sgVimbCmdCmds->Cells(3, 0), " Status ");
+  EXPECT_DOUBLE_EQ(mainwin_test::Ctl<vcl::TDateTimePicker>("dtRelLMFini")->DateTime().Val, agora.Val);
+  EXPECT_DOUBLE_EQ(mainwin_test::Ctl<vcl::TDateTimePicker>("dtConfigDocHorIni")->DateTime().Val, agora.Val);
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", mainwin_test::Ctl<vcl::TDateTimePicker>("dtConfigDocDatFim")->DateTime()), "10/03/2025 15:30");
+  EXPECT_EQ(FormatDateTime("hh:nn", mainwin_test::Ctl<vcl::TDateTimePicker>("dtConfigDocHorFim")->DateTime()), "15:30");
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TStringGrid>("sgVimbCmdCmds")->Cells(1, 0), " Executar ");
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TStringGrid>("sgVimbCmdCmds")->Cells(2, 0), " Comando ");
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TStringGrid>("sgVimbCmdCmds")->Cells(3, 0), " Status ");
 }
 
 TEST_F(Estacao, SwitchesAreWholeArgumentsInAnyCase) {
@@ -156,7 +153,7 @@ TEST_F(Estacao, SwitchesAreWholeArgumentsInAnyCase) {
     WriteFileBytes("AppLog.log", "velho\r\n", 7);
     AppLogEnabled = false;
     Inicia(c.args);
-    EXPECT_EQ(fm->SerialClose, c.serialClose) << c.args.size();
+    EXPECT_EQ(fm->Troca().SerialClose, c.serialClose) << c.args.size();
     std::string trace = mainwin_test::LeArquivo("AppLog.log");
     if (!c.trace) {
       EXPECT_EQ(trace, "<ausente>") << "the old trace is deleted at every start";
@@ -263,9 +260,9 @@ TEST_F(Estacao, NavegaShowsExactlyOnePageAndTheFrameAroundIt) {
     for (TGroupBox* g : {fm->gbMenuOnL, fm->gbMenuDoc, fm->gbMenuPrg, fm->gbMenuGer,
                          fm->gbMenuTec, fm->gbMenuAci})
       EXPECT_EQ(g->Visible(), t == 0 && c.conectado) << id << g->Name();
-    EXPECT_EQ(fm->btOnlineGoSolicita->Enabled(), c.conectado) << id;
-    EXPECT_EQ(fm->meOnlineECF->Visible(), !c.conectado) << id;
-    EXPECT_EQ(fm->edROOnlineECF->Visible(), c.conectado) << id;
+    EXPECT_EQ(mainwin_test::Ctl<vcl::TBitBtn>("btOnlineGoSolicita")->Enabled(), c.conectado) << id;
+    EXPECT_EQ(mainwin_test::Ctl<vcl::TMaskEdit>("meOnlineECF")->Visible(), !c.conectado) << id;
+    EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROOnlineECF")->Visible(), c.conectado) << id;
     int visiveis = 0;
     for (TGroupBox* p : fm->Paginas) {
       visiveis += p->Visible();
@@ -299,7 +296,7 @@ TEST_F(Estacao, MenuEntriesLeadToTheirPages) {
   // The configuration menus lead to the group pages and back.
   fm->Navega(fm->btReboot);
   d.Click(*fm->btNavConfig);
-  d.Click(*fm->btConfigConfigurar);
+  d.Click(*mainwin_test::Ctl<vcl::TBitBtn>("btConfigConfigurar"));
   EXPECT_TRUE(fm->gbConfigNav->Visible());
   int grupos = 0;
   for (TGroupBox* p : fm->Paginas) {
@@ -310,13 +307,13 @@ TEST_F(Estacao, MenuEntriesLeadToTheirPages) {
       ++grupos;
       d.Click(*b);
       EXPECT_TRUE(p->Visible()) << p->Name();
-      fm->Navega(fm->btConfigConfigurar);
+      fm->Navega(mainwin_test::Ctl<vcl::TBitBtn>("btConfigConfigurar"));
     }
   }
   EXPECT_EQ(grupos, 14) << "404, 406 to 417 and 419";
-  d.Click(*fm->btConfigNavBack);
+  d.Click(*mainwin_test::Ctl<vcl::TBitBtn>("btConfigNavBack"));
   EXPECT_TRUE(fm->gbConfig->Visible());
-  d.Click(*fm->btConfigBack);
+  d.Click(*mainwin_test::Ctl<vcl::TBitBtn>("btConfigBack"));
   EXPECT_TRUE(fm->gbMenuDoc->Visible());
 
   fm->Conectado = false;
@@ -343,9 +340,9 @@ TEST_F(Estacao, CompactLayoutShiftsTheFrame) {
 TEST_F(Estacao, SetHintFNOPAndConfigMsg) {
   Driver d;
   Inicia();
-  fm->edROOnlineECF->SetText("BE091210100011223344");
-  fm->SetHint(fm->edROOnlineECF);
-  EXPECT_EQ(fm->edROOnlineECF->Hint(), "BE091210100011223344");
+  mainwin_test::Ctl<vcl::TEdit>("edROOnlineECF")->SetText("BE091210100011223344");
+  fm->SetHint(mainwin_test::Ctl<vcl::TEdit>("edROOnlineECF"));
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROOnlineECF")->Hint(), "BE091210100011223344");
 
   d.Modal("fmMsg", [&](TForm&) {
     EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
@@ -376,7 +373,7 @@ TEST_F(Estacao, DuringAnExchangeClicksAreRefusedAndClosingWaits) {
   fm->Conectado = true;
   fm->Navega(fm->btReboot);
   {
-    TExchange::Uso uso(*fm, "teste");
+    TExchange::Uso uso(fm->Troca(), "teste");
     ASSERT_TRUE(uso.Ok());
     d.Click(*fm->btNavCF);
     EXPECT_FALSE(fm->gbCF->Visible());

@@ -253,7 +253,7 @@ void TfmMainStation::CriaMoldura() {
   Fonte(lbStCancel, "Tahoma", 13, clBlue, fsBold | fsUnderline);
   lbStCancel->SetVisible(false);
   // "Cancelar" is the one control meant for the moment of an exchange.
-  lbStCancel->OnClick = Bind(static_cast<TExchange*>(this), &TExchange::lbStCancelClick);
+  lbStCancel->OnClick = Bind(&troca_, &TExchange::lbStCancelClick);
   lbStFile = Make<TLabel>(this, gbCmdSt, "lbStFile", 300, 6, 220, 14, "");
   shStFileFix = Make<TShape>(this, gbCmdSt, "shStFileFix", 300, 24, 201, 12);
   shStFileFix->Brush()->SetColor(clWhite);
@@ -346,117 +346,6 @@ void TfmMainStation::CriaPaginas() {
   Paginas.push_back(name);
   MAINSTATION_PAGES(MAINSTATION_PAGE_CREATE)
 #undef MAINSTATION_PAGE_CREATE
-
-  CriaMenuConfig();
-  CriaPaginasConfigTodas();
-
-  // Controls of other pages that the navigation and the start-up touch.
-  btOnlineGoSolicita = Make<TBitBtn>(this, gbOnline, "btOnlineGoSolicita", 560, 370, 140, 30,
-                                     "Solicitar");
-  lbOnlineGoSolicita = Make<TLabel>(this, gbOnline, "lbOnlineGoSolicita", 440, 378, 110, 14,
-                                    "Solicitações");
-  meOnlineECF = Make<TMaskEdit>(this, gbOnline, "meOnlineECF", 20, 30, 200, 21);
-  edROOnlineECF = Make<TEdit>(this, gbOnline, "edROOnlineECF", 20, 30, 200, 21);
-  edROOnlineECF->SetReadOnly(true);
-  edRelLMFfim = Make<TEdit>(this, gbRelLMF, "edRelLMFfim", 200, 60, 80, 21);
-  edRelBinCRZFim = Make<TEdit>(this, gbRelBin, "edRelBinCRZFim", 200, 60, 80, 21);
-  lbVimbComandEnvCon = Make<TLabel>(this, gbVimbComand, "lbVimbComandEnvCon", 200, 40, 100, 14, "(Conecte ECF)");
-  lbVimbComandEnv = Make<TLabel>(this, gbVimbComand, "lbVimbComandEnv", 60, 40, 130, 14, "Envio de Comandos");
-  btVimbComandEnv = Make<TBitBtn>(this, gbVimbComand, "btVimbComandEnv", 20, 34, 32, 28, "");
-  btVimbComandEnv->SetTag(2001);
-  lbOptRecCMD = Make<TLabel>(this, gbOpt, "lbOptRecCMD", 20, 150, 160, 14, "Gravação de Comandos");
-  btOptRecCMDRec = Make<TBitBtn>(this, gbOpt, "btOptRecCMDRec", 20, 170, 80, 28, "GRAVAR");
-  btOptRecCMDPau = Make<TBitBtn>(this, gbOpt, "btOptRecCMDPau", 110, 170, 80, 28, "PAUSA");
-  btOptRecCMDSto = Make<TBitBtn>(this, gbOpt, "btOptRecCMDSto", 200, 170, 80, 28, "PARAR");
-  btOptRecCOMRec = Make<TBitBtn>(this, gbOpt, "btOptRecCOMRec", 20, 80, 80, 28, "GRAVAR");
-  btOptRecCOMPau = Make<TBitBtn>(this, gbOpt, "btOptRecCOMPau", 110, 80, 80, 28, "PAUSA");
-  btOptRecCOMSto = Make<TBitBtn>(this, gbOpt, "btOptRecCOMSto", 200, 80, 80, 28, "PARAR");
-  rbOptCOMtxt = Make<TRadioButton>(this, gbOpt, "rbOptCOMtxt", 20, 40, 80, 17, "Texto");
-  rbOptCOMhtm = Make<TRadioButton>(this, gbOpt, "rbOptCOMhtm", 110, 40, 80, 17, "HTML");
-  imRecCMD = Make<TImage>(this, gbOpt, "imRecCMD", 300, 170, 24, 24);
-  lbLRecCMD = Make<TLabel>(this, gbOpt, "lbLRecCMD", 330, 176, 60, 14, "");
-  LedRecCMD = Make<TShape>(this, gbOpt, "LedRecCMD", 400, 176, 12, 12);
-  LedPauCMD = Make<TShape>(this, gbOpt, "LedPauCMD", 416, 176, 12, 12);
-  imRecCOM = Make<TImage>(this, gbOpt, "imRecCOM", 300, 80, 24, 24);
-  lbLRecCOM = Make<TLabel>(this, gbOpt, "lbLRecCOM", 330, 86, 60, 14, "");
-  LedRecCOM = Make<TShape>(this, gbOpt, "LedRecCOM", 400, 86, 12, 12);
-  LedPauCOM = Make<TShape>(this, gbOpt, "LedPauCOM", 416, 86, 12, 12);
-  for (TControl* c : std::initializer_list<TControl*>{imRecCMD, lbLRecCMD, LedRecCMD, LedPauCMD, imRecCOM,
-                                                      lbLRecCOM, LedRecCOM, LedPauCOM})
-    c->SetVisible(false);
-  cbOnlineServico = Make<TComboBox>(this, gbOnline, "cbOnlineServico", 20, 70, 300, 21);
-  lbOnlineUsr = Make<TLabel>(this, gbOnline, "lbOnlineUsr", 20, 104, 60, 14, "Usuário:");
-  edROOnlineUsr = Make<TEdit>(this, gbOnline, "edROOnlineUsr", 90, 100, 230, 21);
-  edROOnlineUsr->SetReadOnly(true);
-  btOnlineUsr = Make<TBitBtn>(this, gbOnline, "btOnlineUsr", 326, 98, 30, 25, "...");
-  edROOnlineSt = Make<TEdit>(this, gbOnline, "edROOnlineSt", 20, 140, 440, 21);
-  edROOnlineSt->SetReadOnly(true);
-  edROOnlineDH = Make<TEdit>(this, gbOnline, "edROOnlineDH", 470, 140, 130, 21);
-  edROOnlineDH->SetReadOnly(true);
-  ckOnlineUsrPsw = Make<TCheckBox>(this, gbOnline, "ckOnlineUsrPsw", 370, 102, 120, 17, "Senha");
-  sgVimbCmdCmds = Make<TStringGrid>(this, gbVimbCmd, "sgVimbCmdCmds", 12, 60, 690, 300);
-  sgVimbCmdCmds->SetColCount(4);
-  sgVimbCmdCmds->SetRowCount(2);
-  sgVimbCmdCmds->SetFixedRows(1);
-  struct TData {
-    TDateTimePicker** dt;
-    TGroupBox* pagina;
-    const char* nome;
-    bool hora;
-  } datas[] = {
-      {&dtRelLMFini, gbRelLMF, "dtRelLMFini", false},
-      {&dtRelLMFfim, gbRelLMF, "dtRelLMFfim", false},
-      {&dtRelBinDataIni, gbRelBin, "dtRelBinDataIni", false},
-      {&dtRelBinDataFim, gbRelBin, "dtRelBinDataFim", false},
-      {&dtRelXMLDatini, gbRelXML, "dtRelXMLDatini", false},
-      {&dtRelXMLDatfim, gbRelXML, "dtRelXMLDatfim", false},
-      {&dtConfigDocDatIni, gbConfigDoc, "dtConfigDocDatIni", false},
-      {&dtConfigDocHorIni, gbConfigDoc, "dtConfigDocHorIni", true},
-      {&dtConfigDocDatFim, gbConfigDoc, "dtConfigDocDatFim", false},
-      {&dtConfigDocHorFim, gbConfigDoc, "dtConfigDocHorFim", true},
-  };
-  int nd = 0;
-  for (TData& t : datas) {
-    *t.dt = Make<TDateTimePicker>(this, t.pagina, t.nome, 20 + 140 * (nd % 2), 100 + 30 * ((nd % 4) / 2), 120, 21);
-    if (t.hora) (*t.dt)->SetKind(TDateTimeKind::dtkTime);
-    ++nd;
-  }
-  struct TLista {
-    TComboBox** cb;
-    TGroupBox* pagina;
-    const char* nome;
-  } listas[] = {
-      {&cbCFItemSTT, gbCFItemRegReg, "cbCFItemSTT"},
-      {&cbCFItemSTS, gbCFItemRegReg, "cbCFItemSTS"},
-      {&cbCFItemSTO, gbCFItemRegReg, "cbCFItemSTO"},
-      {&cbCFPagamentoPagarFPn, gbCFPagamentoPagar, "cbCFPagamentoPagarFPn"},
-      {&cbCFPagamentoPagarFPv, gbCFPagamentoPagar, "cbCFPagamentoPagarFPv"},
-      {&cbCNFPagamentoPagarFPn, gbCNFPagamentoPagar, "cbCNFPagamentoPagarFPn"},
-      {&cbCNFPagamentoPagarFPv, gbCNFPagamentoPagar, "cbCNFPagamentoPagarFPv"},
-      {&cbEstornoFPnOld, gbEstorno, "cbEstornoFPnOld"},
-      {&cbEstornoFPvOld, gbEstorno, "cbEstornoFPvOld"},
-      {&cbEstornoFPnNew, gbEstorno, "cbEstornoFPnNew"},
-      {&cbEstornoFPvNew, gbEstorno, "cbEstornoFPvNew"},
-      {&cbCCDAbrirFPv, gbCCDAbrir, "cbCCDAbrirFPv"},
-      {&cbCNFItemTyp, gbCNFItemReg, "cbCNFItemTyp"},
-      {&cbRGAbrirRG, gbRGAbrir, "cbRGAbrirRG"},
-  };
-  int linha = 0;
-  for (TLista& l : listas) {
-    *l.cb = Make<TComboBox>(this, l.pagina, l.nome, 20, 30 + 28 * (linha++ % 4), 300, 21);
-    (*l.cb)->SetStyle(TComboBoxStyle::csDropDownList);
-  }
-
-  // configuration group pages
-  CriaPaginasNS();
-  CriaPaginaMoeda();
-  CriaPaginasLoja();
-  CriaMarcasRemocao();
-  CriaPaginaAliq();
-  CriaPaginaRG();
-  CriaPaginaMPag();
-  CriaPaginaTotNF();
-  CriaPaginaFIN();
 }
 
 TGroupBox* TfmMainStation::PaginaDaTag(int tag) const {
@@ -478,10 +367,7 @@ void TfmMainStation::Navega(TObject* Sender) {
 
   gbECFSt->SetVisible(c);
   gbECFStN->SetVisible(!c);
-  btOnlineGoSolicita->SetEnabled(c);
-  lbOnlineGoSolicita->SetEnabled(c);
-  meOnlineECF->SetVisible(!c);
-  edROOnlineECF->SetVisible(c);
+  Avisa([c](TPageModule& m) { m.Navegou(c); });
   gb0->SetVisible(!c);
 
   gb0Aut->SetVisible(t == 0 && !c);

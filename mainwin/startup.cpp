@@ -2,11 +2,40 @@
 
 #include "devlink/helpers.h"
 #include "devlink/trace.h"
-#include "mainwin/formregistry.h"
+#include "mainwin/capturepage.h"
+#include "mainwin/config/cfe.h"
+#include "mainwin/config/cliche.h"
+#include "mainwin/config/fieldgroups.h"
+#include "mainwin/config/fin.h"
+#include "mainwin/config/flow.h"
+#include "mainwin/config/logo.h"
+#include "mainwin/config/nonfiscal.h"
+#include "mainwin/config/paymeans.h"
+#include "mainwin/config/printerid.h"
+#include "mainwin/config/printopts.h"
+#include "mainwin/config/reports.h"
+#include "mainwin/config/server.h"
+#include "mainwin/config/taxpayer.h"
+#include "mainwin/config/taxrates.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/rtfeditor.h"
-#include "mainwin/shells.h"
+#include "operations/clockdialog.h"
+#include "operations/cmdeditor.h"
+#include "operations/commands.h"
+#include "operations/documents.h"
+#include "operations/firmware.h"
+#include "operations/intervention.h"
+#include "operations/keyviewer.h"
+#include "operations/management.h"
+#include "operations/readings.h"
+#include "reftables/tabelas.h"
+#include "users/consultausr.h"
+#include "users/gravausr.h"
+#include "users/onlinepage.h"
+#include "users/onlinewindow.h"
+#include "users/senhaonline.h"
+#include "users/storeowner.h"
 
 using namespace vcl;
 
@@ -18,37 +47,60 @@ void LigaCamadaJanelas() {
 }
 
 namespace {
-struct TFormaInicial {
-  const char* nome;
-  void (*propria)();  // the form built here; null when another part registers it
-};
-const TFormaInicial kOrdem[] = {
-    {"fmAutCad", nullptr},
-    {"fmVelOnlineConfig", [] { Application->CreateForm(fmVelOnlineConfig); }},
-    {"fmSenhaOnline", nullptr},
-    {"fmSenhaConfirma", nullptr},
-    {"fmConsultaUsr", nullptr},
-    {"fmGravaUsr", nullptr},
-    {"fmMsg", [] { Application->CreateForm(fmMsg); }},
-    {"fmMsg2", [] { Application->CreateForm(fmMsg2); }},
-    {"fmPath", [] { Application->CreateForm(fmPath); }},
-    {"fmRTC", [] { Application->CreateForm(fmRTC); }},
-    {"fmRTFeditor", [] { Application->CreateForm(fmRTFeditor); }},
-    {"fmTabelas", nullptr},
-    {"fmCommandStation", [] { Application->CreateForm(fmCommandStation); }},
-    {"fmKeyEditor", [] { Application->CreateForm(fmKeyEditor); }},
-};
+// The page modules of the main window, each on the pages its feature owns.
+// The configuration groups register with the flow in this order.
+void CriaModulos(TfmMainStation& fm) {
+  TFluxoConfig& fluxo = fm.Adiciona<TFluxoConfig>();
+  fm.Adiciona<TConfigNS>(fluxo);
+  fm.Adiciona<TConfigMoeda>(fluxo);
+  fm.Adiciona<TConfigLoja>(fluxo);
+  fm.Adiciona<TConfigOperador>(fluxo);
+  fm.Adiciona<TConfigPAF>(fluxo);
+  fm.Adiciona<TConfigAliq>(fluxo);
+  fm.Adiciona<TConfigRG>(fluxo);
+  fm.Adiciona<TConfigMPag>(fluxo);
+  fm.Adiciona<TConfigTotNF>(fluxo);
+  fm.Adiciona<TConfigFIN>(fluxo);
+  fm.Adiciona<TConfigCliche>();
+  fm.Adiciona<TConfigUser>();
+  fm.Adiciona<TConfigServer>();
+  fm.Adiciona<TConfigOpt>();
+  fm.Adiciona<TConfigCFe>();
+  fm.Adiciona<TConfigLogo>();
+  fm.Adiciona<TDocumentos>();
+  fm.Adiciona<TGerencia>();
+  fm.Adiciona<TLeituras>();
+  fm.Adiciona<TFirmware>();
+  fm.Adiciona<TIntervencao>();
+  fm.Adiciona<TComandos>();
+  fm.Adiciona<TOpcoes>();
+  fm.Adiciona<TOnline>();
+}
+
+// The store owner lives as long as the main window, which frees it.
+void CriaDonoDoArmazem() {
+  CriaFmAutCad();
+  if (fmAutCad && fmMainStation) fmMainStation->InsertComponent(fmAutCad);
+}
 }  // namespace
 
 void CriaFormularios() {
   Application->CreateForm(fmMainStation);
-  for (const TFormaInicial& f : kOrdem) {
-    if (mainwin::CreateRegisteredForm(f.nome)) continue;
-    if (f.propria)
-      f.propria();
-    else
-      AppLog(AnsiString("Janela ausente: ") + f.nome);
-  }
+  CriaModulos(*fmMainStation);
+  CriaDonoDoArmazem();
+  Application->CreateForm(fmVelOnlineConfig);
+  Application->CreateForm(fmSenhaOnline);
+  Application->CreateForm(fmSenhaConfirma);
+  Application->CreateForm(fmConsultaUsr);
+  Application->CreateForm(fmGravaUsr);
+  Application->CreateForm(fmMsg);
+  Application->CreateForm(fmMsg2);
+  Application->CreateForm(fmPath);
+  Application->CreateForm(fmRTC);
+  Application->CreateForm(fmRTFeditor);
+  Application->CreateForm(fmTabelas);
+  Application->CreateForm(fmCommandStation);
+  Application->CreateForm(fmKeyEditor);
 }
 
 int ExecutaEstacao() {

@@ -1,5 +1,4 @@
 #include "reftables/tabelas.h"
-#include "mainwin/formregistry.h"
 
 #include "vcl/imaging.h"
 
@@ -178,6 +177,3 @@ void TfmTabelas::FormDestroy(TObject*) {
   listaAtual_ = nullptr;
   listaTab_.Libera();
 }
-
-static mainwin::TFormRegistration regTabelas("fmTabelas",
-                                             [] { vcl::Application->CreateForm(fmTabelas); });

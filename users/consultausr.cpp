@@ -1,5 +1,4 @@
 #include "users/consultausr.h"
-#include "mainwin/formregistry.h"
 
 using vcl::AnsiString;
 using namespace vcl;
@@ -93,6 +92,3 @@ void TfmConsultaUsr::btLocalizarClick(TObject*) {
     edRORazaoSocial->SetText("Usuário não encontrado");
   }
 }
-
-static mainwin::TFormRegistration regConsultaUsr("fmConsultaUsr",
-                                                 [] { Application->CreateForm(fmConsultaUsr); });

@@ -1,5 +1,4 @@
 #include "users/gravausr.h"
-#include "mainwin/formregistry.h"
 
 #include <cstring>
 
@@ -220,9 +219,3 @@ bool TfmGravaUsr::ValidaUsr() {
   Application->MessageBox(erros, "Velqor Vimb QRV", MB_OK | MB_ICONERROR);
   return false;
 }
-
-static mainwin::TFormRegistration regGravaUsr("fmGravaUsr", [] { Application->CreateForm(fmGravaUsr); });
-// A new printer starts with an empty taxpayer record.
-static mainwin::TConnectHook hookGravaUsr([] {
-  if (fmGravaUsr) fmGravaUsr->Limpa();
-});

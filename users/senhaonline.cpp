@@ -1,5 +1,4 @@
 #include "users/senhaonline.h"
-#include "mainwin/formregistry.h"
 
 using vcl::AnsiString;
 using namespace vcl;
@@ -224,9 +223,3 @@ void TfmSenhaOnline::btOkClick(TObject*) {
   }
   SetModalResult(mrOk);
 }
-
-// The start-up creates the two login dialogs in its fixed order.
-static mainwin::TFormRegistration regSenhaOnline("fmSenhaOnline",
-                                                 [] { Application->CreateForm(fmSenhaOnline); });
-static mainwin::TFormRegistration regSenhaConfirma("fmSenhaConfirma",
-                                                   [] { Application->CreateForm(fmSenhaConfirma); });

@@ -1,6 +1,5 @@
 #include "users/storeowner.h"
 
-#include "mainwin/formregistry.h"
 #include "users/settings.h"
 #include "vcl/forms.h"
 
@@ -32,6 +31,3 @@ void CriaFmAutCad() {
   for (const auto& l : lines) text += l + "\r\n";
   Application->MessageBox(text, Application->Title(), vcl::MB_OK | vcl::MB_ICONWARNING);
 }
-
-// The start-up makes the store owner right after the main window.
-static mainwin::TFormRegistration regAutCad("fmAutCad", [] { CriaFmAutCad(); });

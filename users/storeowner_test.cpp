@@ -1,6 +1,5 @@
 #include "users/storeowner.h"
 
-#include "mainwin/formregistry.h"
 #include "users/guitest_util.h"
 #include "users/settings.h"
 
@@ -48,10 +47,10 @@ TEST_F(StartTest, AStoreThatCannotBeUsedEndsTheProgram) {
   EXPECT_EQ(vcl::FileSize(dir_ + "VXQRV.dat"), 25);
 }
 
-// The program's start-up finds the store owner by its form name.
+// The program's start-up makes a loaded store owner.
 TEST_F(StartTest, TheStartUpMakesTheStoreOwnerByItsFormName) {
   WriteIni("");
-  ASSERT_TRUE(mainwin::CreateRegisteredForm("fmAutCad"));
+  CriaFmAutCad();
   ASSERT_NE(fmAutCad, nullptr);
   EXPECT_TRUE(fmAutCad->Loaded());
   EXPECT_TRUE(vcl::FileExists(dir_ + "VXQRV.dat"));

@@ -1,0 +1,73 @@
+// Configuration group: the 20 payment means and their CCD marks (position 1,
+// "Dinheiro", is fixed).
+#include "mainwin/config/paymeans.h"
+
+using namespace vcl;
+
+namespace {
+const char* const kTituloMPag = "Programação de Meios de Pagamento";
+}  // namespace
+
+void TConfigMPag::PoeMarca(TLabel* l, const AnsiString& texto) {
+  l->SetCaption(texto);
+  l->Font()->SetColor(texto == "Sim" ? clGreen : texto == "Não" ? clRed : clGray);
+}
+
+TConfigMPag::TConfigMPag(TStationHost& host, TFluxoConfig& fluxo)
+    : TGrupoMarcado(host, fluxo, "MPag", 20, 1, "Não", "Sim") {
+  TGroupBox* pagina = Pagina(414);
+  TBotoesGrupo b = CriaEstruturaGrupo(pagina, "MPag", "Meios de Pagamento");
+  static_cast<TControl*>(Dono()->FindComponent("lbConfigMPagAtual"))->SetBounds(50, 52, 90, 14);
+  static_cast<TControl*>(Dono()->FindComponent("lbConfigMPagAlterar"))->SetBounds(200, 52, 90, 14);
+  CriaLinhas(pagina, {10, 28, 110, 136, 28, 284, 314});
+  // Position 1 is fixed.
+  Tab[1].Ed->SetText("Dinheiro");
+  Tab[1].Ed->SetReadOnly(true);
+  PoeMarca(Tab[1].Lb, "Não");
+  LigaGrupo(b, "MPag", kTituloMPag, pagina,
+            {Op(&TConfigMPag::ConfigMPagRead), Op(&TConfigMPag::ConfigMPagCopy),
+             Op(&TConfigMPag::ConfigMPagValidate), Op(&TConfigMPag::ConfigMPagLoad),
+             Op(&TConfigMPag::ConfigMPagClear), Op(&TConfigMPag::btConfigMPagclearClick)});
+}
+
+void TConfigMPag::ConfigMPagRead(TObject*) {
+  if (!host_.Carrega(TTabelaEcf::MPag)) {
+    host_.Mostra("Erro ao ler Configuração", "Não leu 'Meios de Pagamento'!", 0);
+    return;
+  }
+  ConfigMPagClear();
+  struct {
+    TListaMPagGrupo* g;
+    const char* ccd;
+  } grupos[] = {{&ListaMPag.NaoVinculado, "Não"}, {&ListaMPag.Vinculado, "Sim"}};
+  for (auto& x : grupos) {
+    for (int k = 0; k < x.g->Indice.Count(); ++k) {
+      int pos = 0;
+      if (!Posicao(x.g->Indice.Get(k), "ConfigMPagRead posicao fora da tabela: ", pos)) continue;
+      Tab[pos].RO->SetText(x.g->Nome.Get(k));
+      PoeMarca(Tab[pos].LbRO, x.ccd);
+    }
+  }
+}
+
+int TConfigMPag::ConfigMPagValidate(bool show) {
+  return Valida({kTituloMPag, "Meio de Pagamento ", "Nome do Meio de Pagamento inválido:",
+                 "Vínculo CCD não informado:", "Nome do Meio de Pagamento em branco:"},
+                show);
+}
+
+bool TConfigMPag::ConfigMPagLoad() {
+  for (int i = 2; i <= 20; ++i) {
+    TLinhaMPag& l = Tab[i];
+    bool marcada = l.Ck->Checked();
+    AnsiString nome = marcada ? AnsiString(" ") : Trim(l.Ed->Text());
+    AnsiString ccd = marcada ? AnsiString(" ") : l.Lb->Caption();
+    if (nome.empty() || (nome == Trim(l.RO->Text()) && ccd == l.LbRO->Caption())) continue;
+    Ecf()->SetCmd(84, 0);
+    Ecf()->AddParam(IntToStr(i));
+    Ecf()->AddParam(nome);
+    Ecf()->AddParam(ccd == "Sim" ? "1" : "0");
+    if (Troca().ExecCmd() != kTrocaOk) return false;
+  }
+  return true;
+}
