@@ -64,6 +64,7 @@ void TfmMainStation::btRunClick(TObject* Sender) {
     lampada->Brush()->SetColor(aberta ? TColor(RGB(145, 210, 250)) : TColor(RGB(223, 243, 253)));
   });
   AppLog("New Command Ok");
+  if (AoCriarLink) AoCriarLink(*ECFCmd);
   if (!ECFCmd->PortOpen) return;
   if (troca_.SerialClose) {
     AppLog("Modo -SerialClose");

@@ -42,6 +42,7 @@ protected:
     });
     delete ECFCmd;
     ECFCmd = new TCmd920(nomePorta);
+    TempoDeTeste(*ECFCmd);
   }
   std::vector<std::string> Leituras() const {
     std::vector<std::string> v;

@@ -1,10 +1,16 @@
 // Test fixtures of this folder: the station started as its main does, with
 // an emulated printer of the test's own.
 #pragma once
-#include "mainwin/moduletest.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mainwin/moduletest.h"
 
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
@@ -13,8 +19,27 @@
 #include "testing/ecfemu/emulator.h"
 #include "vcl/testing.h"
 
+// The time of a link to the emulator. The station's pauses (exchange-state
+// pictures, the port's settling, the timers) run at 1 % through the program's
+// sleep scale; the link's waits whose end the printer decides (its reply, a
+// block's header and rest) run at a fifth of their length on a clock of their
+// own: 1.2 s for a reply and 2 s for a header, far above what the emulator's
+// answer needs on a loaded machine, while a test of silence stays short.
+inline void TempoDeTeste(TCmd920& link) {
+  constexpr double kEscala = 0.2;
+  auto inicio = std::chrono::steady_clock::now();
+  link.SetTime(
+      [inicio] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() /
+               kEscala;
+      },
+      [](unsigned ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * kEscala)); });
+}
+
 // The station started as its main does, with the emulated printer offered
-// as its only port; not yet connected.
+// as its only port; not yet connected. At the end the emulator must have
+// seen the station keep the framing rules, but for the anomalies a test
+// provokes and allows (PermiteAnomalia).
 class JanelaComEmulador : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -26,12 +51,20 @@ protected:
     vcl::Application->SetTitle("Velqor Vimb QRV");
     CriaFormularios();
     fm = fmMainStation;
+    fm->AoCriarLink = TempoDeTeste;
     fm->Show();
   }
   void TearDown() override {
     vcl::Application->DestroyForms();
     unsetenv("ECFSTATION_PORTS");
+    for (const std::string& a : emu.Anomalies()) {
+      bool permitida = std::any_of(permitidas_.begin(), permitidas_.end(),
+                                   [&a](const std::string& p) { return a.find(p) != std::string::npos; });
+      EXPECT_TRUE(permitida) << "anomaly seen by the emulator: " << a;
+    }
   }
+  // An anomaly this test provokes on purpose (a part of its text).
+  void PermiteAnomalia(const std::string& parte) { permitidas_.push_back(parte); }
   void EscolhePorta() {
     d.Click(*fm->btPorta);
     d.Select(*fm->cbPorta, nomePorta);
@@ -46,6 +79,9 @@ protected:
   vcl::testing::Driver d;
   vcl::AnsiString nomePorta;
   TfmMainStation* fm = nullptr;
+
+private:
+  std::vector<std::string> permitidas_;
 };
 
 // ... and connected to it.

@@ -119,15 +119,15 @@ bool TExchange::xSendCmd() {
   while (!Cancela) {
     ShowCmd(1u);
     switch (link->SendCmd()) {
-      case 0:
+      case kSendAck:
         Trace("SendCmd ACK");
         ShowCmd(0u);
         return true;
-      case 1:
+      case kSendBusy:
         Trace("SendCmd WAK");
         ShowCmd(4, true);
         break;
-      case 7:
+      case kSendWriteFailed:
         Trace("SendCmd WRI");
         ShowCmd(0u);
         w_.PlainBox("Erro no envio do Comando");
@@ -179,15 +179,15 @@ int TExchange::xRecebeBuffer(void* destination, int capacity) {
       continue;
     }
     switch (r) {
-      case -7:
+      case kRespIncomplete:
         Trace("RecebeBuffer MOR");
         ShowCmd(6u);
         continue;
-      case -4:
+      case kRespBusy:
         Trace("RecebeBuffer WAK");
         ShowCmd(4, true);
         continue;
-      case -1:
+      case kRespEnd:
         Trace("RecebeBuffer FIM");
         ShowCmd(0u);
         if (tooLong) {
@@ -198,17 +198,17 @@ int TExchange::xRecebeBuffer(void* destination, int capacity) {
         }
         if (dest) dest[received] = 0;
         return kTrocaOk;
-      case -2:
+      case kRespError:
         Trace("RecebeBuffer ERR");
         ShowCmd(0u);
         w_.PlainBox(link->GetError());
         return kTrocaErro;
-      case -8:
+      case kRespWriteFailed:
         Trace("RecebeBuffer WRI");
         ShowCmd(0u);
         w_.PlainBox("Erro ao solicitar Resposta");
         return kTrocaPedidoFalhou;
-      default:  // -3 and anything the link should not give
+      default:  // kRespTimeout and anything the link should not give
         Trace("RecebeBuffer LEN");
         ShowCmd(0u);
         w_.PlainBox(link->GetError());
@@ -252,15 +252,15 @@ int TExchange::xRecebeArquivo(const char* nome) {
       continue;
     }
     switch (r) {
-      case -7:
+      case kRespIncomplete:
         Trace("RecebeArquivo MOR");
         ShowCmd(6u);
         continue;
-      case -4:
+      case kRespBusy:
         Trace("RecebeArquivo WAK");
         ShowCmd(4, true);
         continue;
-      case -1:
+      case kRespEnd:
         Trace("RecebeArquivo FIM");
         std::fclose(f);
         ShowCmd(0u);
@@ -273,20 +273,20 @@ int TExchange::xRecebeArquivo(const char* nome) {
         }
         ShowFile(0, 0, 0);
         return kTrocaOk;
-      case -8:
+      case kRespWriteFailed:
         Trace("RecebeArquivo WRI");
         std::fclose(f);
         ShowCmd(0u);
         w_.PlainBox("Erro ao solicitar Resposta");
         return kTrocaPedidoFalhou;
-      case -2:
+      case kRespError:
         Trace("RecebeArquivo ERR");
         std::fclose(f);
         ShowCmd(0u);
         w_.PlainBox(link->GetError());
         ShowFile(0, 0, 0);
         return kTrocaCancelada;
-      default:  // -3
+      default:  // kRespTimeout
         Trace("RecebeArquivo LEN");
         std::fclose(f);
         ShowCmd(0u);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "devlink/cmd920.h"
 #include "vcl/classes.h"
 
 // What the exchange layer uses of the link object (the printer link in the
@@ -29,10 +30,12 @@ public:
   virtual void End() = 0;                   // close it again (PortControl rules)
   virtual int OpenError() const = 0;        // error number of the last failed open
   virtual void SetPortControl(bool on) = 0;
-  // 0 acknowledged, 1 busy, 2 refused, 3 no answer, 4 invalid answer, 7 write failure.
+  // One of the link object's SendCmdResult values: kSendAck, kSendBusy,
+  // kSendRefused, kSendNoAnswer, kSendInvalid or kSendWriteFailed.
   virtual int SendCmd() = 0;
-  // One answer block into destination (at most capacity bytes): its length, or
-  // -1 end, -2 printer error, -3 time-out, -4 busy, -7 incomplete, -8 request not written.
+  // One answer block into destination (at most capacity bytes): its length
+  // (>= 0), or one of the link object's GetRespResult values: kRespEnd,
+  // kRespError, kRespTimeout, kRespBusy, kRespIncomplete or kRespWriteFailed.
   virtual int GetResp(uint8_t* destination, int capacity) = 0;
   virtual vcl::AnsiString GetError() = 0;
 };

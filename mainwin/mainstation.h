@@ -76,6 +76,8 @@ public:
   vcl::AnsiString TituloPrograma;
   vcl::AnsiString VersaoPrograma;
   vcl::TPicture* FigurasCmd[6] = {};
+  // Given every new link before its first use (tests give it a time of its own).
+  std::function<void(TCmd920&)> AoCriarLink;
 
   // ---- frame ----
   vcl::TPanel* gbHeader;

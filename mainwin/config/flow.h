@@ -24,7 +24,8 @@ struct TGrupoConfig {
   std::function<int(bool)> Validate;  // show: display the report
   std::function<bool()> Load;         // empty: the group programs nothing
   std::function<void()> Clear;        // empty: the group has no Clear
-  vcl::TButton* Ok = nullptr;         // the row of TabPaginasConfig
+  // The page's Ok and "Cancelar", and the "Voltar" that replaces both in tree mode.
+  vcl::TButton* Ok = nullptr;
   vcl::TButton* Cancel = nullptr;
   vcl::TButton* Back = nullptr;
 };
