@@ -29,8 +29,18 @@ build: configure
 run: build
 	@./scripts/run-with-emulator.sh $(BUILD)
 
-run-setuptest: build
-	$(BUILD)/setuptest/setuptest
+# setuptest with two emulated printers, each on its own pseudo-terminal: a
+# fiscal one and a receipt printer (what it prints shows here). Only the two
+# programs are built; the links live in a fresh folder, removed at the end.
+run-setuptest: configure
+	cmake --build $(BUILD) -j $(JOBS) --target setuptest ecfemu
+	@dir=$$(mktemp -d); emu=$(BUILD)/testing/ecfemu/ecfemu; \
+	cleanup() { kill $$fiscal $$receipt 2>/dev/null; wait; rmdir $$dir 2>/dev/null; }; \
+	trap cleanup EXIT; trap 'exit 130' INT TERM; \
+	$$emu --link $$dir/ttyFISCAL >/dev/null & fiscal=$$!; \
+	$$emu --receipt --link $$dir/ttyRECIBO & receipt=$$!; \
+	for _ in $$(seq 50); do [ -e $$dir/ttyFISCAL ] && [ -e $$dir/ttyRECIBO ] && break; sleep 0.1; done; \
+	VELQOR_PORTS=$$dir/ttyFISCAL:$$dir/ttyRECIBO $(BUILD)/setuptest/setuptest
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
