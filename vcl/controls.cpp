@@ -332,6 +332,7 @@ void TControl::ApplyGeometry() {
 
 void TControl::SetVisible(bool v) {
   visible_ = v;
+  if (!v) RemoveFocus();
   ApplyVisible();
   if (align_ != TAlign::alNone && parent_) parent_->Realign();
 }
@@ -344,7 +345,12 @@ bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(
 
 void TControl::SetEnabled(bool v) {
   enabled_ = v;
+  if (!v) RemoveFocus();
   if (widget_) widget_->setEnabled(v);
+}
+
+void TControl::RemoveFocus() {
+  if (TForm* f = ParentForm(); f && f != this) f->DefocusControl(this);
 }
 
 bool TControl::EnabledInEffect() const {

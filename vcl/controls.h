@@ -157,6 +157,7 @@ protected:
   virtual void ApplyColor();  // background colour to widget
   virtual void ApplyGeometry();
   virtual void ApplyVisible();
+  void RemoveFocus();  // hidden or disabled: the form stops focusing it (and what it holds)
   virtual void FontChanged() {}
   void ParentFontChanged(const TFont& f);
   void ParentColorChanged(TColor c);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "vcl/imaging.h"
+#include "vcl/mask.h"
 #include "vcl/qtbridge.h"
 #include "vcl/testing.h"
 
@@ -565,6 +566,46 @@ TEST_F(Controls, ReadOnlyAndPasswordEdits) {
   EXPECT_EQ(static_cast<QLineEdit*>(pw->Widget())->echoMode(), QLineEdit::Password);
   EXPECT_EQ(static_cast<QLineEdit*>(pw->Widget())->displayText(), QStringLiteral("*******"));
   EXPECT_FALSE(ro->Modified());
+}
+
+// A text longer than its edit is read from its start whenever the edit has no
+// focus: set in code (also while the form is hidden) and after the focus left.
+TEST_F(Controls, EditsWithoutFocusShowTheStartOfALongText) {
+  const AnsiString longText = "RECEBIMENTO MMM";
+  auto* other = Make<TEdit>("edOutro");  // first in tab order: it takes the focus on show
+  auto* ro = Make<TEdit>("edNome");
+  ro->SetReadOnly(true);
+  auto* typed = Make<TEdit>("edTecla");
+  auto* masked = Make<TMaskEdit>("meSemMascara");
+  int top = 0;
+  for (TWinControl* c : std::initializer_list<TWinControl*>{ro, typed, masked, other}) {
+    c->SetBounds(8, top += 30, 60, 21);
+  }
+  struct Case {
+    const char* what;
+    TCustomEdit* edit;
+    std::function<void()> act;
+  } cases[] = {
+      {"read-only, set before showing", ro, [&] { ro->SetText(longText); form->Show(); }},
+      {"read-only, set while shown", ro, [&] { ro->SetText("X"); ro->SetText(longText); }},
+      {"typed, then the focus left", typed, [&] { d.Type(*typed, longText); d.Focus(*other); }},
+      {"masked edit without a mask", masked, [&] { masked->SetText(longText); }},
+  };
+  for (auto& c : cases) {
+    c.act();
+    auto* le = static_cast<QLineEdit*>(c.edit->Widget());
+    le->grab();  // paints: the line edit places its text as shown
+    int y = le->height() / 2;
+    EXPECT_EQ(c.edit->Text(), longText) << c.what;
+    EXPECT_EQ(le->cursorPositionAt(QPoint(3, y)), 0) << c.what << ": the left edge shows the first letter";
+    EXPECT_LT(le->cursorPositionAt(QPoint(le->width() - 3, y)), int(longText.size()))
+        << c.what << ": the text does not fit, so its end is cut";
+  }
+  // While the person is in the edit, Qt's caret keeps what they type in view.
+  d.Type(*other, longText);
+  auto* le = static_cast<QLineEdit*>(other->Widget());
+  le->grab();
+  EXPECT_GT(le->cursorPositionAt(QPoint(3, le->height() / 2)), 0);
 }
 
 TEST_F(Controls, ListAndComboBoxes) {

@@ -399,6 +399,7 @@ void TForm::DoShow() {
   }
   activeControl_ = nullptr;
   if (target) SetActiveControl(target);
+  ApplyButtonLooks();
 }
 
 void TForm::DoHide() {
@@ -416,6 +417,7 @@ void TForm::SetActiveControl(TWinControl* c) {
   }
   TWinControl* old = activeControl_;
   activeControl_ = c;
+  if (dynamic_cast<TButton*>(old) || dynamic_cast<TButton*>(c)) ApplyButtonLooks();
   if (!visible_) return;  // takes the focus when the form shows
   if (c) {
     QWidget* in = c->InputWidget();
@@ -432,6 +434,18 @@ void TForm::SetActiveControl(TWinControl* c) {
 
 void TForm::ControlDestroyed(TControl* c) {
   if (activeControl_ == c) activeControl_ = nullptr;
+}
+
+void TForm::DefocusControl(TControl* c) {
+  if (!activeControl_ || c == this) return;
+  for (TControl* a = activeControl_; a != c; a = a->Parent())
+    if (!a || a == this) return;
+  if (visible_ && widget_) {
+    QWidget* fw = widget_->focusWidget();
+    QWidget* cw = c->Widget();
+    if (fw && cw && (fw == cw || cw->isAncestorOf(fw))) widget_->setFocus(Qt::OtherFocusReason);
+  }
+  SetActiveControl(nullptr);
 }
 
 void TForm::SetModalResult(int v) {
@@ -544,6 +558,15 @@ void CollectButtons(const TWinControl* p, std::vector<TButton*>& out) {
   }
 }
 }  // namespace
+
+// As the buttons of a dialog are drawn: while a button has the focus it is the
+// one Enter presses and it alone looks like the default; otherwise the
+// Default buttons do.
+void TForm::ApplyButtonLooks() {
+  std::vector<TButton*> bs;
+  CollectButtons(this, bs);
+  for (TButton* b : bs) b->ApplyDefaultLook();
+}
 
 TButton* TForm::DefaultButton() const {
   std::vector<TButton*> bs;

@@ -93,6 +93,11 @@ public:
   // ---- layer hooks ----
   void CloseBox();  // the title-bar close button (or Alt+F4)
   void ControlDestroyed(TControl* c);
+  // `c` is being hidden or disabled: when it is or holds the active control,
+  // the form keeps the focus itself and has no active control (the next show
+  // starts at the first control again), rather than the focus moving on to a
+  // neighbour.
+  void DefocusControl(TControl* c);
   void WidgetResized(int clientW, int clientH);
   void WidgetMoved(int x, int y);
 protected:
@@ -105,6 +110,7 @@ private:
   void ApplyFlags();
   void ApplyIcon();
   void ApplyConstraints();
+  void ApplyButtonLooks();
   void PlaceForShowing();
   void DoShow();
   void DoHide();

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QMessageBox>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 
 #include "vcl/dialogs.h"
+#include "vcl/extctrls.h"
 #include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
 #include "vcl/testing.h"
@@ -170,6 +172,144 @@ TEST_F(Forms, EnterAndEscapePickTheButtons) {
     d.Modal("fmDialog", [&](TForm&) { c.act(); });
     EXPECT_EQ(dlg->ShowModal(), c.result) << c.what;
   }
+  EXPECT_EQ(d.Failures(), "");
+}
+
+// A question box built as the program builds its own: "OK" (default and
+// cancel), "&Sim" (default) and "&Não" (cancel), hidden between uses; each use
+// shows the buttons it needs and may focus "&Não".
+class TfmPergunta : public TForm {
+public:
+  explicit TfmPergunta(TComponent* owner) : TForm(owner) {
+    SetName("fmPergunta");
+    SetBorderStyle(TBorderStyle::bsSingle);
+    btOk = Make("btOk", mrOk);
+    btOk->SetDefault(true);
+    btOk->SetCancel(true);
+    btYes = Make("btYes", mrYes);
+    btYes->SetDefault(true);
+    btNo = Make("btNo", mrNo);
+    btNo->SetCancel(true);
+    OnShow = [this](TObject*) {
+      if (foco) foco->SetFocus();
+    };
+    OnClose = [this](TObject*, TCloseAction&) {
+      foco = nullptr;
+      for (TButton* b : {btOk, btYes, btNo}) b->SetVisible(false);
+    };
+  }
+  int Pergunta(bool naoFocado) {
+    btYes->SetVisible(true);
+    btNo->SetVisible(true);
+    if (naoFocado) foco = btNo;
+    return ShowModal();
+  }
+  // The buttons on screen drawn as the default one.
+  std::vector<AnsiString> Destacados() const {
+    std::vector<AnsiString> r;
+    for (TButton* b : {btOk, btYes, btNo})
+      if (b->Showing() && static_cast<QPushButton*>(b->Widget())->isDefault()) r.push_back(b->Name());
+    return r;
+  }
+  TButton *btOk, *btYes, *btNo;
+  TButton* foco = nullptr;
+
+private:
+  TButton* Make(const char* name, int result) {
+    auto* b = new TButton(this, this);
+    b->SetName(name);
+    b->SetModalResult(result);
+    b->SetVisible(false);
+    return b;
+  }
+};
+
+TEST_F(Forms, QuestionBoxAnswersItsHighlightedButtonEveryTime) {
+  Driver d;
+  TfmDialog* main = nullptr;
+  Application->CreateForm(main);
+  auto* box = new TfmPergunta(Application);
+  main->Show();
+  struct Case {
+    bool naoFocado;
+    int vk;
+    int answer;
+  } cases[] = {
+      {false, VK_RETURN, mrYes}, {false, VK_RETURN, mrYes}, {true, VK_RETURN, mrNo},  {false, VK_RETURN, mrYes},
+      {true, VK_RETURN, mrNo},   {true, VK_SPACE, mrNo},    {false, VK_SPACE, mrYes}, {false, VK_RETURN, mrYes},
+  };
+  int round = 0;
+  for (auto& c : cases) {
+    ++round;
+    std::vector<AnsiString> highlighted;
+    AnsiString focused;
+    d.Modal("fmPergunta", [&](TForm&) {
+      highlighted = box->Destacados();
+      auto* fw = dynamic_cast<TButton*>(TControl::FromWidget(box->Widget()->focusWidget()));
+      focused = fw ? fw->Name() : AnsiString("(none)");
+      d.Keyboard(c.vk);
+    });
+    AnsiString expected = c.answer == mrYes ? "btYes" : "btNo";
+    EXPECT_EQ(box->Pergunta(c.naoFocado), c.answer) << "round " << round;
+    EXPECT_EQ(highlighted, std::vector<AnsiString>{expected}) << "round " << round;
+    EXPECT_EQ(focused, expected) << "round " << round;
+  }
+  // A click moves the highlight with the focus, and Enter follows it.
+  d.Modal("fmPergunta", [&](TForm&) {
+    d.Focus(*box->btNo);
+    EXPECT_EQ(box->Destacados(), std::vector<AnsiString>{"btNo"});
+    d.Keyboard(VK_RETURN);
+  });
+  EXPECT_EQ(box->Pergunta(false), mrNo);
+  EXPECT_EQ(d.Failures(), "");
+}
+
+// Hiding or disabling the focused control (or its container) leaves the form
+// with no active control, without moving the focus on to a neighbour.
+TEST_F(Forms, HidingTheFocusedControlLeavesNoActiveControl) {
+  Driver d;
+  TfmDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  auto* panel = dlg->Make<TPanel>("paDados");
+  auto* edDentro = new TEdit(dlg, panel);
+  edDentro->SetName("edDentro");
+  std::vector<AnsiString> log;
+  dlg->edValor->OnExit = [&](TObject*) { log.push_back("exit edValor"); };
+  edDentro->OnExit = [&](TObject*) { log.push_back("exit edDentro"); };
+  dlg->btOk->OnEnter = [&](TObject*) { log.push_back("enter btOk"); };
+  dlg->btCancel->OnEnter = [&](TObject*) { log.push_back("enter btCancel"); };
+  dlg->Show();
+  struct Case {
+    const char* what;
+    TWinControl* focus;
+    std::function<void()> act;
+    const char* exitLog;
+  } cases[] = {
+      {"hidden", dlg->edValor, [&] { dlg->edValor->Hide(); }, "exit edValor"},
+      {"disabled", dlg->edValor, [&] { dlg->edValor->SetEnabled(false); }, "exit edValor"},
+      {"container hidden", edDentro, [&] { panel->Hide(); }, "exit edDentro"},
+      {"container disabled", edDentro, [&] { panel->SetEnabled(false); }, "exit edDentro"},
+  };
+  for (auto& c : cases) {
+    for (TControl* x : std::vector<TControl*>{dlg->edValor, panel}) {
+      x->Show();
+      x->SetEnabled(true);
+    }
+    d.Focus(*c.focus);
+    log.clear();
+    c.act();
+    d.Pump();
+    EXPECT_EQ(dlg->ActiveControl(), nullptr) << c.what;
+    EXPECT_EQ(log, std::vector<AnsiString>{c.exitLog}) << c.what;
+    // Enter now goes to the form, which presses its default button.
+    dlg->SetModalResult(0);
+    d.Keyboard(VK_RETURN);
+    EXPECT_EQ(dlg->ModalResult(), mrOk) << c.what;
+  }
+  // A control that does not hold the focus changes nothing.
+  d.Focus(*dlg->edValor);
+  panel->Hide();
+  EXPECT_EQ(dlg->ActiveControl(), dlg->edValor);
   EXPECT_EQ(d.Failures(), "");
 }
 

@@ -329,6 +329,7 @@ void TMaskEdit::SetEditText(const AnsiString& s) {
     showing_ = true;
     Line(this)->setText(ToQ(s));
     showing_ = false;
+    ShowStart();
   }
   modified_ = false;
   if (EditText() != before) TextChanged();
@@ -347,6 +348,7 @@ void TMaskEdit::DoSetText(const AnsiString& s) {
     showing_ = true;
     Line(this)->setText(ToQ(s));  // kept whole: MaxLength limits typing only
     showing_ = false;
+    ShowStart();
   }
   modified_ = false;
 }

@@ -143,7 +143,13 @@ void TButton::DoSetText(const AnsiString& s) { static_cast<QPushButton*>(widget_
 
 void TButton::SetDefault(bool v) {
   default_ = v;
-  static_cast<QPushButton*>(widget_)->setDefault(v);
+  ApplyDefaultLook();
+}
+
+void TButton::ApplyDefaultLook() {
+  TForm* f = ParentForm();
+  auto* focused = f ? dynamic_cast<TButton*>(f->ActiveControl()) : nullptr;
+  static_cast<QPushButton*>(widget_)->setDefault(focused ? focused == this : default_);
 }
 
 void TButton::Click() {
@@ -289,9 +295,19 @@ void TCustomEdit::DoSetText(const AnsiString& s) {
     settingText_ = true;
     le->setText(ToQ(v));
     settingText_ = false;
+    ShowStart();
   } else {
     text_ = v;
   }
+}
+
+void TCustomEdit::ShowStart() {
+  if (auto* le = LineEditOf(widget_); le && !Focused()) le->setCursorPosition(0);
+}
+
+void TCustomEdit::DoExit() {
+  ShowStart();
+  TWinControl::DoExit();
 }
 
 void TCustomEdit::TextChanged() {

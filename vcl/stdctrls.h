@@ -49,6 +49,10 @@ public:
   void SetModalResult(int v) { modalResult_ = v; }
   void Click() override;
   void WidgetClicked() override {}  // the button's own signal presses it
+  // ---- layer hook ----
+  // Drawn as the default button: the focused button of its form, or, while no
+  // button has the focus, a Default one.
+  void ApplyDefaultLook();
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
@@ -133,7 +137,11 @@ public:
   bool KeyPressFilter(char& key) override;
   // Inserts typed or pasted text under the typing rules (MaxLength, CharCase).
   virtual void InsertTyped(const AnsiString& s);
+  void DoExit() override;
 protected:
+  // An edit without the focus shows the start of a text too long for it, as
+  // a person reads it (Qt would leave the end in view).
+  void ShowStart();
   // For subclasses with their own widget (masks, memos): skip the line edit.
   struct NoLineEdit {};
   TCustomEdit(TComponent* AOwner, TWinControl* AParent, NoLineEdit);

@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPointer>
+#include <QWindow>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -373,6 +375,21 @@ void Driver::KeyUp(TWinControl& c, int vk) {
   char text = 0;
   Qt::Key k = QtKeyForVk(vk, text);
   QTest::sendKeyEvent(QTest::Release, KeyTarget(c), k, text ? QString(ToQChar(text)) : QString(), Qt::NoModifier);
+}
+
+void Driver::Keyboard(int vk, char ch) {
+  TForm* f = Application ? Application->ActiveForm() : nullptr;
+  QWindow* win = f && f->Widget() ? f->Widget()->windowHandle() : nullptr;
+  if (!win) {
+    Fail("Keyboard: no form is active");
+    return;
+  }
+  char text = ch;
+  Qt::Key k = QtKeyForVk(vk, text);
+  QString t = text ? QString(ToQChar(text)) : QString();
+  QPointer<QWindow> alive(win);
+  QTest::sendKeyEvent(QTest::Press, win, k, t, Qt::NoModifier);
+  if (alive) QTest::sendKeyEvent(QTest::Release, win, k, t, Qt::NoModifier);
 }
 
 void Driver::Paste(TWinControl& c, const AnsiString& text) {

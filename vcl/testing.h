@@ -72,6 +72,9 @@ public:
   void Type(TWinControl& c, const AnsiString& text);      // key by key (Windows-1252)
   void Key(TWinControl& c, int vk, char ch = 0);          // VK_RETURN, VK_ESCAPE, ' '...
   void KeyUp(TWinControl& c, int vk);
+  // A key pressed and released on the keyboard: it goes to whatever has the
+  // focus in the active form (the layer's), as a person's key would.
+  void Keyboard(int vk, char ch = 0);
   void Paste(TWinControl& c, const AnsiString& text);     // through the clipboard
   void Select(TComboBox& c, int index);
   void Select(TComboBox& c, const AnsiString& item);
