@@ -55,21 +55,26 @@ TEST_F(NonFiscalWindowTest, Print1SendsThreeTextsAndOnlyTheLastDecides) {
     EXPECT_EQ(t[0].rfind("<e><b>BUFFER COMPLETO</e></b><l></l>", 0), 0u);
     EXPECT_EQ(occurrences(t[0], "VELQOR AUTOMACAO!!"), 13);
     EXPECT_NE(t[0].find("Avançando"), std::string::npos);  // one byte for "ç"
-    // The thirteen pairs in order, each caption followed by its formatted sample.
-    const char* pairs[13][2] = {{"Formatação Normal", ""}, {"Negr+Ital+Subl+Expand", "<b><i><s><e>"},
-                                {"Negr+Ital+Subl+Condensado", "<b><i><s><c>"}, {"Negr+Ital+Subl+Normal", "<b><i><s><n>"},
-                                {"Expandido", "<e>"}, {"Condensado", "<c>"}, {"Negrito+Expandido", "<b><e>"},
-                                {"Itálico+Expandido", "<i><e>"}, {"Sublinhado+Expandido", "<s><e>"},
-                                {"Negrito+Condensado", "<b><c>"}, {"Itálico+Condensado", "<i><c>"},
-                                {"Sublinhado+Condensado", "<s><c>"}, {"Negrito+Normal", "<b><n>"}};
-    std::size_t at = 0;
-    for (auto& p : pairs) {
-        std::string piece = std::string("<ce>") + p[0] + "</ce><l></l>" + p[1] + "VELQOR AUTOMACAO!!";
-        std::size_t found = t[0].find(piece, at);
-        ASSERT_NE(found, std::string::npos) << p[0];
-        at = found + piece.size();
-    }
-    EXPECT_EQ(t[0].substr(at), "</n></b><l></l>");
+    // Text A as written down piece by piece: heading, line feed, blanks, then
+    // the thirteen captions each with its sample between opening and closing tags.
+    const std::string textA =
+        "<e><b>BUFFER COMPLETO</e></b><l></l>"
+        "<ce>Avançando 5 Linhas</ce><sl>5</sl>"
+        "Inserindo<sp>10</sp>10 espaços em Branco<sl>2</sl>"
+        "<ce>Formatação Normal</ce><l></l>VELQOR AUTOMACAO!!<sl>2</sl>"
+        "<ce>Negr+Ital+Subl+Expand</ce><l></l><b><i><s><e>VELQOR AUTOMACAO!!</b></i></s></e><sl>2</sl>"
+        "<ce>Negr+Ital+Subl+Condensado</ce><l></l><b><i><s><c>VELQOR AUTOMACAO!!</b></i></s></c><sl>2</sl>"
+        "<ce>Negr+Ital+Subl+Normal</ce><l></l><b><i><s><n>VELQOR AUTOMACAO!!</b></i></s></n><sl>2</sl>"
+        "<ce>Expandido</ce><l></l><e>VELQOR AUTOMACAO!!</e><sl>2</sl>"
+        "<ce>Condensado</ce><l></l><c>VELQOR AUTOMACAO!!</c><sl>2</sl>"
+        "<ce>Negrito+Expandido</ce><l></l><b><e>VELQOR AUTOMACAO!!</b></e><sl>2</sl>"
+        "<ce>Itálico+Expandido</ce><l></l><i><e>VELQOR AUTOMACAO!!</i></e><sl>2</sl>"
+        "<ce>Sublinhado+Expandido</ce><l></l><s><e>VELQOR AUTOMACAO!!</s></e><sl>2</sl>"
+        "<ce>Negrito+Condensado</ce><l></l><b><c>VELQOR AUTOMACAO!!</b></c><sl>2</sl>"
+        "<ce>Itálico+Condensado</ce><l></l><i><c>VELQOR AUTOMACAO!!</i></c><sl>2</sl>"
+        "<ce>Sublinhado+Condensado</ce><l></l><s><c>VELQOR AUTOMACAO!!</s></c><sl>2</sl>"
+        "<ce>Negrito+Normal</ce><l></l><b><n>VELQOR AUTOMACAO!!</n></b><l></l>";
+    EXPECT_EQ(t[0], textA);
     EXPECT_EQ(driver->boxes[0].caption, "Velqor DLL Framework");
     EXPECT_EQ(driver->boxes[0].flags, 32);
     EXPECT_EQ(iRetorno, 9);  // print 1 leaves it alone
@@ -92,7 +97,25 @@ TEST_F(NonFiscalWindowTest, Print2SendsEighteenTextsByteForByte) {
     ASSERT_EQ(t.size(), 18u);
     const std::size_t lengths[18] = {10, 35, 40, 47, 53, 17, 15, 32, 56, 60, 34, 58, 30, 17, 38, 17, 40, 10};
     for (std::size_t i = 0; i < 18; ++i) EXPECT_EQ(t[i].size(), lengths[i]) << "text " << i + 1 << ": " << t[i];
-    EXPECT_EQ(t[6], "<i><dt></dt><i>");
+    // The texts given whole (the others carry the sample business's identity).
+    const std::pair<int, const char*> exact[] = {
+        {1, "<tc>#</tc>"},
+        {6, "<tc>#</tc><l></l>"},
+        {7, "<i><dt></dt><i>"},
+        {8, "<ad>Recibo nr.258963</ad><l></l>"},
+        {10, "<c>Plano : </c><b>MUSCULAÇÃO NOTURNO</b><sp>5</sp>(5)<l></l>"},
+        {11, "<ce><e>VALOR PAGO : 45,00</e></ce>"},
+        {12, "<c>Ref. ao período de 03/04/2005 até 03/05/2005</c><l></l>"},
+        {13, "<c>Obs: MENSALIDADE</c><l></l>"},
+        {14, "<tc>_</tc><l></l>"},
+        {16, "<tc>_</tc><l></l>"},
+        {17, "<ce><e>SAUDE BELEZA E BEM ESTAR</e></ce>"},
+        {18, "<sl>7</sl>"},
+    };
+    for (const auto& [no, text] : exact) EXPECT_EQ(t[no - 1], text) << "text " << no;
+    EXPECT_EQ(t[1].rfind("<e><ce>", 0), 0u);
+    EXPECT_EQ(t[8].rfind("<c>Nome : </c><b>", 0), 0u);
+    EXPECT_NE(t[8].find("</b><sp>5</sp>(545)<l></l> "), std::string::npos);
     EXPECT_EQ(t[8].back(), ' ');
     EXPECT_NE(t[4].find("<l></l></e>"), std::string::npos);
     EXPECT_NE(t[9].find("MUSCULA\xC7\xC3O"), std::string::npos);
@@ -123,8 +146,25 @@ TEST_F(NonFiscalWindowTest, Print3SendsTheTableInOneCall) {
     EXPECT_EQ(occurrences(t[0], "<b>"), 1);
     EXPECT_EQ(occurrences(t[0], "</b>"), 1);
     EXPECT_EQ(occurrences(t[0], "<l></l>"), 0);
-    EXPECT_EQ(t[0].rfind("<tb><b>FRAB<tb>Ano<tb>Modelo<tb>Valor<tb>Cor</b><tb>GM<tb>2000", 0), 0u);
-    EXPECT_EQ(t[0].substr(t[0].size() - 10), "<sl>7</sl>");
+    // The heading, the fourteen cars row by row, then the line feed.
+    const std::string table =
+        "<tb><b>FRAB<tb>Ano<tb>Modelo<tb>Valor<tb>Cor</b>"
+        "<tb>GM<tb>2000<tb>Corsa<tb>12.000<tb>Azul"
+        "<tb>Ford<tb>2005<tb>Fiesta<tb>14.000<tb>Verde"
+        "<tb>Fiat<tb>1998<tb>Uno Mille<tb>9.000<tb>Branco"
+        "<tb>GM<tb>1997<tb>Vectra<tb>18.000<tb>Prata"
+        "<tb>GM<tb>1999<tb>Tigra<tb>17.000<tb>Verde"
+        "<tb>Ford<tb>2001<tb>Versalhes<tb>5.000<tb>Vinho"
+        "<tb>GM<tb>1998<tb>Corsa<tb>10.000<tb>Preto"
+        "<tb>Fiat<tb>1996<tb>Fiurino<tb>6.000<tb>Branca"
+        "<tb>WV<tb>1979<tb>Fusca<tb>3.000<tb>Bordo"
+        "<tb>GM<tb>1996<tb>Vectra<tb>16.000<tb>Grafite"
+        "<tb>Fiat<tb>1985<tb>Fiat147<tb>3.000<tb>Azul"
+        "<tb>Hond<tb>2003<tb>Civic<tb>28.000<tb>Preto"
+        "<tb>Fiat<tb>1999<tb>Palio<tb>12.000<tb>Cinza"
+        "<tb>GM<tb>2003<tb>Celta<tb>17.000<tb>Branco"
+        "<sl>7</sl>";
+    EXPECT_EQ(t[0], table);
     EXPECT_EQ(driver->boxes[0].caption, "Velqor Framework");
     EXPECT_EQ(driver->boxes[0].flags, 32);
     EXPECT_EQ(iRetorno, 1);
