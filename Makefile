@@ -1,15 +1,17 @@
 # make run    build and start ecfstation (with an emulated printer listed among the ports)
 # make test   build and run every test
 # make bench  build and run the benchmarks
+# make sanitize  build in build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer and run every test
 # make run-setuptest  build and start setuptest
 
 BUILD   ?= build
+SANBUILD ?= build-sanitize
 JOBS    ?= $(shell nproc)
 PACKAGES = g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libssl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench run-setuptest clean
+.PHONY: deps configure build run test bench sanitize run-setuptest clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -26,7 +28,9 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the two programs it starts: the tests and benchmarks are left for `make test`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target ecfstation ecfemu
 	@./scripts/run-with-emulator.sh $(BUILD)
 
 # setuptest with two emulated printers, each on its own pseudo-terminal: a
@@ -45,9 +49,17 @@ run-setuptest: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: configure
 	cmake --build $(BUILD) --target benches -j $(JOBS)
 	@for b in $$(cat $(BUILD)/benches.txt); do echo "== $$b"; $(BUILD)/$$b || exit 1; done
 
+# A build folder of its own, since every object differs; a sanitizer report fails its test.
+$(SANBUILD)/build.ninja: | deps
+	cmake -S . -B $(SANBUILD) -G Ninja -DECF_SANITIZE=ON
+
+sanitize: deps $(SANBUILD)/build.ninja
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANBUILD)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts ecfstation with an emulated printer listed among the serial ports,
-# so the station can be tried without a printer. Usage: run-with-emulator.sh BUILD_DIR
+# so the station can be tried without a printer.
+# Usage: run-with-emulator.sh [BUILD_DIR [station arguments...]]
 set -euo pipefail
 build="${1:-build}"
+if [ $# -gt 0 ]; then shift; fi
 station="$build/mainwin/ecfstation"
 emu="$build/testing/ecfemu/ecfemu"
 if [ ! -x "$station" ]; then
@@ -10,7 +12,10 @@ if [ ! -x "$station" ]; then
   exit 1
 fi
 if [ -x "$emu" ]; then
-  link="$PWD/$build/ttyECFEMU"
+  case "$build" in
+    /*) link="$build/ttyECFEMU" ;;
+    *) link="$PWD/$build/ttyECFEMU" ;;
+  esac
   "$emu" --link "$link" &
   emu_pid=$!
   trap 'kill $emu_pid 2>/dev/null || true' EXIT
