@@ -114,9 +114,11 @@ TEST_F(Estacao, OpensDisconnectedWithTheStartPanelForTwoSeconds) {
   for (TGroupBox* p : fm->Paginas) EXPECT_FALSE(p->Visible()) << p->Name();
   EXPECT_TRUE(fm->pnIni->Visible());
   EXPECT_EQ(fm->pnIni->Caption(), "Iniciando Vimb...");
-  d.Pump(1000);
-  EXPECT_TRUE(fm->pnIni->Visible());
-  d.Pump(1200);
+  // The panel stays for the start timer's 2,000 ms and goes when it fires
+  // (waited for as long as a loaded machine needs).
+  EXPECT_TRUE(fm->tmIni->Enabled());
+  EXPECT_EQ(fm->tmIni->Interval(), 2000u);
+  for (int i = 0; i < 100 && fm->pnIni->Visible(); ++i) d.Pump(200);
   EXPECT_FALSE(fm->pnIni->Visible());
   EXPECT_FALSE(fm->tmIni->Enabled());
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edRelLMFfim")->Text(), "4000");

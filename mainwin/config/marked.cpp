@@ -146,3 +146,19 @@ int TGrupoMarcado::Valida(const TTextosMarcada& x, bool show) {
   }
   return kValidaOk;
 }
+
+bool TGrupoMarcado::ProgramaLinhas(uint8_t comando, const TMarcaEnviada& m) {
+  for (int i = fixas_ + 1; i <= total_; ++i) {
+    TLinhaMPag& l = Tab[i];
+    bool marcada = l.Ck->Checked();
+    AnsiString nome = marcada ? AnsiString(" ") : Trim(l.Ed->Text());
+    AnsiString marca = marcada ? AnsiString(m.Removida) : m.Comparada(l.Lb->Caption());
+    if (nome.empty() || (nome == Trim(l.RO->Text()) && marca == m.Comparada(l.LbRO->Caption()))) continue;
+    Ecf()->SetCmd(comando, 0);
+    Ecf()->AddParam(IntToStr(i));
+    Ecf()->AddParam(nome);
+    Ecf()->AddParam(m.Enviada(marca));
+    if (Troca().ExecCmd() != kTrocaOk) return false;
+  }
+  return true;
+}

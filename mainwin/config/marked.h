@@ -67,6 +67,17 @@ protected:
   // Checks the editable rows: kValidaErro, kValidaSemMudanca, kValidaAvisos or kValidaOk.
   int Valida(const TTextosMarcada& x, bool show);
 
+  // How a row's mark is programmed: what of its caption counts as a change,
+  // what a row marked for removal carries, and what is sent.
+  struct TMarcaEnviada {
+    vcl::AnsiString (*Comparada)(const vcl::AnsiString& legenda);
+    const char* Removida;
+    vcl::AnsiString (*Enviada)(const vcl::AnsiString& comparada);
+  };
+  // Sends comando (position, name, mark) for each changed editable row, in
+  // order; false at the first that fails.
+  bool ProgramaLinhas(uint8_t comando, const TMarcaEnviada& m);
+
   const char* sufixo_;
   int total_, fixas_;
   const char* um_;

@@ -55,18 +55,8 @@ int TConfigTotNF::ConfigTotNFValidate(bool show) {
                 show);
 }
 
+// The direction goes as its first letter; a row marked for removal goes as
+// a blank name with "E".
 bool TConfigTotNF::ConfigTotNFLoad() {
-  for (int i = 3; i <= 30; ++i) {
-    TLinhaMPag& l = Tab[i];
-    bool marcada = l.Ck->Checked();
-    AnsiString nome = marcada ? AnsiString(" ") : Trim(l.Ed->Text());
-    AnsiString letra = marcada ? AnsiString("E") : Primeira(l.Lb->Caption());
-    if (nome.empty() || (nome == Trim(l.RO->Text()) && letra == Primeira(l.LbRO->Caption()))) continue;
-    Ecf()->SetCmd(85, 0);
-    Ecf()->AddParam(IntToStr(i));
-    Ecf()->AddParam(nome);
-    Ecf()->AddParam(letra);
-    if (Troca().ExecCmd() != kTrocaOk) return false;
-  }
-  return true;
+  return ProgramaLinhas(85, {Primeira, "E", [](const AnsiString& letra) { return letra; }});
 }

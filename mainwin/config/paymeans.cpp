@@ -56,18 +56,8 @@ int TConfigMPag::ConfigMPagValidate(bool show) {
                 show);
 }
 
+// A row marked for removal goes as a blank name without the CCD link.
 bool TConfigMPag::ConfigMPagLoad() {
-  for (int i = 2; i <= 20; ++i) {
-    TLinhaMPag& l = Tab[i];
-    bool marcada = l.Ck->Checked();
-    AnsiString nome = marcada ? AnsiString(" ") : Trim(l.Ed->Text());
-    AnsiString ccd = marcada ? AnsiString(" ") : l.Lb->Caption();
-    if (nome.empty() || (nome == Trim(l.RO->Text()) && ccd == l.LbRO->Caption())) continue;
-    Ecf()->SetCmd(84, 0);
-    Ecf()->AddParam(IntToStr(i));
-    Ecf()->AddParam(nome);
-    Ecf()->AddParam(ccd == "Sim" ? "1" : "0");
-    if (Troca().ExecCmd() != kTrocaOk) return false;
-  }
-  return true;
+  return ProgramaLinhas(84, {[](const AnsiString& ccd) { return ccd; }, " ",
+                             [](const AnsiString& ccd) { return AnsiString(ccd == "Sim" ? "1" : "0"); }});
 }
