@@ -1,8 +1,8 @@
 // What a page module may use of the main window, and the base of every page
 // module.
 //
-// A page module is one feature of the station (the pages of one Part or of a
-// few that belong together). It builds its controls on the pages the window's
+// A page module is one feature of the station (its pages, or the pages of a
+// few features that belong together). It builds its controls on the pages the window's
 // registry holds (owner: the main window, so lookups by name, the Tags and
 // Navega keep working), binds their events to its own handlers and reaches
 // the rest of the station only through TStationHost: pages by Tag and
@@ -136,9 +136,9 @@ protected:
     TStationHost* h = &host_;
     return h->On([h](vcl::TObject* s) { h->Navega(s); });
   }
-  // The way back of a page ("Cancelar" or "Voltar", as its Part names it) to
+  // The way back of a page ("Cancelar" or "Voltar", as the page names it) to
   // the page of tagMenu, at the place of the pages' own "Cancelar"; a page
-  // whose Part is not built yet has this and nothing else.
+  // whose fields are not built yet has this and nothing else.
   vcl::TBitBtn* CriaVolta(int tagPagina, const char* nome, const char* legenda, int tagMenu) {
     auto* b = Cria<vcl::TBitBtn>(Pagina(tagPagina), nome, 600, 370, 100, 34, legenda);
     b->SetTag(tagMenu);
