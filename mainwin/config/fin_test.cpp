@@ -65,6 +65,7 @@ TEST_F(Registradores, ARefusedCommandStopsTheRest) {
 TEST_F(Registradores, AFailedReadKeepsWhatThePanelsShowed) {
   emu.FailNext(26, 0, {2, 9});
   d.okBoxesNeedScript = false;
+  d.Modal("fmMsg", [&](TForm&) { d.Click(*fmMsg->btOk); });  // its "Não leu" line
   d.Click(Botao("btConfigFINread"));
   EXPECT_EQ(mainwin_test::Mod<TConfigFIN>()->TabFIN[1].RO->Tag(), 1);
   EXPECT_EQ(mainwin_test::Mod<TConfigFIN>()->TabFIN[8].RO->Tag(), 1);

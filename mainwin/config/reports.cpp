@@ -22,12 +22,14 @@ TConfigRG::TConfigRG(TStationHost& host, TFluxoConfig& fluxo) : TGrupoTabela(hos
              Op(&TConfigRG::ConfigRGLoad), Op(&TConfigRG::ConfigRGClear), Op(&TConfigRG::btConfigRGclearClick)});
 }
 
+// A failed read keeps what the column showed, so the next Ok programs only
+// what the technician changed.
 void TConfigRG::ConfigRGRead(TObject*) {
-  LimpaLidos();
   if (!host_.Carrega(TTabelaEcf::RG)) {
     host_.Mostra("Erro ao ler Configuração", "Não leu 'Relatório Gerencial'!", 0);
     return;
   }
+  LimpaLidos();
   PoeLidos(ListaRG.Indice, ListaRG.Nome, "ConfigRGRead posicao fora da tabela: ");
 }
 

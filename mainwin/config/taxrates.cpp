@@ -30,10 +30,13 @@ bool NormalizaAliquota(AnsiString s, AnsiString& canonica) {
     inteira = s.substr(1, s.size() - 3);
     decimal = s.substr(s.size() - 2);
   }
+  // The decimals are read as written: "18,5" is 18,50 %, never 18,05 %.
+  if (decimal.size() > 2) return false;
   int i = 0, d = 0;
   if (!IsStrictInt(inteira) || !IsStrictInt(decimal) || !TryStrToInt(inteira, i) ||
       !TryStrToInt(decimal, d))
     return false;
+  if (decimal.size() == 1) d *= 10;
   if (i > 99 || d > 99 || (i == 0 && d == 0)) return false;
   canonica = Canonica(s[0], i, d);
   return true;

@@ -34,10 +34,11 @@ TEST_F(Aliquotas, TypedRatesAreCheckedAndRewritten) {
   struct {
     const char* digitado;
     const char* canonica;  // null: refused
-  } casos[] = {{"T1800", "T18,00%"}, {"T18,5", "T18,05%"}, {"T7,5%", "T07,05%"},
-               {"T00,05", "T00,05%"}, {"T18", nullptr},      {"X18,00", nullptr},
+  } casos[] = {{"T1800", "T18,00%"},  {"T18,5", "T18,50%"},  {"T7,5%", "T07,50%"},
+               {"T18,05", "T18,05%"}, {"S5,25%", "S05,25%"}, {"T00,05", "T00,05%"},
+               {"T0,5", "T00,50%"},   {"T18", nullptr},      {"X18,00", nullptr},
                {"T18%,00", nullptr},  {"T100,00", nullptr},  {"T00,00", nullptr},
-               {"S00,0", nullptr}};
+               {"S00,0", nullptr},    {"T18,", nullptr},     {"T18,005", nullptr}};
   for (auto& c : casos) {
     mainwin_test::Mod<TConfigAliq>()->btConfigAliqclearClick(nullptr);
     mainwin_test::Mod<TConfigAliq>()->Tab[5].Ed->SetText(c.digitado);
@@ -84,6 +85,16 @@ TEST_F(Aliquotas, MarkedRowsAndChangedLettersAreProgrammed) {
   d.Click(*mainwin_test::Mod<TConfigAliq>()->Tab[1].Im);
   EXPECT_FALSE(mainwin_test::Mod<TConfigAliq>()->Tab[1].Ck->Checked());
   EXPECT_TRUE(mainwin_test::Mod<TConfigAliq>()->Tab[1].Ed->Enabled());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A rate typed with one decimal goes to the printer as that decimal in tenths.
+TEST_F(Aliquotas, OneDecimalIsProgrammedAsTenths) {
+  mainwin_test::Mod<TConfigAliq>()->Tab[5].Ed->SetText("T18,5");
+  mainwin_test::Mod<TConfigAliq>()->Tab[6].Ed->SetText("S7,5%");
+  d.Click(*mainwin_test::Ctl<vcl::TBitBtn>("btConfigAliqOk"));
+  EXPECT_EQ(Programacoes(), (std::vector<std::string>{"5|T|1850|", "6|S|0750|"}));
+  EXPECT_EQ(mainwin_test::Mod<TConfigAliq>()->Tab[5].RO->Text(), "T18,50%");
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
