@@ -12,13 +12,13 @@ if [ ! -x "$station" ]; then
   exit 1
 fi
 if [ -x "$emu" ]; then
-  case "$build" in
-    /*) link="$build/ttyECFEMU" ;;
-    *) link="$PWD/$build/ttyECFEMU" ;;
-  esac
+  # A folder of this run's own: the emulator refuses a link path that
+  # already exists, such as one left behind by a run that was killed.
+  dir="$(mktemp -d)"
+  link="$dir/ttyECFEMU"
   "$emu" --link "$link" &
   emu_pid=$!
-  trap 'kill $emu_pid 2>/dev/null || true' EXIT
+  trap 'kill $emu_pid 2>/dev/null || true; wait $emu_pid 2>/dev/null || true; rm -f "$link"; rmdir "$dir" 2>/dev/null || true' EXIT
   for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
   export ECFSTATION_PORTS="$link${ECFSTATION_PORTS:+:$ECFSTATION_PORTS}"
 fi
