@@ -11,6 +11,9 @@ using namespace vcl;
 
 namespace {
 const char* const kSemValor = "______________________";
+// Long enough that a loaded machine does not spin on it, short enough for a
+// click to be seen at once.
+constexpr int kFatiaDeEsperaMs = 200;
 }
 
 void TfmMainStation::btPortaClick(TObject*) {
@@ -64,6 +67,9 @@ void TfmMainStation::btRunClick(TObject* Sender) {
     lampada->Brush()->SetColor(aberta ? TColor(RGB(145, 210, 250)) : TColor(RGB(223, 243, 253)));
   });
   AppLog("New Command Ok");
+  // A block header is awaited in slices, so the window stays live while the
+  // printer keeps an answer going and "Cancelar" can end it.
+  ECFCmd->WaitSliceMs = kFatiaDeEsperaMs;
   if (AoCriarLink) AoCriarLink(*ECFCmd);
   if (!ECFCmd->PortOpen) return;
   if (troca_.SerialClose) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <memory>
 #include <functional>
 
 #include "devlink/trace.h"
@@ -40,6 +42,19 @@ protected:
     ECFCmd->AddParam(15);
     ECFCmd->AddParam(4);
   }
+  // Without a way out the exchange a test starts would never end: after this
+  // many real seconds it is ended as "Cancelar" would end it, so the test
+  // fails instead of hanging.
+  void SaidaDeEmergencia(int segundos) {
+    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    auto vivo = emCurso;
+    d.When([vivo, limite] { return *vivo && std::chrono::steady_clock::now() > limite; },
+           [this, vivo] {
+             ADD_FAILURE() << "the exchange did not end";
+             if (*vivo) fm->Troca().Cancela = true;
+           });
+  }
+  std::shared_ptr<bool> emCurso = std::make_shared<bool>(false);
   int QuadrosDeLeitura() const {
     int n = 0;
     for (const ecfemu::Frame& f : emu.Frames()) n += f.cmd == 26;
@@ -614,6 +629,77 @@ TEST_F(PontaAPonta, ClosingTheWindowDuringAnExchangeWaitsForIt) {
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(ECFCmd, nullptr) << "closing disconnects";
   EXPECT_TRUE(emu.Anomalies().empty());
+}
+
+// ---------------------------------------------------------------- answers that never end
+
+// A printer that keeps an answer going (empty blocks none of which is the
+// last, or zero bytes after the acknowledgement) is ended by "Cancelar"; the
+// exchange ends with its message, and "Desconectar", clicked meanwhile, acts
+// once it has ended.
+TEST_F(PontaAPonta, CancelarEndsAnAnswerThatNeverEndsAndDesconectarThenActs) {
+  struct Caso {
+    const char* nome;
+    Ponto onde;
+    Fault::Kind tipo;
+  } casos[] = {
+      {"blocos vazios sem fim", Ponto::BlockReply, Fault::Kind::EmptyBlocksForever},
+      {"zeros depois do ACK", Ponto::FrameReply, Fault::Kind::ZerosAfterAck},
+  };
+  d.okBoxesNeedScript = false;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Conecta();
+    ASSERT_TRUE(fm->Conectado) << d.Failures();
+    emu.Inject(c.onde, Fault::Make(c.tipo).For(26));
+    d.boxes.clear();
+    int vezes = 0;
+    d.When([&] { return fm->lbStCancel->Visible(); },
+           [&] {
+             ++vezes;
+             d.Click(*fm->btStop);
+             EXPECT_TRUE(fm->Conectado) << "Desconectar waits for the exchange";
+             d.Click(*fm->lbStCancel);
+           });
+    SaidaDeEmergencia(20);
+    PedeSerie();
+    *emCurso = true;
+    TResp r = fm->Troca().RetS();
+    *emCurso = false;
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(vezes, 1);
+    ASSERT_EQ(d.boxes.size(), 1u) << "the exchange ends with its message";
+    EXPECT_FALSE(d.boxes[0].text.empty());
+    EXPECT_FALSE(fm->lbStCancel->Visible());
+    EXPECT_FALSE(fm->Troca().LinkBusy());
+    d.Pump(300);
+    EXPECT_FALSE(fm->Conectado);
+    EXPECT_EQ(ECFCmd, nullptr);
+    emu.ClearFaults();
+  }
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(PontaAPonta, TheCloseBoxActsOnceCancelarEndedAnAnswerThatNeverEnds) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  emu.Inject(Ponto::FrameReply, Fault::Make(Fault::Kind::ZerosAfterAck).For(26));
+  d.okBoxesNeedScript = false;
+  d.When([&] { return fm->lbStCancel->Visible(); },
+         [&] {
+           d.CloseBox(*fm);
+           EXPECT_FALSE(Application->Terminated());
+           d.Click(*fm->lbStCancel);
+         });
+  SaidaDeEmergencia(20);
+  PedeSerie();
+  *emCurso = true;
+  EXPECT_FALSE(fm->Troca().RetS().Ok);
+  *emCurso = false;
+  EXPECT_EQ(d.boxes.size(), 1u);
+  d.Pump(300);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(ECFCmd, nullptr) << "closing disconnects";
 }
 
 // ---------------------------------------------------------------- question boxes

@@ -147,11 +147,22 @@ bool TExchange::xSendCmd() {
 
 // ---------------------------------------------------------------- receiving
 
-int TExchange::xRecebeBuffer(void* destination, int capacity) {
+// While answer blocks are read "Cancelar" stays offered: an answer that
+// never ends (empty blocks none of which is the last, a line that keeps
+// sending) is ended by the technician. The link returns between its waits,
+// so Cancela is seen on every pass.
+TExchange::Lendo::Lendo(TExchange& ex) : ex_(ex) { ex_.lendo_ = true; }
+TExchange::Lendo::~Lendo() {
+  ex_.lendo_ = false;
+  ex_.w_.ShowCancelLabel(false);
+}
+
+int TExchange::xRecebeBuffer(void* destination, int capacity, int* recebidos) {
   TExchangeLink* link = w_.ExchangeLink();
   Trace("RecebeBuffer");
   Cancela = false;
   if (!link) return kTrocaErro;
+  Lendo lendo(*this);
   auto* dest = static_cast<uint8_t*>(destination);
   int received = 0;
   bool tooLong = false;
@@ -197,6 +208,7 @@ int TExchange::xRecebeBuffer(void* destination, int capacity) {
           return kTrocaErro;
         }
         if (dest) dest[received] = 0;
+        if (recebidos) *recebidos = received;
         return kTrocaOk;
       case kRespError:
         Trace("RecebeBuffer ERR");
@@ -233,6 +245,7 @@ int TExchange::xRecebeArquivo(const char* nome) {
     return kTrocaErro;
   }
   Cancela = false;
+  Lendo lendo(*this);
   unsigned total = 0;
   ShowFile(1, 0, 0);
   while (!Cancela && link) {
@@ -349,7 +362,7 @@ int TExchange::RetBuf() {
   RetBufLen = 0;
   BufRet[0] = 0;
   if (!xStartCmd()) return kTrocaPortaFechada;
-  if (xSendCmd() && xRecebeBuffer(BufRet, ExchangeBufSize) == kTrocaOk) {
+  if (xSendCmd() && xRecebeBuffer(BufRet, ExchangeBufSize, &RetBufLen) == kTrocaOk) {
     xEndCmd();
     Trace("RetBuf Fim");
     return kTrocaOk;
@@ -427,7 +440,7 @@ void TExchange::ShowCmd(unsigned state) {
     picturesVisible_ = visible;
     w_.ShowCmdVisible(visible);
   }
-  w_.ShowCancelLabel(false);
+  w_.ShowCancelLabel(lendo_ && state != 0);
   w_.RepaintCmdPictures();
   w_.ExchangePump();
   if (rx == 3) vcl::Sleep(50);

@@ -127,7 +127,7 @@ public:
   static vcl::AnsiString RetLen(int bytes);
   void lbStCancelClick(vcl::TObject* Sender);
 
-  int RetBufLen = 0;  // bytes of the last answer kept in BufRet
+  int RetBufLen = 0;  // bytes of the last answer kept in BufRet (0 after a failure)
 
   // An exchange is under way (the window is pumping messages inside it).
   bool LinkBusy() const { return depth_ > 0; }
@@ -153,12 +153,25 @@ private:
   bool Enter(const char* quem);
   void Leave() { --depth_; }
   bool xSendCmd();
-  int xRecebeBuffer(void* destination, int capacity);
+  // recebidos, when given, takes the answer's length after a whole read.
+  int xRecebeBuffer(void* destination, int capacity, int* recebidos = nullptr);
   int xRecebeArquivo(const char* nome);
   bool xRecebeTexto(char* buf, int capacity);
   void Trace(const char* t) { w_.ExchangeTrace(t); }
 
+  // Marks the reading of answer blocks, when "Cancelar" is offered.
+  class Lendo {
+  public:
+    explicit Lendo(TExchange& ex);
+    ~Lendo();
+    Lendo(const Lendo&) = delete;
+    Lendo& operator=(const Lendo&) = delete;
+  private:
+    TExchange& ex_;
+  };
+
   TExchangeWindow& w_;
   int depth_ = 0;
+  bool lendo_ = false;
   bool picturesVisible_ = false;
 };

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+
+#include "devlink/helpers.h"
 
 #include "mainwin/testutil.h"
 
@@ -139,7 +145,7 @@ TEST_F(Troca, BusyTwiceThenAcknowledgedSendsThreeTimesWithCancelShown) {
   link.envios = {1, 1, 0};
   EXPECT_EQ(ex.ExecCmd(), 0);
   EXPECT_EQ(link.chamadasEnvio, 3);
-  EXPECT_EQ(j.vezesCancelarVisivel, 2);
+  EXPECT_EQ(j.vezesCancelarVisivel, 3) << "each busy wait, then the reading of the answer";
   EXPECT_FALSE(j.cancelarVisivel);
   EXPECT_EQ(link.aberturas, 1);
   EXPECT_EQ(link.fechamentos, 1);
@@ -350,6 +356,96 @@ TEST_F(Troca, FileCmdKeepsWhatArrivedBeforeAFailure) {
   link.blocos = {{0, "um"}, {-2, ""}};
   EXPECT_EQ(ex.FileCmd("y.bin"), 2);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin"), "um");
+}
+
+// "Cancelar" is offered while the answer's blocks are read and ends an
+// answer that never ends: one box with the link's reason, the port closed,
+// and a file keeps what arrived before.
+TEST_F(Troca, CancelarEndsAnAnswerThatNeverEnds) {
+  using Bloco = LinkRoteiro::Bloco;
+  auto sem = [](Bloco b, std::deque<Bloco> antes = {}) {
+    for (int i = 0; i < 500; ++i) antes.push_back(b);
+    return antes;
+  };
+  struct Caso {
+    const char* nome;
+    std::deque<Bloco> blocos;
+    bool arquivo;
+  } casos[] = {
+      {"blocos incompletos", sem({-7, ""}), false},
+      {"blocos vazios", sem({0, ""}), false},
+      {"ocupado", sem({-4, ""}), false},
+      {"arquivo em partes", sem({-7, ""}, {{0, "parte"}}), true},
+      {"arquivo de blocos vazios", sem({0, ""}, {{0, "parte"}}), true},
+  };
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    LinkRoteiro l;
+    l.blocos = c.blocos;
+    l.erro = "motivo do ECF";
+    j.link = &l;
+    j.simples.clear();
+    j.caixas.clear();
+    int vistoLendo = 0;
+    j.aoBombear = [&] {
+      if (j.cancelarVisivel && l.chamadasResp >= 3 && !ex.Cancela) {
+        ++vistoLendo;
+        ex.lbStCancelClick(nullptr);
+      }
+    };
+    int r = c.arquivo ? ex.FileCmd("parte.bin") : ex.ExecCmd();
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(vistoLendo, 1);
+    EXPECT_GT(l.blocos.size(), 400u) << "ended at the click, not by the answer";
+    ASSERT_EQ(j.simples.size(), 1u);
+    EXPECT_EQ(j.simples[0], "motivo do ECF");
+    EXPECT_TRUE(j.caixas.empty()) << "one box";
+    EXPECT_FALSE(j.cancelarVisivel);
+    EXPECT_EQ(l.fechamentos, 1);
+    EXPECT_FALSE(ex.LinkBusy());
+    EXPECT_TRUE(j.Tracou(c.arquivo ? "RecebeArquivo Cancel" : "RecebeBuffer Cancel"));
+    if (c.arquivo) EXPECT_EQ(mainwin_test::LeArquivo("arquivos/parte.bin"), "parte");
+  }
+}
+
+// A file that cannot be written or a folder that cannot be made: the
+// program's box titled "Erro", once, and the port closed.
+TEST_F(Troca, FileCmdWriteAndFolderErrors) {
+  // A received file whose writes fail (its name leads to a full device).
+  ASSERT_TRUE(EnsureDir("./arquivos"));
+  ASSERT_EQ(::symlink("/dev/full", "arquivos/cheio.bin"), 0);
+  link.Resposta({"abc", "def"});
+  EXPECT_EQ(ex.FileCmd("cheio.bin"), 6);
+  ASSERT_EQ(j.caixas.size(), 1u);
+  EXPECT_EQ(j.caixas[0], (std::pair<std::string, std::string>{"Erro", "Erro ao escrever arquivo!"}));
+  EXPECT_TRUE(j.simples.empty());
+  EXPECT_EQ(link.fechamentos, 1);
+
+  // A folder that cannot be made (a file holds its name).
+  std::filesystem::remove_all("arquivos");
+  { std::ofstream("arquivos") << "x"; }
+  j.caixas.clear();
+  link.Resposta({"abc"});
+  EXPECT_EQ(ex.FileCmd("novo.bin"), 5);
+  ASSERT_EQ(j.caixas.size(), 1u);
+  EXPECT_EQ(j.caixas[0], (std::pair<std::string, std::string>{"Erro", "Erro ao criar diretório!"}));
+  EXPECT_TRUE(j.simples.empty());
+  EXPECT_EQ(link.fechamentos, 2);
+  EXPECT_FALSE(ex.LinkBusy());
+}
+
+// RetBuf keeps the answer's length: binary answers hold zero bytes.
+TEST_F(Troca, RetBufLenIsTheLengthOfTheAnswer) {
+  link.Resposta({std::string("\x05\0\x07", 3), std::string("ab\0", 3)});
+  EXPECT_EQ(ex.RetBuf(), 0);
+  EXPECT_EQ(ex.RetBufLen, 6);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(BufRet), 6), std::string("\x05\0\x07" "ab\0", 6));
+  link.blocos = {{0, "abc"}, {-3, ""}};
+  EXPECT_EQ(ex.RetBuf(), 4);
+  EXPECT_EQ(ex.RetBufLen, 0) << "nothing kept after a failure";
+  link.Resposta({});
+  EXPECT_EQ(ex.RetBuf(), 0);
+  EXPECT_EQ(ex.RetBufLen, 0);
 }
 
 TEST_F(Troca, FileNamesCarryNoFolder) {
