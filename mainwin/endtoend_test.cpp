@@ -431,6 +431,33 @@ TEST_F(PontaAPonta, ExchangeFailuresAreShownOnceAndAreNotValues) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// A refusal or an answer error whose class and code the catalogue has no
+// text for shows a box that names them, never an empty one.
+TEST_F(PontaAPonta, AnErrorWithoutCatalogueTextNamesItsClassAndCode) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  d.okBoxesNeedScript = false;
+  struct Caso {
+    Ponto onde;
+    Fault falha;
+    const char* texto;
+  } casos[] = {
+      {Ponto::FrameReply, Fault::Nak({0, 5}), "<< Erro >>\r\n\r\nCat: 0\r\nRet: 5"},
+      {Ponto::FrameReply, Fault::Nak({255, 3}), "<< Erro >>\r\n\r\nCat: 255\r\nRet: 3"},
+      {Ponto::BlockReply, Fault::HeaderError({255, 3}), "<< Erro >>\r\n\r\nCat: 255\r\nRet: 3"},
+  };
+  for (auto& c : casos) {
+    emu.ClearFaults();
+    emu.Inject(c.onde, c.falha);
+    d.boxes.clear();
+    PedeSerie();
+    EXPECT_NE(fm->Troca().ExecCmd(), 0) << c.texto;
+    ASSERT_EQ(d.boxes.size(), 1u) << c.texto;
+    EXPECT_EQ(d.boxes[0].text, c.texto);
+  }
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 // A port another program holds: the program's box titled "Erro" with the
 // error number, and nothing sent.
 TEST_F(PontaAPonta, APortThatDoesNotOpenIsShownInTheProgramsBox) {
