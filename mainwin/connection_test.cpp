@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "devlink/trace.h"
@@ -394,6 +395,7 @@ TEST_F(Conexao, ASecondConnectionReplacesEveryList) {
 TEST_F(Conexao, ConnectingResetsTheOnlinePageAndSwitchesTheOtherPages) {
   ASSERT_NE(fmGravaUsr, nullptr);
   fmGravaUsr->edGravaUsrIE->SetText("velho");
+  std::memset(&fmGravaUsr->Usuario, 'X', sizeof fmGravaUsr->Usuario);
   mainwin_test::Ctl<vcl::TEdit>("edROOnlineSt")->SetText("velho");
   mainwin_test::Ctl<vcl::TCheckBox>("ckOnlineUsrPsw")->SetChecked(true);
   mainwin_test::Ctl<vcl::TRadioButton>("rbOptCOMtxt")->SetChecked(true);
@@ -401,6 +403,8 @@ TEST_F(Conexao, ConnectingResetsTheOnlinePageAndSwitchesTheOtherPages) {
   Conecta();
   ASSERT_TRUE(fm->Conectado);
   EXPECT_EQ(fmGravaUsr->edGravaUsrIE->Text(), "") << "the taxpayer record starts over";
+  const _stUsr zero{};
+  EXPECT_EQ(std::memcmp(&fmGravaUsr->Usuario, &zero, sizeof zero), 0) << "and its record is zero bytes";
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROOnlineSt")->Text(), "");
   EXPECT_FALSE(mainwin_test::Ctl<vcl::TCheckBox>("ckOnlineUsrPsw")->Checked());
   EXPECT_FALSE(mainwin_test::Ctl<vcl::TBitBtn>("btOnlineUsr")->Enabled());

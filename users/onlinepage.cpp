@@ -43,7 +43,10 @@ void TOnline::Conectou() {
     c->SetEnabled(false);
   for (TEdit* e : {edROOnlineUsr, edROOnlineSt, edROOnlineDH}) e->SetText("");
   ckOnlineUsrPsw->SetChecked(false);
-  if (fmGravaUsr) fmGravaUsr->Limpa();
+  if (fmGravaUsr) {
+    fmGravaUsr->Limpa();
+    fmGravaUsr->ZeraUsuario();
+  }
 }
 
 void TOnline::IdentidadeMudou() { edROOnlineECF->SetText(ECFConfig.NSMF); }
