@@ -10,11 +10,13 @@
 #include "devlink/trace.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/startup.h"
+#include "mainwin/layoutcheck.h"
 #include "mainwin/testutil.h"
 #include "vcl/testing.h"
 
 using namespace vcl;
 using vcl::testing::Driver;
+using mainwin_test::ExpectArrumado;
 
 namespace {
 
@@ -386,45 +388,6 @@ TEST_F(Estacao, DuringAnExchangeClicksAreRefusedAndClosingWaits) {
   d.Pump(200);
   EXPECT_TRUE(Application->Terminated());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
-}
-
-// What a person notices first in a window: a caption cut by its box, a
-// control reaching out of its box, or two controls lying on each other.
-// Only what is shown counts; `juntos` lists the pairs meant to lie on each
-// other (a picture over its base, a caption on its lamp).
-void ExpectArrumado(TWinControl& pai, const std::set<std::pair<AnsiString, AnsiString>>& juntos,
-                    const AnsiString& onde = "") {
-  const AnsiString aqui = onde + "/" + pai.Name();
-  auto* form = dynamic_cast<TForm*>(&pai);
-  const int cw = form ? form->ClientWidth() : pai.Width();
-  const int ch = form ? form->ClientHeight() : pai.Height();
-  std::vector<TControl*> vistos;
-  for (int i = 0; i < pai.ControlCount(); ++i)
-    if (pai.Controls(i)->Visible()) vistos.push_back(pai.Controls(i));
-  for (size_t i = 0; i < vistos.size(); ++i) {
-    TControl* c = vistos[i];
-    const AnsiString nome = aqui + "/" + c->Name();
-    EXPECT_GE(c->Left(), 0) << nome;
-    EXPECT_GE(c->Top(), 0) << nome;
-    EXPECT_LE(c->Left() + c->Width(), cw) << nome << " reaches out of " << aqui;
-    EXPECT_LE(c->Top() + c->Height(), ch) << nome << " reaches out of " << aqui;
-    for (size_t j = i + 1; j < vistos.size(); ++j) {
-      if (juntos.count({c->Name(), vistos[j]->Name()}) || juntos.count({vistos[j]->Name(), c->Name()}))
-        continue;
-      const TRect a = c->BoundsRect(), b = vistos[j]->BoundsRect();
-      const bool longe = a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top;
-      EXPECT_TRUE(longe) << nome << " overlaps " << vistos[j]->Name();
-    }
-    if (auto* lb = dynamic_cast<TLabel*>(c)) {
-      // the size the text needs, measured by a label that sizes itself
-      auto medida = std::make_unique<TLabel>(nullptr, &pai);
-      medida->Font()->Assign(*lb->Font());
-      medida->SetCaption(lb->Caption());
-      EXPECT_LE(medida->Width(), lb->Width()) << nome << " is cut: \"" << lb->Caption() << "\"";
-      EXPECT_LE(medida->Height(), lb->Height()) << nome << " is cut: \"" << lb->Caption() << "\"";
-    }
-    if (auto* w = dynamic_cast<TWinControl*>(c)) ExpectArrumado(*w, juntos, aqui);
-  }
 }
 
 // The frame of the main menu, disconnected and connected: the banner shows

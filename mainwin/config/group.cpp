@@ -35,8 +35,30 @@ TBotoesGrupo TGrupoModulo::CriaEstruturaGrupo(TGroupBox* pagina, const char* suf
   return b;
 }
 
-TEdit* TGrupoModulo::CriaLido(TGroupBox* pagina, const AnsiString& nome, int x, int y, int w) {
-  TEdit* e = Cria<TEdit>(pagina, nome.c_str(), x, y, w, 19);
+void TGrupoModulo::CriaCabecalhos(TGroupBox* pagina, const char* sufixo, int x0, int passo, int xAtual,
+                                  int xAlterar, std::initializer_list<TCabecalhoColuna> colunas) {
+  AnsiString s = sufixo;
+  for (int metade = 0; metade < 2; ++metade) {
+    int x = x0 + metade * passo;
+    AnsiString fim = metade ? "2" : "";
+    auto Titulo = [&](const char* nome, int xt) {
+      AnsiString n = "lbConfig" + s + nome;
+      auto* lb = metade ? nullptr : dynamic_cast<TLabel*>(Dono()->FindComponent(n));
+      if (lb)
+        lb->SetBounds(x + xt, kTopoCabecalho, 60, 14);
+      else
+        Cria<TLabel>(pagina, (n + fim).c_str(), x + xt, kTopoCabecalho, 60, 14, nome);
+    };
+    Titulo("Atual", xAtual);
+    Titulo("Alterar", xAlterar);
+    for (const TCabecalhoColuna& c : colunas)
+      Cria<TLabel>(pagina, (AnsiString(c.Lido ? "lbROConfig" : "lbConfig") + s + c.Nome + fim).c_str(), x + c.X,
+                   kTopoColunas, c.Largura, 14, c.Texto);
+  }
+}
+
+TEdit* TGrupoModulo::CriaLido(TGroupBox* pagina, const AnsiString& nome, int x, int y, int w, int h) {
+  TEdit* e = Cria<TEdit>(pagina, nome.c_str(), x, y, w, h);
   e->SetReadOnly(true);
   e->SetColor(kSomenteLeitura);
   e->SetDragMode(TDragMode::dmAutomatic);
@@ -45,8 +67,8 @@ TEdit* TGrupoModulo::CriaLido(TGroupBox* pagina, const AnsiString& nome, int x, 
   return e;
 }
 
-TEdit* TGrupoModulo::CriaEditavel(TGroupBox* pagina, const AnsiString& nome, int x, int y, int w) {
-  TEdit* e = Cria<TEdit>(pagina, nome.c_str(), x, y, w, 19);
+TEdit* TGrupoModulo::CriaEditavel(TGroupBox* pagina, const AnsiString& nome, int x, int y, int w, int h) {
+  TEdit* e = Cria<TEdit>(pagina, nome.c_str(), x, y, w, h);
   e->OnChange = Bind(&host_, &TStationHost::SetHint);
   e->OnDragOver = Bind(&fluxo_, &TFluxoConfig::ParaDragOver);
   e->OnDragDrop = Bind(&fluxo_, &TFluxoConfig::ParaDragDrop);

@@ -24,6 +24,19 @@ struct TParCampos {
 // A text parameter may not carry the separator "|" or a zero byte.
 bool TemSeparador(const vcl::AnsiString& texto);
 
+// The heading of one column of a register page.
+struct TCabecalhoColuna {
+  const char* Nome;   // the label's name ends with it ("Nome", "CCD", "Excluir")
+  const char* Texto;
+  bool Lido;          // over a printer's column: named with "RO", as its controls
+  int X, Largura;     // from the left of the page's half
+};
+
+// Register pages lay their rows out below two lines of headings.
+constexpr int kTopoCabecalho = 44;
+constexpr int kTopoColunas = 60;
+constexpr int kTopoLinhas = 76;
+
 class TGrupoModulo : public TPageModule {
 public:
   TGrupoModulo(TStationHost& host, TFluxoConfig& fluxo) : TPageModule(host), fluxo_(fluxo) {}
@@ -42,6 +55,13 @@ protected:
   // The group title, the column headings and the six buttons of a group page;
   // names follow the group's suffix (btConfigMoedaread, btConfigMoedaOk...).
   TBotoesGrupo CriaEstruturaGrupo(vcl::TGroupBox* pagina, const char* sufixo, const vcl::AnsiString& titulo);
+  // The headings of a register page laid out in two halves (the second
+  // `passo` pixels right of the first, at x0): over each half "Atual" above
+  // the printer's columns and "Alterar" above the editable ones, and under
+  // them the heading of each column. The second half's labels are named with
+  // "2" at the end.
+  void CriaCabecalhos(vcl::TGroupBox* pagina, const char* sufixo, int x0, int passo, int xAtual,
+                      int xAlterar, std::initializer_list<TCabecalhoColuna> colunas);
   // A labelled pair edRO<nome> / ed<nome> on the row at `top`.
   TParCampos CriaParCampos(vcl::TGroupBox* pagina, const char* nome, const vcl::AnsiString& rotulo,
                            int maxLength, bool maiusculas, int top);
@@ -63,8 +83,9 @@ protected:
   void CriaRemocao(vcl::TGroupBox* pagina, const vcl::AnsiString& sufixo, int i, int xCk, int xIm, int y,
                    vcl::TCheckBox*& ck, vcl::TImage*& im);
   // The read-only and editable edits of a table row, wired for drag-and-drop copy.
-  vcl::TEdit* CriaLido(vcl::TGroupBox* pagina, const vcl::AnsiString& nome, int x, int y, int w);
-  vcl::TEdit* CriaEditavel(vcl::TGroupBox* pagina, const vcl::AnsiString& nome, int x, int y, int w);
+  vcl::TEdit* CriaLido(vcl::TGroupBox* pagina, const vcl::AnsiString& nome, int x, int y, int w, int h = 19);
+  vcl::TEdit* CriaEditavel(vcl::TGroupBox* pagina, const vcl::AnsiString& nome, int x, int y, int w,
+                           int h = 19);
 
   // One 26/0 read (whole answer or field 0): false when it failed.
   bool LeItem(int grupo, int item, bool textoTodo, vcl::AnsiString& texto);

@@ -1,5 +1,7 @@
 #include "mainwin/config/marked.h"
 
+#include <algorithm>
+
 #include "mainwin/config/table.h"
 
 using namespace vcl;
@@ -17,14 +19,15 @@ void TGrupoMarcado::CriaLinhas(TGroupBox* p, const TGeometriaMarcada& g) {
   auto Nome = [this](const char* prefixo, int i) { return std::string(prefixo) + sufixo_ + Two(i); };
   for (int i = 1; i <= total_; ++i) {
     int col = (i - 1) / g.PorColuna, lin = (i - 1) % g.PorColuna;
-    int x = 14 + col * 352, y = 70 + lin * g.Passo;
+    int x = kEsquerda + col * kPassoMetade, y = kTopoLinhas + lin * g.Passo;
+    int h = std::min(19, g.Passo - 1);  // a gap between rows
     Cria<TLabel>(p, (std::string("lbConfig") + sufixo_ + "N" + Two(i)).c_str(), x, y + 2, 22, 14,
                  IntToStr(i) + ":");
     TLinhaMPag& l = Tab[i];
-    l.RO = CriaLido(p, Nome("edROConfig", i), x + 22, y, g.LarguraNome);
+    l.RO = CriaLido(p, Nome("edROConfig", i), x + kXNome, y, g.LarguraNome, h);
     l.RO->SetTag(i);
     l.LbRO = Cria<TLabel>(p, Nome("lbROConfig", i).c_str(), x + g.XMarcaRO, y + 2, g.LarguraMarca, 14, "");
-    l.Ed = Cria<TEdit>(p, Nome("edConfig", i).c_str(), x + 170, y, g.LarguraNome, 19);
+    l.Ed = Cria<TEdit>(p, Nome("edConfig", i).c_str(), x + kXNomeEditavel, y, g.LarguraNome, h);
     l.Ed->SetTag(i);
     l.Ed->SetMaxLength(15);
     l.Ed->OnDragOver = Bind(&fluxo_, &TFluxoConfig::ParaDragOver);

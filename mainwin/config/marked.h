@@ -36,6 +36,9 @@ struct TTextosMarcada {
 class TGrupoMarcado : public TGrupoModulo {
 public:
   TLinhaMPag Tab[31];  // rows 1..Total
+  // Two halves: where they start, and the names' columns from a half's left.
+  static constexpr int kEsquerda = 14, kPassoMetade = 352;
+  static constexpr int kXNome = 22, kXNomeEditavel = 170;
 
 protected:
   TGrupoMarcado(TStationHost& host, TFluxoConfig& fluxo, const char* sufixo, int total, int fixas,

@@ -19,9 +19,11 @@ TConfigTotNF::TConfigTotNF(TStationHost& host, TFluxoConfig& fluxo)
     : TGrupoMarcado(host, fluxo, "TotNF", 30, 2, "Entrada", "Saída") {
   TGroupBox* pagina = Pagina(415);
   TBotoesGrupo b = CriaEstruturaGrupo(pagina, "TotNF", kTituloTotNF);
-  static_cast<TControl*>(Dono()->FindComponent("lbConfigTotNFAtual"))->SetBounds(50, 52, 90, 14);
-  static_cast<TControl*>(Dono()->FindComponent("lbConfigTotNFAlterar"))->SetBounds(200, 52, 90, 14);
-  CriaLinhas(pagina, {15, 20, 100, 126, 40, 274, 316});
+  CriaCabecalhos(pagina, "TotNF", kEsquerda, kPassoMetade, kXNome, kXNomeEditavel,
+                 {{"Nome", "Nome", true, kXNome, 60}, {"ES", "E/S", true, 126, 30},
+                  {"Nome", "Nome", false, kXNomeEditavel, 60}, {"ES", "E/S", false, 274, 30},
+                  {"Excluir", "Excluir", false, 310, 40}});
+  CriaLinhas(pagina, {15, 19, 100, 126, 40, 274, 316});
   // Positions 1 and 2 are fixed.
   Tab[1].Ed->SetText("Fundo de Troco");
   Tab[2].Ed->SetText("Sangria");

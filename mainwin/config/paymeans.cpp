@@ -17,8 +17,10 @@ TConfigMPag::TConfigMPag(TStationHost& host, TFluxoConfig& fluxo)
     : TGrupoMarcado(host, fluxo, "MPag", 20, 1, "Não", "Sim") {
   TGroupBox* pagina = Pagina(414);
   TBotoesGrupo b = CriaEstruturaGrupo(pagina, "MPag", "Meios de Pagamento");
-  static_cast<TControl*>(Dono()->FindComponent("lbConfigMPagAtual"))->SetBounds(50, 52, 90, 14);
-  static_cast<TControl*>(Dono()->FindComponent("lbConfigMPagAlterar"))->SetBounds(200, 52, 90, 14);
+  CriaCabecalhos(pagina, "MPag", kEsquerda, kPassoMetade, kXNome, kXNomeEditavel,
+                 {{"Nome", "Nome", true, kXNome, 60}, {"CCD", "CCD", true, 136, 30},
+                  {"Nome", "Nome", false, kXNomeEditavel, 60}, {"CCD", "CCD", false, 284, 30},
+                  {"Excluir", "Excluir", false, 314, 38}});
   CriaLinhas(pagina, {10, 28, 110, 136, 28, 284, 314});
   // Position 1 is fixed.
   Tab[1].Ed->SetText("Dinheiro");

@@ -11,8 +11,9 @@ const char* const kTituloRG = "Relatórios Gerenciais";
 TConfigRG::TConfigRG(TStationHost& host, TFluxoConfig& fluxo) : TGrupoTabela(host, fluxo, "RG", 2) {
   TGroupBox* pagina = Pagina(417);
   TBotoesGrupo b = CriaEstruturaGrupo(pagina, "RG", kTituloRG);
-  static_cast<TControl*>(Dono()->FindComponent("lbConfigRGAtual"))->SetBounds(50, 52, 90, 14);
-  static_cast<TControl*>(Dono()->FindComponent("lbConfigRGAlterar"))->SetBounds(165, 52, 90, 14);
+  CriaCabecalhos(pagina, "RG", kEsquerda, kPassoMetade, kXLido, 145,
+                 {{"Nome", "Nome", true, kXLido, 60}, {"Nome", "Nome", false, 145, 60},
+                  {"Excluir", "Excluir", false, 254, 44}});
   CriaLinhas(pagina, {110, 145, 110, 262}, 15, false);
   // Position 1 is fixed: its name cannot be typed, its mark does nothing.
   Tab[1].Ed->SetText("Parâmetros Prog");

@@ -18,11 +18,11 @@ void TGrupoTabela::CriaLinhas(TGroupBox* pagina, const TGeometria& g, int maxLen
   AnsiString s = sufixo_;
   for (int i = 1; i <= kLinhas; ++i) {
     int col = (i - 1) / 15, lin = (i - 1) % 15;
-    int x = 20 + col * 350, y = 70 + lin * 20;
+    int x = kEsquerda + col * kPassoMetade, y = kTopoLinhas + lin * kPassoLinha;
     Cria<TLabel>(pagina, ("lbConfig" + s + Two(i)).c_str(), x, y + 2, 24, 14, IntToStr(i) + ":");
     TLinhaTabela& l = Tab[i];
-    l.RO = CriaLido(pagina, "edROConfig" + s + Two(i), x + 26, y, g.LarguraRO);
-    l.Ed = CriaEditavel(pagina, "edConfig" + s + Two(i), x + g.XEd, y, g.LarguraEd);
+    l.RO = CriaLido(pagina, "edROConfig" + s + Two(i), x + kXLido, y, g.LarguraRO, kPassoLinha - 1);
+    l.Ed = CriaEditavel(pagina, "edConfig" + s + Two(i), x + g.XEd, y, g.LarguraEd, kPassoLinha - 1);
     if (maiusculas) l.Ed->SetCharCase(TEditCharCase::ecUpperCase);
     l.Ed->SetMaxLength(maxLength);
     CriaRemocao(pagina, s + Two(i), i, x + g.XCk, x + g.XCk + 4, y, l.Ck, l.Im);

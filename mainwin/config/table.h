@@ -20,6 +20,9 @@ bool PosicaoTabela(const vcl::AnsiString& indice, int total, const char* log, in
 class TGrupoTabela : public TGrupoModulo {
 public:
   static constexpr int kLinhas = 30;
+  // Two halves of 15 rows: where they start, and a row's height with its gap.
+  static constexpr int kEsquerda = 20, kPassoMetade = 350, kPassoLinha = 19;
+  static constexpr int kXLido = 26;  // the printer's column, from the half's left
   TLinhaTabela Tab[kLinhas + 1];  // rows 1-30
 
 protected:

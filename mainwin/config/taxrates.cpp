@@ -64,13 +64,9 @@ long long NumeroDosDigitos(const AnsiString& s) {
 TConfigAliq::TConfigAliq(TStationHost& host, TFluxoConfig& fluxo) : TGrupoTabela(host, fluxo, "Aliq", 1) {
   TGroupBox* pagina = Pagina(412);
   TBotoesGrupo b = CriaEstruturaGrupo(pagina, "Aliq", kTituloAliq);
-  // Column headings over each half of the rows.
-  static_cast<TControl*>(Dono()->FindComponent("lbConfigAliqAtual"))->SetBounds(50, 52, 90, 14);
-  static_cast<TControl*>(Dono()->FindComponent("lbConfigAliqAlterar"))->SetBounds(150, 52, 90, 14);
-  Cria<TLabel>(pagina, "lbConfigAliqExcluir", 232, 52, 50, 14, "Excluir");
-  Cria<TLabel>(pagina, "lbConfigAliqAtual2", 400, 52, 90, 14, "Atual");
-  Cria<TLabel>(pagina, "lbConfigAliqAlterar2", 500, 52, 90, 14, "Alterar");
-  Cria<TLabel>(pagina, "lbConfigAliqExcluir2", 582, 52, 50, 14, "Excluir");
+  CriaCabecalhos(pagina, "Aliq", kEsquerda, kPassoMetade, kXLido, 130,
+                 {{"Nome", "Nome", true, kXLido, 60}, {"Nome", "Nome", false, 130, 60},
+                  {"Excluir", "Excluir", false, 212, 44}});
   CriaLinhas(pagina, {90, 130, 90, 226}, 7, true);
   LigaGrupo(b, "Aliq", kTituloAliq, pagina,
             {Op(&TConfigAliq::ConfigAliqRead), Op(&TConfigAliq::ConfigAliqCopy),
