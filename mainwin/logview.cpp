@@ -7,17 +7,10 @@ void TVistaLog::AddLine(const AnsiString& line, int cls, bool colour) {
   re_->SetSelLength(0);
   if (re_->GetTextLen() > 0) re_->SetSelText("\r\n");
   TTextAttributes* a = re_->SelAttributes();
-  if (colour) {
-    TLogRgb c = LogClassColor(cls);
-    a->SetColor(RGB(c.r, c.g, c.b));
-    a->SetStyle(fsBold);
-    re_->SetSelText(line.substr(0, kLogBoldChars));
-    a->SetStyle(0);
-    if (line.size() > size_t(kLogBoldChars)) re_->SetSelText(line.substr(kLogBoldChars));
-  } else {
-    a->SetColor(clBlack);
-    a->SetStyle(0);
-    re_->SetSelText(line);
+  for (const TLogRun& r : LogLineRuns(line, cls, colour)) {
+    a->SetColor(RGB(r.colour.r, r.colour.g, r.colour.b));
+    a->SetStyle(r.bold ? TFontStyles(fsBold) : TFontStyles(0));
+    re_->SetSelText(r.text);
   }
   re_->ScrollToCaret();
 }

@@ -451,6 +451,37 @@ TEST_F(Estacao, PortPicturesAreDrawnAndDistinct) {
   EXPECT_EQ(vistos.size(), 3u);
 }
 
+// The log views show a line as the link's rule says: with colour on, its
+// start bold in its class colour and the rest plain in it; with colour off,
+// plain black.
+TEST_F(Estacao, LogViewsDrawTheLinePiecesOfTheLinksRule) {
+  Inicia();
+  TRichEdit* re = fm->reAsc;
+  const AnsiString linha = AnsiString(30, 'a') + AnsiString(10, 'b');
+  auto Olha = [re](int pos) {
+    re->SetSelStart(pos);
+    re->SetSelLength(1);
+    return std::make_pair(re->SelAttributes()->Color(), re->SelAttributes()->Style());
+  };
+  for (bool cor : {true, false}) {
+    SCOPED_TRACE(cor);
+    re->Clear();
+    fm->VistaAsc()->AddLine(linha, LogRx, cor);
+    EXPECT_EQ(re->Text(), linha);
+    std::vector<TLogRun> pecas = LogLineRuns(linha, LogRx, cor);
+    ASSERT_FALSE(pecas.empty());
+    EXPECT_EQ(pecas.front().bold, cor);
+    int pos = 0;
+    for (const TLogRun& p : pecas) {
+      auto [c, estilo] = Olha(pos);
+      EXPECT_EQ(c, TColor(RGB(p.colour.r, p.colour.g, p.colour.b))) << pos;
+      EXPECT_EQ(estilo, p.bold ? TFontStyles(fsBold) : TFontStyles(0)) << pos;
+      pos += int(p.text.size());
+    }
+    EXPECT_EQ(pos, int(linha.size()));
+  }
+}
+
 // Before the program's box exists the platform's box answers; afterwards the
 // program's own box does, with the same flags and results.
 TEST_F(Estacao, MostraMsgEstacaoUsesTheProgramsBoxOnceItExists) {

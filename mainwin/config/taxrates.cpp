@@ -1,7 +1,7 @@
 // Configuration group: the 30 tax-rate positions.
 #include "mainwin/config/taxrates.h"
 
-#include "devlink/helpers.h"
+#include "devlink/textcheck.h"
 
 using namespace vcl;
 
