@@ -10,13 +10,13 @@
 #include "devlink/trace.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/startup.h"
-#include "mainwin/layoutcheck.h"
+#include "testing/layoutcheck.h"
 #include "mainwin/testutil.h"
 #include "vcl/testing.h"
 
 using namespace vcl;
 using vcl::testing::Driver;
-using mainwin_test::ExpectArrumado;
+using layoutcheck::ExpectTidyLayout;
 
 namespace {
 
@@ -409,7 +409,7 @@ TEST_F(Estacao, MainMenuFrameIsTidyInBothStates) {
       antes.push_back(c->Visible());
       c->SetVisible(false);
     }
-    ExpectArrumado(*fm, juntos);
+    ExpectTidyLayout(*fm, juntos);
     fm->gbHlog->SetVisible(antes[0]);
     fm->pcLog->SetVisible(antes[1]);
     fm->pnFlog->SetVisible(antes[2]);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "reftables/tabelas.h"
+#include "testing/layoutcheck.h"
 #include "vcl/testing.h"
 
 using namespace vcl;
@@ -29,36 +30,7 @@ protected:
   TfmTabelas* fm = nullptr;
 };
 
-// What a person would notice first: a label whose text does not fit its box,
-// a control reaching out of its parent, two controls lying on each other.
-void ExpectTidyLayout(TWinControl& parent) {
-  auto* form = dynamic_cast<TForm*>(&parent);
-  const int cw = form ? form->ClientWidth() : parent.Width();
-  const int ch = form ? form->ClientHeight() : parent.Height();
-  std::vector<TControl*> shown;
-  for (int i = 0; i < parent.ControlCount(); ++i)
-    if (parent.Controls(i)->Visible()) shown.push_back(parent.Controls(i));
-  for (size_t i = 0; i < shown.size(); ++i) {
-    TControl* c = shown[i];
-    EXPECT_GE(c->Left(), 0) << c->Name();
-    EXPECT_GE(c->Top(), 0) << c->Name();
-    EXPECT_LE(c->Left() + c->Width(), cw) << c->Name() << " reaches out of " << parent.Name();
-    EXPECT_LE(c->Top() + c->Height(), ch) << c->Name() << " reaches out of " << parent.Name();
-    for (size_t j = i + 1; j < shown.size(); ++j) {
-      const TRect a = c->BoundsRect(), b = shown[j]->BoundsRect();
-      EXPECT_TRUE(a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top)
-          << c->Name() << " overlaps " << shown[j]->Name();
-    }
-    if (auto* lb = dynamic_cast<TLabel*>(c)) {
-      auto probe = std::make_unique<TLabel>(nullptr, &parent);  // sizes itself to the text
-      probe->Font()->Assign(*lb->Font());
-      probe->SetCaption(lb->Caption());
-      EXPECT_LE(probe->Width(), lb->Width()) << c->Name() << " is cut: " << lb->Caption();
-      EXPECT_LE(probe->Height(), lb->Height()) << c->Name() << " is cut: " << lb->Caption();
-    }
-    if (auto* w = dynamic_cast<TWinControl*>(c)) ExpectTidyLayout(*w);
-  }
-}
+using layoutcheck::ExpectTidyLayout;
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // totalizers, managerial reports) share, against the emulated printer.
 #include "mainwin/moduletest.h"
 #include "mainwin/emu_fixture.h"
-#include "mainwin/layoutcheck.h"
+#include "testing/layoutcheck.h"
 
 using namespace vcl;
 
@@ -110,7 +110,7 @@ TEST_F(PaginasDeRegistro, HeadingsStandOverTheirColumnsAndTheRowsClearTheButtons
     AbreGrupo(("btConfigNav" + g).c_str());
     auto* pagina = mainwin_test::Ctl<TGroupBox>(("gbConfig" + g).c_str());
     ASSERT_NE(pagina, nullptr);
-    mainwin_test::ExpectArrumado(*pagina, {});
+    layoutcheck::ExpectTidyLayout(*pagina);
 
     for (const Coluna& k : c.colunas) {
       auto* h = mainwin_test::Ctl<TLabel>(k.cabecalho);

@@ -1,0 +1,56 @@
+// Test helper of the window tests: what a person notices first in a window.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "vcl/forms.h"
+#include "vcl/stdctrls.h"
+
+namespace layoutcheck {
+
+using Pairs = std::set<std::pair<vcl::AnsiString, vcl::AnsiString>>;
+
+// A label whose text does not fit its box, a control reaching out of its
+// parent, or two controls lying on each other. Only what is shown counts;
+// `together` lists the pairs meant to lie on each other (a picture over its
+// base, a caption on its lamp).
+inline void ExpectTidyLayout(vcl::TWinControl& parent, const Pairs& together = {},
+                             const vcl::AnsiString& where = "") {
+  const vcl::AnsiString here = where + "/" + parent.Name();
+  auto* form = dynamic_cast<vcl::TForm*>(&parent);
+  const int cw = form ? form->ClientWidth() : parent.Width();
+  const int ch = form ? form->ClientHeight() : parent.Height();
+  std::vector<vcl::TControl*> shown;
+  for (int i = 0; i < parent.ControlCount(); ++i)
+    if (parent.Controls(i)->Visible()) shown.push_back(parent.Controls(i));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    vcl::TControl* c = shown[i];
+    const vcl::AnsiString name = here + "/" + (c->Name().empty() ? c->Caption() : c->Name());
+    EXPECT_GE(c->Left(), 0) << name;
+    EXPECT_GE(c->Top(), 0) << name;
+    EXPECT_LE(c->Left() + c->Width(), cw) << name << " reaches out of " << here;
+    EXPECT_LE(c->Top() + c->Height(), ch) << name << " reaches out of " << here;
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      if (together.count({c->Name(), shown[j]->Name()}) || together.count({shown[j]->Name(), c->Name()}))
+        continue;
+      const vcl::TRect a = c->BoundsRect(), b = shown[j]->BoundsRect();
+      const bool apart = a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top;
+      EXPECT_TRUE(apart) << name << " overlaps " << shown[j]->Name() << shown[j]->Caption();
+    }
+    if (auto* lb = dynamic_cast<vcl::TLabel*>(c)) {
+      // The size the text needs, measured by a label that sizes itself.
+      auto probe = std::make_unique<vcl::TLabel>(nullptr, &parent);
+      probe->Font()->Assign(*lb->Font());
+      probe->SetCaption(lb->Caption());
+      EXPECT_LE(probe->Width(), lb->Width()) << name << " is cut: \"" << lb->Caption() << "\"";
+      EXPECT_LE(probe->Height(), lb->Height()) << name << " is cut: \"" << lb->Caption() << "\"";
+    }
+    if (auto* w = dynamic_cast<vcl::TWinControl*>(c)) ExpectTidyLayout(*w, together, here);
+  }
+}
+
+}  // namespace layoutcheck
