@@ -1,9 +1,9 @@
 #include "devlink/clog.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "devlink/helpers.h"
 
@@ -30,10 +30,14 @@ vcl::AnsiString HtmlEscape(const vcl::AnsiString& s) {
   vcl::AnsiString out;
   out.reserve(s.size());
   for (char c : s) {
-    if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '&') out += "&amp;";
-    else out += c;
+    if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '&')
+      out += "&amp;";
+    else
+      out += c;
   }
   return out;
 }
@@ -57,7 +61,8 @@ std::vector<TLogRun> LogLineRuns(const vcl::AnsiString& line, int cls, bool colo
   if (!colour) return {{line, TLogRgb{0, 0, 0}, false}};
   TLogRgb c = LogClassColor(cls);
   std::vector<TLogRun> runs{{line.substr(0, kLogBoldChars), c, true}};
-  if (line.size() > static_cast<std::size_t>(kLogBoldChars)) runs.push_back({line.substr(kLogBoldChars), c, false});
+  if (line.size() > static_cast<std::size_t>(kLogBoldChars))
+    runs.push_back({line.substr(kLogBoldChars), c, false});
   return runs;
 }
 
@@ -116,7 +121,8 @@ vcl::AnsiString TCLog::Prefix(vcl::TDateTime when, int cls, int count) {
 
 vcl::AnsiString TCLog::FileHeader(bool html, vcl::TDateTime when) {
   if (!html) return "<<< INICIO DA GRAVAÇÃO DA COMUNICAÇÃO - " + Stamp(when) + " >>>\r\n\r\n";
-  return "<!DOCTYPE html>\r\n<html>\r\n<body>\r\n<span style=\"font-family:'Courier New', Courier, monospace; "
+  return "<!DOCTYPE html>\r\n<html>\r\n<body>\r\n<span style=\"font-family:'Courier New', Courier, "
+         "monospace; "
          "font-size:1em; color:black\">\r\n\r\n<b><<< INICIO DA GRAVAÇÃO DA COMUNICAÇÃO - " +
          Stamp(when) + " >>></b><br>\r\n<br>\r\n";
 }
@@ -159,7 +165,8 @@ void TCLog::WriteLine(int count) {
   }
   if (html_) {
     vcl::AnsiString head = vcl::AnsiString(HtmlSpan(cls_)) + "<b>" + prefix + "</b>";
-    WriteFiles(head + HtmlEscape(ascText_) + "</span><br>\r\n", head + HtmlEscape(hexText_) + "</span><br>\r\n");
+    WriteFiles(head + HtmlEscape(ascText_) + "</span><br>\r\n",
+               head + HtmlEscape(hexText_) + "</span><br>\r\n");
   } else if (plain_) {
     WriteFiles(prefix + ascText_ + "\r\n", prefix + hexText_ + "\r\n");
   }

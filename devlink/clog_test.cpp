@@ -19,7 +19,9 @@ struct FakeView : TCLogView {
   };
   std::vector<Line> lines;
   int blackened = 0;
-  void AddLine(const vcl::AnsiString& line, int cls, bool colour) override { lines.push_back({line, cls, colour}); }
+  void AddLine(const vcl::AnsiString& line, int cls, bool colour) override {
+    lines.push_back({line, cls, colour});
+  }
   void SetBlack() override { ++blackened; }
 };
 
@@ -63,11 +65,15 @@ TEST(CLogText, ViewLinesAreBoldInTheClassColourForTheirPrefixOnly) {
     std::vector<TLogRun> runs;
   } cases[] = {
       {tx, LogTx, true, {{tx.substr(0, 24), blue, true}, {tx.substr(24), blue, false}}},
-      {"[09:05:01.042] RX(0001): [ACK]", LogRx, true,
+      {"[09:05:01.042] RX(0001): [ACK]",
+       LogRx,
+       true,
        {{"[09:05:01.042] RX(0001):", purple, true}, {" [ACK]", purple, false}}},
       {"[09:05:01.042] Erro", LogError, true, {{"[09:05:01.042] Erro", red, true}}},
       {note, LogNote, true, {{note, black, true}}},
-      {"[09:05:01.042] >>>>>>>>: Log iniciado", LogStarted, true,
+      {"[09:05:01.042] >>>>>>>>: Log iniciado",
+       LogStarted,
+       true,
        {{"[09:05:01.042] >>>>>>>>:", green, true}, {" Log iniciado", green, false}}},
       {tx, LogTx, false, {{tx, black, false}}},
       {"[09:05:01.042] RX(0001): [ACK]", LogRx, false, {{"[09:05:01.042] RX(0001): [ACK]", black, false}}},
@@ -139,7 +145,8 @@ TEST_F(CLogTest, PlainCaptureHasBannersAndBothForms) {
   EXPECT_NE(a.find(" >>>\r\n\r\n[09:05:0"), std::string::npos);
   EXPECT_NE(a.find("] TX(0007): [SOH][ENQ][DC4][NUL][NUL][NUL][EM]\r\n"), std::string::npos);
   EXPECT_NE(h.find("] TX(0007): 01 05 14 00 00 00 19 \r\n"), std::string::npos);
-  EXPECT_NE(a.find("] >>>>>>>>: Log iniciado\r\n"), std::string::npos);  // reaches the file though not the views
+  EXPECT_NE(a.find("] >>>>>>>>: Log iniciado\r\n"),
+            std::string::npos);  // reaches the file though not the views
   EXPECT_NE(a.find("<<< FIM DA GRAVA\xC7\xC3O DA COMUNICA\xC7\xC3O    - 02/03/26 09:05:"), std::string::npos);
   EXPECT_EQ(a.substr(a.size() - 8), " >>>\r\n\r\n");
   EXPECT_EQ(h.substr(0, head.size()), head);
@@ -215,7 +222,7 @@ TEST_F(CLogTest, AFailedCaptureWriteIsReportedAndTheCaptureGoesOn) {
   TCLog log(nullptr, nullptr);
   ASSERT_TRUE(log.OpenFiles("full.txt"));
   const std::string failed = "Erro ao gravar comunicação! (28)";  // ENOSPC
-  ASSERT_EQ(messages, std::vector<std::string>{failed});  // the start banner
+  ASSERT_EQ(messages, std::vector<std::string>{failed});          // the start banner
   EXPECT_TRUE(log.Writing());
   Bytes ack = {0x06}, frame = {0x01, 0x05, 0x14, 0x00, 0x00, 0x00, 0x19};
   log.Add(ack.data(), 1, LogRx);

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr std::uint8_t SOH = 0x01, ENQ = 0x05, ACK = 0x06, DC1 = 0x11, NAK = 0x15, SYN = 0x16;
-constexpr int kReplyPolls = 120;      // x 50 ms: reply to a sync or a frame
-constexpr int kGraceSteps = 2;        // x 50 ms: class and code after 0x15/0x11, sequence after 0x16
+constexpr int kReplyPolls = 120;  // x 50 ms: reply to a sync or a frame
+constexpr int kGraceSteps = 2;    // x 50 ms: class and code after 0x15/0x11, sequence after 0x16
 // The header of an answer block must be there within this time, counted as a
 // whole: the stable counts inside each poll take their share, so stray bytes
 // or a line that never falls silent cannot stretch the wait.
@@ -304,7 +304,9 @@ int TCmd920::SendCmd() {
   return kSendInvalid;
 }
 
-int TCmd920::GetResp(void* destination, int destSize) { return ReadBlock(destination, destSize, WaitSliceMs); }
+int TCmd920::GetResp(void* destination, int destSize) {
+  return ReadBlock(destination, destSize, WaitSliceMs);
+}
 
 // Waits (up to the end of this call's slice) until the header's 6 first bytes
 // are there: 0 then, kRespIncomplete when the slice ended first, or

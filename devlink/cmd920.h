@@ -35,12 +35,12 @@ enum SendCmdResult : int {
 
 // What GetResp returns besides the length (>= 0) of a complete block.
 enum GetRespResult : int {
-  kRespEnd = -1,           // no more blocks
-  kRespError = -2,         // the block carries an error (the printer's), or is no valid block (255/1)
-  kRespTimeout = -3,       // the block or its header did not come in time
-  kRespBusy = -4,          // the printer is busy: ask for the same block again
-  kRespIncomplete = -7,    // part of the block (or, with WaitSliceMs, its header) is still missing: call again
-  kRespWriteFailed = -8,   // the request could not be written
+  kRespEnd = -1,          // no more blocks
+  kRespError = -2,        // the block carries an error (the printer's), or is no valid block (255/1)
+  kRespTimeout = -3,      // the block or its header did not come in time
+  kRespBusy = -4,         // the printer is busy: ask for the same block again
+  kRespIncomplete = -7,   // part of the block (or, with WaitSliceMs, its header) is still missing: call again
+  kRespWriteFailed = -8,  // the request could not be written
 };
 
 // Thrown by AddParam for a parameter that cannot be sent as built.
@@ -113,8 +113,8 @@ public:
   void RecCmdStop();
 
   // State read and set by the window layer.
-  bool PortOpen = false;     // result of opening the port at construction
-  bool PortControl = true;   // Start and End open and close the port only while set
+  bool PortOpen = false;    // result of opening the port at construction
+  bool PortControl = true;  // Start and End open and close the port only while set
   bool StatusFlags[kFlagCount] = {};
   int ErrClass = 0, ErrCode = 0;
 

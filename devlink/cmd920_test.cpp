@@ -98,7 +98,8 @@ TEST_F(Cmd920Test, AddParamRefusesTheSeparatorAndOverlongParameters) {
   std::string big(TCmd920::kMaxParLen - 1, 'x');
   link->AddParam(big);  // exactly fills the parameters: a 65,536-byte frame
   ASSERT_EQ(link->SendCmd(), 0);
-  for (int i = 0; i < 2000 && peer.Frames().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 2000 && peer.Frames().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(peer.Frames().size(), 1u);
   EXPECT_EQ(peer.Frames()[0].bytes.size(), 65536u);
   link->SetCmd(93, 0);
@@ -226,7 +227,9 @@ TEST_F(Cmd920Test, TruncatedHeadersAndBadLengthsNeverOverrun) {
       {"six bytes then silence", {{{0x02, 0, 0, 0, 0, 1}}}, -3},
       {"header split by a pause", {{{0x02, 0, 0, 0, 0, 1}}, {{0, 0, 0, 3, 0, 'a', 'b', 'c', 0}, 60}}, -3},
       {"data longer than the destination", {{Block(std::string(100, 'z'), true)}}, -2},
-      {"length 65535, 10 bytes sent", {{{0x02, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}, -3},
+      {"length 65535, 10 bytes sent",
+       {{{0x02, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}},
+       -3},
   };
   for (const Case& c : cases) {
     auto served = std::make_shared<bool>(false);
@@ -282,7 +285,8 @@ TEST_F(Cmd920Test, AnIncompleteBlockTimesOutWhateverTheClockDoes) {
       ++calls;
       vcl::Sleep(50);
     }
-    double realMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double realMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r, -3) << c.what;
     EXPECT_EQ(link.GetError(), "ECF não respondeu") << c.what;
     EXPECT_GE(realMs, 10000 * vcl::SleepScale()) << c.what;  // the whole 10 s, scaled
@@ -380,7 +384,7 @@ TEST_F(Cmd920Test, RandomAnswersNeverBreakTheBlockReader) {
   std::mt19937 rng(20261214);  // the station side's draws
   struct Shared {
     std::mutex m;
-    std::mt19937 rng{20261215};  // the peer's draws, under m
+    std::mt19937 rng{20261215};                   // the peer's draws, under m
     std::map<std::uint32_t, std::string> served;  // well-formed blocks by the tag their data start with
     std::uint32_t next = 1;
   };
@@ -399,7 +403,8 @@ TEST_F(Cmd920Test, RandomAnswersNeverBreakTheBlockReader) {
         std::uint32_t tag = 0xA5000000u | shared->next++;
         data = std::string(reinterpret_cast<char*>(&tag), 4) + data;
         shared->served[tag] = data;
-        Bytes b = Block(data, rng() % 2, static_cast<std::uint8_t>(rng() & 0x7E), static_cast<std::uint8_t>(rng()));
+        Bytes b =
+            Block(data, rng() % 2, static_cast<std::uint8_t>(rng() & 0x7E), static_cast<std::uint8_t>(rng()));
         b[0] = static_cast<std::uint8_t>(rng() % 2 ? 0x02 : 0x00);
         if (rng() % 2) {  // in two pieces
           std::size_t cut = rng() % b.size();
@@ -409,7 +414,9 @@ TEST_F(Cmd920Test, RandomAnswersNeverBreakTheBlockReader) {
         return {{b}};
       }
       case 1: return {{{0x11, static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), 0, 0, 0}}};
-      case 2: return {{Block("", true, 0, 0, static_cast<std::uint8_t>(1 + rng() % 254), static_cast<std::uint8_t>(rng()))}};
+      case 2:
+        return {{Block("", true, 0, 0, static_cast<std::uint8_t>(1 + rng() % 254),
+                       static_cast<std::uint8_t>(rng()))}};
       case 3: {  // random bytes
         Bytes b(rng() % 40);
         for (auto& x : b) x = static_cast<std::uint8_t>(rng());
@@ -623,11 +630,35 @@ TEST_F(Cmd920Test, TraceNamesEveryStep) {
     pos = end + 2;
   }
   EXPECT_EQ(logSteps, 2 * 9);
-  const std::vector<std::string> want = {
-      "SerialDevice", "SerialDevice Ok", "SerialOpen", "SerialOpen Ok", "SetCmd", "AddParam", "SendCmd", "GetSync",
-      "WriteSerial", "WriteSerial Ok", "ReadSerial", "ReadSerial Ok", "ReadSerial", "ReadSerial Ok", "WriteSerial",
-      "WriteSerial Ok", "ReadSerial", "ReadSerial Ok", "GetResp", "WriteSerial", "WriteSerial Ok", "ReadSerial",
-      "ReadSerial Ok", "ReadSerial", "ReadSerial Ok", "ReadSerial", "ReadSerial Ok", "GetError", "End"};
+  const std::vector<std::string> want = {"SerialDevice",
+                                         "SerialDevice Ok",
+                                         "SerialOpen",
+                                         "SerialOpen Ok",
+                                         "SetCmd",
+                                         "AddParam",
+                                         "SendCmd",
+                                         "GetSync",
+                                         "WriteSerial",
+                                         "WriteSerial Ok",
+                                         "ReadSerial",
+                                         "ReadSerial Ok",
+                                         "ReadSerial",
+                                         "ReadSerial Ok",
+                                         "WriteSerial",
+                                         "WriteSerial Ok",
+                                         "ReadSerial",
+                                         "ReadSerial Ok",
+                                         "GetResp",
+                                         "WriteSerial",
+                                         "WriteSerial Ok",
+                                         "ReadSerial",
+                                         "ReadSerial Ok",
+                                         "ReadSerial",
+                                         "ReadSerial Ok",
+                                         "ReadSerial",
+                                         "ReadSerial Ok",
+                                         "GetError",
+                                         "End"};
   EXPECT_EQ(steps, want);
 }
 

@@ -1,9 +1,9 @@
 // Command recording of the link object: every command written to the printer
 // becomes one block of a command file that the command editor reads.
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "devlink/cmd920.h"
 #include "devlink/helpers.h"
@@ -141,8 +141,9 @@ void TCmd920::RecCmdStop() {
 }
 
 void TCmd920::RecCmdEnd() {
-  vcl::AnsiString block = "    <Comando>\r\n        <Tit>" + CmdTitle(cmdByte_) + "</Tit>\r\n        <Com></Com>\r\n        <Cmd>" + std::to_string(cmdByte_) +
-      "</Cmd>\r\n        <Ext>" + std::to_string(extByte_) + "</Ext>\r\n";
+  vcl::AnsiString block = "    <Comando>\r\n        <Tit>" + CmdTitle(cmdByte_) +
+                          "</Tit>\r\n        <Com></Com>\r\n        <Cmd>" + std::to_string(cmdByte_) +
+                          "</Cmd>\r\n        <Ext>" + std::to_string(extByte_) + "</Ext>\r\n";
   auto secrets = SecretSpans();
   for (const Span& s : spans_) {
     std::vector<std::uint8_t> bytes(parBuf_.begin() + s.start, parBuf_.begin() + s.start + s.length);

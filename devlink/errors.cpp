@@ -47,7 +47,9 @@ const CodeText kClass5[] = {
     {5, "Comando enviado não pode ser executado, pois existe um Relatório Gerencial aberto."},
     {6, "Comando enviado não pode ser executado, pois o ECF está em repouso."},
     {7, "A quantidade máxima de itens em um Cupom Fiscal foi ultrapassada."},
-    {8, "A quantidade de parcelas somente pode ser especificada para os pagamentos que envolvam meios que aceitem a emissão de CCD."},
+    {8,
+     "A quantidade de parcelas somente pode ser especificada para os pagamentos que envolvam meios que "
+     "aceitem a emissão de CCD."},
     {9, "Limite máximo de pagamentos por documento já foi atingido."},
     {10, "Cancelamento de um Cupom Fiscal somente será permitido após o estorno de todos os CCDs emitidos."},
     {11, "Comando não pode ser executado em documento não pago."},
@@ -62,9 +64,13 @@ const CodeText kClass6[] = {
     {3, "Comando enviado não pode ser executado, pois existe um Comprovante de Crédito ou Débito aberto."},
     {5, "Comando enviado não pode ser executado, pois existe um Relatório Gerencial aberto."},
     {6, "A quantidade máxima de itens em um Comprovante Não Fiscal foi ultrapassada."},
-    {7, "A quantidade de parcelas somente pode ser especificada para os pagamentos que envolvam meios que aceitem a emissão de CCD."},
+    {7,
+     "A quantidade de parcelas somente pode ser especificada para os pagamentos que envolvam meios que "
+     "aceitem a emissão de CCD."},
     {8, "Limite máximo de pagamentos por documento já foi atingido."},
-    {9, "Cancelamento de um Comprovante Não Fiscal somente será permitido após o estorno de todos os CCDs emitidos."},
+    {9,
+     "Cancelamento de um Comprovante Não Fiscal somente será permitido após o estorno de todos os CCDs "
+     "emitidos."},
     {10, "Comando não pode ser executado em documento não pago."},
     {11, "Comando não pode ser executado após desconto ou acréscimo em Subtotal."},
     {12, "Comando de acréscimo/desconto já executado."},
@@ -222,7 +228,8 @@ const CodeText kClass16[] = {
     {204, "Validade do comando expirada"},
     {205, "Comando não permitido"},
     {206, "A execução deste comando precisa ser liberada pela senha de entrada em MIL"},
-    {207, "Está se tentando enviar um bloco do SB (ou FW da MFD), sem ter iniciado o processo de atualização"},
+    {207,
+     "Está se tentando enviar um bloco do SB (ou FW da MFD), sem ter iniciado o processo de atualização"},
     {208, "A Assinatura Digital do novo SB enviado não é válida"},
     {209, "Falha na atualização do FW da MFD"},
     {210, "Não conseguiu baixar nova versão de SB do servidor"},
@@ -260,12 +267,9 @@ bool HeadingAlone(int cls, unsigned code) {
   switch (cls) {
     case 10:
     case 12:
-    case 15:
-      return code == 0 || code == 1;
-    case 11:
-      return code == 0;
-    default:
-      return false;
+    case 15: return code == 0 || code == 1;
+    case 11: return code == 0;
+    default: return false;
   }
 }
 

@@ -1,8 +1,8 @@
 #include "devlink/helpers.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <mutex>
-#include <sys/stat.h>
 
 #include "devlink/trace.h"
 

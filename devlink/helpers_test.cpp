@@ -11,9 +11,9 @@ namespace {
 using devtest::ReadText;
 
 TEST(FormatThousands, GroupsByThree) {
-  const std::pair<int, const char*> cases[] = {{0, "0"},          {100, "100"},         {999, "999"},
-                                               {1000, "1.000"},   {12345, "12.345"},    {123456, "123.456"},
-                                               {1234567, "1.234.567"}, {2147483647, "2.147.483.647"}};
+  const std::pair<int, const char*> cases[] = {
+      {0, "0"},          {100, "100"},        {999, "999"},           {1000, "1.000"},
+      {12345, "12.345"}, {123456, "123.456"}, {1234567, "1.234.567"}, {2147483647, "2.147.483.647"}};
   for (auto [n, text] : cases) EXPECT_EQ(FormatThousands(n), text) << n;
 }
 
@@ -53,7 +53,7 @@ TEST_F(HelpersFiles, TraceAppendsAndSurvivesAMissingFolder) {
   EXPECT_NE(text.find(" two\r\n"), std::string::npos);
   std::filesystem::remove("AppLog.log");
   std::filesystem::create_directory("AppLog.log");  // cannot be opened as a file
-  AppLogWrite("ignored");                            // no crash, nothing thrown
+  AppLogWrite("ignored");                           // no crash, nothing thrown
   EXPECT_TRUE(vcl::DirectoryExists("AppLog.log"));
 }
 
@@ -61,7 +61,8 @@ TEST_F(HelpersFiles, TraceLinesStayWholeUnderThreads) {
   std::vector<std::thread> ts;
   for (int t = 0; t < 4; ++t)
     ts.emplace_back([t] {
-      for (int i = 0; i < 50; ++i) AppLogWrite(("thread" + std::to_string(t) + "-" + std::to_string(i)).c_str());
+      for (int i = 0; i < 50; ++i)
+        AppLogWrite(("thread" + std::to_string(t) + "-" + std::to_string(i)).c_str());
     });
   for (auto& t : ts) t.join();
   std::string text = ReadText("AppLog.log");

@@ -3,14 +3,14 @@
 // rate and the station's CPU time per second of transfer. The emulator runs in
 // a child process so that the CPU figure is the station's alone (the calling
 // thread and the serial reader).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "devlink/cmd920.h"
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
       status = 1;
     } else {
       double rate = total / seconds;
-      std::printf("answer            %zu bytes in %d blocks of up to %zu data bytes\n", total, blocks, blockData);
+      std::printf("answer            %zu bytes in %d blocks of up to %zu data bytes\n", total, blocks,
+                  blockData);
       std::printf("time              %.2f s\n", seconds);
       std::printf("rate              %.0f bytes/s = %.1f %% of the line rate (%.0f bytes/s)\n", rate,
                   100.0 * rate / kLineBytesPerSecond, kLineBytesPerSecond);

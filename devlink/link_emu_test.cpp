@@ -17,7 +17,8 @@ protected:
     TempDirTest::SetUp();
     // Plain acknowledgements for the commands these tests send, whatever the printer's state.
     for (auto [cmd, ext] : {std::pair{31, 0}, std::pair{99, 7}})
-      emu.Model().Override(cmd, ext, [](const ecfemu::Frame&, ecfemu::ModelState&) { return ecfemu::Outcome::Ack(); });
+      emu.Model().Override(cmd, ext,
+                           [](const ecfemu::Frame&, ecfemu::ModelState&) { return ecfemu::Outcome::Ack(); });
     emu.Start();
   }
   std::unique_ptr<TCmd920> Connect() {

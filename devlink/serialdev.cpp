@@ -1,10 +1,5 @@
 #include "devlink/serialdev.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +7,11 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 
 #include "devlink/trace.h"
 
@@ -34,8 +34,8 @@ bool ParseSpeed(long baud, speed_t& out) {
   static const struct {
     long baud;
     speed_t speed;
-  } table[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
-               {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+  } table[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},    {9600, B9600},
+               {19200, B19200},   {38400, B38400},   {57600, B57600},  {115200, B115200},
                {230400, B230400}, {460800, B460800}, {921600, B921600}};
   for (const auto& e : table)
     if (e.baud == baud) {
@@ -62,18 +62,28 @@ bool ApplySettings(const vcl::AnsiString& text, termios& t) {
   cfsetospeed(&t, speed);
   t.c_cflag &= ~(PARENB | PARODD | CSIZE | CSTOPB);
   switch (parts[1].empty() ? '?' : parts[1][0]) {
-    case 'n': case 'N': break;
-    case 'e': case 'E': t.c_cflag |= PARENB; break;
-    case 'o': case 'O': t.c_cflag |= PARENB | PARODD; break;
+    case 'n':
+    case 'N': break;
+    case 'e':
+    case 'E': t.c_cflag |= PARENB; break;
+    case 'o':
+    case 'O': t.c_cflag |= PARENB | PARODD; break;
     default: return false;
   }
-  if (parts[2] == "8") t.c_cflag |= CS8;
-  else if (parts[2] == "7") t.c_cflag |= CS7;
-  else if (parts[2] == "6") t.c_cflag |= CS6;
-  else if (parts[2] == "5") t.c_cflag |= CS5;
-  else return false;
-  if (parts[3] == "2") t.c_cflag |= CSTOPB;
-  else if (parts[3] != "1") return false;
+  if (parts[2] == "8")
+    t.c_cflag |= CS8;
+  else if (parts[2] == "7")
+    t.c_cflag |= CS7;
+  else if (parts[2] == "6")
+    t.c_cflag |= CS6;
+  else if (parts[2] == "5")
+    t.c_cflag |= CS5;
+  else
+    return false;
+  if (parts[3] == "2")
+    t.c_cflag |= CSTOPB;
+  else if (parts[3] != "1")
+    return false;
   return true;
 }
 
@@ -262,7 +272,8 @@ bool SerialDev::Write(const void* source, int n) {
       continue;
     }
     if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
-    auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto rest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (rest.count() <= 0) return false;
     pollfd pf{reader_->fd, POLLOUT, 0};
     ::poll(&pf, 1, static_cast<int>(rest.count()));

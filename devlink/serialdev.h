@@ -32,12 +32,12 @@ public:
   SerialDev(const SerialDev&) = delete;
   SerialDev& operator=(const SerialDev&) = delete;
 
-  bool Open();                          // true at once when already open
-  void Close();                         // harmless when closed
-  int Read(void* destination, int n);   // takes from the queue
-  void Flush();                         // drops every byte waiting
+  bool Open();                         // true at once when already open
+  void Close();                        // harmless when closed
+  int Read(void* destination, int n);  // takes from the queue
+  void Flush();                        // drops every byte waiting
   bool Write(const void* source, int n);
-  int Count() const;                    // bytes waiting in the queue
+  int Count() const;  // bytes waiting in the queue
   bool IsOpen() const { return open_; }
   int LastError() const { return lastError_; }  // errno of the last failed open
   const vcl::AnsiString& Path() const { return path_; }

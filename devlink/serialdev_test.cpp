@@ -89,7 +89,8 @@ TEST_F(SerialDevTest, AFullQueueHoldsTheSurplusUntilThereIsRoom) {
   Bytes big(1000);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
   peer.Write(big);
-  for (int i = 0; i < 1000 && dev.Count() < 300; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 1000 && dev.Count() < 300; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(dev.Count(), 300);
   EXPECT_EQ(ReadSome(dev, 1000), big);
 }
@@ -102,7 +103,8 @@ TEST_F(SerialDevTest, BytesHeldForAFullQueueSurviveACloseAndReopen) {
   Bytes sent(16);
   for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(0x40 + i);
   peer.Write(sent);
-  for (int i = 0; i < 1000 && dev.Count() < 12; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 1000 && dev.Count() < 12; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(dev.Count(), 12);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader now holds the last 4
   dev.Close();

@@ -3,19 +3,19 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <poll.h>
-#include <pty.h>
 #include <string>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "vcl/sysutils.h"
@@ -80,7 +80,8 @@ struct VirtualTime {
     link.SetTime([this] { return ms; },
                  [this](unsigned pause) {
                    ms += pause;
-                   std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(pause * realShare * 1000)));
+                   std::this_thread::sleep_for(
+                       std::chrono::microseconds(static_cast<long long>(pause * realShare * 1000)));
                  });
   }
 };
@@ -113,8 +114,17 @@ inline std::uint8_t Sum(const Bytes& b, std::size_t from, std::size_t to) {
 inline Bytes Block(const std::string& data, bool last, std::uint8_t a = 0x00, std::uint8_t b = 0x00,
                    std::uint8_t cls = 0, std::uint8_t code = 0) {
   Bytes out(11 + data.size() + 1);
-  const std::uint8_t head[11] = {0x02, 0, 0, 0, cls, static_cast<std::uint8_t>(cls ? code : (a | (last ? 1 : 0))), 0, 0, b,
-                                 static_cast<std::uint8_t>(data.size() & 0xFF), static_cast<std::uint8_t>(data.size() >> 8)};
+  const std::uint8_t head[11] = {0x02,
+                                 0,
+                                 0,
+                                 0,
+                                 cls,
+                                 static_cast<std::uint8_t>(cls ? code : (a | (last ? 1 : 0))),
+                                 0,
+                                 0,
+                                 b,
+                                 static_cast<std::uint8_t>(data.size() & 0xFF),
+                                 static_cast<std::uint8_t>(data.size() >> 8)};
   std::copy(head, head + 11, out.begin());
   std::copy(data.begin(), data.end(), out.begin() + 11);
   out.back() = Sum(out, 1, out.size() - 1);
@@ -180,7 +190,8 @@ private:
       ::poll(&p, 1, 2);
       ssize_t n = ::read(master_, buf, sizeof buf);
       if (n <= 0) {
-        if (n < 0 && errno != EAGAIN) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // slave closed
+        if (n < 0 && errno != EAGAIN)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));  // slave closed
         continue;
       }
       {

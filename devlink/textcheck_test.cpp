@@ -23,8 +23,8 @@ TEST(ValidaCNPJCPF, ChecksDigitsAndLength) {
       {"11.222.333/0001-91", true, false},
       {"00.000.000/0000-00", true, false},
       {"11.111.111/1111-11", true, false},
-      {"123456704", true, false},   // 9 digits
-      {"12345674", true, true},     // 8 digits, Luhn check digit 4
+      {"123456704", true, false},  // 9 digits
+      {"12345674", true, true},    // 8 digits, Luhn check digit 4
       {"12345670", true, false},
       {"1234567-4", true, true},
       {"00000000", true, false},
@@ -40,7 +40,8 @@ TEST(ValidaCNPJCPF, ChecksDigitsAndLength) {
       {"abc", true, false},
       {"12345678909", true, false},  // 11 digits with cnpj set
   };
-  for (const Case& c : cases) EXPECT_EQ(ValidaCNPJCPF(c.number, c.cnpj), c.ok) << c.number << " cnpj=" << c.cnpj;
+  for (const Case& c : cases)
+    EXPECT_EQ(ValidaCNPJCPF(c.number, c.cnpj), c.ok) << c.number << " cnpj=" << c.cnpj;
 }
 
 TEST(ValidaCNPJCPF, CpfCheckDigitsOfTenAndElevenBecomeZero) {
@@ -49,7 +50,7 @@ TEST(ValidaCNPJCPF, CpfCheckDigitsOfTenAndElevenBecomeZero) {
   EXPECT_FALSE(ValidaCNPJCPF("123.456.704-11", false));
   EXPECT_TRUE(ValidaCNPJCPF("123.456.713-00", false));  // both: 10 -> 0
   EXPECT_FALSE(ValidaCNPJCPF("123.456.713-10", false));
-  EXPECT_TRUE(ValidaCNPJCPF("76543214", true));         // 8 digits, Luhn 4
+  EXPECT_TRUE(ValidaCNPJCPF("76543214", true));  // 8 digits, Luhn 4
 }
 
 TEST(IsBase64, TestsTheCharacterSetOnly) {

@@ -7,8 +7,8 @@
 namespace mainwin {
 
 template <class T>
-T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
-        int width, int height) {
+T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
+        int height) {
   T* c = new T(owner, parent);
   c->SetName(name);
   c->SetBounds(left, top, width, height);
@@ -16,15 +16,15 @@ T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int 
 }
 
 template <class T>
-T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
-        int width, int height, const vcl::AnsiString& caption) {
+T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
+        int height, const vcl::AnsiString& caption) {
   T* c = Make<T>(owner, parent, name, left, top, width, height);
   c->SetCaption(caption);
   return c;
 }
 
 inline void Fonte(vcl::TControl* c, const char* face, int heightPx, vcl::TColor color,
-                    vcl::TFontStyles style) {
+                  vcl::TFontStyles style) {
   c->Font()->SetName(face);
   c->Font()->SetHeight(heightPx);
   c->Font()->SetColor(color);

@@ -14,7 +14,7 @@ const char* const kSemValor = "______________________";
 // Long enough that a loaded machine does not spin on it, short enough for a
 // click to be seen at once.
 constexpr int kFatiaDeEsperaMs = 200;
-}
+}  // namespace
 
 void TfmMainStation::btPortaClick(TObject*) {
   gb0->SetVisible(true);
@@ -103,8 +103,7 @@ void TfmMainStation::btStopClick(TObject*) {
 void TfmMainStation::Rodando(bool on) {
   for (TWinControl* c : std::initializer_list<TWinControl*>{btPorta, cbPorta, btRun, gb0Aut})
     c->SetEnabled(!on);
-  for (TControl* c : std::initializer_list<TControl*>{btRun, btRunL, imCom1, gb0, gb0Aut})
-    c->SetVisible(!on);
+  for (TControl* c : std::initializer_list<TControl*>{btRun, btRunL, imCom1, gb0, gb0Aut}) c->SetVisible(!on);
   for (TControl* c : std::initializer_list<TControl*>{btStop, btStopL, imCom2}) c->SetVisible(on);
   btStop->SetEnabled(on);
   if (!on) {

@@ -1,9 +1,9 @@
 // Connecting to the emulated printer: the port list, the connection load and
 // its lists, disconnection, failures, and the serial-number check.
-#include "mainwin/moduletest.h"
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include "mainwin/moduletest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 
 #include "devlink/trace.h"
 #include "mainwin/emu_fixture.h"
-#include "users/gravausr.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/startup.h"
 #include "mainwin/testutil.h"
 #include "testing/ecfemu/emulator.h"
+#include "users/gravausr.h"
 #include "vcl/testing.h"
 
 using namespace vcl;
@@ -70,8 +70,8 @@ TEST_F(Conexao, PortListOffersTheEmulatorWithNothingChosen) {
 TEST_F(Conexao, ConectarLoadsThePrinterAndDesconectarLetsItGo) {
   Conecta();
   ASSERT_TRUE(fm->Conectado) << d.Failures();
-  EXPECT_EQ(Leituras(), (std::vector<std::string>{"200|103|", "15|0|", "99|77|", "5|0|", "6|0|",
-                                                  "99|183|", "14|0|", "12|0|", "12|99|", "13|"}));
+  EXPECT_EQ(Leituras(), (std::vector<std::string>{"200|103|", "15|0|", "99|77|", "5|0|", "6|0|", "99|183|",
+                                                  "14|0|", "12|0|", "12|99|", "13|"}));
   EXPECT_TRUE(fm->gbMenuDoc->Visible());
   EXPECT_FALSE(fm->gb0->Visible());
   EXPECT_TRUE(fm->btStop->Visible());
@@ -85,13 +85,17 @@ TEST_F(Conexao, ConectarLoadsThePrinterAndDesconectarLetsItGo) {
   EXPECT_EQ(ECFConfig.RazaoSocial, "EMPRESA DE TESTES LTDA");
   EXPECT_EQ(ECFConfig.NSMFD, "MFD00000000000000042");
   EXPECT_FALSE(fm->MFDBaixa);
-  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTT")), (std::vector<AnsiString>{"T18,00%", "T12,00%"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTT")),
+            (std::vector<AnsiString>{"T18,00%", "T12,00%"}));
   EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTS")), (std::vector<AnsiString>{"S05,00%"}));
   EXPECT_EQ(Itens(ListaAliq.ISS.Indice), (std::vector<AnsiString>{"3"}));
-  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFPagamentoPagarFPn")), (std::vector<AnsiString>{"Dinheiro"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFPagamentoPagarFPn")),
+            (std::vector<AnsiString>{"Dinheiro"}));
   EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCCDAbrirFPv")), (std::vector<AnsiString>{"Cartao"}));
-  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCNFItemTyp")), (std::vector<AnsiString>{"Fundo de Troco", "Sangria"}));
-  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbRGAbrirRG")), (std::vector<AnsiString>{"Parametros Prog"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCNFItemTyp")),
+            (std::vector<AnsiString>{"Fundo de Troco", "Sangria"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbRGAbrirRG")),
+            (std::vector<AnsiString>{"Parametros Prog"}));
   EXPECT_TRUE(emu.Anomalies().empty());
 
   d.Click(*fm->btStop);
@@ -188,11 +192,10 @@ TEST_F(Conexao, TaxRatesAreShownWithTwoDecimals) {
 TEST_F(Conexao, FinRegistersFollowTheFamilyMasks) {
   Respostas({{"6|0|", "F1|x|F2|x|F3|x|I2|x|I3|x|N2|x|N3|x|FS2|x||x|"}, {"99|183|", "224000"}});
   ASSERT_TRUE(fm->CarregaFIN());
-  EXPECT_EQ(Itens(ListaFIN.Nome),
-            (std::vector<AnsiString>{"F1", "F2", "F3", "I2", "I3", "N2", "N3", "FS2"}));
-  EXPECT_EQ(Itens(ListaFIN.Habilitado),
-            (std::vector<AnsiString>{"1", "1", "0", "1", "0", "0", "1", "0"}));
-  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTO")), (std::vector<AnsiString>{"F1", "F2", "I2", "N3"}));
+  EXPECT_EQ(Itens(ListaFIN.Nome), (std::vector<AnsiString>{"F1", "F2", "F3", "I2", "I3", "N2", "N3", "FS2"}));
+  EXPECT_EQ(Itens(ListaFIN.Habilitado), (std::vector<AnsiString>{"1", "1", "0", "1", "0", "0", "1", "0"}));
+  EXPECT_EQ(Itens(mainwin_test::Ctl<vcl::TComboBox>("cbCFItemSTO")),
+            (std::vector<AnsiString>{"F1", "F2", "I2", "N3"}));
   Respostas({{"6|0|", "F1|x|"}, {"99|183|", "22x000"}});
   EXPECT_FALSE(fm->CarregaFIN());
 }
@@ -274,8 +277,7 @@ TEST_F(Conexao, LampsFollowThePrinterStatus) {
   ECFCmd->AddParam(4);
   ASSERT_TRUE(fm->Troca().RetS().Ok);
   auto aceso = [&](int i) {
-    return fm->Leds[i]->Picture()->Bitmap()->SaveToBytes() ==
-           fm->imSt1->Picture()->Bitmap()->SaveToBytes();
+    return fm->Leds[i]->Picture()->Bitmap()->SaveToBytes() == fm->imSt1->Picture()->Bitmap()->SaveToBytes();
   };
   EXPECT_TRUE(aceso(0));   // Sem Papel
   EXPECT_TRUE(aceso(2));   // Tampa aberta

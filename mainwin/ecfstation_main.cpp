@@ -1,6 +1,6 @@
 #include "mainwin/startup.h"
-#include "vcl/sysutils.h"
 #include "users/storeowner.h"
+#include "vcl/sysutils.h"
 
 int main(int argc, char** argv) {
   vcl::SetCommandLine(argc, argv);

@@ -33,7 +33,9 @@ inline void TempoDeTeste(TCmd920& link) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() /
                kEscala;
       },
-      [](unsigned ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * kEscala)); });
+      [](unsigned ms) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * kEscala));
+      });
 }
 
 // The station started as its main does, with the emulated printer offered

@@ -2,17 +2,17 @@
 // the lamps after real exchanges, loads that fail at every step, the busy loop
 // and its "Cancelar", the port regimes, received files, and what may and may
 // not happen while an exchange is under way.
-#include "mainwin/moduletest.h"
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include "mainwin/moduletest.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
-#include <memory>
 #include <functional>
+#include <memory>
 
 #include "devlink/trace.h"
 #include "mainwin/emu_fixture.h"
@@ -24,8 +24,8 @@
 #include "vcl/testing.h"
 
 using namespace vcl;
-using vcl::testing::Driver;
 using ecfemu::Fault;
+using vcl::testing::Driver;
 using Ponto = ecfemu::Point;
 
 namespace {
@@ -61,8 +61,7 @@ protected:
     return n;
   }
   bool Aceso(int i) {
-    return fm->Leds[i]->Picture()->Bitmap()->SaveToBytes() ==
-           fm->imSt1->Picture()->Bitmap()->SaveToBytes();
+    return fm->Leds[i]->Picture()->Bitmap()->SaveToBytes() == fm->imSt1->Picture()->Bitmap()->SaveToBytes();
   }
 };
 
@@ -100,9 +99,25 @@ TEST_F(PontaAPonta, EachLampFollowsItsStatusBitAfterAnExchange) {
       {"bloqueio definitivo", [](S& s) { s.mode = M::DefBlock; }, {7}},
       {"nao iniciado", [](S& s) { s.mode = M::NotInit; }, {8}},
       {"RZ de hoje", [](S& s) { s.rzDate = Hoje(); }, {1, 9}},
-      {"RZ pendente", [](S& s) { s.dayOpen = true; s.dayDate = "20000101"; }, {1, 10, 11}},
-      {"dia aberto", [](S& s) { s.dayOpen = true; s.dayDate = Hoje(); }, {1, 11}},
-      {"papel e tampa", [](S& s) { s.paperOut = true; s.coverOpen = true; s.paperLow = true; }, {0, 1, 2, 5}},
+      {"RZ pendente",
+       [](S& s) {
+         s.dayOpen = true;
+         s.dayDate = "20000101";
+       },
+       {1, 10, 11}},
+      {"dia aberto",
+       [](S& s) {
+         s.dayOpen = true;
+         s.dayDate = Hoje();
+       },
+       {1, 11}},
+      {"papel e tampa",
+       [](S& s) {
+         s.paperOut = true;
+         s.coverOpen = true;
+         s.paperLow = true;
+       },
+       {0, 1, 2, 5}},
   };
   for (auto& c : casos) {
     emu.with([&](S& s) {
@@ -182,8 +197,8 @@ TEST_F(PontaAPonta, NavegaShowsEveryPageAloneWithItsFrameInBothStates) {
       EXPECT_EQ(fm->gb0->Visible(), !conectado) << id;
       EXPECT_EQ(fm->gb0Aut->Visible(), t == 0 && !conectado) << id;
       EXPECT_EQ(fm->gbMenuFot->Visible(), t == 0) << id;
-      for (TGroupBox* g : {fm->gbMenuOnL, fm->gbMenuDoc, fm->gbMenuPrg, fm->gbMenuGer, fm->gbMenuTec,
-                           fm->gbMenuAci})
+      for (TGroupBox* g :
+           {fm->gbMenuOnL, fm->gbMenuDoc, fm->gbMenuPrg, fm->gbMenuGer, fm->gbMenuTec, fm->gbMenuAci})
         EXPECT_EQ(g->Visible(), t == 0 && conectado) << id << " " << g->Name();
     }
   }
@@ -276,8 +291,8 @@ TEST_F(PontaAPonta, ApplogTracesTheConnectionAndItsExchanges) {
   std::string trace = mainwin_test::LeArquivo("AppLog.log");
   ASSERT_NE(trace, "<ausente>");
   size_t pos = 0;
-  for (const char* linha : {"Connecting...", "New Command Ok", "Loading Config...", "RetParam",
-                            "SendCmd ACK", "RecebeBuffer FIM", "Running", "Stop"}) {
+  for (const char* linha : {"Connecting...", "New Command Ok", "Loading Config...", "RetParam", "SendCmd ACK",
+                            "RecebeBuffer FIM", "Running", "Stop"}) {
     size_t p = trace.find(std::string(" ") + linha + "\r\n", pos);
     EXPECT_NE(p, std::string::npos) << linha << " missing or out of order";
     if (p != std::string::npos) pos = p;
@@ -404,8 +419,16 @@ TEST_F(PontaAPonta, ExchangeFailuresAreShownOnceAndAreNotValues) {
   };
   using Op = std::function<bool()>;  // true when the operation reported failure
   std::pair<const char*, Op> ops[] = {
-      {"RetS", [&] { TResp r = fm->Troca().RetS(); return !r.Ok && r.Text.empty(); }},
-      {"RetResp", [&] { TResp r = fm->Troca().RetResp(0); return !r.Ok && r.Text.empty(); }},
+      {"RetS",
+       [&] {
+         TResp r = fm->Troca().RetS();
+         return !r.Ok && r.Text.empty();
+       }},
+      {"RetResp",
+       [&] {
+         TResp r = fm->Troca().RetResp(0);
+         return !r.Ok && r.Text.empty();
+       }},
       {"RetParam", [&] { return fm->Troca().RetParam() == nullptr; }},
       {"RetBuf", [&] { return fm->Troca().RetBuf() == 4; }},
       {"ExecCmd", [&] { return fm->Troca().ExecCmd() != 0; }},
@@ -552,7 +575,9 @@ TEST(NomeArquivoNS, KeepsLettersDigitsDashAndUnderscoreOnly) {
   EXPECT_EQ(NomeArquivoNS("BE091210100011223344"), "BE091210100011223344");
   EXPECT_EQ(NomeArquivoNS("a-b_c"), "a-b_c");
   EXPECT_EQ(NomeArquivoNS("../x\\y"), "___x_y");
-  EXPECT_EQ(NomeArquivoNS("N\xC3" "O"), "N_O");
+  EXPECT_EQ(NomeArquivoNS("N\xC3"
+                          "O"),
+            "N_O");
   EXPECT_EQ(NomeArquivoNS(""), "");
 }
 

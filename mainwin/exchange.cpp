@@ -48,8 +48,8 @@ TExchange::Uso::~Uso() {
   if (ok_) ex_.Leave();
 }
 
-#define EXCHANGE_OP(name, refused)      \
-  Uso uso_(*this, name);                \
+#define EXCHANGE_OP(name, refused) \
+  Uso uso_(*this, name);           \
   if (!uso_.Ok()) return refused
 
 // ---------------------------------------------------------------- port
@@ -278,8 +278,7 @@ int TExchange::xRecebeArquivo(const char* nome) {
         std::fclose(f);
         ShowCmd(0u);
         if (total > 0) {
-          w_.ProgramBox("Velqor Vimb QRV",
-                     "Recebeu\r\n'" + name + "'\r\nTamanho: " + RetLen(int(total)));
+          w_.ProgramBox("Velqor Vimb QRV", "Recebeu\r\n'" + name + "'\r\nTamanho: " + RetLen(int(total)));
         } else {
           vcl::DeleteFile(path);
           w_.ProgramBox("Velqor Vimb QRV", "Recebeu arquivo vazio!");

@@ -26,9 +26,9 @@
 class TExchangeLink {
 public:
   virtual ~TExchangeLink() = default;
-  virtual bool Start() = 0;                 // open the port for an exchange (PortControl rules)
-  virtual void End() = 0;                   // close it again (PortControl rules)
-  virtual int OpenError() const = 0;        // error number of the last failed open
+  virtual bool Start() = 0;           // open the port for an exchange (PortControl rules)
+  virtual void End() = 0;             // close it again (PortControl rules)
+  virtual int OpenError() const = 0;  // error number of the last failed open
   virtual void SetPortControl(bool on) = 0;
   // One of the link object's SendCmdResult values: kSendAck, kSendBusy,
   // kSendRefused, kSendNoAnswer, kSendInvalid or kSendWriteFailed.
@@ -76,12 +76,12 @@ protected:
 // the pages test).
 enum TExchangeResult : int {
   kTrocaOk = 0,
-  kTrocaErro = 1,           // not acknowledged, printer error, answer too long, file not created
-  kTrocaCancelada = 2,      // cancelled while reading (FileCmd: also a printer error)
-  kTrocaTempoEsgotado = 3,  // time-out
-  kTrocaPortaFechada = 4,   // the port did not open (RetBuf: any failure)
-  kTrocaPedidoFalhou = 5,   // a block request was not written (FileCmd: also the folder)
-  kTrocaGravacaoFalhou = 6, // FileCmd: the file could not be written
+  kTrocaErro = 1,            // not acknowledged, printer error, answer too long, file not created
+  kTrocaCancelada = 2,       // cancelled while reading (FileCmd: also a printer error)
+  kTrocaTempoEsgotado = 3,   // time-out
+  kTrocaPortaFechada = 4,    // the port did not open (RetBuf: any failure)
+  kTrocaPedidoFalhou = 5,    // a block request was not written (FileCmd: also the folder)
+  kTrocaGravacaoFalhou = 6,  // FileCmd: the file could not be written
 };
 
 class TExchange {
@@ -142,6 +142,7 @@ public:
     bool Ok() const { return ok_; }
     Uso(const Uso&) = delete;
     Uso& operator=(const Uso&) = delete;
+
   private:
     TExchange& ex_;
     bool ok_;
@@ -166,6 +167,7 @@ private:
     ~Lendo();
     Lendo(const Lendo&) = delete;
     Lendo& operator=(const Lendo&) = delete;
+
   private:
     TExchange& ex_;
   };

@@ -316,8 +316,8 @@ TEST_F(Troca, NoExchangeStartsInsideAnother) {
   j.aoBombear = [&] {
     if (j.cancelarVisivel && !feito) {
       feito = true;
-      interna = ex.ExecCmd();   // another handler, run from the busy wait
-      ex.SetOpenClose(1);       // may not take the port from under the running one
+      interna = ex.ExecCmd();  // another handler, run from the busy wait
+      ex.SetOpenClose(1);      // may not take the port from under the running one
       EXPECT_FALSE(ex.RetS().Ok);
       EXPECT_FALSE(ex.StartCmd());
     }
@@ -336,8 +336,7 @@ TEST_F(Troca, FileCmdStoresTheAnswerInTheReceivedFilesFolder) {
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/NS1_LX_20250101_101010.txt"), "abcdefg");
   ASSERT_EQ(j.caixas.size(), 1u);
   EXPECT_EQ(j.caixas[0].first, "Velqor Vimb QRV");
-  EXPECT_EQ(j.caixas[0].second,
-            "Recebeu\r\n'NS1_LX_20250101_101010.txt'\r\nTamanho:      7 bytes");
+  EXPECT_EQ(j.caixas[0].second, "Recebeu\r\n'NS1_LX_20250101_101010.txt'\r\nTamanho:      7 bytes");
   EXPECT_EQ(j.arquivoTexto, "");
 }
 
@@ -439,7 +438,9 @@ TEST_F(Troca, RetBufLenIsTheLengthOfTheAnswer) {
   link.Resposta({std::string("\x05\0\x07", 3), std::string("ab\0", 3)});
   EXPECT_EQ(ex.RetBuf(), 0);
   EXPECT_EQ(ex.RetBufLen, 6);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(BufRet), 6), std::string("\x05\0\x07" "ab\0", 6));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(BufRet), 6), std::string("\x05\0\x07"
+                                                                         "ab\0",
+                                                                         6));
   link.blocos = {{0, "abc"}, {-3, ""}};
   EXPECT_EQ(ex.RetBuf(), 4);
   EXPECT_EQ(ex.RetBufLen, 0) << "nothing kept after a failure";
@@ -480,11 +481,15 @@ TEST_F(Troca, ShowFileTextsAndBar) {
   EXPECT_EQ(j.arquivoTexto, "Pesquisando Eventos...");
   EXPECT_FALSE(j.moldura);
   ex.ShowFile(2, 2048, 500);
-  EXPECT_EQ(j.arquivoTexto, "Enviados: " "     2,00 KB");
+  EXPECT_EQ(j.arquivoTexto,
+            "Enviados: "
+            "     2,00 KB");
   EXPECT_TRUE(j.moldura);
   EXPECT_EQ(j.barra, 99);
   ex.ShowFile(3, 10, 1000);
-  EXPECT_EQ(j.arquivoTexto, "Recebidos: " "    10 bytes");
+  EXPECT_EQ(j.arquivoTexto,
+            "Recebidos: "
+            "    10 bytes");
   EXPECT_FALSE(j.moldura);
   EXPECT_EQ(j.barra, 199);
 }
@@ -493,8 +498,8 @@ TEST(RetLen, SizesInTwelveCharactersWithADecimalComma) {
   struct {
     int n;
     const char* texto;
-  } casos[] = {{0, "     0 bytes"},       {1023, "  1023 bytes"},     {1024, "     1,00 KB"},
-               {1536, "     1,50 KB"},      {3145728, "     3,00 MB"},  {1073741824, "     1,00 GB"},
+  } casos[] = {{0, "     0 bytes"},    {1023, "  1023 bytes"},    {1024, "     1,00 KB"},
+               {1536, "     1,50 KB"}, {3145728, "     3,00 MB"}, {1073741824, "     1,00 GB"},
                {-1, "     4,00 GB"}};
   for (auto& c : casos) EXPECT_EQ(TExchange::RetLen(c.n), c.texto) << c.n;
 }

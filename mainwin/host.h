@@ -69,7 +69,7 @@ public:
   // The printer on the port is still the one whose data are loaded; when it
   // is not, the user is told, the window disconnects and false is returned.
   virtual bool ValidaECF() = 0;
-  virtual bool Carrega(TTabelaEcf tabela) = 0;  // reloads one table (config.h); false on failure
+  virtual bool Carrega(TTabelaEcf tabela) = 0;    // reloads one table (config.h); false on failure
   virtual bool LeNSMFD(vcl::AnsiString& ns) = 0;  // false when the read failed
   virtual _stRelogio* LeRelogio(_stRelogio* r) = 0;
   virtual void AtualizaHeader() = 0;  // shows ECFConfig in the identity header

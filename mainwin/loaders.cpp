@@ -16,9 +16,9 @@ TListaTotNF ListaTotNF;
 TListaRG ListaRG;
 int HabilitaFIN[6] = {};
 char ContadoresFixos[75] = {};
-const TContadorFixo kContadoresFixos[17] = {
-    {0, 9},  {9, 9},  {18, 3}, {21, 4}, {25, 9}, {34, 1}, {35, 6}, {41, 4}, {45, 9},
-    {54, 4}, {58, 4}, {62, 1}, {63, 1}, {64, 4}, {68, 4}, {72, 1}, {73, 1}};
+const TContadorFixo kContadoresFixos[17] = {{0, 9},  {9, 9},  {18, 3}, {21, 4}, {25, 9}, {34, 1},
+                                            {35, 6}, {41, 4}, {45, 9}, {54, 4}, {58, 4}, {62, 1},
+                                            {63, 1}, {64, 4}, {68, 4}, {72, 1}, {73, 1}};
 
 namespace {
 // Fills a list between a begin and an end of its update, also on failure.
@@ -53,6 +53,7 @@ public:
   void Add(const AnsiString& texto) {
     for (TComboBox* c : cbs_) c->Items()->Add(texto);
   }
+
 private:
   const std::vector<TComboBox*>& cbs_;
   std::vector<std::unique_ptr<Atualizando>> at_;
@@ -170,7 +171,8 @@ bool TfmMainStation::CarregaNSMFD() {
 
 bool TfmMainStation::CarregaAliq() {
   AppLog("CarregaAliq");
-  for (TListaAliqGrupo* g : {&ListaAliq.ICMS, &ListaAliq.ISS}) Limpa({&g->Tipo, &g->Indice, &g->Texto, &g->Valor});
+  for (TListaAliqGrupo* g : {&ListaAliq.ICMS, &ListaAliq.ISS})
+    Limpa({&g->Tipo, &g->Indice, &g->Texto, &g->Valor});
   Escolhas icms(listas_[int(TListaEscolha::AliqICMS)]), iss(listas_[int(TListaEscolha::AliqISS)]);
   ECFCmd->SetCmd(26, 0);
   ECFCmd->AddParam(5);
@@ -187,8 +189,7 @@ bool TfmMainStation::CarregaAliq() {
       AppLog("CarregaAliq NOk");
       return false;
     }
-    AnsiString texto =
-        tipo + valor.substr(0, valor.size() - 2) + "," + valor.substr(valor.size() - 2) + "%";
+    AnsiString texto = tipo + valor.substr(0, valor.size() - 2) + "," + valor.substr(valor.size() - 2) + "%";
     TListaAliqGrupo* g = tipo == "T" ? &ListaAliq.ICMS : tipo == "S" ? &ListaAliq.ISS : nullptr;
     if (!g) continue;
     g->Tipo.Add(tipo);
@@ -296,8 +297,7 @@ bool TfmMainStation::CarregaTotNF() {
   for (int i = 0; i + 1 < l->Count(); i += 2) {
     AnsiString indice = l->Get(i), nome = l->Get(i + 1);
     int k = 0;
-    if (!IsStrictInt(indice) || !TryStrToInt(indice, k) || k < 1 || k > marcas->Count())
-      return falha();
+    if (!IsStrictInt(indice) || !TryStrToInt(indice, k) || k < 1 || k > marcas->Count()) return falha();
     if (nome.empty()) continue;
     ListaTotNF.Indice.Add(indice);
     ListaTotNF.Nome.Add(nome);

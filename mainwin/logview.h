@@ -11,6 +11,7 @@ public:
   // keeps the newest line in view without taking the focus.
   void AddLine(const vcl::AnsiString& line, int cls, bool colour) override;
   void SetBlack() override;
+
 private:
   vcl::TRichEdit* re_;
 };

@@ -18,7 +18,7 @@ bool ChecaNS = true;
 uint8_t EstadoLeds[12] = {};
 
 namespace {
-constexpr TColor kFundo = 16643039;     // window background
+constexpr TColor kFundo = 16643039;      // window background
 constexpr TColor kLogAberto = 16437905;  // "LOG" lamp while the panel is open
 
 // The link object as the exchange layer sees it.
@@ -32,6 +32,7 @@ public:
   int SendCmd() override { return c_->SendCmd(); }
   int GetResp(uint8_t* d, int cap) override { return c_->GetResp(d, cap); }
   AnsiString GetError() override { return c_->GetError(); }
+
 private:
   TCmd920* c_;
 };
@@ -40,8 +41,8 @@ private:
 AnsiString NomeArquivoNS(const AnsiString& ns) {
   AnsiString r = ns;
   for (char& c : r) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '_';
+    bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!ok) c = '_';
   }
   return r;

@@ -297,15 +297,16 @@ private:
     void PlainBox(const vcl::AnsiString& text) override;
     void ProgramBox(const vcl::AnsiString& title, const vcl::AnsiString& text) override;
     void AtualizaStatus() override { fm_.AtualizaStatus(); }
+
   private:
     TfmMainStation& fm_;
     std::unique_ptr<TExchangeLink> link_;
     TCmd920* linkFor_ = nullptr;
   };
 
-  void CriaMoldura();   // frame regions (pages.cpp)
-  void CriaPaginas();   // the page registry (pages.cpp)
-  void CriaFiguras();   // the hidden pictures of the exchange state and lamps
+  void CriaMoldura();  // frame regions (pages.cpp)
+  void CriaPaginas();  // the page registry (pages.cpp)
+  void CriaFiguras();  // the hidden pictures of the exchange state and lamps
   void PendentesTimer(vcl::TObject* Sender);
   // Runs a handler's body counted as running; Recusavel also refuses it
   // while an exchange is under way.

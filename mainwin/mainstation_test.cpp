@@ -1,6 +1,6 @@
+#include "mainwin/mainstation.h"
 #include "mainwin/moduletest.h"
 #include "users/store.h"
-#include "mainwin/mainstation.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include "devlink/trace.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/startup.h"
-#include "testing/layoutcheck.h"
 #include "mainwin/testutil.h"
+#include "testing/layoutcheck.h"
 #include "vcl/testing.h"
 
 using namespace vcl;
-using vcl::testing::Driver;
 using layoutcheck::ExpectTidyLayout;
+using vcl::testing::Driver;
 
 namespace {
 
@@ -135,8 +135,11 @@ TEST_F(Estacao, DatePickersAndCommandGridStartFilled) {
   Inicia();
   EXPECT_DOUBLE_EQ(mainwin_test::Ctl<vcl::TDateTimePicker>("dtRelLMFini")->DateTime().Val, agora.Val);
   EXPECT_DOUBLE_EQ(mainwin_test::Ctl<vcl::TDateTimePicker>("dtConfigDocHorIni")->DateTime().Val, agora.Val);
-  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", mainwin_test::Ctl<vcl::TDateTimePicker>("dtConfigDocDatFim")->DateTime()), "10/03/2025 15:30");
-  EXPECT_EQ(FormatDateTime("hh:nn", mainwin_test::Ctl<vcl::TDateTimePicker>("dtConfigDocHorFim")->DateTime()), "15:30");
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn",
+                           mainwin_test::Ctl<vcl::TDateTimePicker>("dtConfigDocDatFim")->DateTime()),
+            "10/03/2025 15:30");
+  EXPECT_EQ(FormatDateTime("hh:nn", mainwin_test::Ctl<vcl::TDateTimePicker>("dtConfigDocHorFim")->DateTime()),
+            "15:30");
   EXPECT_EQ(mainwin_test::Ctl<vcl::TStringGrid>("sgVimbCmdCmds")->Cells(1, 0), " Executar ");
   EXPECT_EQ(mainwin_test::Ctl<vcl::TStringGrid>("sgVimbCmdCmds")->Cells(2, 0), " Comando ");
   EXPECT_EQ(mainwin_test::Ctl<vcl::TStringGrid>("sgVimbCmdCmds")->Cells(3, 0), " Status ");
@@ -243,8 +246,8 @@ TEST_F(Estacao, NavegaShowsExactlyOnePageAndTheFrameAroundIt) {
   struct Caso {
     bool conectado;
     int tag;
-  } casos[] = {{false, 0}, {true, 0}, {true, 1}, {false, 15}, {true, 413}, {true, -1},
-               {true, 999}, {false, 2001}};
+  } casos[] = {{false, 0},  {true, 0},  {true, 1},   {false, 15},
+               {true, 413}, {true, -1}, {true, 999}, {false, 2001}};
   TButton* alvo = new TButton(fm, fm);
   alvo->SetVisible(false);
   for (auto& c : casos) {
@@ -261,8 +264,8 @@ TEST_F(Estacao, NavegaShowsExactlyOnePageAndTheFrameAroundIt) {
     EXPECT_EQ(fm->gb0->Visible(), !c.conectado) << id;
     EXPECT_EQ(fm->gb0Aut->Visible(), t == 0 && !c.conectado) << id;
     EXPECT_EQ(fm->gbMenuFot->Visible(), t == 0) << id;
-    for (TGroupBox* g : {fm->gbMenuOnL, fm->gbMenuDoc, fm->gbMenuPrg, fm->gbMenuGer,
-                         fm->gbMenuTec, fm->gbMenuAci})
+    for (TGroupBox* g :
+         {fm->gbMenuOnL, fm->gbMenuDoc, fm->gbMenuPrg, fm->gbMenuGer, fm->gbMenuTec, fm->gbMenuAci})
       EXPECT_EQ(g->Visible(), t == 0 && c.conectado) << id << g->Name();
     EXPECT_EQ(mainwin_test::Ctl<vcl::TBitBtn>("btOnlineGoSolicita")->Enabled(), c.conectado) << id;
     EXPECT_EQ(mainwin_test::Ctl<vcl::TMaskEdit>("meOnlineECF")->Visible(), !c.conectado) << id;
@@ -287,9 +290,9 @@ TEST_F(Estacao, MenuEntriesLeadToTheirPages) {
   struct {
     TBitBtn* bt;
     TGroupBox* pagina;
-  } casos[] = {{fm->btNavCF, fm->gbCF},   {fm->btNavCNF, fm->gbCNF}, {fm->btNavConfig, fm->gbConfig},
-               {fm->btNavRG, fm->gbRG},   {fm->btNavSFC, fm->gbSFT}, {fm->btNavRel, fm->gbRel},
-               {fm->btNavSB, fm->gbFW},   {fm->btNavGui, fm->gbGui}, {fm->btNavGav, fm->gbGav},
+  } casos[] = {{fm->btNavCF, fm->gbCF},         {fm->btNavCNF, fm->gbCNF}, {fm->btNavConfig, fm->gbConfig},
+               {fm->btNavRG, fm->gbRG},         {fm->btNavSFC, fm->gbSFT}, {fm->btNavRel, fm->gbRel},
+               {fm->btNavSB, fm->gbFW},         {fm->btNavGui, fm->gbGui}, {fm->btNavGav, fm->gbGav},
                {fm->btMenuOnline, fm->gbOnline}};
   for (auto& c : casos) {
     fm->Navega(fm->btReboot);  // back to the main menu (Tag 0)

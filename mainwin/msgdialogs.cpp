@@ -3,8 +3,8 @@
 #include "mainwin/build.h"
 
 using namespace vcl;
-using mainwin::Make;
 using mainwin::Fonte;
+using mainwin::Make;
 
 TfmMsg* fmMsg = nullptr;
 TfmMsg2* fmMsg2 = nullptr;

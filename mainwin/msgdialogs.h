@@ -14,8 +14,7 @@ public:
   // 6 "&Sim", 7 "&Não", 2 "&Cancelar" or "OK".
   // A question can be answered only through its buttons: the close box and
   // Escape answer "&Não" when the box has it.
-  int Mostra(vcl::TForm* owner, const vcl::AnsiString& titulo, const vcl::AnsiString& texto,
-             int flags);
+  int Mostra(vcl::TForm* owner, const vcl::AnsiString& titulo, const vcl::AnsiString& texto, int flags);
 
   vcl::TLabel* lbTitulo;
   vcl::TLabel* lbMsg;

@@ -9,8 +9,8 @@
 #include "mainwin/msgdialogs.h"
 
 using namespace vcl;
-using mainwin::Make;
 using mainwin::Fonte;
+using mainwin::Make;
 
 namespace {
 const char* const kSemValor = "______________________";
@@ -20,12 +20,18 @@ struct TLampada {
   const char* legenda;
 };
 const TLampada kLampadas[12] = {
-    {"LedPapel", "Sem Papel"},        {"LedOpNor", "Operação Normal"},
-    {"LedTampa", "Tampa aberta"},     {"LedOpMIL", "MIL"},
-    {"LedOpMIT", "MIT"},              {"LedEsgot", "Pouco Papel"},
-    {"LedBTemp", "Bloq. Temporário"}, {"LedBDefi", "Bloq. Definitivo"},
-    {"LedModoN", "Modo Não Iniciado"}, {"LedRZemi", "RZ de hoje emitida"},
-    {"LedRZpen", "RZ pendente"},      {"LedDiaFA", "Dia Fiscal aberto"},
+    {"LedPapel", "Sem Papel"},
+    {"LedOpNor", "Operação Normal"},
+    {"LedTampa", "Tampa aberta"},
+    {"LedOpMIL", "MIL"},
+    {"LedOpMIT", "MIT"},
+    {"LedEsgot", "Pouco Papel"},
+    {"LedBTemp", "Bloq. Temporário"},
+    {"LedBDefi", "Bloq. Definitivo"},
+    {"LedModoN", "Modo Não Iniciado"},
+    {"LedRZemi", "RZ de hoje emitida"},
+    {"LedRZpen", "RZ pendente"},
+    {"LedDiaFA", "Dia Fiscal aberto"},
 };
 }  // namespace
 
@@ -133,8 +139,8 @@ void TfmMainStation::CriaMoldura() {
     Leds[i]->Picture()->Assign(imSt0->Picture());
     EstadoLeds[i] = 0;  // the stored state is what a new lamp shows: unlit
     Leds[i]->SetTransparent(true);
-    legendas[i] = Make<TLabel>(this, gbECFSt, (AnsiString("lb") + kLampadas[i].nome).c_str(), 0, 0,
-                               90, 14, kLampadas[i].legenda);
+    legendas[i] = Make<TLabel>(this, gbECFSt, (AnsiString("lb") + kLampadas[i].nome).c_str(), 0, 0, 90, 14,
+                               kLampadas[i].legenda);
   }
   const int margem = 10, lampada = 16, espaco = 5;
   int larguras[6], soma = 0;
@@ -186,28 +192,38 @@ void TfmMainStation::CriaMoldura() {
     TEntrada e[2];
   };
   TMenu menus[6] = {
-      {&gbMenuOnL, "gbMenuOnL", " Online ",
+      {&gbMenuOnL,
+       "gbMenuOnL",
+       " Online ",
        {{&btMenuTest, "btMenuTest", "Teste de Conexão", 0},
         {&btMenuOnline, "btMenuOnline", "Consultas / Solicitações", 15}}},
-      {&gbMenuDoc, "gbMenuDoc", " Documentos ",
-       {{&btNavCF, "btNavCF", "Cupom Fiscal", 1},
-        {&btNavCNF, "btNavCNF", "Comprovante Não-Fiscal", 2}}},
-      {&gbMenuPrg, "gbMenuPrg", " Programação ",
+      {&gbMenuDoc,
+       "gbMenuDoc",
+       " Documentos ",
+       {{&btNavCF, "btNavCF", "Cupom Fiscal", 1}, {&btNavCNF, "btNavCNF", "Comprovante Não-Fiscal", 2}}},
+      {&gbMenuPrg,
+       "gbMenuPrg",
+       " Programação ",
        {{&btNavIntervencao, "btNavIntervencao", "Intervenção", 3},
         {&btNavConfig, "btNavConfig", "Configuração", 4}}},
-      {&gbMenuGer, "gbMenuGer", " Gerenciamento ",
+      {&gbMenuGer,
+       "gbMenuGer",
+       " Gerenciamento ",
        {{&btNavRG, "btNavRG", "Relatório Gerencial", 7},
         {&btNavSFC, "btNavSFC", "Sangria / Fundo de Troco", 8}}},
-      {&gbMenuTec, "gbMenuTec", " Técnico ",
-       {{&btNavRel, "btNavRel", "Relatórios / Leituras", 9},
-        {&btNavSB, "btNavSB", "Firmware", 10}}},
-      {&gbMenuAci, "gbMenuAci", " Acionamentos ",
+      {&gbMenuTec,
+       "gbMenuTec",
+       " Técnico ",
+       {{&btNavRel, "btNavRel", "Relatórios / Leituras", 9}, {&btNavSB, "btNavSB", "Firmware", 10}}},
+      {&gbMenuAci,
+       "gbMenuAci",
+       " Acionamentos ",
        {{&btNavGui, "btNavGui", "Guilhotina", 5}, {&btNavGav, "btNavGav", "Gaveta", 6}}},
   };
   for (int m = 0; m < 6; ++m) {
     int col = m % 2, row = m / 2;
-    TGroupBox* g = Make<TGroupBox>(this, this, menus[m].nome, 12 + col * 366, 240 + row * 104,
-                                   354, 96, menus[m].legenda);
+    TGroupBox* g = Make<TGroupBox>(this, this, menus[m].nome, 12 + col * 366, 240 + row * 104, 354, 96,
+                                   menus[m].legenda);
     *menus[m].gb = g;
     for (int i = 0; i < 2; ++i) {
       const TEntrada& e = menus[m].e[i];
@@ -339,10 +355,10 @@ void TfmMainStation::CriaMoldura() {
 // ---------------------------------------------------------------- page registry
 
 void TfmMainStation::CriaPaginas() {
-#define MAINSTATION_PAGE_CREATE(name, tag, caption)                     \
+#define MAINSTATION_PAGE_CREATE(name, tag, caption)                      \
   name = Make<TGroupBox>(this, this, #name, 12, 240, 720, 420, caption); \
-  name->SetTag(tag);                                                    \
-  name->SetVisible(false);                                              \
+  name->SetTag(tag);                                                     \
+  name->SetVisible(false);                                               \
   Paginas.push_back(name);
   MAINSTATION_PAGES(MAINSTATION_PAGE_CREATE)
 #undef MAINSTATION_PAGE_CREATE
@@ -399,9 +415,8 @@ void TfmMainStation::SetGB(int n) {
   gb0->SetTop(n < 0 ? 0 : 165);
 
   std::initializer_list<TControl*> deslocados = {
-      gbPorta0,  gbPorta,   gbImCOM,   gbID,      gbHeader,  imU,      gbMenuOnL, gbMenuDoc,
-      gbMenuPrg, gbMenuGer, gbMenuTec, gbMenuAci, gbMenuFot, gbECFSt, gbECFStN,  gbCmdSt,
-      shSep,     gbHlog,    pnFlog,    pcLog};
+      gbPorta0,  gbPorta,   gbImCOM,   gbID,    gbHeader, imU,     gbMenuOnL, gbMenuDoc, gbMenuPrg, gbMenuGer,
+      gbMenuTec, gbMenuAci, gbMenuFot, gbECFSt, gbECFStN, gbCmdSt, shSep,     gbHlog,    pnFlog,    pcLog};
   for (TControl* c : deslocados) c->SetTop(c->Top() + d);
 
   if (n < 0) {

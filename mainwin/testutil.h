@@ -29,6 +29,7 @@ public:
     std::filesystem::remove_all(path_, ec);
   }
   const std::string& Path() const { return path_; }
+
 private:
   std::string path_, old_, oldProgram_;
 };

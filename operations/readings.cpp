@@ -21,7 +21,8 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   TDateTime agora = Now();
   int n = 0;
   for (auto& d : datas) {
-    *d.dt = Cria<TDateTimePicker>(Pagina(d.pagina), d.nome, 20 + 140 * (n % 2), 100 + 30 * ((n % 4) / 2), 120, 21);
+    *d.dt = Cria<TDateTimePicker>(Pagina(d.pagina), d.nome, 20 + 140 * (n % 2), 100 + 30 * ((n % 4) / 2), 120,
+                                  21);
     (*d.dt)->SetDateTime(agora);
     ++n;
   }

@@ -560,7 +560,8 @@ def main():
             generate(tmp, args.refdata, log)
             names = sorted(os.listdir(tmp))
             match, mismatch, errors = filecmp.cmpfiles(tmp, OUT_DIR, names, shallow=False)
-            extra = sorted(set(os.listdir(OUT_DIR)) - set(names))
+            # Hidden files (the folder's formatting rule) are not generated output.
+            extra = sorted(n for n in set(os.listdir(OUT_DIR)) - set(names) if not n.startswith("."))
             if mismatch or errors or extra:
                 print("differ:", " ".join(mismatch + errors + extra))
                 return 1

@@ -12,10 +12,17 @@ struct Fonte {
 };
 // The order in which the set is built.
 const Fonte kOrdem[] = {
-    {tabNCM, &kNcm},         {tabCFOP, &kCfop},         {tabMunicipio, &kMunicipios},
-    {tabServico, &kServicos}, {tabNatureza, &kNatureza}, {tabOrigem, &kOrigem},
-    {tabICMS, &kIcms},       {tabICMSTotalizador, &kIcmsTotalizador},
-    {tabCSOSN, &kCsosn},     {tabCRT, &kCrt},           {tabRegimeISSQN, &kRegime},
+    {tabNCM, &kNcm},
+    {tabCFOP, &kCfop},
+    {tabMunicipio, &kMunicipios},
+    {tabServico, &kServicos},
+    {tabNatureza, &kNatureza},
+    {tabOrigem, &kOrigem},
+    {tabICMS, &kIcms},
+    {tabICMSTotalizador, &kIcmsTotalizador},
+    {tabCSOSN, &kCsosn},
+    {tabCRT, &kCrt},
+    {tabRegimeISSQN, &kRegime},
     {tabIncentivo, &kIncentivo},
 };
 
@@ -79,12 +86,12 @@ void CortaLinha(int tipo, const AnsiString& linha, AnsiString& codigo, AnsiStrin
   };
   static const Corte kCortes[kTiposDeLista] = {
       {0, 14},  // NCM: the digits are picked apart below
-      {4, 8}, {1, 5}, {2, 6}, {3, 7},
+      {4, 8},  {1, 5}, {2, 6}, {3, 7},
       {7, 10},  // municipality: the description keeps the blank after the dash
       {5, 8},   // services: the same
       {0, 0},   // type 7: not cut
       {2, 5},   // nature: the digit and the blank after it
-      {1, 5}, {1, 5}, {1, 5}, {2, 6},
+      {1, 5},  {1, 5}, {1, 5}, {2, 6},
   };
   if (!TemLista(tipo)) {
     codigo = linha;

@@ -54,7 +54,7 @@ int Indice(const std::vector<AnsiString>& v, const AnsiString& e) {
 
 TEST(ListaTab, EverySlotHoldsItsListAndSlot8StaysEmpty) {
   // Slot = type + 1. NCM is the edition this program carries (see the NCM tests).
-  const std::map<int, int> esperado = {{1, 10084}, {2, 461}, {3, 3},  {4, 3},   {5, 10}, {6, 5565},
+  const std::map<int, int> esperado = {{1, 10084}, {2, 461}, {3, 3},  {4, 3},  {5, 10}, {6, 5565},
                                        {7, 238},   {9, 8},   {10, 2}, {11, 5}, {12, 2}, {13, 6}};
   for (int slot = 1; slot <= 13; ++slot) {
     SCOPED_TRACE(slot);
@@ -113,12 +113,12 @@ TEST(ListaTab, ShortListsAreExactToTheByte) {
       {tabNatureza,
        {"1 - Tributação no município", "2 - Tributação fora do município", "3 - Isenção", "4 - Imune",
         "5 - Exigibilidade suspensa por decisão judicial",
-        "6 - Exigibilidade suspensa por procedimento administrativo",
-        "7 - Não tributável ou não incidência", "8 - Exportação de Serviço"}},
+        "6 - Exigibilidade suspensa por procedimento administrativo", "7 - Não tributável ou não incidência",
+        "8 - Exportação de Serviço"}},
       {tabCRT, {"1 - Simples Nacional", "3 - Regime Normal"}},
       {tabRegimeISSQN,
-       {"1 - Microempresa Municipal", "2 - Estimativa", "3 - Sociedade de Profissionais",
-        "4 - Cooperativa", "5 - Microempresário Individual (MEI)"}},
+       {"1 - Microempresa Municipal", "2 - Estimativa", "3 - Sociedade de Profissionais", "4 - Cooperativa",
+        "5 - Microempresário Individual (MEI)"}},
       {tabIncentivo, {"1 - Sim", "2 - Não"}},
       {tabICMSTotalizador,
        {"00 - Tributada integralmente -> PARA VENDA VIA TOTALIZADOR PARCIAL COM ALÍQUOTA",
@@ -219,8 +219,10 @@ TEST(ListaLogica, CutsByPositionForEveryType) {
       {4, "101 - Tributada pelo Simples Nacional com permissão de crédito", "101",
        "Tributada pelo Simples Nacional com permissão de crédito"},
       {5, "1200013 - ACRELÂNDIA (AC)", "1200013", " ACRELÂNDIA (AC)"},
-      {6, " 1.01 \x96 Análise e desenvolvimento de sistemas.", " 1.01", " Análise e desenvolvimento de sistemas."},
-      {6, " 1    \x96 Serviços de informática e congêneres.", " 1   ", " Serviços de informática e congêneres."},
+      {6, " 1.01 \x96 Análise e desenvolvimento de sistemas.", " 1.01",
+       " Análise e desenvolvimento de sistemas."},
+      {6, " 1    \x96 Serviços de informática e congêneres.", " 1   ",
+       " Serviços de informática e congêneres."},
       {6, "22    \x96 Serviços de exploração de rodovia. ", "22   ", " Serviços de exploração de rodovia. "},
       {6, " 3.01 \x96 (VETADO)", " 3.01", " (VETADO)"},
       {7, "1 - Sim", "1 - Sim", "1 - Sim"},
@@ -276,7 +278,7 @@ TEST(ListaLogica, FilterUpperCasesByWindows1252RulesWithoutFoldingAccents) {
       {"\xDF", {5, 6}},  // ß has no capital: only itself
       {"SS", {}},
       {"\xB5", {5}},  // µ stays µ
-      {"\xD7", {}},  // ÷ (0xF7) is no letter: × (0xD7) does not find it
+      {"\xD7", {}},   // ÷ (0xF7) is no letter: × (0xD7) does not find it
       {"\xF7", {7}},
       {" ", {1, 2, 3, 4, 5, 6, 7, 8}},
       {"A|B", {8}},
@@ -342,7 +344,8 @@ TEST(ListaNcm, RowFormOrderAndCharacters) {
     // No description holds more than six digits in a row, so the eight
     // digits of a code, typed without dots, find nothing.
     int seguidos = 0, maximo = 0;
-    for (char c : d) maximo = std::max(maximo, seguidos = isdigit(static_cast<unsigned char>(c)) ? seguidos + 1 : 0);
+    for (char c : d)
+      maximo = std::max(maximo, seguidos = isdigit(static_cast<unsigned char>(c)) ? seguidos + 1 : 0);
     EXPECT_LE(maximo, 6) << e;
     const std::string codigo = Digitos(e);
     EXPECT_GT(codigo, anterior) << e;  // strictly ascending
@@ -389,14 +392,13 @@ TEST(ListaNcm, SpecialRowsCloseTheList) {
 
 TEST(ListaNcm, TellingRowsOfThisEdition) {
   // The rows the list gives word for word whose codes this edition has.
-  for (const char* e : {"0302.11.00 - TRUTAS FRESCAS,REFRIG.EXC.FILES,OUTS.CARNES,FIGADOS,ETC",
-                        "2509.00.00 - CRE",
-                        "3004.90.59 - OUTS.MEDICAMENTOS C/PRODS.POS.2930 A 2932,ETC.EM DOSES",
-                        "3005.10.50 - PENSOS ADESIVOS C/FECHO DE CORRER,P/FECHAR FERIMENTOS",
-                        "9613.10.00 - ISQUEIROS DE BOLSO,A GAS,N/RECARREGAVEIS",
-                        "9613.20.00 - ISQUEIROS DE BOLSO,A GAS,RECARREGAVEIS",
-                        "9706.00.00 - ANTIGUIDADES COM MAIS DE 100 ANOS",
-                        "1302.11.10 - CONCENTRADO DE PALHA DE PAPOULA"})
+  for (const char* e :
+       {"0302.11.00 - TRUTAS FRESCAS,REFRIG.EXC.FILES,OUTS.CARNES,FIGADOS,ETC", "2509.00.00 - CRE",
+        "3004.90.59 - OUTS.MEDICAMENTOS C/PRODS.POS.2930 A 2932,ETC.EM DOSES",
+        "3005.10.50 - PENSOS ADESIVOS C/FECHO DE CORRER,P/FECHAR FERIMENTOS",
+        "9613.10.00 - ISQUEIROS DE BOLSO,A GAS,N/RECARREGAVEIS",
+        "9613.20.00 - ISQUEIROS DE BOLSO,A GAS,RECARREGAVEIS",
+        "9706.00.00 - ANTIGUIDADES COM MAIS DE 100 ANOS", "1302.11.10 - CONCENTRADO DE PALHA DE PAPOULA"})
     EXPECT_NE(Indice(L(tabNCM), e), -1) << e;
   EXPECT_EQ(Indice(L(tabNCM), "9613.20.00 - ISQUEIROS DE BOLSO,A GAS,RECARREGAVEIS"),
             Indice(L(tabNCM), "9613.10.00 - ISQUEIROS DE BOLSO,A GAS,N/RECARREGAVEIS") + 1);
@@ -404,7 +406,8 @@ TEST(ListaNcm, TellingRowsOfThisEdition) {
 
 TEST(ListaNcm, Searches) {
   // The dotted code finds its row; the eight digits without dots find nothing.
-  EXPECT_EQ(Busca(tabNCM, "0101.21"), (std::vector<AnsiString>{"0101.21.00 - CAVALOS,REPRODUTORES DE RACA PURA"}));
+  EXPECT_EQ(Busca(tabNCM, "0101.21"),
+            (std::vector<AnsiString>{"0101.21.00 - CAVALOS,REPRODUTORES DE RACA PURA"}));
   EXPECT_TRUE(Busca(tabNCM, "01012100").empty());
   // 2930: the 69 rows of heading 2930 and 3004.90.59, whose description names it.
   auto r = Busca(tabNCM, "2930");
@@ -459,14 +462,18 @@ TEST(ListaNcm, KnownDifferencesOfTheEdition) {
       {"codes of chapters 01-97", 9372, 10072, long(corpo.size())},
       {"headings", 1241, 1224, long(posicoes.size())},
       {"subheadings", 5113, 5205, long(subposicoes.size())},
-      {"codes ending in 00", 3688, 3573, Conta(corpo, [](const AnsiString& e) { return e.compare(8, 2, "00") == 0; })},
-      {"codes ending in 00.00", 207, 179, Conta(corpo, [](const AnsiString& e) { return e.compare(5, 5, "00.00") == 0; })},
+      {"codes ending in 00", 3688, 3573,
+       Conta(corpo, [](const AnsiString& e) { return e.compare(8, 2, "00") == 0; })},
+      {"codes ending in 00.00", 207, 179,
+       Conta(corpo, [](const AnsiString& e) { return e.compare(5, 5, "00.00") == 0; })},
       {"characters of all entries", 518683, 575384, caracteres},
       {"descriptions of exactly 55 characters", 2161, 1488,
        Conta(corpo, [&](const AnsiString& e) { return desc(e).size() == 55; })},
-      {"descriptions with a comma", 5146, 9019, Conta(corpo, [&](const AnsiString& e) { return Contem(desc(e), ","); })},
+      {"descriptions with a comma", 5146, 9019,
+       Conta(corpo, [&](const AnsiString& e) { return Contem(desc(e), ","); })},
       {"descriptions beginning with a digit", 95, 54,
-       Conta(corpo, [&](const AnsiString& e) { return isdigit(static_cast<unsigned char>(desc(e)[0])) != 0; })},
+       Conta(corpo,
+             [&](const AnsiString& e) { return isdigit(static_cast<unsigned char>(desc(e)[0])) != 0; })},
       {"descriptions with P/", 1589, 545, comForma("P/")},
       {"descriptions with ETC.", 1187, 392, comForma("ETC.")},
       {"descriptions with OUTS.", 917, 886, comForma("OUTS.")},
@@ -476,10 +483,12 @@ TEST(ListaNcm, KnownDifferencesOfTheEdition) {
       {"descriptions with APARS.", 262, 296, comForma("APARS.")},
       {"descriptions with MAQS.", 182, 234, comForma("MAQS.")},
       {"descriptions with S/", 143, 48, comForma("S/")},
-      {"descriptions under more than one code", 4,
-       803, long(std::count_if(repetidas.begin(), repetidas.end(), [](auto& p) { return p.second > 1; }))},
-      {"codes of heading 2710", 19, 25, Conta(corpo, [](const AnsiString& e) { return e.compare(0, 4, "2710") == 0; })},
-      {"codes of heading 0304", 4, 55, Conta(corpo, [](const AnsiString& e) { return e.compare(0, 4, "0304") == 0; })},
+      {"descriptions under more than one code", 4, 803,
+       long(std::count_if(repetidas.begin(), repetidas.end(), [](auto& p) { return p.second > 1; }))},
+      {"codes of heading 2710", 19, 25,
+       Conta(corpo, [](const AnsiString& e) { return e.compare(0, 4, "2710") == 0; })},
+      {"codes of heading 0304", 4, 55,
+       Conta(corpo, [](const AnsiString& e) { return e.compare(0, 4, "0304") == 0; })},
       {"codes of subheading 8527.13", 4, 1, porSubposicao["852713"]},
       {"codes of subheading 8517.50", 13, 0, porSubposicao["851750"]},
       {"codes of subheading 8525.10", 9, 0, porSubposicao["852510"]},
@@ -487,8 +496,9 @@ TEST(ListaNcm, KnownDifferencesOfTheEdition) {
       {"codes of subheading 8542.13", 15, 0, porSubposicao["854213"]},
       {"codes of subheading 8543.89", 18, 0, porSubposicao["854389"]},
       {"codes of subheading 2939.10", 20, 0, porSubposicao["293910"]},
-      {"headings of chapter 60", 2, 6, long(std::count_if(posicoes.begin(), posicoes.end(),
-                                                          [](auto& p) { return p.compare(0, 2, "60") == 0; }))},
+      {"headings of chapter 60", 2, 6,
+       long(std::count_if(posicoes.begin(), posicoes.end(),
+                          [](auto& p) { return p.compare(0, 2, "60") == 0; }))},
       {"last heading of chapter 38", 24, 26, std::stol(ultimaPosicao["38"])},
   };
   for (const Diferenca& d : tabela) {
@@ -499,8 +509,8 @@ TEST(ListaNcm, KnownDifferencesOfTheEdition) {
   for (const char* p : {"8520", "8524"}) EXPECT_EQ(posicoes.count(p), 0u) << p;
   for (const char* s : {"854212", "854214", "854219", "854230", "854240", "854250"})
     EXPECT_EQ(subposicoes.count(s), 0u) << s;
-  for (const char* c : {"01011100", "64023000", "84435100", "84691100", "84711000", "85081000", "96142000",
-                        "29391092"})
+  for (const char* c :
+       {"01011100", "64023000", "84435100", "84691100", "84711000", "85081000", "96142000", "29391092"})
     EXPECT_EQ(codigos.count(c), 0u) << c;
   // The first row: 0101.11.00 became 0101.21.00 in this edition.
   EXPECT_EQ(v.front(), "0101.21.00 - CAVALOS,REPRODUTORES DE RACA PURA");
@@ -508,18 +518,18 @@ TEST(ListaNcm, KnownDifferencesOfTheEdition) {
   // Codes per chapter: every chapter 01-97 but 77 is present in both; the
   // counts agree in these 17 chapters only.
   const std::map<std::string, int> descritas = {
-      {"01", 25}, {"02", 62},  {"03", 100}, {"04", 43},  {"05", 29},   {"06", 19},  {"07", 78},  {"08", 62},
-      {"09", 35}, {"10", 35},  {"11", 37},  {"12", 62},  {"13", 23},   {"14", 11},  {"15", 69},  {"16", 32},
-      {"17", 22}, {"18", 13},  {"19", 23},  {"20", 51},  {"21", 36},   {"22", 27},  {"23", 35},  {"24", 18},
-      {"25", 95}, {"26", 47},  {"27", 64},  {"28", 401}, {"29", 1531}, {"30", 363}, {"31", 40},  {"32", 101},
-      {"33", 56}, {"34", 47},  {"35", 39},  {"36", 9},   {"37", 67},   {"38", 202}, {"39", 274}, {"40", 100},
-      {"41", 63}, {"42", 26},  {"43", 19},  {"44", 87},  {"45", 7},    {"46", 6},   {"47", 20},  {"48", 135},
-      {"49", 23}, {"50", 12},  {"51", 49},  {"52", 147}, {"53", 42},   {"54", 89},  {"55", 123}, {"56", 55},
-      {"57", 25}, {"58", 46},  {"59", 27},  {"60", 26},  {"61", 118},  {"62", 120}, {"63", 64},  {"64", 33},
-      {"65", 13}, {"66", 8},   {"67", 8},   {"68", 73},  {"69", 58},   {"70", 81},  {"71", 62},  {"72", 208},
-      {"73", 152}, {"74", 75}, {"75", 23},  {"76", 53},  {"78", 12},   {"79", 15},  {"80", 9},   {"81", 47},
-      {"82", 85}, {"83", 39},  {"84", 1100}, {"85", 651}, {"86", 30},  {"87", 128}, {"88", 25},  {"89", 18},
-      {"90", 374}, {"91", 70}, {"92", 25},  {"93", 18},  {"94", 52},   {"95", 48},  {"96", 60},  {"97", 7},
+      {"01", 25},  {"02", 62}, {"03", 100},  {"04", 43},  {"05", 29},   {"06", 19},  {"07", 78},  {"08", 62},
+      {"09", 35},  {"10", 35}, {"11", 37},   {"12", 62},  {"13", 23},   {"14", 11},  {"15", 69},  {"16", 32},
+      {"17", 22},  {"18", 13}, {"19", 23},   {"20", 51},  {"21", 36},   {"22", 27},  {"23", 35},  {"24", 18},
+      {"25", 95},  {"26", 47}, {"27", 64},   {"28", 401}, {"29", 1531}, {"30", 363}, {"31", 40},  {"32", 101},
+      {"33", 56},  {"34", 47}, {"35", 39},   {"36", 9},   {"37", 67},   {"38", 202}, {"39", 274}, {"40", 100},
+      {"41", 63},  {"42", 26}, {"43", 19},   {"44", 87},  {"45", 7},    {"46", 6},   {"47", 20},  {"48", 135},
+      {"49", 23},  {"50", 12}, {"51", 49},   {"52", 147}, {"53", 42},   {"54", 89},  {"55", 123}, {"56", 55},
+      {"57", 25},  {"58", 46}, {"59", 27},   {"60", 26},  {"61", 118},  {"62", 120}, {"63", 64},  {"64", 33},
+      {"65", 13},  {"66", 8},  {"67", 8},    {"68", 73},  {"69", 58},   {"70", 81},  {"71", 62},  {"72", 208},
+      {"73", 152}, {"74", 75}, {"75", 23},   {"76", 53},  {"78", 12},   {"79", 15},  {"80", 9},   {"81", 47},
+      {"82", 85},  {"83", 39}, {"84", 1100}, {"85", 651}, {"86", 30},   {"87", 128}, {"88", 25},  {"89", 18},
+      {"90", 374}, {"91", 70}, {"92", 25},   {"93", 18},  {"94", 52},   {"95", 48},  {"96", 60},  {"97", 7},
   };
   std::set<std::string> capitulos;
   for (auto& [c, n] : porCapitulo) capitulos.insert(c);
@@ -531,15 +541,17 @@ TEST(ListaNcm, KnownDifferencesOfTheEdition) {
   }
   EXPECT_EQ(capitulos, capitulosDescritos);
   EXPECT_EQ(capitulos.count("77"), 0u);
-  EXPECT_EQ(iguais, (std::set<std::string>{"13", "18", "23", "36", "45", "49", "50", "52", "57", "67", "78", "79",
-                                            "83", "86", "88", "93", "97"}));
+  EXPECT_EQ(iguais, (std::set<std::string>{"13", "18", "23", "36", "45", "49", "50", "52", "57", "67", "78",
+                                           "79", "83", "86", "88", "93", "97"}));
   // Last heading per chapter: seven chapters end elsewhere.
   std::map<std::string, std::string> diferentes;
   const std::map<std::string, std::string> ultimasDescritas = {
       {"03", "07"}, {"28", "51"}, {"38", "24"}, {"41", "11"}, {"60", "02"}, {"84", "85"}, {"96", "18"}};
   for (auto& [c, u] : ultimasDescritas) diferentes[c] = ultimaPosicao[c];
-  EXPECT_EQ(diferentes, (std::map<std::string, std::string>{
-                            {"03", "08"}, {"28", "53"}, {"38", "26"}, {"41", "15"}, {"60", "06"}, {"84", "87"}, {"96", "19"}}));
+  EXPECT_EQ(
+      diferentes,
+      (std::map<std::string, std::string>{
+          {"03", "08"}, {"28", "53"}, {"38", "26"}, {"41", "15"}, {"60", "06"}, {"84", "87"}, {"96", "19"}}));
 }
 
 TEST(ListaNcm, RulesThisEditionMeets) {
@@ -606,38 +618,41 @@ TEST(ListaCfop, CodesInOrder) {
   std::map<std::string, int> grupos;
   for (const auto& e : L(tabCFOP)) grupos[e.substr(0, 2)]++;
   const std::map<std::string, int> esperado = {
-      {"11", 17}, {"12", 16}, {"13", 12}, {"14", 12}, {"15", 10}, {"16", 4}, {"19", 27},
-      {"21", 17}, {"22", 16}, {"23", 12}, {"24", 10}, {"25", 10}, {"26", 1}, {"29", 26},
-      {"31", 4},  {"32", 7},  {"33", 7},  {"35", 4},  {"39", 2},
-      {"51", 27}, {"52", 16}, {"53", 14}, {"54", 13}, {"55", 10}, {"56", 3}, {"59", 32},
-      {"61", 29}, {"62", 16}, {"63", 14}, {"64", 12}, {"65", 10}, {"66", 1}, {"69", 29},
-      {"71", 5},  {"72", 8},  {"73", 2},  {"75", 4},  {"79", 2}};
+      {"11", 17}, {"12", 16}, {"13", 12}, {"14", 12}, {"15", 10}, {"16", 4},  {"19", 27}, {"21", 17},
+      {"22", 16}, {"23", 12}, {"24", 10}, {"25", 10}, {"26", 1},  {"29", 26}, {"31", 4},  {"32", 7},
+      {"33", 7},  {"35", 4},  {"39", 2},  {"51", 27}, {"52", 16}, {"53", 14}, {"54", 13}, {"55", 10},
+      {"56", 3},  {"59", 32}, {"61", 29}, {"62", 16}, {"63", 14}, {"64", 12}, {"65", 10}, {"66", 1},
+      {"69", 29}, {"71", 5},  {"72", 8},  {"73", 2},  {"75", 4},  {"79", 2}};
   EXPECT_EQ(grupos, esperado);
 }
 
 TEST(ListaCfop, ExactRows) {
-  for (const char* e : {
-           "1101 - Compra para industrialização",
-           "1203 - Devolução de venda de produção do estabelecimento, destinada à Zona Franca de Manaus ou Áreas de "
-           "Livre Comércio",
-           "1601 - Recebimento, por transferência, de crédito de ICMS",
-           "1949 - Outra entrada de mercadoria ou prestação de serviço não especificada",
-           "5102 - Venda de mercadoria adquirida ou recebida de terceiros",
-           "5105 - Venda de produção do estabelecimento que não deva por ele transitar",
-           "5205 - Anulação de valor relativo a aquisição de serviço de comunicação",
-           "5403 - Venda de mercadoria, adquirida ou recebida de terceiros, sujeita ao regime de substituição "
-           "tributária, na condição de contribuinte-substituto",
-           "5405 - Venda de mercadoria, adquirida ou recebida de terceiros, sujeita ao regime de substituição "
-           "tributária, na condição de contribuinte-substituído",
-           "5413 - Devolução de mercadoria destinada ao uso ou consumo, em operação com mercadoria sujeita ao regime "
-           "de substituição tributária.",
-           "5929 - Lançamento efetuado em decorrência de emissão de documento fiscal relativo a operação ou prestação "
-           "também registrada em equipamento Emissor de Cupom Fiscal - ECF",
-           "6112 - Venda de mercadoria adquirida ou recebida de Terceiros remetida anteriormente em consignação "
-           "industrial",
-           "6403 - Venda de mercadoria adquirida ou recebida de terceiros em operação com mercadoria sujeita ao regime "
-           "de substituição tributária, na condição de contribuinte substituto",
-           "7949 - Outra saída de mercadoria ou prestação de serviço não especificado"})
+  for (const char* e :
+       {"1101 - Compra para industrialização",
+        "1203 - Devolução de venda de produção do estabelecimento, destinada à Zona Franca de Manaus ou "
+        "Áreas de "
+        "Livre Comércio",
+        "1601 - Recebimento, por transferência, de crédito de ICMS",
+        "1949 - Outra entrada de mercadoria ou prestação de serviço não especificada",
+        "5102 - Venda de mercadoria adquirida ou recebida de terceiros",
+        "5105 - Venda de produção do estabelecimento que não deva por ele transitar",
+        "5205 - Anulação de valor relativo a aquisição de serviço de comunicação",
+        "5403 - Venda de mercadoria, adquirida ou recebida de terceiros, sujeita ao regime de substituição "
+        "tributária, na condição de contribuinte-substituto",
+        "5405 - Venda de mercadoria, adquirida ou recebida de terceiros, sujeita ao regime de substituição "
+        "tributária, na condição de contribuinte-substituído",
+        "5413 - Devolução de mercadoria destinada ao uso ou consumo, em operação com mercadoria sujeita ao "
+        "regime "
+        "de substituição tributária.",
+        "5929 - Lançamento efetuado em decorrência de emissão de documento fiscal relativo a operação ou "
+        "prestação "
+        "também registrada em equipamento Emissor de Cupom Fiscal - ECF",
+        "6112 - Venda de mercadoria adquirida ou recebida de Terceiros remetida anteriormente em consignação "
+        "industrial",
+        "6403 - Venda de mercadoria adquirida ou recebida de terceiros em operação com mercadoria sujeita ao "
+        "regime "
+        "de substituição tributária, na condição de contribuinte substituto",
+        "7949 - Outra saída de mercadoria ou prestação de serviço não especificado"})
     EXPECT_NE(Indice(L(tabCFOP), e), -1) << e;
   // Twins named by the rules.
   auto titulo = [](const char* codigo) {
@@ -659,9 +674,10 @@ TEST(ListaCfop, ExactRows) {
   EXPECT_EQ(titulo("5931").size(), 303u);
   EXPECT_EQ(titulo("6931"), titulo("5931"));
   // The return of a temporary admission reads "a título", as its entry twin.
-  EXPECT_EQ(titulo("7930"),
-            "Lançamento efetuado a título de devolução de bem cuja entrada tenha ocorrido sob amparo de regime "
-            "especial aduaneiro de admissão temporária");
+  EXPECT_EQ(
+      titulo("7930"),
+      "Lançamento efetuado a título de devolução de bem cuja entrada tenha ocorrido sob amparo de regime "
+      "especial aduaneiro de admissão temporária");
   EXPECT_EQ(titulo("3930").substr(0, 30), titulo("7930").substr(0, 30));
 }
 
@@ -712,7 +728,8 @@ TEST(ListaCfop, Statistics) {
   for (const auto& e : v)
     for (char c : e)
       if (static_cast<unsigned char>(c) > 0x7F) acentos.insert(c);
-  EXPECT_EQ(acentos, (std::set<char>{'\xE0', '\xE1', '\xE3', '\xE7', '\xE9', '\xEA', '\xED', '\xF3', '\xF4', '\xC1'}));
+  EXPECT_EQ(acentos,
+            (std::set<char>{'\xE0', '\xE1', '\xE3', '\xE7', '\xE9', '\xEA', '\xED', '\xF3', '\xF4', '\xC1'}));
 }
 
 TEST(ListaCfop, Searches) {
@@ -738,8 +755,9 @@ TEST(ListaCfop, Searches) {
 
 namespace {
 
-const char* const kUFs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                            "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+const char* const kUFs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
+                            "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
+                            "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 
 AnsiString Nome(const AnsiString& e) { return e.substr(10, e.size() - 15); }
 AnsiString UF(const AnsiString& e) { return e.substr(e.size() - 3, 2); }
@@ -805,33 +823,65 @@ TEST(ListaMunicipios, CountsPerStateAndForm) {
 }
 
 TEST(ListaMunicipios, ExactRows) {
-  for (const char* e :
-       {"1100015 - ALTA FLORESTA D OESTE (RO)", "1100023 - ARIQUEMES (RO)", "1100346 - ALVORADA D OESTE (RO)",
-        "1100379 - ALTO ALEGRE DOS PARECIS (RO)", "1100403 - ALTO PARAÍSO (RO)", "1200013 - ACRELÂNDIA (AC)",
-        "1200104 - BRASILÉIA (AC)", "1200336 - MÂNCIO LIMA (AC)", "1200344 - MANOEL URBANO (AC)",
-        "1303908 - SÃO PAULO DE OLIVENÇA (AM)", "1400605 - SÃO LUIZ (RR)", "1716703 - COLMÉIA (TO)",
-        "1722107 - XAMBIOÁ (TO)", "2108405 - PERI MIRIM (MA)", "2108504 - PINDARÉ-MIRIM (MA)",
-        "2108702 - PIO XII (MA)", "2111300 - SÃO LUÍS (MA)", "2207900 - PEDRO II (PI)",
-        "2210375 - SÃO LUIS DO PIAUÍ (PI)", "2404309 - GOVERNADOR DIX-SEPT ROSADO (RN)",
-        "2412609 - SÃO PAULO DO POTENGI (RN)", "2516151 - SOSSÊGO (PB)", "2605459 - FERNANDO DE NORONHA (PE)",
-        "2612455 - SANTA CRUZ (PE)", "2612471 - SANTA CRUZ DA BAIXA VERDE (PE)", "2806701 - SÃO CRISTÓVÃO (SE)",
-        "2928000 - SANTALUZ (BA)", "2928505 - SANTA TERESINHA (BA)", "2932507 - UNA (BA)",
-        "2933604 - XIQUE-XIQUE (BA)", "3102100 - ALTO RIO DOCE (MG)", "3108602 - BRASÍLIA DE MINAS (MG)",
-        "3127305 - GALILÉIA (MG)", "3145455 - OLHOS-D ÁGUA (MG)", "3147501 - PASSABÉM (MG)",
-        "3147808 - PASSA-VINTE (MG)", "3153509 - ALTO JEQUITIBÁ (MG)", "3523909 - ITU (SP)",
-        "3530805 - MOJI MIRIM (SP)", "3550308 - SÃO PAULO (SP)", "4216057 - SÃO CRISTOVÃO DO SUL (SC)",
-        "4306932 - ENTRE-IJUÍS (RS)", "4306957 - ENTRE RIOS DO SUL (RS)", "4312658 - NÃO-ME-TOQUE (RS)",
-        "4319307 - SÃO PAULO DAS MISSÕES (RS)", "4320404 - SERAFINA CORRÊA (RS)",
-        "4322855 - VESPASIANO CORREA (RS)", "5105507 - VILA BELA DA SANTÍSSIMA TRINDADE (MT)",
-        "5220009 - SÃO JOÃO D ALIANÇA (GO)", "5220157 - SÃO LUÍZ DO NORTE (GO)", "5300108 - BRASÍLIA (DF)"})
+  for (const char* e : {"1100015 - ALTA FLORESTA D OESTE (RO)",
+                        "1100023 - ARIQUEMES (RO)",
+                        "1100346 - ALVORADA D OESTE (RO)",
+                        "1100379 - ALTO ALEGRE DOS PARECIS (RO)",
+                        "1100403 - ALTO PARAÍSO (RO)",
+                        "1200013 - ACRELÂNDIA (AC)",
+                        "1200104 - BRASILÉIA (AC)",
+                        "1200336 - MÂNCIO LIMA (AC)",
+                        "1200344 - MANOEL URBANO (AC)",
+                        "1303908 - SÃO PAULO DE OLIVENÇA (AM)",
+                        "1400605 - SÃO LUIZ (RR)",
+                        "1716703 - COLMÉIA (TO)",
+                        "1722107 - XAMBIOÁ (TO)",
+                        "2108405 - PERI MIRIM (MA)",
+                        "2108504 - PINDARÉ-MIRIM (MA)",
+                        "2108702 - PIO XII (MA)",
+                        "2111300 - SÃO LUÍS (MA)",
+                        "2207900 - PEDRO II (PI)",
+                        "2210375 - SÃO LUIS DO PIAUÍ (PI)",
+                        "2404309 - GOVERNADOR DIX-SEPT ROSADO (RN)",
+                        "2412609 - SÃO PAULO DO POTENGI (RN)",
+                        "2516151 - SOSSÊGO (PB)",
+                        "2605459 - FERNANDO DE NORONHA (PE)",
+                        "2612455 - SANTA CRUZ (PE)",
+                        "2612471 - SANTA CRUZ DA BAIXA VERDE (PE)",
+                        "2806701 - SÃO CRISTÓVÃO (SE)",
+                        "2928000 - SANTALUZ (BA)",
+                        "2928505 - SANTA TERESINHA (BA)",
+                        "2932507 - UNA (BA)",
+                        "2933604 - XIQUE-XIQUE (BA)",
+                        "3102100 - ALTO RIO DOCE (MG)",
+                        "3108602 - BRASÍLIA DE MINAS (MG)",
+                        "3127305 - GALILÉIA (MG)",
+                        "3145455 - OLHOS-D ÁGUA (MG)",
+                        "3147501 - PASSABÉM (MG)",
+                        "3147808 - PASSA-VINTE (MG)",
+                        "3153509 - ALTO JEQUITIBÁ (MG)",
+                        "3523909 - ITU (SP)",
+                        "3530805 - MOJI MIRIM (SP)",
+                        "3550308 - SÃO PAULO (SP)",
+                        "4216057 - SÃO CRISTOVÃO DO SUL (SC)",
+                        "4306932 - ENTRE-IJUÍS (RS)",
+                        "4306957 - ENTRE RIOS DO SUL (RS)",
+                        "4312658 - NÃO-ME-TOQUE (RS)",
+                        "4319307 - SÃO PAULO DAS MISSÕES (RS)",
+                        "4320404 - SERAFINA CORRÊA (RS)",
+                        "4322855 - VESPASIANO CORREA (RS)",
+                        "5105507 - VILA BELA DA SANTÍSSIMA TRINDADE (MT)",
+                        "5220009 - SÃO JOÃO D ALIANÇA (GO)",
+                        "5220157 - SÃO LUÍZ DO NORTE (GO)",
+                        "5300108 - BRASÍLIA (DF)"})
     EXPECT_NE(Indice(L(tabMunicipio), e), -1) << e;
   const auto& v = L(tabMunicipio);
   EXPECT_EQ(v[v.size() - 2], "1722107 - XAMBIOÁ (TO)");
   EXPECT_EQ(std::vector<AnsiString>(v.begin() + Indice(v, "1100015 - ALTA FLORESTA D OESTE (RO)"),
                                     v.begin() + Indice(v, "1100015 - ALTA FLORESTA D OESTE (RO)") + 5),
-            (std::vector<AnsiString>{"1100015 - ALTA FLORESTA D OESTE (RO)", "1100379 - ALTO ALEGRE DOS PARECIS (RO)",
-                                     "1100403 - ALTO PARAÍSO (RO)", "1100346 - ALVORADA D OESTE (RO)",
-                                     "1100023 - ARIQUEMES (RO)"}));
+            (std::vector<AnsiString>{"1100015 - ALTA FLORESTA D OESTE (RO)",
+                                     "1100379 - ALTO ALEGRE DOS PARECIS (RO)", "1100403 - ALTO PARAÍSO (RO)",
+                                     "1100346 - ALVORADA D OESTE (RO)", "1100023 - ARIQUEMES (RO)"}));
 }
 
 TEST(ListaMunicipios, OrderByNameWithinEachState) {
@@ -867,11 +917,12 @@ TEST(ListaMunicipios, Statistics) {
   for (const auto& e : mun)
     if (!DigitoOk(e.substr(0, 7))) quebram.push_back(e.substr(0, 7));
   std::sort(quebram.begin(), quebram.end());
-  EXPECT_EQ(quebram, (std::vector<AnsiString>{"2201919", "2201988", "2202251", "2611533", "3117836", "3152131",
-                                              "4305871", "5203939", "5203962"}));
+  EXPECT_EQ(quebram, (std::vector<AnsiString>{"2201919", "2201988", "2202251", "2611533", "3117836",
+                                              "3152131", "4305871", "5203939", "5203962"}));
   // 46 names with a lone "D"; 28 hyphenated names with 29 hyphens.
-  EXPECT_EQ(Conta(mun, [](const AnsiString& e) { return Contem(" " + Nome(e), " D ") || Contem(Nome(e), "-D "); }),
-            46);
+  EXPECT_EQ(
+      Conta(mun, [](const AnsiString& e) { return Contem(" " + Nome(e), " D ") || Contem(Nome(e), "-D "); }),
+      46);
   EXPECT_EQ(Conta(mun, [](const AnsiString& e) { return Contem(Nome(e), "-"); }), 28);
   int hifens = 0;
   for (const auto& e : mun) hifens += int(std::count(e.begin(), e.end(), '-')) - 1;
@@ -906,9 +957,10 @@ TEST(ListaMunicipios, Searches) {
     auto r = Busca(tabMunicipio, AnsiString("(") + uf + ")");
     EXPECT_EQ(Indice(r, "9999999 - EXTERIOR"), -1);
   }
-  EXPECT_EQ(Busca(tabMunicipio, "SÃO PAULO"),
-            (std::vector<AnsiString>{"1303908 - SÃO PAULO DE OLIVENÇA (AM)", "2412609 - SÃO PAULO DO POTENGI (RN)",
-                                     "4319307 - SÃO PAULO DAS MISSÕES (RS)", "3550308 - SÃO PAULO (SP)"}));
+  EXPECT_EQ(
+      Busca(tabMunicipio, "SÃO PAULO"),
+      (std::vector<AnsiString>{"1303908 - SÃO PAULO DE OLIVENÇA (AM)", "2412609 - SÃO PAULO DO POTENGI (RN)",
+                               "4319307 - SÃO PAULO DAS MISSÕES (RS)", "3550308 - SÃO PAULO (SP)"}));
   EXPECT_EQ(Busca(tabMunicipio, "são paulo").size(), 4u);
   EXPECT_TRUE(Busca(tabMunicipio, "SAO PAULO").empty());
   EXPECT_TRUE(Busca(tabMunicipio, "SAO").empty());
@@ -928,9 +980,11 @@ TEST(ListaServicos, GroupLinesInFull) {
       " 4    \x96 Serviços de saúde, assistência médica e congêneres.",
       " 5    \x96 Serviços de medicina e assistência veterinária e congêneres.",
       " 6    \x96 Serviços de cuidados pessoais, estética, atividades físicas e congêneres.",
-      " 7    \x96 Serviços relativos a engenharia, arquitetura, geologia, urbanismo, construção civil, manutenção, "
+      " 7    \x96 Serviços relativos a engenharia, arquitetura, geologia, urbanismo, construção civil, "
+      "manutenção, "
       "limpeza, meio ambiente, saneamento e congêneres.",
-      " 8    \x96 Serviços de educação, ensino, orientação pedagógica e educacional, instrução, treinamento e "
+      " 8    \x96 Serviços de educação, ensino, orientação pedagógica e educacional, instrução, treinamento "
+      "e "
       "avaliação pessoal de qualquer grau ou natureza.",
       " 9    \x96 Serviços relativos a hospedagem, turismo, viagens e congêneres.",
       "10    \x96 Serviços de intermediação e congêneres.",
@@ -942,19 +996,26 @@ TEST(ListaServicos, GroupLinesInFull) {
       "instituições financeiras autorizadas a funcionar pela União ou por quem de direito.",
       "16    \x96 Serviços de transporte de natureza municipal.",
       "17    \x96 Serviços de apoio técnico, administrativo, jurídico, contábil, comercial e congêneres.",
-      "18    \x96 Serviços de regulação de sinistros vinculados a contratos de seguros; inspeção e avaliação de "
-      "riscos para cobertura de contratos de seguros; prevenção e gerência de riscos seguráveis e congêneres.",
-      "19    \x96 Serviços de distribuição e venda de bilhetes e demais produtos de loteria, bingos, cartões, pules "
-      "ou cupons de apostas, sorteios, prêmios, inclusive os decorrentes de títulos de capitalização e congêneres.",
-      "20    \x96 Serviços portuários, aeroportuários, ferroportuários, de terminais rodoviários, ferroviários e "
+      "18    \x96 Serviços de regulação de sinistros vinculados a contratos de seguros; inspeção e avaliação "
+      "de "
+      "riscos para cobertura de contratos de seguros; prevenção e gerência de riscos seguráveis e "
+      "congêneres.",
+      "19    \x96 Serviços de distribuição e venda de bilhetes e demais produtos de loteria, bingos, "
+      "cartões, pules "
+      "ou cupons de apostas, sorteios, prêmios, inclusive os decorrentes de títulos de capitalização e "
+      "congêneres.",
+      "20    \x96 Serviços portuários, aeroportuários, ferroportuários, de terminais rodoviários, "
+      "ferroviários e "
       "metroviários.",
       "21    \x96 Serviços de registros públicos, cartorários e notariais.",
       "22    \x96 Serviços de exploração de rodovia. ",
       "23    \x96 Serviços de programação e comunicação visual, desenho industrial e congêneres. ",
-      "24    \x96 Serviços de chaveiros, confecção de carimbos, placas, sinalização visual, banners, adesivos e "
+      "24    \x96 Serviços de chaveiros, confecção de carimbos, placas, sinalização visual, banners, "
+      "adesivos e "
       "congêneres. ",
       "25    - Serviços funerários. ",
-      "26    \x96 Serviços de coleta, remessa ou entrega de correspondências, documentos, objetos, bens ou valores, "
+      "26    \x96 Serviços de coleta, remessa ou entrega de correspondências, documentos, objetos, bens ou "
+      "valores, "
       "inclusive pelos correios e suas agências franqueadas; courrier e congêneres.",
       "27    \x96 Serviços de assistência social.",
       "28    \x96 Serviços de avaliação de bens e serviços de qualquer natureza.",
@@ -973,7 +1034,7 @@ TEST(ListaServicos, GroupLinesInFull) {
       "40    \x96 Serviços relativos a obras de arte sob encomenda.",
   };
   const int itens[40] = {8, 1, 5, 23, 9, 5, 22, 2, 3, 10, 4, 17, 5, 13, 18, 1, 24, 1, 1, 3,
-                         1, 1, 1, 1,  4, 1, 1,  1, 1, 1, 1, 1,  1,  1, 1, 1,  1,  1, 1, 1};
+                         1, 1, 1, 1,  4, 1, 1,  1, 1, 1,  1, 1,  1, 1,  1,  1, 1,  1, 1, 1};
   const auto& v = L(tabServico);
   ASSERT_EQ(v.size(), 238u);
   size_t i = 0;
@@ -995,25 +1056,31 @@ TEST(ListaServicos, ExactRowsAndRules) {
   const auto& v = L(tabServico);
   for (const char* e :
        {" 1.01 \x96 Análise e desenvolvimento de sistemas.", " 3.01 \x96 (VETADO)",
-        "10.01 \x96 Agenciamento, corretagem ou intermediação de câmbio, de seguros, de cartões de crédito, de "
+        "10.01 \x96 Agenciamento, corretagem ou intermediação de câmbio, de seguros, de cartões de crédito, "
+        "de "
         "planos de saúde e de planos de previdência privada.",
-        "15.05 \x96 Cadastro, elaboração de ficha cadastral, renovação cadastral e congêneres, inclusão ou exclusão "
+        "15.05 \x96 Cadastro, elaboração de ficha cadastral, renovação cadastral e congêneres, inclusão ou "
+        "exclusão "
         "no Cadastro de Emitentes de Cheques sem Fundos \x96 CCF ou em quaisquer outros bancos cadastrais.",
         "17.24 \x96 Apresentação de palestras, conferências, seminários e congêneres.",
-        "25.01 \x96 Funerais, inclusive fornecimento de caixão, urna ou esquifes; aluguel de capela; transporte do "
-        "corpo cadavérico; fornecimento de flores, coroas e outros paramentos; desembaraço de certidão de óbito; "
-        "fornecimento de véu, essa e outros adornos; embalsamento, embelezamento, conservação ou restauração de "
+        "25.01 \x96 Funerais, inclusive fornecimento de caixão, urna ou esquifes; aluguel de capela; "
+        "transporte do "
+        "corpo cadavérico; fornecimento de flores, coroas e outros paramentos; desembaraço de certidão de "
+        "óbito; "
+        "fornecimento de véu, essa e outros adornos; embalsamento, embelezamento, conservação ou restauração "
+        "de "
         "cadáveres.",
         "32.01 - Serviços de desenhos técnicos.",
-        "39.01 - Serviços de ourivesaria e lapidação (quando o material for fornecido pelo tomador do serviço).",
+        "39.01 - Serviços de ourivesaria e lapidação (quando o material for fornecido pelo tomador do "
+        "serviço).",
         "40.01 - Obras de arte sob encomenda."})
     EXPECT_NE(Indice(v, e), -1) << e;
   // Separators: the hyphen-minus in exactly these 13 entries, the en dash elsewhere.
   std::vector<AnsiString> hifen;
   for (const auto& e : v)
     if (e[6] == '-') hifen.push_back(e.substr(0, 5));
-  EXPECT_EQ(hifen, (std::vector<AnsiString>{"18.01", "19.01", "21.01", "24.01", "25   ", "31.01", "32.01", "33.01",
-                                            "34.01", "35.01", "37.01", "39.01", "40.01"}));
+  EXPECT_EQ(hifen, (std::vector<AnsiString>{"18.01", "19.01", "21.01", "24.01", "25   ", "31.01", "32.01",
+                                            "33.01", "34.01", "35.01", "37.01", "39.01", "40.01"}));
   EXPECT_EQ(Conta(v, [](const AnsiString& e) { return e[6] == '\x96'; }), 225);
   int travessoes = 0, nbsp = 0;
   for (const auto& e : v) {
@@ -1027,7 +1094,9 @@ TEST(ListaServicos, ExactRowsAndRules) {
       if (e.compare(0, 5, c) == 0) return e;
     return AnsiString();
   };
-  EXPECT_TRUE(Contem(item(" 4.03"), " e\xA0" "congêneres."));
+  EXPECT_TRUE(Contem(item(" 4.03"),
+                     " e\xA0"
+                     "congêneres."));
   EXPECT_TRUE(Contem(item("20.03"), "inclusive\xA0\xA0\xA0\xA0 suas"));
   EXPECT_TRUE(Contem(item("22.01"), "em \xA0\xA0\xA0\xA0 normas oficiais."));
   // Vetoed items; trailing blanks only on group lines 22-25.
@@ -1068,7 +1137,8 @@ TEST(ListaServicos, Searches) {
     for (const auto& e : r) c.push_back(e.substr(0, 5));
     return c;
   };
-  EXPECT_EQ(codigos(Busca(tabServico, "1.01")), (std::vector<AnsiString>{" 1.01", "11.01", "21.01", "31.01"}));
+  EXPECT_EQ(codigos(Busca(tabServico, "1.01")),
+            (std::vector<AnsiString>{" 1.01", "11.01", "21.01", "31.01"}));
   EXPECT_EQ(Busca(tabServico, "vetado").size(), 5u);
   auto r = Busca(tabServico, "e congêneres");
   EXPECT_EQ(r.size(), 79u);

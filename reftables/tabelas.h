@@ -23,9 +23,9 @@ public:
   vcl::TBitBtn* btOk;
   vcl::TBitBtn* btCancel;
 
-  int Tipo = 0;                 // list type of the last request
-  vcl::AnsiString Codigo;       // code part of the last line taken
-  vcl::AnsiString Descricao;    // description part of the last line taken
+  int Tipo = 0;               // list type of the last request
+  vcl::AnsiString Codigo;     // code part of the last line taken
+  vcl::AnsiString Descricao;  // description part of the last line taken
 
   // One modal request: 1 when a line was taken (Ok or a double click), 2 on
   // Cancelar or Escape. On 1, Codigo and Descricao hold the line's parts.

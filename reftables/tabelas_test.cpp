@@ -149,7 +149,8 @@ TEST_F(Tabelas, TypingFiltersWithTheCountLabel) {
     fm->edSearch->SetText("");
     d.Type(*fm->edSearch, "brasília");
     EXPECT_EQ(fm->lbFound->Caption(), "Encontrados (2):");
-    EXPECT_EQ(Itens(), (std::vector<AnsiString>{"5300108 - BRASÍLIA (DF)", "3108602 - BRASÍLIA DE MINAS (MG)"}));
+    EXPECT_EQ(Itens(),
+              (std::vector<AnsiString>{"5300108 - BRASÍLIA (DF)", "3108602 - BRASÍLIA DE MINAS (MG)"}));
     d.Type(*fm->edSearch, "x");
     EXPECT_EQ(fm->lbFound->Caption(), "Encontrado (0):");
     EXPECT_EQ(fm->liResp->Items()->Count(), 0);
@@ -273,7 +274,6 @@ TEST_F(Tabelas, NoListNamedYet) {
   }
   EXPECT_EQ(fm->ListaAtual(), nullptr);
 }
-
 
 TEST_F(Tabelas, NcmIsSearchedByItsDottedCode) {
   d.Modal("fmTabelas", [&](TForm&) {

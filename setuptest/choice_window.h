@@ -6,18 +6,18 @@
 
 class TFRM_SELECAO_PRODUTO : public vcl::TForm {
 public:
-    explicit TFRM_SELECAO_PRODUTO(vcl::TComponent* AOwner);
+  explicit TFRM_SELECAO_PRODUTO(vcl::TComponent* AOwner);
 
-    vcl::TLabel* Label1;
-    vcl::TButton* BTN_FISCAL;
-    vcl::TButton* BTN_ZENT;
-    vcl::TButton* BT_Nao_quero_testar;
-    vcl::TLabel* Label2;
+  vcl::TLabel* Label1;
+  vcl::TButton* BTN_FISCAL;
+  vcl::TButton* BTN_ZENT;
+  vcl::TButton* BT_Nao_quero_testar;
+  vcl::TLabel* Label2;
 
-    void BTN_FISCALClick(vcl::TObject* Sender);
-    void BTN_ZENTClick(vcl::TObject* Sender);
-    void BT_Nao_quero_testarClick(vcl::TObject* Sender);
-    void FormActivate(vcl::TObject* Sender);
+  void BTN_FISCALClick(vcl::TObject* Sender);
+  void BTN_ZENTClick(vcl::TObject* Sender);
+  void BT_Nao_quero_testarClick(vcl::TObject* Sender);
+  void FormActivate(vcl::TObject* Sender);
 };
 
 extern TFRM_SELECAO_PRODUTO* FRM_SELECAO_PRODUTO;

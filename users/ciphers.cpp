@@ -69,13 +69,9 @@ uint8_t UnmixNibbles(uint8_t b) {
 
 }  // namespace
 
-int DesEncrypt(const uint8_t key[8], uint8_t* data, int count) {
-  return DesCrypt(key, data, count, true);
-}
+int DesEncrypt(const uint8_t key[8], uint8_t* data, int count) { return DesCrypt(key, data, count, true); }
 
-int DesDecrypt(const uint8_t key[8], uint8_t* data, int count) {
-  return DesCrypt(key, data, count, false);
-}
+int DesDecrypt(const uint8_t key[8], uint8_t* data, int count) { return DesCrypt(key, data, count, false); }
 
 std::string Base64Encode(const void* data, size_t count) {
   const uint8_t* p = static_cast<const uint8_t*>(data);

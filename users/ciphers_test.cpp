@@ -60,7 +60,7 @@ TEST(Des, EightBitCount) {
     int result;
     size_t changed;  // bytes enciphered from the start
   };
-  const Case cases[] = {{16, 0, 16}, {0, 1, 0}, {12, 1, 0}, {256, 1, 0},
+  const Case cases[] = {{16, 0, 16}, {0, 1, 0},      {12, 1, 0},    {256, 1, 0},
                         {264, 0, 8}, {4088, 0, 248}, {152, 0, 152}, {-8, 0, 248}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
@@ -86,9 +86,13 @@ TEST(Des, EcbEncipheresEqualBlocksAlike) {
 }
 
 // RFC 4648 section 10.
-const std::pair<const char*, const char*> kB64[] = {
-    {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+const std::pair<const char*, const char*> kB64[] = {{"", ""},
+                                                    {"f", "Zg=="},
+                                                    {"fo", "Zm8="},
+                                                    {"foo", "Zm9v"},
+                                                    {"foob", "Zm9vYg=="},
+                                                    {"fooba", "Zm9vYmE="},
+                                                    {"foobar", "Zm9vYmFy"}};
 
 TEST(Base64, Rfc4648Vectors) {
   for (const auto& [plain, enc] : kB64) {
@@ -171,8 +175,8 @@ TEST(HexText, HexByteAndKeyCheck) {
   EXPECT_EQ(HexByte("FF"), 255);
   EXPECT_EQ(HexByte("7E"), 0x7E);
   EXPECT_TRUE(IsHexKeyText("0123456789ABCDEF"));
-  for (const char* bad : {"0123456789abcdef", "0123456789ABCDE", "0123456789ABCDEF0", "0123456789ABCDEG",
-                          "", "0123456789ABCD F"})
+  for (const char* bad : {"0123456789abcdef", "0123456789ABCDE", "0123456789ABCDEF0", "0123456789ABCDEG", "",
+                          "0123456789ABCD F"})
     EXPECT_FALSE(IsHexKeyText(bad)) << bad;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "users/consultausr.h"
 #include "devlink/textcheck.h"
+#include "users/consultausr.h"
 #include "vcl/imaging.h"
 
 using vcl::AnsiString;
@@ -36,8 +36,11 @@ const char* const kGlyphSalvar[16] = {
 
 void DrawGlyph(TPicture& pic, const char* const rows[16]) {
   DrawPixelRows(*pic.Bitmap(), rows, 16, 16,
-                {{'#', RGB(64, 64, 64)}, {'w', RGB(255, 255, 255)}, {'y', RGB(240, 200, 80)},
-                 {'b', RGB(40, 90, 170)}, {'g', RGB(200, 200, 200)}});
+                {{'#', RGB(64, 64, 64)},
+                 {'w', RGB(255, 255, 255)},
+                 {'y', RGB(240, 200, 80)},
+                 {'b', RGB(40, 90, 170)},
+                 {'g', RGB(200, 200, 200)}});
 }
 
 }  // namespace
@@ -184,8 +187,7 @@ void TfmGravaUsr::btGravaUsrSaveClick(TObject*) {
   // The store says when it did not take the record: a save that failed
   // must not look like one that worked.
   if (!fmAutCad || !fmAutCad->SetUsr(Usuario))
-    Application->MessageBox("Não foi possível gravar o usuário em VXQRV.dat.", "Erro",
-                            MB_OK | MB_ICONERROR);
+    Application->MessageBox("Não foi possível gravar o usuário em VXQRV.dat.", "Erro", MB_OK | MB_ICONERROR);
 }
 
 void TfmGravaUsr::btGravaUsrOkClick(TObject*) {
@@ -203,9 +205,7 @@ bool TfmGravaUsr::ValidaUsr() {
     t[i] = i == 0 ? entries_[i]->Text() : Trim(entries_[i]->Text());
     SetFixedText(UsrField(Usuario, i), kUsrColumns[i].width, t[i]);
   }
-  auto cepOk = [](const AnsiString& s) {
-    return s.size() == 8 && OnlyDigits(s) == s;
-  };
+  auto cepOk = [](const AnsiString& s) { return s.size() == 8 && OnlyDigits(s) == s; };
   if (!ValidaCNPJCPF(t[0], true)) erros += "CNPJ inválido\r\n";
   if (todo && t[1].empty()) erros += "IE não informada\r\n";
   if (todo && t[3].empty()) erros += "Razão Social não informada\r\n";

@@ -55,10 +55,11 @@ TEST_F(GravaUsrTest, WholeRecordModeListsEveryMissingFieldInOneBoxInOrder) {
   EXPECT_EQ(fmGravaUsr->Mostra(0), mrCancel);
   ASSERT_EQ(drv().boxes.size(), 1u);
   EXPECT_EQ(drv().boxes[0].caption, "Velqor Vimb QRV");
-  EXPECT_EQ(drv().boxes[0].text,
-            "CNPJ inválido\r\nIE não informada\r\nRazão Social não informada\r\nEndereço não informado\r\n"
-            "Município não informado\r\nCEP não informado\r\nUF não informado\r\nResponsável não informado\r\n"
-            "CPF do Responsável inválido\r\n");
+  EXPECT_EQ(
+      drv().boxes[0].text,
+      "CNPJ inválido\r\nIE não informada\r\nRazão Social não informada\r\nEndereço não informado\r\n"
+      "Município não informado\r\nCEP não informado\r\nUF não informado\r\nResponsável não informado\r\n"
+      "CPF do Responsável inválido\r\n");
   EXPECT_EQ(drv().boxes[0].flags & MB_ICONERROR, MB_ICONERROR);
 }
 
@@ -167,9 +168,10 @@ TEST_F(GravaUsrTest, ASaveTheStoreDidNotTakeIsReported) {
 
 TEST_F(GravaUsrTest, OpenFindsAStoredRecordByCnpj) {
   _stUsr stored{};
-  const char* values[15] = {"11222333000181", "IE 1", "IM 2", "Mercearia Jo\xE3o", "Fantasia",
-                            "Rua A, 1", "Sala 2", "Campinas", "123", "13010000", "SP", "1932324444",
-                            "a@b.com", "Res Nome", "123.456.789-09"};
+  const char* values[15] = {
+      "11222333000181", "IE 1",     "IM 2",          "Mercearia Jo\xE3o", "Fantasia", "Rua A, 1",
+      "Sala 2",         "Campinas", "123",           "13010000",          "SP",       "1932324444",
+      "a@b.com",        "Res Nome", "123.456.789-09"};
   for (int i = 0; i < 15; ++i) SetFixedText(UsrField(stored, i), kUsrColumns[i].width, values[i]);
   ASSERT_TRUE(fmAutCad->SetUsr(stored));
   TfmConsultaUsr& c = *fmConsultaUsr;

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
+#include "testing/layoutcheck.h"
 #include "users/consultausr.h"
 #include "users/gravausr.h"
 #include "users/senhaonline.h"
 #include "users/store.h"
-#include "testing/layoutcheck.h"
 #include "vcl/testing.h"
 
 class DialogTest : public ::testing::Test {

@@ -12,7 +12,8 @@ class LayoutTest : public DialogTest {};
 
 TEST_F(LayoutTest, TaxpayerDialogs) {
   // New, Open and Save are flat buttons that show a picture only; the hint names them.
-  for (TSpeedButton* b : {fmGravaUsr->btGravaUsrNew, fmGravaUsr->btGravaUsrOpen, fmGravaUsr->btGravaUsrSave}) {
+  for (TSpeedButton* b :
+       {fmGravaUsr->btGravaUsrNew, fmGravaUsr->btGravaUsrOpen, fmGravaUsr->btGravaUsrSave}) {
     EXPECT_TRUE(b->Flat()) << b->Name();
     ASSERT_NE(b->Glyph(), nullptr) << b->Name();
     EXPECT_FALSE(b->Glyph()->Empty()) << b->Name();

@@ -159,7 +159,8 @@ void TfmSenhaOnline::FormClose(TObject*, TCloseAction&) {
 void TfmSenhaOnline::cbEmailChange(TObject*) {
   // E-mails are found ignoring case, as a string list compares.
   IndiceEmail = ListaEmail.IndexOf(cbEmail->Text());
-  edSenha->SetText(IndiceEmail >= 0 && IndiceEmail < ListaSenha.Count() ? ListaSenha[IndiceEmail] : AnsiString());
+  edSenha->SetText(IndiceEmail >= 0 && IndiceEmail < ListaSenha.Count() ? ListaSenha[IndiceEmail]
+                                                                        : AnsiString());
   VerificaSalvar();
 }
 
@@ -187,7 +188,8 @@ void TfmSenhaOnline::VerificaSalvar() {
   ckSenhaVimb->SetEnabled(SenhaNova && (!EmailNovo || ckEmailVimb->Checked()));
   ckEmailSessao->SetEnabled(!cbEmail->Text().empty());
   if (SenhaNova) {
-    ckSenhaSessao->SetEnabled(ckEmailSessao->Enabled() && ckEmailSessao->Checked() && !ckSenhaVimb->Checked());
+    ckSenhaSessao->SetEnabled(ckEmailSessao->Enabled() && ckEmailSessao->Checked() &&
+                              !ckSenhaVimb->Checked());
     ckSenhaSessao->SetChecked(ckSenhaVimb->Checked());
   } else {
     ckSenhaSessao->SetEnabled(false);

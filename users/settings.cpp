@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "users/ciphers.h"
 #include "devlink/textcheck.h"
+#include "users/ciphers.h"
 #include "users/store.h"
 
 using vcl::AnsiString;

@@ -33,12 +33,12 @@ constexpr const char* kDefaultRestartWord = "ReInic";
 struct TEcfSettings {
   vcl::AnsiString OnlineHost;  // empty: none (online operations then fail to resolve it)
   // Station identity to import into the store; empty: not given.
-  vcl::AnsiString IdAut;  // 6 printable characters, no blanks
-  vcl::AnsiString CNPJ;   // 14 digits with valid check digits
-  vcl::AnsiString CH;     // 16 upper-case hexadecimal digits (secret)
+  vcl::AnsiString IdAut;                              // 6 printable characters, no blanks
+  vcl::AnsiString CNPJ;                               // 14 digits with valid check digits
+  vcl::AnsiString CH;                                 // 16 upper-case hexadecimal digits (secret)
   vcl::AnsiString ResetWord = kDefaultResetWord;      // 6 letters (secret)
   vcl::AnsiString RestartWord = kDefaultRestartWord;  // 6 letters (secret)
-  std::vector<vcl::AnsiString> Errors;  // refused values and bad lines, capped as above
+  std::vector<vcl::AnsiString> Errors;                // refused values and bad lines, capped as above
 };
 
 TEcfSettings ParseSettings(const vcl::AnsiString& text);

@@ -92,14 +92,10 @@ TEST(Settings, ACnpjRefusalSaysWhatIsWrong) {
     const char* value;
     AnsiString error;  // empty: taken
   } cases[] = {
-      {"11222333000181", ""},
-      {"11222333000182", digits},
-      {"11222333000191", digits},
-      {"11.222.333/0001-81", form},
-      {"1122233300018", form},
-      {"112223330001811", form},
-      {"12345674", form},
-      {"1122233300018A", form},
+      {"11222333000181", ""},     {"11222333000182", digits},
+      {"11222333000191", digits}, {"11.222.333/0001-81", form},
+      {"1122233300018", form},    {"112223330001811", form},
+      {"12345674", form},         {"1122233300018A", form},
       {"00000000000000", form},  // no digit to blame: the form itself is refused
   };
   for (const auto& c : cases) {
@@ -119,7 +115,8 @@ TEST(Settings, ACnpjRefusalSaysWhatIsWrong) {
 // whose value was refused, however late in the file it comes.
 TEST(Settings, ManyBadLinesAreCappedAndRefusedKeysStayNamed) {
   AnsiString text = "[Estacao]\nCNPJ=11222333000182\n";
-  for (int i = 0; i < 3000; ++i) text += "lixo sem igual\nChave" + vcl::IntToStr(i) + "=1\nCH=0123456789abcdef\n";
+  for (int i = 0; i < 3000; ++i)
+    text += "lixo sem igual\nChave" + vcl::IntToStr(i) + "=1\nCH=0123456789abcdef\n";
   text += "[Nada]\n[Palavras]\nReset=12\n";
   const auto s = ParseSettings(text);
   const std::vector<AnsiString> refused = {
@@ -210,7 +207,9 @@ TEST_F(ImportTest, UncheckedValuesNeverReachTheStore) {
   EXPECT_EQ(updates, 0);
   ASSERT_EQ(errors.size(), 3u);
   for (const char* name : {"IdAut", "CNPJ", "CH"})
-    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const AnsiString& e) { return e.find(name) != AnsiString::npos; })) << name;
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const AnsiString& e) {
+      return e.find(name) != AnsiString::npos;
+    })) << name;
   for (const auto& e : errors) EXPECT_EQ(e.find("0123456789abcdef"), AnsiString::npos) << e;
   EXPECT_STREQ(store.Aut.IdAut, "");
   EXPECT_STREQ(store.Aut.CNPJ, "");

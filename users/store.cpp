@@ -15,11 +15,12 @@ using vcl::AnsiString;
 AnsiString PastaPrograma;
 TfmAutCad* fmAutCad = nullptr;
 
-#define USR_COL(f) {#f, offsetof(_stUsr, f), sizeof(_stUsr::f)}
+#define USR_COL(f) \
+  { #f, offsetof(_stUsr, f), sizeof(_stUsr::f) }
 const UsrColumn kUsrColumns[15] = {
-    USR_COL(CNPJ),   USR_COL(IE),       USR_COL(IM),     USR_COL(RazaoSocial), USR_COL(NomeFantasia),
-    USR_COL(Endereco), USR_COL(Comp),   USR_COL(Cidade), USR_COL(CodMun),      USR_COL(CEP),
-    USR_COL(UF),     USR_COL(Tel),      USR_COL(Email),  USR_COL(Res),         USR_COL(ResCPF)};
+    USR_COL(CNPJ),     USR_COL(IE),   USR_COL(IM),     USR_COL(RazaoSocial), USR_COL(NomeFantasia),
+    USR_COL(Endereco), USR_COL(Comp), USR_COL(Cidade), USR_COL(CodMun),      USR_COL(CEP),
+    USR_COL(UF),       USR_COL(Tel),  USR_COL(Email),  USR_COL(Res),         USR_COL(ResCPF)};
 #undef USR_COL
 
 void SetFixedText(char* field, size_t width, const AnsiString& text) {
@@ -28,9 +29,7 @@ void SetFixedText(char* field, size_t width, const AnsiString& text) {
   std::memcpy(field, text.data(), std::min(text.size(), width - 1));
 }
 
-AnsiString FixedText(const char* field, size_t width) {
-  return AnsiString(field, strnlen(field, width));
-}
+AnsiString FixedText(const char* field, size_t width) { return AnsiString(field, strnlen(field, width)); }
 
 // ---------------------------------------------------------------- SQL3
 
@@ -76,7 +75,9 @@ bool Bind(sqlite3_stmt* st, const std::vector<AnsiString>& params) {
 
 }  // namespace
 
-void SQL3::SetStatementHook(std::function<void(const AnsiString&)> hook) { StatementHook() = std::move(hook); }
+void SQL3::SetStatementHook(std::function<void(const AnsiString&)> hook) {
+  StatementHook() = std::move(hook);
+}
 
 SQL3::SQL3(const AnsiString& fileName) : fileName_(fileName) {}
 
@@ -85,7 +86,7 @@ SQL3::~SQL3() { Clear(); }
 namespace {
 
 bool IsRegularFile(const std::string& osPath) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -112,7 +113,7 @@ bool ResolvedOsPath(const AnsiString& fileName, std::string* out) {
 }  // namespace
 
 bool SQL3::ForeignEntryAt(const AnsiString& fileName) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(vcl::ToOsPath(fileName).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
@@ -284,7 +285,7 @@ namespace {
 // Any entry at all under that name (a folder, a link that leads nowhere):
 // whatever was there before this start is never removed by it.
 bool EntryExists(const AnsiString& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(vcl::ToOsPath(path).c_str(), &st) == 0;
 }
 }  // namespace
@@ -402,7 +403,8 @@ void TfmAutCad::GetUsr(const AnsiString& cnpj, _stUsr& out) {
     return;
   }
   BD->CurrentRow = 1;
-  for (int i = 0; i < 15; ++i) SetFixedText(UsrField(out, i), kUsrColumns[i].width, BD->Field(kUsrColumns[i].name));
+  for (int i = 0; i < 15; ++i)
+    SetFixedText(UsrField(out, i), kUsrColumns[i].width, BD->Field(kUsrColumns[i].name));
   BD->Clear();
 }
 

@@ -45,7 +45,9 @@ protected:
     EXPECT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
     return db;
   }
-  static void RawExec(sqlite3* db, const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+  static void RawExec(sqlite3* db, const char* sql) {
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
   // Every value of one column, in rowid order, as stored bytes.
   std::vector<std::string> Column(const char* sql) {
     sqlite3* db = Raw();
@@ -54,7 +56,8 @@ protected:
     std::vector<std::string> out;
     while (st && sqlite3_step(st) == SQLITE_ROW) {
       auto t = sqlite3_column_text(st, 0);
-      out.push_back(t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, 0)) : "<null>");
+      out.push_back(t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, 0))
+                      : "<null>");
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -62,8 +65,10 @@ protected:
   }
   std::unique_ptr<TfmAutCad> Start(AnsiString* error = nullptr) {
     return std::make_unique<TfmAutCad>(nullptr, [error](const AnsiString& m) {
-      if (error) *error = m;
-      else ADD_FAILURE() << "unexpected load error";
+      if (error)
+        *error = m;
+      else
+        ADD_FAILURE() << "unexpected load error";
     });
   }
 
@@ -83,7 +88,7 @@ TEST_F(StoreTest, FirstStartMakesTablesAndAnEncodedEmptyConfigRowOwnerOnly) {
   auto s = Start();
   ASSERT_TRUE(s->Loaded());
   EXPECT_EQ(PastaPrograma, dir_);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(DbPath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
@@ -98,8 +103,9 @@ TEST_F(StoreTest, FirstStartMakesTablesAndAnEncodedEmptyConfigRowOwnerOnly) {
 TEST_F(StoreTest, AStoreWithoutConfigRowGetsOneAndKeepsItsOtherRows) {
   sqlite3* db = Raw();
   RawExec(db, "CREATE TABLE Config(IdAut TEXT,CNPJ TEXT,CH TEXT)");
-  RawExec(db, "CREATE TABLE Usr(CNPJ TEXT,IE TEXT,IM TEXT,RazaoSocial TEXT,NomeFantasia TEXT,Endereco TEXT,"
-              "Comp TEXT,Cidade TEXT,CodMun TEXT,CEP TEXT,UF TEXT,Tel TEXT,Email TEXT,Res TEXT,ResCPF TEXT)");
+  RawExec(db,
+          "CREATE TABLE Usr(CNPJ TEXT,IE TEXT,IM TEXT,RazaoSocial TEXT,NomeFantasia TEXT,Endereco TEXT,"
+          "Comp TEXT,Cidade TEXT,CodMun TEXT,CEP TEXT,UF TEXT,Tel TEXT,Email TEXT,Res TEXT,ResCPF TEXT)");
   RawExec(db, "INSERT INTO Usr (CNPJ, RazaoSocial) VALUES ('11222333000181', 'Loja')");
   sqlite3_close(db);
   auto s = Start();
@@ -121,7 +127,7 @@ TEST_F(StoreTest, EveryStartLeavesAnExistingStoreAsItIs) {
   EXPECT_EQ(Column("SELECT COUNT(*) FROM Config"), std::vector<std::string>{"1"});
   EXPECT_EQ(Column("SELECT Email FROM Usuarios"), std::vector<std::string>{"a@b.com"});
   EXPECT_EQ(Column("SELECT RazaoSocial FROM Usr"), std::vector<std::string>{"Loja"});
-  struct stat st{};
+  struct stat st {};
   stat(DbPath().c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
@@ -223,11 +229,13 @@ TEST_F(StoreTest, AStoreWrittenEarlierReadsBackTheSame) {
   };
   sqlite3* db = Raw();
   RawExec(db, "CREATE TABLE Config(IdAut TEXT,CNPJ TEXT,CH TEXT)");
-  RawExec(db, "CREATE TABLE Usuarios(Email TEXT,Senha TEXT,SalvaEmail TEXT,SalvaSenha TEXT,SalvaSessao TEXT)");
-  const std::string insConfig = std::string("INSERT INTO Config VALUES ('") + g[0].stored + "','" + g[1].stored +
-                                "','" + g[2].stored + "')";
+  RawExec(db,
+          "CREATE TABLE Usuarios(Email TEXT,Senha TEXT,SalvaEmail TEXT,SalvaSenha TEXT,SalvaSessao TEXT)");
+  const std::string insConfig = std::string("INSERT INTO Config VALUES ('") + g[0].stored + "','" +
+                                g[1].stored + "','" + g[2].stored + "')";
   RawExec(db, insConfig.c_str());
-  const std::string insUser = std::string("INSERT INTO Usuarios (Email, Senha) VALUES ('a@b.com','") + g[3].stored + "')";
+  const std::string insUser =
+      std::string("INSERT INTO Usuarios (Email, Senha) VALUES ('a@b.com','") + g[3].stored + "')";
   RawExec(db, insUser.c_str());
   sqlite3_close(db);
 
@@ -277,13 +285,14 @@ TEST_F(StoreTest, LoginsAreKeptByExactEmailAndReadInByteOrder) {
   ASSERT_TRUE(s->SetUsers("ana@x.com", "um"));
   ASSERT_TRUE(s->SetUsers("Zeca@x.com", pw50));
   ASSERT_TRUE(s->SetUsers("o'brien\";--@x.com", "a'b;c\"d"));
-  ASSERT_TRUE(s->SetUsers("ANA@x.com", ""));           // differs only in case: a row of its own
-  ASSERT_TRUE(s->SetUsers("ana@x.com", "dois"));       // same e-mail: only the password changes
-  ASSERT_TRUE(s->SetUsers("jo\xE3o@x.com", "s\xE9nha"));  // Windows-1252 bytes
+  ASSERT_TRUE(s->SetUsers("ANA@x.com", ""));                  // differs only in case: a row of its own
+  ASSERT_TRUE(s->SetUsers("ana@x.com", "dois"));              // same e-mail: only the password changes
+  ASSERT_TRUE(s->SetUsers("jo\xE3o@x.com", "s\xE9nha"));      // Windows-1252 bytes
   EXPECT_FALSE(s->SetUsers("x@x.com", AnsiString(51, 'p')));  // longer than its field: refused
   auto l = s->GetUsers();
-  const std::vector<AnsiString> want = {"ANA@x.com", "", "Zeca@x.com", pw50, "ana@x.com", "dois",
-                                        "jo\xE3o@x.com", "s\xE9nha", "o'brien\";--@x.com", "a'b;c\"d"};
+  const std::vector<AnsiString> want = {"ANA@x.com",          "",        "Zeca@x.com",    pw50,
+                                        "ana@x.com",          "dois",    "jo\xE3o@x.com", "s\xE9nha",
+                                        "o'brien\";--@x.com", "a'b;c\"d"};
   EXPECT_EQ(l->Items(), want);
   EXPECT_EQ(Column("SELECT COUNT(*) FROM Usuarios"), std::vector<std::string>{"5"});
   EXPECT_EQ(Column("SELECT length(Senha) FROM Usuarios WHERE Email = 'Zeca@x.com'"),
@@ -326,8 +335,10 @@ TEST_F(StoreTest, TaxpayerRecordsOneRowPerCnpj) {
 TEST_F(StoreTest, OverLongColumnsEditedOutsideAreCutToTheirFields) {
   auto s = Start();
   sqlite3* db = Raw();
-  const std::string sql = "INSERT INTO Usr (CNPJ, CodMun, CEP, UF, RazaoSocial) VALUES ('11222333000181', "
-                          "'12345', '01310100', 'SPX', '" + std::string(300, 'r') + "')";
+  const std::string sql =
+      "INSERT INTO Usr (CNPJ, CodMun, CEP, UF, RazaoSocial) VALUES ('11222333000181', "
+      "'12345', '01310100', 'SPX', '" +
+      std::string(300, 'r') + "')";
   RawExec(db, sql.c_str());
   sqlite3_close(db);
   _stUsr got;
@@ -393,7 +404,8 @@ TEST_F(StoreTest, ABusyStoreIsGivenUpAfterItsBoundAndReportedOnWrite) {
   EXPECT_EQ(s->GetUsers()->Count(), 0);
   const auto waited = std::chrono::steady_clock::now() - t0;
   // Ten waits of one (scaled) second were made before giving up.
-  EXPECT_GE(waited, std::chrono::microseconds(int(SQL3::BusyRetries * SQL3::BusyWaitMs * 1000 * 0.001 * 0.9)));
+  EXPECT_GE(waited,
+            std::chrono::microseconds(int(SQL3::BusyRetries * SQL3::BusyWaitMs * 1000 * 0.001 * 0.9)));
   EXPECT_FALSE(s->SetUsr(Record("11222333000181", "Loja")));
   EXPECT_FALSE(s->SetConfig(0, "AB1234"));
   other.Unlock();
@@ -423,7 +435,8 @@ TEST_F(StoreTest, ABusyStoreThatFreesItselfInTimeIsWaitedFor) {
 TEST_F(StoreTest, AConfigCountThatCannotBeReadAddsNoRowAndDoesNotEndTheStart) {
   sqlite3* db = Raw();
   RawExec(db, "CREATE TABLE Config(IdAut TEXT,CNPJ TEXT,CH TEXT)");
-  RawExec(db, "CREATE TABLE Usuarios(Email TEXT,Senha TEXT,SalvaEmail TEXT,SalvaSenha TEXT,SalvaSessao TEXT)");
+  RawExec(db,
+          "CREATE TABLE Usuarios(Email TEXT,Senha TEXT,SalvaEmail TEXT,SalvaSenha TEXT,SalvaSessao TEXT)");
   RawExec(db, "INSERT INTO Usuarios (Email) VALUES ('a@b.com')");
   sqlite3_close(db);
   {
@@ -455,7 +468,8 @@ TEST_F(StoreTest, AConfigValueNotSetAtCreationDoesNotEndTheStart) {
   SQL3::SetStatementHook(nullptr);
   other.Unlock();
   EXPECT_TRUE(vcl::FileExists(DbPath()));
-  EXPECT_EQ(Column("SELECT length(IdAut) || ',' || (CNPJ IS NULL) FROM Config"), std::vector<std::string>{"12,1"});
+  EXPECT_EQ(Column("SELECT length(IdAut) || ',' || (CNPJ IS NULL) FROM Config"),
+            std::vector<std::string>{"12,1"});
   auto again = Start();
   EXPECT_STREQ(again->Aut.IdAut, "");
   EXPECT_STREQ(again->Aut.CNPJ, "");
@@ -471,7 +485,7 @@ TEST_F(StoreTest, AFailedStartRemovesNothingItDidNotMake) {
   auto s = Start(&error);
   EXPECT_FALSE(s->Loaded());
   EXPECT_EQ(error, kNotAFileError);
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(lstat(DbPath().c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(lstat((DbPath() + "-journal").c_str(), &st), 0);
@@ -501,8 +515,10 @@ TEST_F(StoreTest, OnlyARegularFileIsEverTheStore) {
     bool refused;
   };
   const Case cases[] = {
-      {"link to another database", [&](const std::string& n) { return symlink(other.c_str(), n.c_str()); }, true},
-      {"link that leads nowhere", [&](const std::string& n) { return symlink(nowhere.c_str(), n.c_str()); }, true},
+      {"link to another database", [&](const std::string& n) { return symlink(other.c_str(), n.c_str()); },
+       true},
+      {"link that leads nowhere", [&](const std::string& n) { return symlink(nowhere.c_str(), n.c_str()); },
+       true},
       {"folder", [](const std::string& n) { return mkdir(n.c_str(), 0700); }, true},
       {"pipe", [](const std::string& n) { return mkfifo(n.c_str(), 0600); }, true},
       {"link at the journal's name",
@@ -516,12 +532,12 @@ TEST_F(StoreTest, OnlyARegularFileIsEverTheStore) {
     vcl::SetProgramFolder(folder);
     const std::string name = folder + "VXQRV.dat";
     ASSERT_EQ(c.make(name), 0);
-    struct stat before{};
+    struct stat before {};
     const bool hadEntry = lstat(name.c_str(), &before) == 0;
     AnsiString error;
     auto s = Start(c.refused ? &error : nullptr);
     EXPECT_EQ(s->Loaded(), !c.refused);
-    struct stat after{};
+    struct stat after {};
     if (c.refused) {
       EXPECT_EQ(error, kNotAFileError);
       ASSERT_TRUE(hadEntry);
@@ -548,7 +564,7 @@ TEST_F(StoreTest, AFolderReachedThroughALinkHoldsTheStore) {
     ASSERT_TRUE(s->Loaded());
     EXPECT_TRUE(s->SetConfig(0, "AB1234"));
   }
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(lstat((dir_ + "real/VXQRV.dat").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -589,7 +605,7 @@ TEST_F(StoreTest, APathOutsideAsciiReachesTheFileSystemInUtf8) {
   vcl::SetProgramFolder(folder);
   auto s = Start();
   ASSERT_TRUE(s->Loaded());
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(stat((dir_ + "Esta\xC3\xA7\xC3\xA3o/VXQRV.dat").c_str(), &st), 0);
 }
 

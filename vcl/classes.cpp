@@ -43,9 +43,7 @@ TColor ColorToRGB(TColor c) {
 
 // ---------------- TStrings ----------------
 
-void TStrings::IndexError(int i) {
-  throw EStringListError("List index out of bounds (" + IntToStr(i) + ")");
-}
+void TStrings::IndexError(int i) { throw EStringListError("List index out of bounds (" + IntToStr(i) + ")"); }
 
 int TStrings::Add(const AnsiString& s) {
   int n = Count();
@@ -281,7 +279,8 @@ TComponent* TComponent::FindComponent(const AnsiString& name) const {
 }
 
 TComponent* TComponent::Components(int i) const {
-  if (i < 0 || i >= ComponentCount()) throw EStringListError("List index out of bounds (" + IntToStr(i) + ")");
+  if (i < 0 || i >= ComponentCount())
+    throw EStringListError("List index out of bounds (" + IntToStr(i) + ")");
   return components_[size_t(i)];
 }
 

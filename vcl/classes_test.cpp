@@ -9,10 +9,23 @@ TEST(StringList, IndexOfIgnoresCaseByWindows1252Rules) {
   l.Add("joão@exemplo.com");
   l.Add("ÇÉU");
   l.Add("straße");
-  l.Add("a\xA0" "b");  // NBSP is not a blank
-  struct { const char* key; int index; } cases[] = {
-      {"JOÃO@EXEMPLO.COM", 0}, {"joão@exemplo.com", 0}, {"çéu", 1}, {"STRAßE", 2},
-      {"STRASSE", -1},          {"a b", -1},              {"A\xA0" "B", 3}, {"", -1},
+  l.Add(
+      "a\xA0"
+      "b");  // NBSP is not a blank
+  struct {
+    const char* key;
+    int index;
+  } cases[] = {
+      {"JOÃO@EXEMPLO.COM", 0},
+      {"joão@exemplo.com", 0},
+      {"çéu", 1},
+      {"STRAßE", 2},
+      {"STRASSE", -1},
+      {"a b", -1},
+      {"A\xA0"
+       "B",
+       3},
+      {"", -1},
   };
   for (auto& c : cases) EXPECT_EQ(l.IndexOf(c.key), c.index) << c.key;
 }
@@ -23,9 +36,16 @@ TEST(StringList, TextJoinsWithCrLfAndSplitsAnyBreak) {
   l.Add("");
   l.Add("três");
   EXPECT_EQ(l.Text(), "um\r\n\r\ntrês\r\n");
-  struct { const char* in; std::vector<AnsiString> lines; } cases[] = {
-      {"a\r\nb", {"a", "b"}},   {"a\nb\n", {"a", "b"}}, {"a\rb\r\n", {"a", "b"}},
-      {"\r\n", {""}},           {"", {}},               {"x\r\n\r\ny", {"x", "", "y"}},
+  struct {
+    const char* in;
+    std::vector<AnsiString> lines;
+  } cases[] = {
+      {"a\r\nb", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r\n", {"a", "b"}},
+      {"\r\n", {""}},
+      {"", {}},
+      {"x\r\n\r\ny", {"x", "", "y"}},
   };
   for (auto& c : cases) {
     l.SetText(c.in);
@@ -96,7 +116,7 @@ TEST(Component, OwnerDestroysWhatItOwnsLastFirst) {
   auto* c = new Probe(root, "c", &order);
   EXPECT_EQ(root->ComponentCount(), 3);
   EXPECT_EQ(root->FindComponent("B")->Name(), "b");  // names compare without case
-  EXPECT_EQ(root->FindComponent("a1"), nullptr);      // one level only
+  EXPECT_EQ(root->FindComponent("a1"), nullptr);     // one level only
   EXPECT_EQ(c->ComponentIndex(), 2);
   delete c;  // a component deleted early leaves its owner's list
   EXPECT_EQ(root->ComponentCount(), 2);
@@ -123,7 +143,10 @@ TEST(Classes, BindCallsTheMethod) {
     TObject* got = nullptr;
     char key = 0;
     void Click(TObject* s) { got = s; }
-    void Press(TObject*, char& k) { key = k; k = 0; }
+    void Press(TObject*, char& k) {
+      key = k;
+      k = 0;
+    }
   } f;
   TObject sender;
   TNotifyEvent ev = Bind(&f, &Form::Click);

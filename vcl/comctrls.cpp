@@ -287,9 +287,7 @@ void TDateTimePicker::UserSetDateTime(TDateTime v) {
   w->setDateTime(ToQDateTime(v));  // the change signal raises OnChange
 }
 
-void TDateTimePicker::ApplyColor() {
-  TWinControl::ApplyColor();
-}
+void TDateTimePicker::ApplyColor() { TWinControl::ApplyColor(); }
 
 // ======================= TTreeView =======================
 
@@ -397,8 +395,10 @@ void TTreeNode::UpdateIcon() {
   const QImage* sel = il ? il->Image(selectedIndex_) : nullptr;
   QIcon icon;
   if (normal) icon.addPixmap(QPixmap::fromImage(*normal), QIcon::Normal);
-  if (sel) icon.addPixmap(QPixmap::fromImage(*sel), QIcon::Selected);
-  else if (normal) icon.addPixmap(QPixmap::fromImage(*normal), QIcon::Selected);
+  if (sel)
+    icon.addPixmap(QPixmap::fromImage(*sel), QIcon::Selected);
+  else if (normal)
+    icon.addPixmap(QPixmap::fromImage(*normal), QIcon::Selected);
   item_->setIcon(0, icon);
 }
 
@@ -476,8 +476,10 @@ void TTreeNode::Collapse(bool recurse) {
 bool TTreeNode::Selected() const { return TreeView()->Selected() == this; }
 
 void TTreeNode::SetSelected(bool v) {
-  if (v) TreeView()->SetSelected(this);
-  else if (Selected()) TreeView()->SetSelected(nullptr);
+  if (v)
+    TreeView()->SetSelected(this);
+  else if (Selected())
+    TreeView()->SetSelected(nullptr);
 }
 
 void TTreeNode::MakeVisible() {
@@ -491,8 +493,7 @@ void TTreeNode::Delete() { owner_->Delete(this); }
 
 TTreeView* TTreeNode::TreeView() const { return owner_->tree_; }
 
-TTreeView::TTreeView(TComponent* AOwner, TWinControl* AParent)
-    : TWinControl(AOwner, AParent), items_(this) {
+TTreeView::TTreeView(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent), items_(this) {
   auto* w = new QTreeWidget();
   w->setHeaderHidden(true);
   w->setColumnCount(1);
@@ -500,13 +501,12 @@ TTreeView::TTreeView(TComponent* AOwner, TWinControl* AParent)
   w->setSelectionMode(QAbstractItemView::SingleSelection);
   w->setEditTriggers(QAbstractItemView::NoEditTriggers);
   w->setExpandsOnDoubleClick(false);  // VCL: a double click is the program's
-  QObject::connect(w, &QTreeWidget::currentItemChanged, w,
-                   [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
-                     TTreeNode* n = items_.NodeOf(cur);
-                     if (n == lastSelected_) return;
-                     lastSelected_ = n;
-                     if (quiet_ == 0 && OnChange) Dispatch(this, [this, n] { OnChange(this, n); });
-                   });
+  QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
+    TTreeNode* n = items_.NodeOf(cur);
+    if (n == lastSelected_) return;
+    lastSelected_ = n;
+    if (quiet_ == 0 && OnChange) Dispatch(this, [this, n] { OnChange(this, n); });
+  });
   QObject::connect(w, &QTreeWidget::itemCollapsed, w, [this](QTreeWidgetItem* it) {
     if (quiet_ != 0) return;
     TTreeNode* n = items_.NodeOf(it);

@@ -36,11 +36,13 @@ public:
   void SetTabVisible(bool v);
   int ClientWidth() const override;
   int ClientHeight() const override;
+
 protected:
   AnsiString DoGetText() const override { return text_; }
   void DoSetText(const AnsiString& s) override;
   void ApplyGeometry() override {}  // the page control places its pages
   void ApplyVisible() override {}
+
 private:
   bool tabVisible_ = true;
 };
@@ -63,9 +65,11 @@ public:
   void TabClicked(int index);  // a user's tab choice
   void SheetCaptionChanged(TTabSheet* s);
   void SheetTabVisibleChanged(TTabSheet* s);
+
 protected:
   void AdoptChild(TControl* c) override;
   void ChildRemoved(TControl* c) override;
+
 private:
   int TabIndexOf(const TTabSheet* s) const;
   std::vector<TTabSheet*> pages_;
@@ -84,18 +88,20 @@ public:
   void SetKind(TDateTimeKind k);
   TDateTime DateTime() const;
   void SetDateTime(TDateTime v);  // held at MinDate when below it
-  TDateTime Date() const;          // the date part
-  void SetDate(TDateTime v);       // keeps the time part
-  TDateTime Time() const;          // the time part
-  void SetTime(TDateTime v);       // keeps the date part
+  TDateTime Date() const;         // the date part
+  void SetDate(TDateTime v);      // keeps the time part
+  TDateTime Time() const;         // the time part
+  void SetTime(TDateTime v);      // keeps the date part
   TDateTime MinDate() const { return minDate_; }
-  void SetMinDate(TDateTime v);    // 0 = no limit
+  void SetMinDate(TDateTime v);  // 0 = no limit
   TNotifyEvent OnChange;
   // ---- layer / driver: a user's change of the value ----
   void UserSetDateTime(TDateTime v);
+
 protected:
   void ApplyColor() override;
   TColor DefaultColor() const override { return clWindow; }
+
 private:
   void ApplyKind();
   void ApplyLimits();
@@ -152,8 +158,8 @@ private:
 
 class TTreeNodes {
 public:
-  int Count() const;                             // every node of the tree
-  TTreeNode* Item(int absoluteIndex) const;      // null outside 0..Count-1
+  int Count() const;                         // every node of the tree
+  TTreeNode* Item(int absoluteIndex) const;  // null outside 0..Count-1
   TTreeNode* operator[](int i) const { return Item(i); }
   TTreeNode* GetFirstNode() const { return Item(0); }
   // A new last node at the level of `sibling` (a root node when null).
@@ -201,9 +207,11 @@ public:
   void UserCollapse(TTreeNode* n);
   void UserExpand(TTreeNode* n);
   QWidget* InputWidget() const override;
+
 protected:
   void ApplyColor() override;
   TColor DefaultColor() const override { return clWindow; }
+
 private:
   friend class TTreeNode;
   friend class TTreeNodes;

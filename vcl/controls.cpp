@@ -23,9 +23,11 @@ uint16_t VkFromQt(int key) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return uint16_t(key);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return uint16_t(VK_F1 + (key - Qt::Key_F1));
   switch (key) {
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Space: return VK_SPACE;
     case Qt::Key_Left: return VK_LEFT;
@@ -155,8 +157,7 @@ bool ControlFilter::eventFilter(QObject* obj, QEvent* e) {
         }
       }
       c->WidgetMouse(false, ButtonFromQt(me->button()), sh, local.x(), local.y());
-      if (guard && me->button() == Qt::LeftButton && pressed == w && own &&
-          own->rect().contains(local)) {
+      if (guard && me->button() == Qt::LeftButton && pressed == w && own && own->rect().contains(local)) {
         pressed = nullptr;
         c->WidgetClicked();
       }
@@ -192,8 +193,7 @@ bool ControlFilter::eventFilter(QObject* obj, QEvent* e) {
       }
       return false;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -597,8 +597,10 @@ void TWinControl::SetTabOrder(int v) {
 void TWinControl::SetTabStop(bool v) {
   tabStop_ = v;
   if (QWidget* w = InputWidget()) {
-    if (!v && (w->focusPolicy() & Qt::TabFocus)) w->setFocusPolicy(Qt::ClickFocus);
-    else if (v && w->focusPolicy() == Qt::ClickFocus) w->setFocusPolicy(Qt::StrongFocus);
+    if (!v && (w->focusPolicy() & Qt::TabFocus))
+      w->setFocusPolicy(Qt::ClickFocus);
+    else if (v && w->focusPolicy() == Qt::ClickFocus)
+      w->setFocusPolicy(Qt::StrongFocus);
   }
 }
 
@@ -611,11 +613,36 @@ void TWinControl::Realign() {
       if (c->align_ != pass || !c->visible_) continue;
       int nl = c->left_, nt = c->top_, nw = c->width_, nh = c->height_;
       switch (pass) {
-        case TAlign::alTop: nl = l; nt = t; nw = r - l; t += nh; break;
-        case TAlign::alBottom: nl = l; nt = b - nh; nw = r - l; b -= nh; break;
-        case TAlign::alLeft: nl = l; nt = t; nh = b - t; l += nw; break;
-        case TAlign::alRight: nl = r - nw; nt = t; nh = b - t; r -= nw; break;
-        default: nl = l; nt = t; nw = r - l; nh = b - t; break;
+        case TAlign::alTop:
+          nl = l;
+          nt = t;
+          nw = r - l;
+          t += nh;
+          break;
+        case TAlign::alBottom:
+          nl = l;
+          nt = b - nh;
+          nw = r - l;
+          b -= nh;
+          break;
+        case TAlign::alLeft:
+          nl = l;
+          nt = t;
+          nh = b - t;
+          l += nw;
+          break;
+        case TAlign::alRight:
+          nl = r - nw;
+          nt = t;
+          nh = b - t;
+          r -= nw;
+          break;
+        default:
+          nl = l;
+          nt = t;
+          nw = r - l;
+          nh = b - t;
+          break;
       }
       if (nl == c->left_ && nt == c->top_ && nw == c->width_ && nh == c->height_) continue;
       c->left_ = nl;

@@ -35,10 +35,31 @@ namespace vcl {
 
 // Windows virtual key codes used by the program and the test driver.
 enum : uint16_t {
-  VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
-  VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
-  VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
-  VK_F1 = 112, VK_F2 = 113, VK_F3 = 114, VK_F4 = 115, VK_F5 = 116, VK_F10 = 121, VK_F12 = 123
+  VK_BACK = 8,
+  VK_TAB = 9,
+  VK_RETURN = 13,
+  VK_SHIFT = 16,
+  VK_CONTROL = 17,
+  VK_MENU = 18,
+  VK_ESCAPE = 27,
+  VK_SPACE = 32,
+  VK_PRIOR = 33,
+  VK_NEXT = 34,
+  VK_END = 35,
+  VK_HOME = 36,
+  VK_LEFT = 37,
+  VK_UP = 38,
+  VK_RIGHT = 39,
+  VK_DOWN = 40,
+  VK_INSERT = 45,
+  VK_DELETE = 46,
+  VK_F1 = 112,
+  VK_F2 = 113,
+  VK_F3 = 114,
+  VK_F4 = 115,
+  VK_F5 = 116,
+  VK_F10 = 121,
+  VK_F12 = 123
 };
 
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -137,7 +158,7 @@ public:
   static TControl* FromWidget(QWidget* w);
 
   // ---- layer hooks (public so the event filter and the driver can reach them) ----
-  virtual void WidgetClicked();                 // a user click completed on the control
+  virtual void WidgetClicked();  // a user click completed on the control
   virtual void WidgetDblClicked();
   virtual void WidgetMouse(bool down, TMouseButton b, TShiftState s, int x, int y);
   // Drag and drop between controls: target->OnDragOver (Accept starts true when

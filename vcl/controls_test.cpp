@@ -80,7 +80,12 @@ TEST_F(Controls, EventsRaisedByChangesInCode) {
       {"radio set false", [&] { rb->SetChecked(false); }, 0},
       {"combo item index", [&] { cb->SetItemIndex(1); }, 0},
       {"combo text", [&] { cb->SetText("outro"); }, 0},
-      {"combo items", [&] { cb->Items()->Add("três"); cb->Items()->Clear(); }, 0},
+      {"combo items",
+       [&] {
+         cb->Items()->Add("três");
+         cb->Items()->Clear();
+       },
+       0},
       {"speed button down", [&] { sb->SetDown(true); }, 0},
       {"radio group index", [&] { rg->SetItemIndex(1); }, 1},
       {"radio group none", [&] { rg->SetItemIndex(-1); }, 0},
@@ -228,8 +233,10 @@ TEST_F(Controls, KeyPressSeesKeysFirstAndCanSwallowOrChangeThem) {
   AnsiString seen;
   ed->OnKeyPress = [&](TObject*, char& k) {
     seen += k;
-    if (k == 'x') k = 0;          // swallowed
-    else if (k == 'a') k = 'b';   // replaced
+    if (k == 'x')
+      k = 0;  // swallowed
+    else if (k == 'a')
+      k = 'b';  // replaced
   };
   form->Show();
   d.Type(*ed, "axc");
@@ -254,11 +261,10 @@ TEST_F(Controls, SpeedButtonGroups) {
     int click;
     bool down[3];
   } cases[] = {
-      {1, {false, true, false}},  // the other of the group goes up
-      {1, {false, true, false}},  // a down button without AllowAllUp stays down
-      {0, {true, false, false}},
-      {2, {true, false, true}},   // another group is independent
-      {2, {true, false, false}},  // AllowAllUp toggles
+      {1, {false, true, false}},                            // the other of the group goes up
+      {1, {false, true, false}},                            // a down button without AllowAllUp stays down
+      {0, {true, false, false}}, {2, {true, false, true}},  // another group is independent
+      {2, {true, false, false}},                            // AllowAllUp toggles
   };
   for (auto& c : cases) {
     d.Click(*b[c.click]);
@@ -338,9 +344,12 @@ TEST_F(Controls, FontKeepsTheNameSetAndDrawsAStandIn) {
     const char* face;
     const char* drawn;
   } cases[] = {
-      {"Arial", "Liberation Sans"},   {"Courier New", "Liberation Mono"},
-      {"Times New Roman", "Liberation Serif"}, {"Tahoma", "Liberation Sans"},
-      {"MS Sans Serif", "Liberation Sans"}, {"MS Serif", "Liberation Serif"},
+      {"Arial", "Liberation Sans"},
+      {"Courier New", "Liberation Mono"},
+      {"Times New Roman", "Liberation Serif"},
+      {"Tahoma", "Liberation Sans"},
+      {"MS Sans Serif", "Liberation Sans"},
+      {"MS Serif", "Liberation Serif"},
       {"Lucida Console", "Liberation Mono"},
   };
   for (auto& c : cases) {
@@ -490,7 +499,9 @@ TEST_F(Controls, MouseAndKeyEventsReachTheirHandlers) {
   pn->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
     log.push_back(Format("down %d %d,%d", int(b), x, y));
   };
-  pn->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int x, int y) { log.push_back(Format("up %d,%d", x, y)); };
+  pn->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+    log.push_back(Format("up %d,%d", x, y));
+  };
   pn->OnClick = [&](TObject*) { log.push_back("click"); };
   gb->OnClick = [&](TObject*) { log.push_back("parent click"); };  // a click is the panel's alone
   auto* ed = Make<TEdit>("edKeys");
@@ -512,8 +523,8 @@ TEST_F(Controls, MouseAndKeyEventsReachTheirHandlers) {
   EXPECT_EQ(ed->SelStart(), 1);
   ed->SetSelLength(1);
   EXPECT_EQ(ed->SelText(), "b");
-  EXPECT_EQ(log, (std::vector<AnsiString>{"down 0 3,4", "up 3,4", "click", "down 0 19,19", "up 19,19", "click",
-                                          "kd 46", "ku 46", "ku 13", "kd 39", "ku 39"}));
+  EXPECT_EQ(log, (std::vector<AnsiString>{"down 0 3,4", "up 3,4", "click", "down 0 19,19", "up 19,19",
+                                          "click", "kd 46", "ku 46", "ku 13", "kd 39", "ku 39"}));
 }
 
 TEST_F(Controls, HintsAreTextsShownOnlyWithShowHint) {
@@ -586,9 +597,21 @@ TEST_F(Controls, EditsWithoutFocusShowTheStartOfALongText) {
     TCustomEdit* edit;
     std::function<void()> act;
   } cases[] = {
-      {"read-only, set before showing", ro, [&] { ro->SetText(longText); form->Show(); }},
-      {"read-only, set while shown", ro, [&] { ro->SetText("X"); ro->SetText(longText); }},
-      {"typed, then the focus left", typed, [&] { d.Type(*typed, longText); d.Focus(*other); }},
+      {"read-only, set before showing", ro,
+       [&] {
+         ro->SetText(longText);
+         form->Show();
+       }},
+      {"read-only, set while shown", ro,
+       [&] {
+         ro->SetText("X");
+         ro->SetText(longText);
+       }},
+      {"typed, then the focus left", typed,
+       [&] {
+         d.Type(*typed, longText);
+         d.Focus(*other);
+       }},
       {"masked edit without a mask", masked, [&] { masked->SetText(longText); }},
   };
   for (auto& c : cases) {
@@ -614,7 +637,10 @@ TEST_F(Controls, ListAndComboBoxes) {
   int clicks = 0, dbl = 0;
   AnsiString taken;
   lb->OnClick = [&](TObject*) { ++clicks; };
-  lb->OnDblClick = [&](TObject*) { ++dbl; taken = lb->Items()->Get(lb->ItemIndex()); };
+  lb->OnDblClick = [&](TObject*) {
+    ++dbl;
+    taken = lb->Items()->Get(lb->ItemIndex());
+  };
   lb->SetItemIndex(0);
   EXPECT_EQ(clicks, 0);
   form->Show();

@@ -48,7 +48,8 @@ bool TOpenDialog::Run(bool save) {
   } restore{cwd};
 
   if (WaitStandIn* d = StandIn()) {
-    std::optional<AnsiString> r = d->AnswerFile({Kind(), title_, filter_, defaultExt_, fileName_, initialDir_});
+    std::optional<AnsiString> r =
+        d->AnswerFile({Kind(), title_, filter_, defaultExt_, fileName_, initialDir_});
     if (!r) return false;
     fileName_ = WithDefaultExt(*r);
     return true;
@@ -70,7 +71,8 @@ bool TOpenDialog::Run(bool save) {
     int idx = filterIndex_ - 1;
     if (idx >= 0 && idx < filters.size()) dlg.selectNameFilter(filters[idx]);
   }
-  if (!defaultExt_.empty()) dlg.setDefaultSuffix(ToQ(defaultExt_[0] == '.' ? defaultExt_.substr(1) : defaultExt_));
+  if (!defaultExt_.empty())
+    dlg.setDefaultSuffix(ToQ(defaultExt_[0] == '.' ? defaultExt_.substr(1) : defaultExt_));
   AnsiString dir = initialDir_.empty() ? cwd : initialDir_;
   dlg.setDirectory(QString::fromStdString(ToOsPath(dir)));
   if (!fileName_.empty()) dlg.selectFile(QString::fromStdString(ToOsPath(ExtractFileName(fileName_))));

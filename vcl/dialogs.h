@@ -6,8 +6,13 @@
 namespace vcl {
 
 enum TOpenOption : unsigned {
-  ofReadOnly = 1, ofOverwritePrompt = 2, ofHideReadOnly = 4, ofNoChangeDir = 8,
-  ofPathMustExist = 0x800, ofFileMustExist = 0x1000, ofCreatePrompt = 0x2000,
+  ofReadOnly = 1,
+  ofOverwritePrompt = 2,
+  ofHideReadOnly = 4,
+  ofNoChangeDir = 8,
+  ofPathMustExist = 0x800,
+  ofFileMustExist = 0x1000,
+  ofCreatePrompt = 0x2000,
   ofEnableSizing = 0x800000
 };
 using TOpenOptions = unsigned;
@@ -32,6 +37,7 @@ public:
   void SetOptions(TOpenOptions o) { options_ = o; }
   // True with FileName set to the chosen path; false when cancelled.
   virtual bool Execute();
+
 protected:
   virtual AnsiString Kind() const { return "open"; }
   bool Run(bool save);
@@ -45,6 +51,7 @@ class TSaveDialog : public TOpenDialog {
 public:
   using TOpenDialog::TOpenDialog;
   bool Execute() override;
+
 protected:
   AnsiString Kind() const override { return "save"; }
 };
@@ -52,6 +59,7 @@ protected:
 class TOpenPictureDialog : public TOpenDialog {
 public:
   using TOpenDialog::TOpenDialog;
+
 protected:
   AnsiString Kind() const override { return "picture"; }
 };

@@ -17,11 +17,13 @@ template <class C>
 class PaintWidget : public QWidget {
 public:
   explicit PaintWidget(C* c) : c_(c) { setAttribute(Qt::WA_NoSystemBackground, false); }
+
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     c_->Paint(p);
   }
+
 private:
   C* c_;
 };
@@ -59,9 +61,9 @@ void TShape::Paint(QPainter& p) {
     y = (h - side) / 2;
     w = h = side;
   }
-  p.setRenderHint(QPainter::Antialiasing,
-                  shape_ == TShapeType::stEllipse || shape_ == TShapeType::stCircle ||
-                      shape_ == TShapeType::stRoundRect || shape_ == TShapeType::stRoundSquare);
+  p.setRenderHint(QPainter::Antialiasing, shape_ == TShapeType::stEllipse || shape_ == TShapeType::stCircle ||
+                                              shape_ == TShapeType::stRoundRect ||
+                                              shape_ == TShapeType::stRoundSquare);
   if (pw > 0) {
     QPen pen(ToQColor(pen_.Color()));
     pen.setWidth(pw);
@@ -72,8 +74,7 @@ void TShape::Paint(QPainter& p) {
   } else {
     p.setPen(Qt::NoPen);
   }
-  p.setBrush(brush_.Style() == TBrushStyle::bsClear ? QBrush(Qt::NoBrush)
-                                                      : QBrush(ToQColor(brush_.Color())));
+  p.setBrush(brush_.Style() == TBrushStyle::bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_.Color())));
   // The outline lies inside the control, as VCL draws it.
   const qreal half = pw / 2.0;
   QRectF r(x + half, y + half, std::max<qreal>(0, w - pw), std::max<qreal>(0, h - pw));

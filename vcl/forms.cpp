@@ -41,21 +41,17 @@ public:
         e->ignore();
         if (!Application || !Application->FormBlocked(f)) f->CloseBox();
         return true;
-      case QEvent::Resize:
-        f->WidgetResized(w->width(), w->height());
-        return false;
+      case QEvent::Resize: f->WidgetResized(w->width(), w->height()); return false;
       case QEvent::Move:
         if (w->isVisible()) f->WidgetMoved(w->x(), w->y());
         return false;
       case QEvent::WindowActivate:
         // A person switching windows. Under a test driver activation follows the
         // layer's own rules only, so it cannot depend on the window system's timing.
-        if (!StandIn() && f->Showing() && QApplication::activeWindow() == w &&
-            !Application->FormBlocked(f))
+        if (!StandIn() && f->Showing() && QApplication::activeWindow() == w && !Application->FormBlocked(f))
           Application->SetActiveForm(f);
         return false;
-      default:
-        return false;
+      default: return false;
     }
   }
 };
@@ -83,8 +79,7 @@ public:
         TForm* f = c ? c->ParentForm() : nullptr;
         return f && Application->FormBlocked(f);
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 };
@@ -145,7 +140,9 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, nullptr) {
   }
 }
 
-TPicture* TForm::Icon() { return IconOnDemand(icon_, [this] { ApplyIcon(); }); }
+TPicture* TForm::Icon() {
+  return IconOnDemand(icon_, [this] { ApplyIcon(); });
+}
 
 void TForm::SetIcon(const TPicture* p) { Icon()->Assign(p); }
 void TForm::SetIcon(const TBitmap* b) { Icon()->Assign(b); }
@@ -326,8 +323,10 @@ void TForm::ApplyFlags() {
 }
 
 void TForm::SetVisible(bool v) {
-  if (v) Show();
-  else if (visible_) DoHide();
+  if (v)
+    Show();
+  else if (visible_)
+    DoHide();
 }
 
 void TForm::ApplyVisible() {
@@ -350,16 +349,15 @@ void TForm::PlaceForShowing() {
     ref = Application ? Application->MainForm() : nullptr;
   if (ref == this) ref = nullptr;
   switch (position_) {
-    case TPosition::poScreenCenter:
-      center(scr.x(), scr.y(), scr.width(), scr.height());
-      break;
+    case TPosition::poScreenCenter: center(scr.x(), scr.y(), scr.width(), scr.height()); break;
     case TPosition::poOwnerFormCenter:
     case TPosition::poMainFormCenter:
-      if (ref && ref->Showing()) center(ref->Left(), ref->Top(), ref->Width(), ref->Height());
-      else center(scr.x(), scr.y(), scr.width(), scr.height());
+      if (ref && ref->Showing())
+        center(ref->Left(), ref->Top(), ref->Width(), ref->Height());
+      else
+        center(scr.x(), scr.y(), scr.width(), scr.height());
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -529,12 +527,8 @@ void TForm::Close() {
       DoHide();
       Release();
       break;
-    case TCloseAction::caMinimize:
-      SetWindowState(TWindowState::wsMinimized);
-      break;
-    default:
-      DoHide();
-      break;
+    case TCloseAction::caMinimize: SetWindowState(TWindowState::wsMinimized); break;
+    default: DoHide(); break;
   }
 }
 
@@ -697,7 +691,9 @@ AnsiString TApplication::Title() const {
 
 AnsiString TApplication::ExeName() const { return ParamStr(0); }
 
-TPicture* TApplication::Icon() { return IconOnDemand(icon_, [this] { ApplyIcon(); }); }
+TPicture* TApplication::Icon() {
+  return IconOnDemand(icon_, [this] { ApplyIcon(); });
+}
 
 void TApplication::SetIcon(const TPicture* p) { Icon()->Assign(p); }
 void TApplication::SetIcon(const TBitmap* b) { Icon()->Assign(b); }
@@ -810,7 +806,9 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
   std::vector<B> bs;
   switch (flags & 0x0F) {
     case MB_OKCANCEL: bs = {{u"OK", IDOK}, {u"Cancelar", IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE: bs = {{u"&Anular", IDABORT}, {u"&Repetir", IDRETRY}, {u"&Ignorar", IDIGNORE}}; break;
+    case MB_ABORTRETRYIGNORE:
+      bs = {{u"&Anular", IDABORT}, {u"&Repetir", IDRETRY}, {u"&Ignorar", IDIGNORE}};
+      break;
     case MB_YESNOCANCEL: bs = {{u"&Sim", IDYES}, {u"&N\u00E3o", IDNO}, {u"Cancelar", IDCANCEL}}; break;
     case MB_YESNO: bs = {{u"&Sim", IDYES}, {u"&N\u00E3o", IDNO}}; break;
     case MB_RETRYCANCEL: bs = {{u"&Repetir", IDRETRY}, {u"Cancelar", IDCANCEL}}; break;

@@ -7,8 +7,7 @@ namespace vcl {
 class TBitmap;  // vcl/imaging.h
 
 enum class TFormStyle { fsNormal, fsStayOnTop };
-enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter, poMainFormCenter,
-                       poDefault };
+enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter, poMainFormCenter, poDefault };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 using TBorderIcons = unsigned;  // or-ed TBorderIcon values
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
@@ -100,12 +99,14 @@ public:
   void DefocusControl(TControl* c);
   void WidgetResized(int clientW, int clientH);
   void WidgetMoved(int x, int y);
+
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
   void ApplyGeometry() override;
   void ApplyVisible() override;
   void BeforeDestruction() override;
+
 private:
   void ApplyFlags();
   void ApplyIcon();
@@ -135,11 +136,26 @@ private:
 };
 
 enum MsgBoxFlags : int {
-  MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3, MB_YESNO = 4,
-  MB_RETRYCANCEL = 5, MB_ICONERROR = 16, MB_ICONSTOP = 16, MB_ICONHAND = 16,
-  MB_ICONQUESTION = 32, MB_ICONWARNING = 48, MB_ICONEXCLAMATION = 48,
-  MB_ICONINFORMATION = 64, MB_ICONASTERISK = 64, MB_DEFBUTTON1 = 0, MB_DEFBUTTON2 = 0x100,
-  MB_DEFBUTTON3 = 0x200, MB_APPLMODAL = 0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000,
+  MB_OK = 0,
+  MB_OKCANCEL = 1,
+  MB_ABORTRETRYIGNORE = 2,
+  MB_YESNOCANCEL = 3,
+  MB_YESNO = 4,
+  MB_RETRYCANCEL = 5,
+  MB_ICONERROR = 16,
+  MB_ICONSTOP = 16,
+  MB_ICONHAND = 16,
+  MB_ICONQUESTION = 32,
+  MB_ICONWARNING = 48,
+  MB_ICONEXCLAMATION = 48,
+  MB_ICONINFORMATION = 64,
+  MB_ICONASTERISK = 64,
+  MB_DEFBUTTON1 = 0,
+  MB_DEFBUTTON2 = 0x100,
+  MB_DEFBUTTON3 = 0x200,
+  MB_APPLMODAL = 0,
+  MB_SYSTEMMODAL = 0x1000,
+  MB_TASKMODAL = 0x2000,
   MB_TOPMOST = 0x40000
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
@@ -165,7 +181,10 @@ public:
   void Terminate();
   bool Terminated() const { return terminated_; }
   AnsiString Title() const;  // default: the program file's name without extension
-  void SetTitle(const AnsiString& t) { title_ = t; titleSet_ = true; }
+  void SetTitle(const AnsiString& t) {
+    title_ = t;
+    titleSet_ = true;
+  }
   AnsiString ExeName() const;
   // The program's icon: shown by every form without an icon of its own (and by
   // the message boxes). Changes apply at once; DestroyForms clears it.
@@ -186,7 +205,7 @@ public:
   std::function<void(TObject* Sender, Exception* E)> OnException;
 
   // ---- layer hooks ----
-  void FormCreated(TForm* f);   // CreateForm: the first becomes MainForm
+  void FormCreated(TForm* f);     // CreateForm: the first becomes MainForm
   void FormRegistered(TForm* f);  // every form, from its constructor
   void FormDestroyed(TForm* f);
   // The layer's active form: OnDeactivate / OnActivate only when it changes.
@@ -200,6 +219,7 @@ public:
   bool FormBlocked(const TForm* f) const;
   const std::vector<TForm*>& Forms() const { return forms_; }
   TForm* FindForm(const AnsiString& name) const;
+
 private:
   AnsiString title_;
   bool titleSet_ = false;

@@ -5,10 +5,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QMessageBox>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -159,14 +159,34 @@ TEST_F(Forms, EnterAndEscapePickTheButtons) {
     int result;
   } cases[] = {
       {"Enter in an edit: the default button", [&] { d.Key(*dlg->edValor, VK_RETURN); }, mrOk},
-      {"Enter on a focused button presses it", [&] { d.Focus(*btSim); d.Key(*btSim, VK_RETURN); }, mrYes},
+      {"Enter on a focused button presses it",
+       [&] {
+         d.Focus(*btSim);
+         d.Key(*btSim, VK_RETURN);
+       },
+       mrYes},
       {"Escape: first cancel button in tab order", [&] { d.Key(*dlg->edValor, VK_ESCAPE); }, mrNo},
-      {"Escape skips a hidden cancel button", [&] { btNao->Hide(); d.Key(*dlg->edValor, VK_ESCAPE); }, mrCancel},
+      {"Escape skips a hidden cancel button",
+       [&] {
+         btNao->Hide();
+         d.Key(*dlg->edValor, VK_ESCAPE);
+       },
+       mrCancel},
       {"Escape skips a disabled one too",
-       [&] { btNao->Show(); btNao->SetEnabled(false); d.Key(*dlg->edValor, VK_ESCAPE); }, mrCancel},
+       [&] {
+         btNao->Show();
+         btNao->SetEnabled(false);
+         d.Key(*dlg->edValor, VK_ESCAPE);
+       },
+       mrCancel},
       {"Enter with a disabled default: nothing, then Escape",
-       [&] { dlg->btOk->SetEnabled(false); d.Key(*dlg->edValor, VK_RETURN); EXPECT_EQ(dlg->ModalResult(), 0);
-             d.Key(*dlg->edValor, VK_ESCAPE); }, mrCancel},
+       [&] {
+         dlg->btOk->SetEnabled(false);
+         d.Key(*dlg->edValor, VK_RETURN);
+         EXPECT_EQ(dlg->ModalResult(), 0);
+         d.Key(*dlg->edValor, VK_ESCAPE);
+       },
+       mrCancel},
   };
   for (auto& c : cases) {
     d.Modal("fmDialog", [&](TForm&) { c.act(); });
@@ -235,8 +255,9 @@ TEST_F(Forms, QuestionBoxAnswersItsHighlightedButtonEveryTime) {
     int vk;
     int answer;
   } cases[] = {
-      {false, VK_RETURN, mrYes}, {false, VK_RETURN, mrYes}, {true, VK_RETURN, mrNo},  {false, VK_RETURN, mrYes},
-      {true, VK_RETURN, mrNo},   {true, VK_SPACE, mrNo},    {false, VK_SPACE, mrYes}, {false, VK_RETURN, mrYes},
+      {false, VK_RETURN, mrYes}, {false, VK_RETURN, mrYes}, {true, VK_RETURN, mrNo},
+      {false, VK_RETURN, mrYes}, {true, VK_RETURN, mrNo},   {true, VK_SPACE, mrNo},
+      {false, VK_SPACE, mrYes},  {false, VK_RETURN, mrYes},
   };
   int round = 0;
   for (auto& c : cases) {
@@ -351,13 +372,12 @@ TEST_F(Forms, NestedModalsAnsweredInOrder) {
   d.Modal("fmGravaUsr", [&](TForm&) {
      d.Click(*outer->btOk);  // opens the inner dialog
      d.Click(*outer->btCancel);
-   })
-      .Modal("fmConsultaUsr", [&](TForm&) {
-        EXPECT_TRUE(Application->FormBlocked(outer));
-        d.Click(*outer->btCancel);  // behind the inner modal: refused
-        d.Type(*inner->edValor, "12345");
-        d.Click(*inner->btOk);
-      });
+   }).Modal("fmConsultaUsr", [&](TForm&) {
+    EXPECT_TRUE(Application->FormBlocked(outer));
+    d.Click(*outer->btCancel);  // behind the inner modal: refused
+    d.Type(*inner->edValor, "12345");
+    d.Click(*inner->btOk);
+  });
   EXPECT_EQ(outer->ShowModal(), mrCancel);
   EXPECT_EQ(innerResult, mrOk);
   EXPECT_EQ(outer->edValor->Text(), "12345");
@@ -380,16 +400,34 @@ TEST_F(Forms, UnscriptedWaitsAreReportedAndClosed) {
     const char* failure;
   } cases[] = {
       {"modal", [&] { return dlg->ShowModal(); }, mrCancel, "unexpected modal form fmDialog"},
-      {"modal never ended", [&] { d.Modal("fmDialog", [](TForm&) {}); return dlg->ShowModal(); }, mrCancel,
-       "watchdog"},
-      {"question box", [&] { return Application->MessageBox("Grava?", "Q", MB_YESNO | MB_ICONQUESTION); }, IDNO,
-       "unexpected message box"},
+      {"modal never ended",
+       [&] {
+         d.Modal("fmDialog", [](TForm&) {});
+         return dlg->ShowModal();
+       },
+       mrCancel, "watchdog"},
+      {"question box", [&] { return Application->MessageBox("Grava?", "Q", MB_YESNO | MB_ICONQUESTION); },
+       IDNO, "unexpected message box"},
       {"ok/cancel box", [&] { return Application->MessageBox("Segue?", "Q", MB_OKCANCEL); }, IDCANCEL,
        "unexpected message box"},
-      {"ok box", [&] { ShowMessage("Pronto"); return IDOK; }, IDOK, "unexpected message box"},
-      {"file dialog", [&] { TOpenDialog o(nullptr); return int(o.Execute()); }, 0, "unexpected open file dialog"},
-      {"exception box", [&] { Application->ShowException(Exception("Falha!")); return 0; }, 0,
-       "unexpected exception box"},
+      {"ok box",
+       [&] {
+         ShowMessage("Pronto");
+         return IDOK;
+       },
+       IDOK, "unexpected message box"},
+      {"file dialog",
+       [&] {
+         TOpenDialog o(nullptr);
+         return int(o.Execute());
+       },
+       0, "unexpected open file dialog"},
+      {"exception box",
+       [&] {
+         Application->ShowException(Exception("Falha!"));
+         return 0;
+       },
+       0, "unexpected exception box"},
   };
   for (auto& c : cases) {
     d.failures.clear();
@@ -408,7 +446,9 @@ TEST_F(Forms, UnscriptedWaitsAreReportedAndClosed) {
 TEST_F(Forms, ScriptedBoxesAreLoggedAndChecked) {
   Driver d;
   d.Box(IDYES, "Grava").Box(IDNO, "outro texto");
-  EXPECT_EQ(Application->MessageBox("Grava o logotipo?", "Atenção", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDYES);
+  EXPECT_EQ(
+      Application->MessageBox("Grava o logotipo?", "Atenção", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2),
+      IDYES);
   EXPECT_EQ(Application->MessageBox("Apaga?", "Atenção", MB_YESNO), IDNO);
   ASSERT_EQ(d.boxes.size(), 2u);
   EXPECT_EQ(d.boxes[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
@@ -424,9 +464,12 @@ TEST_F(Forms, MessageBoxEscapeAndCloseBoxAnswers) {
     bool closeBox;  // else Escape
     int answer;
   } cases[] = {
-      {MB_YESNO | MB_ICONQUESTION, false, IDNO},    {MB_YESNO | MB_ICONQUESTION, true, IDNO},
-      {MB_YESNOCANCEL | MB_ICONQUESTION, false, IDNO}, {MB_YESNOCANCEL, true, IDNO},
-      {MB_OKCANCEL, false, IDCANCEL},               {MB_OK | MB_ICONINFORMATION, false, IDOK},
+      {MB_YESNO | MB_ICONQUESTION, false, IDNO},
+      {MB_YESNO | MB_ICONQUESTION, true, IDNO},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, false, IDNO},
+      {MB_YESNOCANCEL, true, IDNO},
+      {MB_OKCANCEL, false, IDCANCEL},
+      {MB_OK | MB_ICONINFORMATION, false, IDOK},
       {MB_OK | MB_ICONERROR, true, IDOK},
   };
   TfmDialog* main = nullptr;
@@ -439,13 +482,16 @@ TEST_F(Forms, MessageBoxEscapeAndCloseBoxAnswers) {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       for (QAbstractButton* b : box->buttons()) captions << b->text();
-      if (c.closeBox) box->close();
-      else QTest::keyClick(box, Qt::Key_Escape);
+      if (c.closeBox)
+        box->close();
+      else
+        QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(Application->MessageBox("Texto\r\nlinha 2", "Título", c.flags), c.answer) << c.flags;
     EXPECT_EQ(BoxEscapeAnswer(c.flags), c.answer);
     if ((c.flags & 0xF) == MB_YESNOCANCEL) {
-      EXPECT_EQ(captions, (QStringList{QStringLiteral("&Sim"), QString::fromUtf8("&N\xC3\xA3o"), QStringLiteral("Cancelar")}));
+      EXPECT_EQ(captions, (QStringList{QStringLiteral("&Sim"), QString::fromUtf8("&N\xC3\xA3o"),
+                                       QStringLiteral("Cancelar")}));
     }
   }
   EXPECT_TRUE(main->log.empty()) << "a message box closing is no activation";

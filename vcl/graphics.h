@@ -29,6 +29,7 @@ public:
   bool operator==(const TFont& o) const;
   // Called after every change (the owning control applies the font).
   std::function<void()> OnChange;
+
 private:
   void Changed();
   AnsiString name_ = "MS Sans Serif";
@@ -52,6 +53,7 @@ public:
   void SetClear(bool v) { SetStyle(v ? TBrushStyle::bsClear : TBrushStyle::bsSolid); }
   void Assign(const TBrush& b);
   std::function<void()> OnChange;
+
 private:
   TColor color_ = clWhite;
   TBrushStyle style_ = TBrushStyle::bsSolid;
@@ -68,6 +70,7 @@ public:
   void SetStyle(TPenStyle s);
   void Assign(const TPen& p);
   std::function<void()> OnChange;
+
 private:
   TColor color_ = clBlack;
   int width_ = 1;

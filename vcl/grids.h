@@ -36,10 +36,12 @@ public:
   // A user's choice of a cell (driver): fixed cells are refused.
   bool UserSelectCell(int col, int row);
   QWidget* InputWidget() const override;
+
 protected:
   void ApplyColor() override;
   void FontChanged() override;
   TColor DefaultColor() const override { return clWindow; }
+
 private:
   void Rebuild();
   void PaintCell(int col, int row);

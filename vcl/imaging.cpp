@@ -297,8 +297,7 @@ void TCanvas::Ellipse(const TRect& r) {
   {
     QPainter p(img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(brush_.Style() == TBrushStyle::bsClear ? QBrush(Qt::NoBrush)
-                                                        : QBrush(QCol(brush_.Color())));
+    p.setBrush(brush_.Style() == TBrushStyle::bsClear ? QBrush(Qt::NoBrush) : QBrush(QCol(brush_.Color())));
     if (pen_.Style() == TPenStyle::psClear) {
       p.setPen(Qt::NoPen);
     } else {

@@ -27,17 +27,18 @@ public:
   TFont* Font() { return &font_; }
   TBrush* Brush() { return &brush_; }
   TPen* Pen() { return &pen_; }
-  void FillRect(const TRect& r);                  // with the brush, no outline
-  void Rectangle(const TRect& r);                 // brush inside, pen outline
+  void FillRect(const TRect& r);   // with the brush, no outline
+  void Rectangle(const TRect& r);  // brush inside, pen outline
   void Rectangle(int l, int t, int r, int b) { Rectangle(TRect(l, t, r, b)); }
-  void Ellipse(const TRect& r);                   // brush inside, pen outline
+  void Ellipse(const TRect& r);                        // brush inside, pen outline
   void TextOut(int x, int y, const AnsiString& text);  // brush fills behind unless bsClear
   int TextWidth(const AnsiString& text);
   int TextHeight(const AnsiString& text);
-  TColor Pixel(int x, int y) const;               // clNone outside the bitmap
+  TColor Pixel(int x, int y) const;  // clNone outside the bitmap
   void SetPixel(int x, int y, TColor c);
   void Draw(int x, int y, const TBitmap* src);
   void StretchDraw(const TRect& r, const TBitmap* src);
+
 private:
   TBitmap* target_;
   TFont font_;
@@ -81,6 +82,7 @@ public:
   QImage* Image() const { return image_.get(); }
   void SetImage(const QImage& img, TPixelFormat f = TPixelFormat::pf24bit);
   void Changed();
+
 private:
   std::unique_ptr<QImage> image_;
   TPixelFormat format_ = TPixelFormat::pfDevice;
@@ -99,6 +101,7 @@ public:
   int Height() const { return bitmap_.Height(); }
   bool Empty() const { return bitmap_.Empty(); }
   const TBitmap* Bitmap() const { return &bitmap_; }
+
 private:
   TBitmap bitmap_;
 };
@@ -119,6 +122,7 @@ public:
   void Assign(const TJPEGImage* src);
   void Clear();
   std::function<void()> OnChange;
+
 private:
   void HookBitmap();
   std::unique_ptr<TBitmap> bitmap_;
@@ -141,6 +145,7 @@ public:
   // Layer use: the picture i, or null.
   const QImage* Image(int i) const;
   std::function<void()> OnChange;
+
 private:
   int width_ = 16, height_ = 16;
   std::vector<std::unique_ptr<QImage>> images_;

@@ -183,8 +183,10 @@ TEST(Canvas, TextOutPlacesEachCharacterInItsCell) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 200; ++x) {
       if (cv->Pixel(x, y) == clWhite) continue;
-      if (x >= 10 && x < 72) ++inside;
-      else ++outside;
+      if (x >= 10 && x < 72)
+        ++inside;
+      else
+        ++outside;
     }
   EXPECT_GT(inside, 50);
   EXPECT_EQ(outside, 0);
@@ -222,7 +224,7 @@ TEST(Canvas, EllipseAndRectangleFillInsideTheirBox) {
   EXPECT_EQ(b.Canvas()->Pixel(2, 2), clBlue);  // the outline
   EXPECT_EQ(b.Canvas()->Pixel(7, 7), clBlue);
   EXPECT_EQ(b.Canvas()->Pixel(5, 5), clLime);
-  EXPECT_EQ(b.Canvas()->Pixel(8, 8), clRed);   // Right/Bottom are outside
+  EXPECT_EQ(b.Canvas()->Pixel(8, 8), clRed);  // Right/Bottom are outside
 }
 
 TEST(Picture, LoadsPngAndJpegFilesAndAssigns) {
@@ -281,7 +283,7 @@ TEST(Picture, ImageShowsItsPictureTransparentAndNotifies) {
   ASSERT_FALSE(shot.isNull());
   const QColor background = shot.pixelColor(80, 80);
   EXPECT_EQ(shot.pixelColor(10 + 5, 10 + 5), QColor(0, 0, 0));
-  EXPECT_EQ(shot.pixelColor(10 + 30, 10 + 20), background);     // yellow left out
+  EXPECT_EQ(shot.pixelColor(10 + 30, 10 + 20), background);            // yellow left out
   EXPECT_EQ(shot.pixelColor(100 + 30, 10 + 20), QColor(255, 255, 0));  // the copy is not transparent
   std::filesystem::remove_all(dir);
   im->Click();

@@ -18,17 +18,23 @@ bool IsLetter(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
   // Windows-1252 letters: the accented block and the few in 0x8A..0x9F.
   if (c >= 0xC0 && c != 0xD7 && c != 0xF7) return true;
-  return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E ||
-         c == 0x9F || c == 0xAA || c == 0xBA;
+  return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F ||
+         c == 0xAA || c == 0xBA;
 }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 bool IsMaskChar(char c) {
   switch (c) {
-    case '0': case '9': case '#': case 'L': case 'l': case 'A': case 'a': case 'C': case 'c':
-      return true;
-    default:
-      return false;
+    case '0':
+    case '9':
+    case '#':
+    case 'L':
+    case 'l':
+    case 'A':
+    case 'a':
+    case 'C':
+    case 'c': return true;
+    default: return false;
   }
 }
 
@@ -88,9 +94,7 @@ void EditMaskEngine::SetEditMask(const AnsiString& m) {
   val_.assign(pos_.size(), 0);
 }
 
-bool EditMaskEngine::IsEditable(int p) const {
-  return p >= 0 && p < Length() && pos_[p].kind != 0;
-}
+bool EditMaskEngine::IsEditable(int p) const { return p >= 0 && p < Length() && pos_[p].kind != 0; }
 
 bool EditMaskEngine::IsRequired(int p) const {
   if (!IsEditable(p)) return false;
@@ -105,16 +109,22 @@ bool EditMaskEngine::Accepts(int p, char c, char& out) const {
   unsigned char u = static_cast<unsigned char>(c);
   bool ok = false;
   switch (pos_[p].kind) {
-    case '0': case '9': ok = IsDigit(u); break;
+    case '0':
+    case '9': ok = IsDigit(u); break;
     case '#': ok = IsDigit(u) || c == '+' || c == '-'; break;
-    case 'L': case 'l': ok = IsLetter(u); break;
-    case 'A': case 'a': ok = IsLetter(u) || IsDigit(u); break;
-    case 'C': case 'c': ok = u >= 0x20 && c != ' '; break;
+    case 'L':
+    case 'l': ok = IsLetter(u); break;
+    case 'A':
+    case 'a': ok = IsLetter(u) || IsDigit(u); break;
+    case 'C':
+    case 'c': ok = u >= 0x20 && c != ' '; break;
   }
   if (!ok) return false;
   out = c;
-  if (pos_[p].caseMode == 1) out = AnsiUpperChar(c);
-  else if (pos_[p].caseMode == 2) out = AnsiLowerCase(AnsiString(1, c))[0];
+  if (pos_[p].caseMode == 1)
+    out = AnsiUpperChar(c);
+  else if (pos_[p].caseMode == 2)
+    out = AnsiLowerCase(AnsiString(1, c))[0];
   return true;
 }
 
@@ -122,8 +132,10 @@ AnsiString EditMaskEngine::EditText() const {
   AnsiString s;
   s.reserve(pos_.size());
   for (int p = 0; p < Length(); ++p) {
-    if (pos_[p].kind == 0) s += pos_[p].literal;
-    else s += val_[p] ? val_[p] : blank_;
+    if (pos_[p].kind == 0)
+      s += pos_[p].literal;
+    else
+      s += val_[p] ? val_[p] : blank_;
   }
   return s;
 }
@@ -141,8 +153,10 @@ AnsiString EditMaskEngine::Text() const {
   AnsiString s;
   if (save_) {
     for (int p = 0; p < Length(); ++p) {
-      if (pos_[p].kind == 0) s += pos_[p].literal;
-      else s += val_[p] ? val_[p] : ' ';
+      if (pos_[p].kind == 0)
+        s += pos_[p].literal;
+      else
+        s += val_[p] ? val_[p] : ' ';
     }
     return s;
   }
@@ -260,8 +274,7 @@ QLineEdit* Line(const TMaskEdit* e) { return static_cast<QLineEdit*>(e->Widget()
 bool IsControlChar(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 }  // namespace
 
-TMaskEdit::TMaskEdit(TComponent* AOwner, TWinControl* AParent)
-    : TCustomEdit(AOwner, AParent, NoLineEdit{}) {
+TMaskEdit::TMaskEdit(TComponent* AOwner, TWinControl* AParent) : TCustomEdit(AOwner, AParent, NoLineEdit{}) {
   auto* w = new QLineEdit();
   w->setContextMenuPolicy(Qt::NoContextMenu);  // paste goes through the typing rules
   w->setDragEnabled(false);
@@ -293,8 +306,10 @@ void TMaskEdit::Show(int caret, int selLen) {
   QString t = ToQ(engine_.EditText());
   if (w->text() != t) w->setText(t);
   caret = std::clamp(caret, 0, int(t.size()));
-  if (selLen > 0) w->setSelection(caret, std::min(selLen, int(t.size()) - caret));
-  else w->setCursorPosition(caret);
+  if (selLen > 0)
+    w->setSelection(caret, std::min(selLen, int(t.size()) - caret));
+  else
+    w->setCursorPosition(caret);
   showing_ = false;
 }
 
@@ -386,8 +401,10 @@ void TMaskEdit::SetSelLength(int v) {
   QLineEdit* w = Line(this);
   int start = SelStart();
   int len = std::clamp(v, 0, int(w->text().size()) - start);
-  if (len > 0) w->setSelection(start, len);
-  else w->setCursorPosition(start);
+  if (len > 0)
+    w->setSelection(start, len);
+  else
+    w->setCursorPosition(start);
 }
 
 AnsiString TMaskEdit::SelText() const { return FromQ(Line(this)->selectedText()); }

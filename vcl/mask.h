@@ -104,10 +104,12 @@ public:
   void InsertTyped(const AnsiString& s) override;
   void DoEnter() override;
   void DoExit() override;
+
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
   void TextChanged() override;
+
 private:
   void Show(int caret, int selLen = 0);  // engine -> widget
   void UserEdited(const AnsiString& before);

@@ -39,8 +39,10 @@ AnsiString ToCrLf(const QString& t) {
   AnsiString out;
   out.reserve(s.size() + s.size() / 16);
   for (char c : s) {
-    if (c == '\n') out += "\r\n";
-    else out += c;
+    if (c == '\n')
+      out += "\r\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -53,7 +55,9 @@ public:
   using Edit = std::function<void(const std::function<void()>&)>;
   DocLines(std::function<QTextDocument*()> doc, std::function<AnsiString()> getText,
            std::function<void(const AnsiString&)> setText, Edit edit)
-      : doc_(std::move(doc)), getText_(std::move(getText)), setText_(std::move(setText)),
+      : doc_(std::move(doc)),
+        getText_(std::move(getText)),
+        setText_(std::move(setText)),
         edit_(std::move(edit)) {}
 
   int Count() const override {
@@ -86,8 +90,10 @@ public:
       } else {
         QTextCursor c(d);
         c.movePosition(QTextCursor::End);
-        if (d->lastBlock().text().isEmpty()) c.insertText(line + u'\n');
-        else c.insertText(u'\n' + line + u'\n');
+        if (d->lastBlock().text().isEmpty())
+          c.insertText(line + u'\n');
+        else
+          c.insertText(u'\n' + line + u'\n');
       }
     });
   }
@@ -123,10 +129,12 @@ template <class Base, class Owner>
 class EditWidget : public Base {
 public:
   explicit EditWidget(Owner* o) : owner_(o) {}
+
 protected:
   void insertFromMimeData(const QMimeData* m) override {
     if (m && m->hasText()) owner_->InsertTyped(FromQLines(m->text()));
   }
+
 private:
   Owner* owner_;
 };
@@ -150,15 +158,14 @@ void ApplyBase(QWidget* w, TColor c) {
 // The Lines object of an edit: changes run quietly and are then reported.
 template <class Edit, class Impl>
 std::unique_ptr<DocLines> MakeLines(Edit* e, Impl* impl) {
-  return std::make_unique<DocLines>(
-      [impl] { return impl->w->document(); }, [e] { return e->Text(); },
-      [e](const AnsiString& s) { e->SetText(s); },
-      [e, impl](const std::function<void()>& f) {
-        impl->quiet++;
-        f();
-        impl->quiet--;
-        e->LinesChanged();
-      });
+  return std::make_unique<DocLines>([impl] { return impl->w->document(); }, [e] { return e->Text(); },
+                                    [e](const AnsiString& s) { e->SetText(s); },
+                                    [e, impl](const std::function<void()>& f) {
+                                      impl->quiet++;
+                                      f();
+                                      impl->quiet--;
+                                      e->LinesChanged();
+                                    });
 }
 
 template <class Edit>
@@ -362,9 +369,7 @@ void TMemo::InsertTyped(const AnsiString& s0) {
   impl_->w->ensureCursorVisible();
 }
 
-bool TMemo::KeyDownFilter(uint16_t& vk, TShiftState shift) {
-  return MultiLineKeyDown(this, vk, shift);
-}
+bool TMemo::KeyDownFilter(uint16_t& vk, TShiftState shift) { return MultiLineKeyDown(this, vk, shift); }
 
 // A line end takes two Windows positions.
 bool TMemo::KeyPressFilter(char& key) { return MultiLineKeyPress(this, 2, key); }
@@ -485,9 +490,7 @@ void TRichEdit::SetSelLength(int v) {
   impl_->w->setTextCursor(c);
 }
 
-AnsiString TRichEdit::SelText() const {
-  return ToCrLf(PlainBreaks(impl_->w->textCursor().selectedText()));
-}
+AnsiString TRichEdit::SelText() const { return ToCrLf(PlainBreaks(impl_->w->textCursor().selectedText())); }
 
 void TRichEdit::SetSelText(const AnsiString& s) {
   impl_->quiet++;
@@ -513,9 +516,7 @@ void TRichEdit::InsertTyped(const AnsiString& s0) {
   impl_->w->ensureCursorVisible();
 }
 
-bool TRichEdit::KeyDownFilter(uint16_t& vk, TShiftState shift) {
-  return MultiLineKeyDown(this, vk, shift);
-}
+bool TRichEdit::KeyDownFilter(uint16_t& vk, TShiftState shift) { return MultiLineKeyDown(this, vk, shift); }
 
 // A line break counts one here.
 bool TRichEdit::KeyPressFilter(char& key) { return MultiLineKeyPress(this, 1, key); }
@@ -587,15 +588,13 @@ TFontStyles TTextAttributes::Style() const {
     QTextCharFormat f = edit_->impl_->Current();
     TFontStyles base = edit_->Font()->Style();
     TFontStyles s = 0;
-    bool bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold
-                                                      : (base & fsBold) != 0;
+    bool bold =
+        f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold : (base & fsBold) != 0;
     bool italic = f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : (base & fsItalic) != 0;
-    bool under = f.hasProperty(QTextFormat::TextUnderlineStyle) ||
-                         f.hasProperty(QTextFormat::FontUnderline)
+    bool under = f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(QTextFormat::FontUnderline)
                      ? f.fontUnderline()
                      : (base & fsUnderline) != 0;
-    bool strike = f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut()
-                                                           : (base & fsStrikeOut) != 0;
+    bool strike = f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut() : (base & fsStrikeOut) != 0;
     if (bold) s |= fsBold;
     if (italic) s |= fsItalic;
     if (under) s |= fsUnderline;

@@ -51,11 +51,13 @@ public:
   // Layer: the lines object changed the text.
   void LinesChanged();
   struct Impl;
+
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
   void TextChanged() override;
   void ApplyColor() override;
+
 private:
   std::unique_ptr<Impl> impl_;
   AnsiString exact_;
@@ -86,6 +88,7 @@ public:
   bool Pitch() const { return false; }
   void Assign(const TFont& f);
   void AssignTo(TFont& f) const;
+
 private:
   friend class TRichEdit;
   TTextAttributes(TRichEdit* edit, bool isDefault) : edit_(edit), default_(isDefault) {}
@@ -129,12 +132,14 @@ public:
   QWidget* InputWidget() const override;
   void LinesChanged();
   struct Impl;
+
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
   void TextChanged() override;
   void ApplyColor() override;
   void ApplyFont() override;
+
 private:
   friend class TTextAttributes;
   friend struct Impl;

@@ -136,9 +136,9 @@ TEST_F(MemoTest, RichEditCountsEachBreakOnce) {
     int len;
     AnsiString back;
   };
-  for (const Case& c : {Case{"ab\r\ncd", 5, "ab\r\ncd"}, Case{"ab\ncd", 5, "ab\r\ncd"},
-                        Case{"ab\rcd", 5, "ab\r\ncd"}, Case{"a\r\n\r\nb\n", 5, "a\r\n\r\nb\r\n"},
-                        Case{"", 0, ""}}) {
+  for (const Case& c :
+       {Case{"ab\r\ncd", 5, "ab\r\ncd"}, Case{"ab\ncd", 5, "ab\r\ncd"}, Case{"ab\rcd", 5, "ab\r\ncd"},
+        Case{"a\r\n\r\nb\n", 5, "a\r\n\r\nb\r\n"}, Case{"", 0, ""}}) {
     rich->SetText(c.text);
     EXPECT_EQ(rich->GetTextLen(), c.len) << c.text;
     EXPECT_EQ(rich->Text(), c.back) << c.text;

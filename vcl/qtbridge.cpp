@@ -52,8 +52,10 @@ AnsiString FromQLines(const QString& s) {
   AnsiString a = FromQ(s), r;
   r.reserve(a.size());
   for (char c : a) {
-    if (c == '\n') r += "\r\n";
-    else r += c;
+    if (c == '\n')
+      r += "\r\n";
+    else
+      r += c;
   }
   return r;
 }
@@ -76,11 +78,16 @@ struct FaceMap {
 };
 // Windows faces and the installed fonts drawn for them (metric-compatible where one exists).
 const FaceMap kFaces[] = {
-    {"Arial", u"Liberation Sans"},          {"Courier New", u"Liberation Mono"},
-    {"Times New Roman", u"Liberation Serif"}, {"Tahoma", u"Liberation Sans"},
-    {"MS Sans Serif", u"Liberation Sans"},      {"MS Serif", u"Liberation Serif"},
-    {"Lucida Console", u"Liberation Mono"}, {"Microsoft Sans Serif", u"Liberation Sans"},
-    {"Verdana", u"DejaVu Sans"},            {"Courier", u"Liberation Mono"},
+    {"Arial", u"Liberation Sans"},
+    {"Courier New", u"Liberation Mono"},
+    {"Times New Roman", u"Liberation Serif"},
+    {"Tahoma", u"Liberation Sans"},
+    {"MS Sans Serif", u"Liberation Sans"},
+    {"MS Serif", u"Liberation Serif"},
+    {"Lucida Console", u"Liberation Mono"},
+    {"Microsoft Sans Serif", u"Liberation Sans"},
+    {"Verdana", u"DejaVu Sans"},
+    {"Courier", u"Liberation Mono"},
 };
 }  // namespace
 

@@ -30,6 +30,7 @@ public:
   int ReceiveLength() const;             // bytes waiting
   int ReceiveBuf(void* buf, int count);  // at most count bytes; the bytes read
   void Close();
+
 private:
   friend class TClientSocket;
   explicit TCustomWinSocket(TClientSocket* owner) : owner_(owner) {}

@@ -10,10 +10,10 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
-#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -84,8 +84,10 @@ void TLabel::AdjustSize() {
   // Right-aligned or centred labels grow about their anchor, as in VCL.
   int l = left_;
   if (!wordWrap_) {
-    if (alignment_ == TAlignment::taRightJustify) l = left_ + width_ - w;
-    else if (alignment_ == TAlignment::taCenter) l = left_ + (width_ - w) / 2;
+    if (alignment_ == TAlignment::taRightJustify)
+      l = left_ + width_ - w;
+    else if (alignment_ == TAlignment::taCenter)
+      l = left_ + (width_ - w) / 2;
   }
   TControl::SetBounds(l, top_, w, h);
 }
@@ -251,8 +253,10 @@ void TSpeedButton::SetDown(bool v) {
 }
 
 void TSpeedButton::Click() {
-  if (groupIndex_ != 0) SetDown(!down_);  // a down button without AllowAllUp stays down
-  else UpdateLook();
+  if (groupIndex_ != 0)
+    SetDown(!down_);  // a down button without AllowAllUp stays down
+  else
+    UpdateLook();
   TControl::Click();
 }
 
@@ -264,7 +268,7 @@ QLineEdit* LineEditOf(QWidget* w) { return qobject_cast<QLineEdit*>(w); }
 
 TCustomEdit::TCustomEdit(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
   auto* le = new QLineEdit;
-  le->setMaxLength(INT_MAX / 2);  // Qt cuts assigned text at maxLength: the limit is ours
+  le->setMaxLength(INT_MAX / 2);                // Qt cuts assigned text at maxLength: the limit is ours
   le->setContextMenuPolicy(Qt::NoContextMenu);  // paste only through the checked path
   le->setDragEnabled(false);
   le->setAcceptDrops(false);
@@ -276,7 +280,8 @@ TCustomEdit::TCustomEdit(TComponent* AOwner, TWinControl* AParent) : TWinControl
   AttachWidget(le);
 }
 
-TCustomEdit::TCustomEdit(TComponent* AOwner, TWinControl* AParent, NoLineEdit) : TWinControl(AOwner, AParent) {}
+TCustomEdit::TCustomEdit(TComponent* AOwner, TWinControl* AParent, NoLineEdit)
+    : TWinControl(AOwner, AParent) {}
 
 void TCustomEdit::FireChange() {
   if (OnChange) Dispatch(this, [&] { OnChange(this); });
@@ -358,8 +363,10 @@ void TCustomEdit::SetSelLength(int v) {
   if (!le) return;
   int start = SelStart();
   int n = std::clamp(v, 0, int(le->text().size()) - start);
-  if (n == 0) le->setCursorPosition(start);
-  else le->setSelection(start, n);
+  if (n == 0)
+    le->setCursorPosition(start);
+  else
+    le->setSelection(start, n);
 }
 
 AnsiString TCustomEdit::SelText() const {
@@ -429,7 +436,8 @@ void TEdit::SetPasswordChar(char c) {
   if (auto* le = LineEditOf(widget_)) {
     le->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
     // Qt draws its own bullet unless told which character hides the text.
-    le->setStyleSheet(c ? QStringLiteral("lineedit-password-character: %1;").arg(static_cast<uint>(Cp1252ToUnicode(static_cast<unsigned char>(c))))
+    le->setStyleSheet(c ? QStringLiteral("lineedit-password-character: %1;")
+                              .arg(static_cast<uint>(Cp1252ToUnicode(static_cast<unsigned char>(c))))
                         : QString());
   }
 }
@@ -512,15 +520,33 @@ namespace {
 class RGStrings : public TStringList {
 public:
   std::function<void()> changed;
-  void Put(int i, const AnsiString& s) override { TStringList::Put(i, s); Notify(); }
-  void Insert(int i, const AnsiString& s) override { TStringList::Insert(i, s); Notify(); }
-  int Add(const AnsiString& s) override { int r = TStringList::Add(s); Notify(); return r; }
-  void Delete(int i) override { TStringList::Delete(i); Notify(); }
-  void Clear() override { TStringList::Clear(); Notify(); }
+  void Put(int i, const AnsiString& s) override {
+    TStringList::Put(i, s);
+    Notify();
+  }
+  void Insert(int i, const AnsiString& s) override {
+    TStringList::Insert(i, s);
+    Notify();
+  }
+  int Add(const AnsiString& s) override {
+    int r = TStringList::Add(s);
+    Notify();
+    return r;
+  }
+  void Delete(int i) override {
+    TStringList::Delete(i);
+    Notify();
+  }
+  void Clear() override {
+    TStringList::Clear();
+    Notify();
+  }
+
 protected:
   void SetUpdateState(bool updating) override {
     if (!updating) Notify();
   }
+
 private:
   void Notify() {
     if (UpdateCount() == 0 && changed) changed();
@@ -583,8 +609,7 @@ void TRadioGroup::ArrangeButtons() {
 }
 
 void TRadioGroup::SyncChecks() {
-  for (size_t i = 0; i < impl_->buttons.size(); ++i)
-    ShowChecked(impl_->buttons[i], int(i) == itemIndex_);
+  for (size_t i = 0; i < impl_->buttons.size(); ++i) ShowChecked(impl_->buttons[i], int(i) == itemIndex_);
 }
 
 void TRadioGroup::SetItemIndex(int i) {
@@ -655,10 +680,22 @@ void TPanel::UpdateFrame() {
   l->setLineWidth(lw);
 }
 
-void TPanel::SetBevelInner(TBevelCut b) { bevelInner_ = b; UpdateFrame(); }
-void TPanel::SetBevelOuter(TBevelCut b) { bevelOuter_ = b; UpdateFrame(); }
-void TPanel::SetBevelWidth(int w) { bevelWidth_ = std::max(1, w); UpdateFrame(); }
-void TPanel::SetBorderStyle(TBorderStyle b) { borderStyle_ = b; UpdateFrame(); }
+void TPanel::SetBevelInner(TBevelCut b) {
+  bevelInner_ = b;
+  UpdateFrame();
+}
+void TPanel::SetBevelOuter(TBevelCut b) {
+  bevelOuter_ = b;
+  UpdateFrame();
+}
+void TPanel::SetBevelWidth(int w) {
+  bevelWidth_ = std::max(1, w);
+  UpdateFrame();
+}
+void TPanel::SetBorderStyle(TBorderStyle b) {
+  borderStyle_ = b;
+  UpdateFrame();
+}
 
 void TPanel::SetAlignment(TAlignment a) {
   alignment_ = a;
@@ -819,8 +856,10 @@ void TComboBox::SetStyle(TComboBoxStyle s) {
 bool TComboBox::DroppedDown() const { return impl_->box->view() && impl_->box->view()->isVisible(); }
 
 void TComboBox::SetDroppedDown(bool v) {
-  if (v) impl_->box->showPopup();
-  else impl_->box->hidePopup();
+  if (v)
+    impl_->box->showPopup();
+  else
+    impl_->box->hidePopup();
 }
 
 void TComboBox::SetMaxLength(int v) { maxLength_ = std::max(0, v); }
@@ -883,6 +922,7 @@ public:
     QSignalBlocker b(list);
     list->clear();
   }
+
 protected:
   void SetUpdateState(bool updating) override { list->setUpdatesEnabled(!updating); }
 };

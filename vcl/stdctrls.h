@@ -21,12 +21,14 @@ public:
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool v);
   void SetBounds(int l, int t, int w, int h) override;
+
 protected:
   AnsiString DoGetText() const override { return text_; }
   void DoSetText(const AnsiString& s) override;
   void FontChanged() override;
   void ApplyColor() override;
   void AdjustSize();
+
 private:
   bool autoSize_ = true;
   bool wordWrap_ = false;
@@ -53,9 +55,11 @@ public:
   // Drawn as the default button: the focused button of its form, or, while no
   // button has the focus, a Default one.
   void ApplyDefaultLook();
+
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
+
 private:
   bool default_ = false;
   bool cancel_ = false;
@@ -72,6 +76,7 @@ public:
   void SetGlyph(TPicture* p);
   TButtonLayout Layout() const { return layout_; }
   void SetLayout(TButtonLayout l) { layout_ = l; }
+
 private:
   TPicture* glyph_ = nullptr;
   TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
@@ -92,12 +97,13 @@ public:
   bool Flat() const { return flat_; }
   void SetFlat(bool v);
   TPicture* Glyph() const { return glyph_; }
-  void SetGlyph(TPicture* p);  // as TBitBtn::SetGlyph
-  void Click() override;           // the user's press: Down rules, then OnClick
+  void SetGlyph(TPicture* p);       // as TBitBtn::SetGlyph
+  void Click() override;            // the user's press: Down rules, then OnClick
   void WidgetClicked() override {}  // the button's own signal presses it
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
+
 private:
   void UpdateLook();
   int groupIndex_ = 0;
@@ -138,6 +144,7 @@ public:
   // Inserts typed or pasted text under the typing rules (MaxLength, CharCase).
   virtual void InsertTyped(const AnsiString& s);
   void DoExit() override;
+
 protected:
   // An edit without the focus shows the start of a text too long for it, as
   // a person reads it (Qt would leave the end in view).
@@ -163,6 +170,7 @@ public:
   using TCustomEdit::TCustomEdit;
   char PasswordChar() const { return passwordChar_; }
   void SetPasswordChar(char c);
+
 private:
   char passwordChar_ = 0;
 };
@@ -176,9 +184,11 @@ public:
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment a) { alignment_ = a; }
   void WidgetClicked() override {}
+
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
+
 private:
   bool checked_ = false;
   TAlignment alignment_ = TAlignment::taRightJustify;
@@ -193,9 +203,11 @@ public:
   bool Checked() const { return checked_; }
   void SetChecked(bool v);
   void WidgetClicked() override {}
+
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
+
 private:
   bool checked_ = false;
 };
@@ -203,6 +215,7 @@ private:
 class TGroupBox : public TWinControl {
 public:
   TGroupBox(TComponent* AOwner, TWinControl* AParent = nullptr);
+
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
@@ -227,6 +240,7 @@ protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
   void FontChanged() override;
+
 private:
   void Rebuild();
   void ArrangeButtons();
@@ -253,11 +267,13 @@ public:
   void SetBorderStyle(TBorderStyle b);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment a);
+
 protected:
   AnsiString DoGetText() const override { return text_; }
   void DoSetText(const AnsiString& s) override;
   void ApplyColor() override;
   void FontChanged() override;
+
 private:
   void UpdateFrame();
   TBevelCut bevelInner_ = TBevelCut::bvNone;
@@ -276,6 +292,7 @@ public:
   TScrollBox(TComponent* AOwner, TWinControl* AParent = nullptr);
   QWidget* ClientWidget() const override;
   void SetBounds(int l, int t, int w, int h) override;
+
 private:
   QWidget* inner_ = nullptr;
 };
@@ -302,13 +319,14 @@ public:
   bool Sorted() const { return false; }
   TNotifyEvent OnChange;
   QWidget* InputWidget() const override;
-  void Pick(int i);  // a user's pick (driver): sets the item and raises OnChange
+  void Pick(int i);                         // a user's pick (driver): sets the item and raises OnChange
   bool KeyPressFilter(char& key) override;  // MaxLength limits typing only
 protected:
   AnsiString DoGetText() const override;
   void DoSetText(const AnsiString& s) override;
   void ApplyColor() override;
   TColor DefaultColor() const override { return clWindow; }
+
 private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
@@ -328,12 +346,14 @@ public:
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int h);
   int TopIndex() const;
-  void Pick(int i);  // a user's pick (driver): selects and raises OnClick
+  void Pick(int i);                 // a user's pick (driver): selects and raises OnClick
   void WidgetClicked() override {}  // OnClick comes from the selection change
   QWidget* InputWidget() const override;
+
 protected:
   void ApplyColor() override;
   TColor DefaultColor() const override { return clWindow; }
+
 private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

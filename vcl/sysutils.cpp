@@ -1,5 +1,10 @@
 #include "vcl/sysutils.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -9,13 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #ifndef ECF_VERSION_MAJOR
 #define ECF_VERSION_MAJOR 1
@@ -35,15 +35,14 @@ std::vector<AnsiString> g_args;
 AnsiString g_programFolder;
 TFileVersion g_version{ECF_VERSION_MAJOR, ECF_VERSION_MINOR, ECF_VERSION_PATCH, 0, true};
 
-constexpr int kDaysToMonth[2][13] = {
-    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
-    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
+constexpr int kDaysToMonth[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+                                     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
 
 // Windows-1252 0x80..0x9F; 0 marks the five unassigned bytes (mapped to U+0080+n).
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 }  // namespace
 
 // ---------------------------------------------------------------- clock
@@ -60,7 +59,7 @@ TDateTime Now() {
   auto now = std::chrono::system_clock::now();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   time_t secs = static_cast<time_t>(ms / 1000);
-  struct tm lt{};
+  struct tm lt {};
   localtime_r(&secs, &lt);
   TDateTime d, t;
   TryEncodeDate(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, d);
@@ -124,12 +123,21 @@ void DecodeDate(TDateTime t, int& y, int& m, int& d) {
   long long ms = ToMs(t);
   long long days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
   long long n = days + 693594;  // days since 0001-01-01 plus one
-  if (n <= 0) { y = m = d = 0; return; }
+  if (n <= 0) {
+    y = m = d = 0;
+    return;
+  }
   n -= 1;
-  long long y400 = n / 146097; n %= 146097;
-  long long y100 = n / 36524; if (y100 == 4) y100 = 3; n -= y100 * 36524;
-  long long y4 = n / 1461; n %= 1461;
-  long long y1 = n / 365; if (y1 == 4) y1 = 3; n -= y1 * 365;
+  long long y400 = n / 146097;
+  n %= 146097;
+  long long y100 = n / 36524;
+  if (y100 == 4) y100 = 3;
+  n -= y100 * 36524;
+  long long y4 = n / 1461;
+  n %= 1461;
+  long long y1 = n / 365;
+  if (y1 == 4) y1 = 3;
+  n -= y1 * 365;
   y = static_cast<int>(y400 * 400 + y100 * 100 + y4 * 4 + y1 + 1);
   int l = IsLeapYear(y) ? 1 : 0;
   m = 1;
@@ -181,13 +189,19 @@ AnsiString FormatDateTime(const AnsiString& fmt, TDateTime t) {
     auto field = [&](int v, size_t width, bool hour) {
       size_t n = run(lc);
       std::snprintf(buf, sizeof buf, "%0*d", n >= width ? int(width) : 0, v);
-      out += buf; i += n; lastWasHour = hour;
+      out += buf;
+      i += n;
+      lastWasHour = hour;
     };
     if (lc == 'y') {
       size_t n = run('y');
-      if (n <= 2) std::snprintf(buf, sizeof buf, "%02d", y % 100);
-      else std::snprintf(buf, sizeof buf, "%04d", y);
-      out += buf; i += n; lastWasHour = false;
+      if (n <= 2)
+        std::snprintf(buf, sizeof buf, "%02d", y % 100);
+      else
+        std::snprintf(buf, sizeof buf, "%04d", y);
+      out += buf;
+      i += n;
+      lastWasHour = false;
     } else if (lc == 'm') {
       field(lastWasHour ? mi : mo, 2, false);
     } else if (lc == 'n') {
@@ -201,7 +215,8 @@ AnsiString FormatDateTime(const AnsiString& fmt, TDateTime t) {
     } else if (lc == 'z') {
       field(ms, 3, false);
     } else {
-      out += c; ++i;
+      out += c;
+      ++i;
       if (c != ':' && c != ' ') lastWasHour = false;
     }
   }
@@ -226,17 +241,24 @@ bool TryStrToInt64(const AnsiString& s, long long& out) {
   while (e > i && s[e - 1] == ' ') --e;
   if (i == e) return false;
   bool neg = false;
-  if (s[i] == '-' || s[i] == '+') { neg = s[i] == '-'; ++i; }
+  if (s[i] == '-' || s[i] == '+') {
+    neg = s[i] == '-';
+    ++i;
+  }
   if (i == e) return false;
   unsigned long long v = 0;
   if (s[i] == '$') {
     ++i;
     if (i == e) return false;
     for (; i < e; ++i) {
-      char c = s[i]; int dgt;
-      if (c >= '0' && c <= '9') dgt = c - '0';
-      else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') dgt = (c | 0x20) - 'a' + 10;
-      else return false;
+      char c = s[i];
+      int dgt;
+      if (c >= '0' && c <= '9')
+        dgt = c - '0';
+      else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        dgt = (c | 0x20) - 'a' + 10;
+      else
+        return false;
       if (v > (ULLONG_MAX >> 4)) return false;
       v = v * 16 + dgt;
     }
@@ -313,12 +335,14 @@ AnsiString Trim(const AnsiString& s) { return TrimRight(TrimLeft(s)); }
 
 AnsiString UpperCase(const AnsiString& s) {
   AnsiString r = s;
-  for (char& c : r) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return r;
 }
 AnsiString LowerCase(const AnsiString& s) {
   AnsiString r = s;
-  for (char& c : r) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return r;
 }
 char AnsiUpperChar(char ch) {
@@ -368,7 +392,9 @@ int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
   return AnsiCompareStr(AnsiUpperCase(a), AnsiUpperCase(b));
 }
 bool SameText(const AnsiString& a, const AnsiString& b) { return AnsiCompareText(a, b) == 0; }
-AnsiString StringOfChar(char c, int n) { return n > 0 ? AnsiString(static_cast<size_t>(n), c) : AnsiString(); }
+AnsiString StringOfChar(char c, int n) {
+  return n > 0 ? AnsiString(static_cast<size_t>(n), c) : AnsiString();
+}
 AnsiString StringReplaceAll(const AnsiString& s, const AnsiString& from, const AnsiString& to) {
   if (from.empty()) return s;
   AnsiString r;
@@ -402,7 +428,8 @@ std::string Cp1252ToUtf8(const AnsiString& s) {
   out.reserve(s.size() + s.size() / 4);
   for (unsigned char c : s) {
     char32_t u = Cp1252ToUnicode(c);
-    if (u < 0x80) out += static_cast<char>(u);
+    if (u < 0x80)
+      out += static_cast<char>(u);
     else if (u < 0x800) {
       out += static_cast<char>(0xC0 | (u >> 6));
       out += static_cast<char>(0x80 | (u & 0x3F));
@@ -422,19 +449,41 @@ AnsiString Utf8ToCp1252(const std::string& s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t u;
     size_t n;
-    if (c < 0x80) { u = c; n = 1; }
-    else if ((c & 0xE0) == 0xC0) { u = c & 0x1F; n = 2; }
-    else if ((c & 0xF0) == 0xE0) { u = c & 0x0F; n = 3; }
-    else if ((c & 0xF8) == 0xF0) { u = c & 0x07; n = 4; }
-    else { out += '?'; ++i; continue; }
-    if (i + n > s.size()) { out += '?'; break; }
+    if (c < 0x80) {
+      u = c;
+      n = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      u = c & 0x1F;
+      n = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      u = c & 0x0F;
+      n = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      u = c & 0x07;
+      n = 4;
+    } else {
+      out += '?';
+      ++i;
+      continue;
+    }
+    if (i + n > s.size()) {
+      out += '?';
+      break;
+    }
     bool ok = true;
     for (size_t k = 1; k < n; ++k) {
       unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) { ok = false; break; }
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       u = (u << 6) | (cc & 0x3F);
     }
-    if (!ok) { out += '?'; ++i; continue; }
+    if (!ok) {
+      out += '?';
+      ++i;
+      continue;
+    }
     i += n;
     int b = UnicodeToCp1252(u);
     out += b < 0 ? '?' : static_cast<char>(b);
@@ -477,11 +526,11 @@ static bool Fail() {
   return false;
 }
 bool FileExists(const AnsiString& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(ToOsPath(p).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 bool DirectoryExists(const AnsiString& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(ToOsPath(p).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 bool CreateDir(const AnsiString& p) {
@@ -498,8 +547,11 @@ bool ForceDirectories(const AnsiString& p) {
 }
 bool DeleteFile(const AnsiString& p) { return ::unlink(ToOsPath(p).c_str()) == 0 || Fail(); }
 long long FileSize(const AnsiString& p) {
-  struct stat st{};
-  if (::stat(ToOsPath(p).c_str(), &st) != 0) { Fail(); return -1; }
+  struct stat st {};
+  if (::stat(ToOsPath(p).c_str(), &st) != 0) {
+    Fail();
+    return -1;
+  }
   return static_cast<long long>(st.st_size);
 }
 bool ReadFileBytes(const AnsiString& p, std::vector<uint8_t>& out) {
@@ -511,7 +563,9 @@ bool ReadFileBytes(const AnsiString& p, std::vector<uint8_t>& out) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno; ::close(fd); errno = e;
+      int e = errno;
+      ::close(fd);
+      errno = e;
       return Fail();
     }
     if (n == 0) break;
@@ -530,7 +584,9 @@ static bool WriteNewFile(const AnsiString& p, int extraFlags, const void* data, 
     ssize_t w = ::write(fd, b + done, n - done);
     if (w < 0) {
       if (errno == EINTR) continue;
-      int e = errno; ::close(fd); errno = e;
+      int e = errno;
+      ::close(fd);
+      errno = e;
       return Fail();
     }
     done += static_cast<size_t>(w);
@@ -538,9 +594,7 @@ static bool WriteNewFile(const AnsiString& p, int extraFlags, const void* data, 
   if (::close(fd) != 0) return Fail();
   return true;
 }
-bool WriteFileBytes(const AnsiString& p, const void* data, size_t n) {
-  return WriteNewFile(p, 0, data, n);
-}
+bool WriteFileBytes(const AnsiString& p, const void* data, size_t n) { return WriteNewFile(p, 0, data, n); }
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
   std::vector<uint8_t> data;
   if (!ReadFileBytes(from, data)) return false;
@@ -562,7 +616,10 @@ AnsiString HostToIPv4(const AnsiString& host) {
 }
 AnsiString GetCurrentDir() {
   char buf[PATH_MAX];
-  if (!::getcwd(buf, sizeof buf)) { Fail(); return AnsiString(); }
+  if (!::getcwd(buf, sizeof buf)) {
+    Fail();
+    return AnsiString();
+  }
   return FromOsPath(buf);
 }
 bool SetCurrentDir(const AnsiString& p) { return ::chdir(ToOsPath(p).c_str()) == 0 || Fail(); }
@@ -579,7 +636,10 @@ AnsiString ParamStr(int i) {
   if (i == 0) {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) { buf[n] = 0; return FromOsPath(buf); }
+    if (n > 0) {
+      buf[n] = 0;
+      return FromOsPath(buf);
+    }
     return g_args.empty() ? AnsiString() : g_args[0];
   }
   if (i < 0 || i >= static_cast<int>(g_args.size())) return AnsiString();

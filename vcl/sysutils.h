@@ -18,15 +18,28 @@ public:
   const AnsiString& Message() const { return msg_; }
   void SetMessage(const AnsiString& m) { msg_ = m; }
   const char* what() const noexcept override { return msg_.c_str(); }
+
 private:
   AnsiString msg_;
 };
-class EConvertError : public Exception { using Exception::Exception; };
-class EStringListError : public Exception { using Exception::Exception; };
-class EInvalidOperation : public Exception { using Exception::Exception; };
-class ESocketError : public Exception { using Exception::Exception; };
-class EDBEditError : public Exception { using Exception::Exception; };
-class EInOutError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+class EStringListError : public Exception {
+  using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+  using Exception::Exception;
+};
+class ESocketError : public Exception {
+  using Exception::Exception;
+};
+class EDBEditError : public Exception {
+  using Exception::Exception;
+};
+class EInOutError : public Exception {
+  using Exception::Exception;
+};
 
 // ---- dates and the clock ----
 struct TDateTime {
@@ -60,7 +73,7 @@ AnsiString DateTimeToStr(TDateTime t);  // dd/mm/yyyy hh:nn:ss
 void SetClock(std::function<TDateTime()> clock);
 void SetSleepScale(double factor);  // 1.0 = real time; 0.01 makes a 6 s wait 60 ms
 double SleepScale();
-void Sleep(unsigned ms);            // plain sleep, no message dispatch
+void Sleep(unsigned ms);  // plain sleep, no message dispatch
 void MessageBeep(unsigned type);
 void SetBeepHook(std::function<void(unsigned)> hook);
 
@@ -105,12 +118,12 @@ AnsiString FromOsPath(const std::string& p);
 AnsiString ExtractFilePath(const AnsiString& p);  // with the trailing '/'
 AnsiString ExtractFileDir(const AnsiString& p);   // without it
 AnsiString ExtractFileName(const AnsiString& p);
-AnsiString ExtractFileExt(const AnsiString& p);   // with the dot
+AnsiString ExtractFileExt(const AnsiString& p);  // with the dot
 AnsiString ChangeFileExt(const AnsiString& p, const AnsiString& ext);
 AnsiString IncludeTrailingPathDelimiter(const AnsiString& p);
 bool FileExists(const AnsiString& p);
 bool DirectoryExists(const AnsiString& p);
-bool CreateDir(const AnsiString& p);   // an existing folder counts as success
+bool CreateDir(const AnsiString& p);  // an existing folder counts as success
 bool ForceDirectories(const AnsiString& p);
 bool DeleteFile(const AnsiString& p);
 long long FileSize(const AnsiString& p);  // -1 when it cannot be read
@@ -131,11 +144,14 @@ AnsiString HostToIPv4(const AnsiString& host);
 // ---- program and arguments ----
 void SetCommandLine(int argc, char** argv);
 int ParamCount();
-AnsiString ParamStr(int i);  // 0 = the program's path
-AnsiString ProgramFolder();  // the program's folder with a trailing '/'
+AnsiString ParamStr(int i);                       // 0 = the program's path
+AnsiString ProgramFolder();                       // the program's folder with a trailing '/'
 void SetProgramFolder(const AnsiString& folder);  // tests: put the program's files elsewhere
 // Version of the build, from the project version; a test may simulate none.
-struct TFileVersion { int major = 0, minor = 0, release = 0, build = 0; bool present = false; };
+struct TFileVersion {
+  int major = 0, minor = 0, release = 0, build = 0;
+  bool present = false;
+};
 TFileVersion FileVersion();
 void SetFileVersion(const TFileVersion& v);
 

@@ -13,9 +13,9 @@ TEST(Charset, AllBytesRoundTripThroughUtf8) {
   AnsiString all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
-  EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"), "€");    // U+20AC is 0x80
-  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");    // not in Windows-1252
-  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");          // cut sequence
+  EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"), "€");  // U+20AC is 0x80
+  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // not in Windows-1252
+  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");        // cut sequence
 }
 
 TEST(Text, AnsiUpperCaseFollowsWindows1252) {
@@ -36,15 +36,29 @@ TEST(Text, TrimRemovesControlCharacters) {
 }
 
 TEST(Numbers, StrToIntCases) {
-  struct { const char* in; bool ok; int v; } cases[] = {
-      {"0", true, 0},       {"-12", true, -12},  {"+7", true, 7},   {" 42 ", true, 42},
-      {"$1F", true, 31},    {"", false, 0},      {"-", false, 0},   {"1a", false, 0},
-      {"2147483647", true, 2147483647}, {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN},
+  struct {
+    const char* in;
+    bool ok;
+    int v;
+  } cases[] = {
+      {"0", true, 0},
+      {"-12", true, -12},
+      {"+7", true, 7},
+      {" 42 ", true, 42},
+      {"$1F", true, 31},
+      {"", false, 0},
+      {"-", false, 0},
+      {"1a", false, 0},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"-2147483648", true, INT32_MIN},
   };
   for (auto& c : cases) {
     int v = -999;
     EXPECT_EQ(TryStrToInt(c.in, v), c.ok) << c.in;
-    if (c.ok) { EXPECT_EQ(v, c.v) << c.in; }
+    if (c.ok) {
+      EXPECT_EQ(v, c.v) << c.in;
+    }
   }
   EXPECT_THROW(StrToInt("x"), EConvertError);
   EXPECT_EQ(StrToIntDef("x", 5), 5);
@@ -84,7 +98,10 @@ TEST(Dates, EncodeDecodeAndFormat) {
 // is minutes, separators and blanks copied as they are.
 TEST(Dates, FormatsUsedByTheProgram) {
   TDateTime t = EncodeDate(2026, 3, 7).Val + EncodeTime(8, 4, 9, 5).Val;
-  struct { const char* fmt; const char* out; } cases[] = {
+  struct {
+    const char* fmt;
+    const char* out;
+  } cases[] = {
       {"dd/MM/yy hh:mm:ss", "07/03/26 08:04:09"},
       {"yyyyMMdd_hhmmss", "20260307_080409"},
       {"DD/MM/YYYY  hh:mm:ss", "07/03/2026  08:04:09"},
@@ -99,7 +116,11 @@ TEST(Dates, FormatsUsedByTheProgram) {
 }
 
 TEST(Dates, IncMinuteCrossesDaysMonthsAndYears) {
-  struct { int y, mo, d, h, mi; long long add; const char* out; } cases[] = {
+  struct {
+    int y, mo, d, h, mi;
+    long long add;
+    const char* out;
+  } cases[] = {
       {2026, 3, 7, 8, 4, 5, "07/03/2026 08:09:00"},
       {2026, 12, 31, 23, 58, 5, "01/01/2027 00:03:00"},
       {2024, 2, 28, 23, 59, 1, "29/02/2024 00:00:00"},
@@ -116,8 +137,14 @@ TEST(Dates, IncMinuteCrossesDaysMonthsAndYears) {
 }
 
 TEST(Network, HostToIPv4) {
-  struct { const char* host; const char* ip; } cases[] = {
-      {"localhost", "127.0.0.1"}, {"127.0.0.7", "127.0.0.7"}, {"10.1.2.3", "10.1.2.3"}, {"", ""},
+  struct {
+    const char* host;
+    const char* ip;
+  } cases[] = {
+      {"localhost", "127.0.0.1"},
+      {"127.0.0.7", "127.0.0.7"},
+      {"10.1.2.3", "10.1.2.3"},
+      {"", ""},
   };
   for (auto& c : cases) EXPECT_EQ(HostToIPv4(c.host), c.ip) << c.host;
 }

@@ -3,14 +3,14 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPointer>
-#include <QWindow>
+#include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -83,11 +83,14 @@ struct VkKey {
   char text;
 };
 const VkKey kVkKeys[] = {
-    {VK_RETURN, Qt::Key_Return, '\r'}, {VK_ESCAPE, Qt::Key_Escape, 27}, {VK_BACK, Qt::Key_Backspace, 8},
-    {VK_TAB, Qt::Key_Tab, '\t'},       {VK_SPACE, Qt::Key_Space, ' '},  {VK_DELETE, Qt::Key_Delete, 0},
-    {VK_INSERT, Qt::Key_Insert, 0},    {VK_LEFT, Qt::Key_Left, 0},      {VK_RIGHT, Qt::Key_Right, 0},
-    {VK_UP, Qt::Key_Up, 0},            {VK_DOWN, Qt::Key_Down, 0},      {VK_HOME, Qt::Key_Home, 0},
-    {VK_END, Qt::Key_End, 0},          {VK_PRIOR, Qt::Key_PageUp, 0},   {VK_NEXT, Qt::Key_PageDown, 0},
+    {VK_RETURN, Qt::Key_Return, '\r'}, {VK_ESCAPE, Qt::Key_Escape, 27},
+    {VK_BACK, Qt::Key_Backspace, 8},   {VK_TAB, Qt::Key_Tab, '\t'},
+    {VK_SPACE, Qt::Key_Space, ' '},    {VK_DELETE, Qt::Key_Delete, 0},
+    {VK_INSERT, Qt::Key_Insert, 0},    {VK_LEFT, Qt::Key_Left, 0},
+    {VK_RIGHT, Qt::Key_Right, 0},      {VK_UP, Qt::Key_Up, 0},
+    {VK_DOWN, Qt::Key_Down, 0},        {VK_HOME, Qt::Key_Home, 0},
+    {VK_END, Qt::Key_End, 0},          {VK_PRIOR, Qt::Key_PageUp, 0},
+    {VK_NEXT, Qt::Key_PageDown, 0},
 };
 
 Qt::Key QtKeyForVk(int vk, char& text) {
@@ -182,7 +185,8 @@ Driver& Driver::File(std::optional<AnsiString> path) {
 }
 
 bool Driver::ScriptsLeft() const {
-  return !modalScripts_.empty() || !boxScripts_.empty() || !exceptionScripts_.empty() || !fileScripts_.empty();
+  return !modalScripts_.empty() || !boxScripts_.empty() || !exceptionScripts_.empty() ||
+         !fileScripts_.empty();
 }
 
 AnsiString Driver::Failures() const {
@@ -239,7 +243,8 @@ int Driver::AnswerBox(const AnsiString& caption, const AnsiString& text, int fla
     int close = BoxEscapeAnswer(flags);
     call.answer = close ? close : IDCANCEL;
     if (!okOnly || okBoxesNeedScript)
-      Fail("unexpected message box \"" + caption + "\": " + text + " (answered " + IntToStr(call.answer) + ")");
+      Fail("unexpected message box \"" + caption + "\": " + text + " (answered " + IntToStr(call.answer) +
+           ")");
   } else {
     BoxScript s = boxScripts_.front();
     boxScripts_.pop_front();
@@ -304,7 +309,7 @@ bool Driver::Usable(TControl& c, const char* action) {
 
 void Driver::Click(TControl& c) {
   if (!Usable(c, "Click")) return;
-  if (!FocusForClick(c)) return;  // the control that had the focus kept it (its own error)
+  if (!FocusForClick(c)) return;                     // the control that had the focus kept it (its own error)
   if (!c.Showing() || !c.EnabledInEffect()) return;  // the focus change may have changed things
   QWidget* w = MouseTarget(c);
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ClickPoint(w));
@@ -374,7 +379,8 @@ void Driver::KeyUp(TWinControl& c, int vk) {
   if (!Usable(c, "KeyUp")) return;
   char text = 0;
   Qt::Key k = QtKeyForVk(vk, text);
-  QTest::sendKeyEvent(QTest::Release, KeyTarget(c), k, text ? QString(ToQChar(text)) : QString(), Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Release, KeyTarget(c), k, text ? QString(ToQChar(text)) : QString(),
+                      Qt::NoModifier);
 }
 
 void Driver::Keyboard(int vk, char ch) {
@@ -398,7 +404,8 @@ void Driver::Paste(TWinControl& c, const AnsiString& text) {
   QApplication::clipboard()->setText(ToQ(text));
   QWidget* w = KeyTarget(c);
   QTest::sendKeyEvent(QTest::Press, w, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
-  if ((w = KeyTarget(c))) QTest::sendKeyEvent(QTest::Release, w, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+  if ((w = KeyTarget(c)))
+    QTest::sendKeyEvent(QTest::Release, w, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
 }
 
 void Driver::Select(TComboBox& c, int index) {

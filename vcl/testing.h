@@ -68,24 +68,24 @@ public:
   void DblClick(TControl& c);
   void MouseDown(TControl& c, int x = 1, int y = 1);
   void MouseUp(TControl& c, int x = 1, int y = 1);
-  void Focus(TWinControl& c);                             // as a user tabbing into it
-  void Type(TWinControl& c, const AnsiString& text);      // key by key (Windows-1252)
-  void Key(TWinControl& c, int vk, char ch = 0);          // VK_RETURN, VK_ESCAPE, ' '...
+  void Focus(TWinControl& c);                         // as a user tabbing into it
+  void Type(TWinControl& c, const AnsiString& text);  // key by key (Windows-1252)
+  void Key(TWinControl& c, int vk, char ch = 0);      // VK_RETURN, VK_ESCAPE, ' '...
   void KeyUp(TWinControl& c, int vk);
   // A key pressed and released on the keyboard: it goes to whatever has the
   // focus in the active form (the layer's), as a person's key would.
   void Keyboard(int vk, char ch = 0);
-  void Paste(TWinControl& c, const AnsiString& text);     // through the clipboard
+  void Paste(TWinControl& c, const AnsiString& text);  // through the clipboard
   void Select(TComboBox& c, int index);
   void Select(TComboBox& c, const AnsiString& item);
   void Select(TListBox& c, int index);
   void Select(TRadioGroup& g, int index);
-  void SelectCell(TStringGrid& g, int col, int row);      // vcl/testing_controls.cpp
+  void SelectCell(TStringGrid& g, int col, int row);  // vcl/testing_controls.cpp
   void SelectNode(TTreeView& t, int absoluteIndex);
   void CollapseNode(TTreeView& t, int absoluteIndex);
-  void SetDate(TDateTimePicker& p, TDateTime v);          // enters (OnEnter) then sets
-  void Drag(TControl& source, TControl& target);          // OnDragOver(Accept), OnDragDrop
-  void CloseBox(TForm& f);                                // the title-bar close box
+  void SetDate(TDateTimePicker& p, TDateTime v);  // enters (OnEnter) then sets
+  void Drag(TControl& source, TControl& target);  // OnDragOver(Accept), OnDragDrop
+  void CloseBox(TForm& f);                        // the title-bar close box
 
   // ---- time and loop ----
   void Pump(int ms = 0);  // runs the event loop (timers, sockets) for ms

@@ -22,8 +22,7 @@ void Enter(TWinControl& c) {
 TTreeNode* NodeToAct(Driver& d, TTreeView& t, int absoluteIndex, const char* action) {
   if (!d.Usable(t, action)) return nullptr;
   TTreeNode* n = t.Items()->Item(absoluteIndex);
-  if (!n)
-    d.Fail(AnsiString(action) + ": " + t.Name() + " has no node " + IntToStr(absoluteIndex));
+  if (!n) d.Fail(AnsiString(action) + ": " + t.Name() + " has no node " + IntToStr(absoluteIndex));
   return n;
 }
 
@@ -33,8 +32,7 @@ void Driver::SelectCell(TStringGrid& g, int col, int row) {
   if (!Usable(g, "SelectCell")) return;
   Enter(g);
   if (!g.UserSelectCell(col, row))
-    Fail("SelectCell: cell " + IntToStr(col) + "," + IntToStr(row) + " of " + g.Name() +
-         " cannot be chosen");
+    Fail("SelectCell: cell " + IntToStr(col) + "," + IntToStr(row) + " of " + g.Name() + " cannot be chosen");
 }
 
 void Driver::SelectNode(TTreeView& t, int absoluteIndex) {

@@ -87,8 +87,8 @@ VELQORFW_API int iCFAbrirPadrao_ECF_Velqor(void);
 /* aliquota ("I1", "T1"...), valor ("1,00"), codigo, descricao. A sale that
  * would carry the receipt's total past 92,233,720,368,547,758.07 is refused
  * (-2) before anything is sent. */
-VELQORFW_API int iCFVenderResumido_ECF_Velqor(const char* aliquota, const char* valor,
-                                              const char* codigo, const char* descricao);
+VELQORFW_API int iCFVenderResumido_ECF_Velqor(const char* aliquota, const char* valor, const char* codigo,
+                                              const char* descricao);
 VELQORFW_API int iCFTotalizarCupomPadrao_ECF_Velqor(void);
 VELQORFW_API int iCFEfetuarPagamentoPadrao_ECF_Velqor(void);
 VELQORFW_API int iCFEncerrarPadrao_ECF_Velqor(void);

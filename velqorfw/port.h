@@ -21,45 +21,45 @@ int msLeft(Deadline d);
 
 class Port {
 public:
-    Port() = default;
-    ~Port();
-    Port(const Port&) = delete;
-    Port& operator=(const Port&) = delete;
+  Port() = default;
+  ~Port();
+  Port(const Port&) = delete;
+  Port& operator=(const Port&) = delete;
 
-    // Opens the device and sets it raw at `baud`; false with errno kept in lastError().
-    bool open(const std::string& path, int baud);
-    void close();
-    bool isOpen() const { return fd_ >= 0; }
-    bool setSpeed(int baud);
-    const std::string& path() const { return path_; }
-    int speed() const { return baud_; }
-    int lastError() const { return err_; }
+  // Opens the device and sets it raw at `baud`; false with errno kept in lastError().
+  bool open(const std::string& path, int baud);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  bool setSpeed(int baud);
+  const std::string& path() const { return path_; }
+  int speed() const { return baud_; }
+  int lastError() const { return err_; }
 
-    bool write(const void* data, std::size_t n, Deadline until);
-    // Reads until `n` bytes came or the deadline passed, whichever is first,
-    // even on a line that never stops sending; returns the count read. Bytes
-    // already waiting are taken even when the deadline has passed, so callers
-    // that skip bytes one by one check the deadline themselves.
-    std::size_t read(std::uint8_t* out, std::size_t n, Deadline until);
-    // Waits until the bytes written have left the driver (bounded).
-    bool drain(Deadline until);
-    // Drops what is waiting; on a line that keeps sending it gives up after a
-    // bounded amount, the reads that follow skip the rest within their deadline.
-    void discardInput();
+  bool write(const void* data, std::size_t n, Deadline until);
+  // Reads until `n` bytes came or the deadline passed, whichever is first,
+  // even on a line that never stops sending; returns the count read. Bytes
+  // already waiting are taken even when the deadline has passed, so callers
+  // that skip bytes one by one check the deadline themselves.
+  std::size_t read(std::uint8_t* out, std::size_t n, Deadline until);
+  // Waits until the bytes written have left the driver (bounded).
+  bool drain(Deadline until);
+  // Drops what is waiting; on a line that keeps sending it gives up after a
+  // bounded amount, the reads that follow skip the rest within their deadline.
+  void discardInput();
 
-    // The bytes that crossed the port since the last call, for the trace: the
-    // first kTraceBytes in hex, then how many more went unshown.
-    static constexpr std::size_t kTraceBytes = 4096;
-    std::string takeTraffic();
+  // The bytes that crossed the port since the last call, for the trace: the
+  // first kTraceBytes in hex, then how many more went unshown.
+  static constexpr std::size_t kTraceBytes = 4096;
+  std::string takeTraffic();
 
 private:
-    int fd_ = -1;
-    int baud_ = 0;
-    int err_ = 0;
-    std::string path_;
-    void record(char dir, const std::uint8_t* p, std::size_t n);
-    std::string traffic_;
-    std::size_t shown_ = 0, unshown_ = 0;
+  int fd_ = -1;
+  int baud_ = 0;
+  int err_ = 0;
+  std::string path_;
+  void record(char dir, const std::uint8_t* p, std::size_t n);
+  std::string traffic_;
+  std::size_t shown_ = 0, unshown_ = 0;
 };
 
 // Ports to try, in order: VELQOR_PORTS (colon-separated paths) when set,

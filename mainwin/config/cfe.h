@@ -5,5 +5,7 @@
 
 class TConfigCFe : public TPageModule {
 public:
-  explicit TConfigCFe(TStationHost& host) : TPageModule(host) { CriaVolta(418, "btConfigCFeCancel", "Cancelar", 401); }
+  explicit TConfigCFe(TStationHost& host) : TPageModule(host) {
+    CriaVolta(418, "btConfigCFeCancel", "Cancelar", 401);
+  }
 };

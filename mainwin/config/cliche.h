@@ -5,5 +5,7 @@
 
 class TConfigCliche : public TPageModule {
 public:
-  explicit TConfigCliche(TStationHost& host) : TPageModule(host) { CriaVolta(406, "btConfigClicheCancel", "Cancelar", 401); }
+  explicit TConfigCliche(TStationHost& host) : TPageModule(host) {
+    CriaVolta(406, "btConfigClicheCancel", "Cancelar", 401);
+  }
 };

@@ -13,34 +13,34 @@ const TDescricaoGrupo kMoeda{
     false,
     {{"ConfigMoedaSimbolo", "Símbolo:", 4, false, 15, 11, false, "Não leu 'Símbolo da Moeda'!", nullptr, 98,
       "Símbolo da Moeda inválido!\r\n", 0},
-     {"ConfigMoedaGT", "Tabela GT:", 10, true, 15, 18, false, "Não leu 'Tabela GT'!\r\n", &_stConfig::CodGT, 155,
-      "Tabela GT inválida!\r\n", 10}}};
+     {"ConfigMoedaGT", "Tabela GT:", 10, true, 15, 18, false, "Não leu 'Tabela GT'!\r\n", &_stConfig::CodGT,
+      155, "Tabela GT inválida!\r\n", 10}}};
 
-const TDescricaoGrupo kLoja{
-    "Loja",
-    "Loja / No. de Ordem Sequencial do ECF",
-    408,
-    "Erro ao ler Configuração",
-    false,
-    {{"ConfigLojaNum", "Loja:", 4, false, 200, 129, true, "Não leu 'Loja'!", nullptr, 91, "Loja inválida!\r\n", 0},
-     {"ConfigLojaNOS", "NOS:", 3, false, 15, 5, false, "Não leu 'NOS'!", nullptr, 92, "NOS inválido!\r\n", 0}}};
+const TDescricaoGrupo kLoja{"Loja",
+                            "Loja / No. de Ordem Sequencial do ECF",
+                            408,
+                            "Erro ao ler Configuração",
+                            false,
+                            {{"ConfigLojaNum", "Loja:", 4, false, 200, 129, true, "Não leu 'Loja'!", nullptr,
+                              91, "Loja inválida!\r\n", 0},
+                             {"ConfigLojaNOS", "NOS:", 3, false, 15, 5, false, "Não leu 'NOS'!", nullptr, 92,
+                              "NOS inválido!\r\n", 0}}};
 
-const TDescricaoGrupo kOperador{
-    "Operador",
-    "Operador",
-    409,
-    "Erro ao Ler Configuração",
-    true,
-    {{"ConfigOperadorOperador", "Operador:", 20, false, 200, 130, true, "Não leu 'Operador'!", nullptr, 154,
-      "Operador inválido!", 0}}};
+const TDescricaoGrupo kOperador{"Operador",
+                                "Operador",
+                                409,
+                                "Erro ao Ler Configuração",
+                                true,
+                                {{"ConfigOperadorOperador", "Operador:", 20, false, 200, 130, true,
+                                  "Não leu 'Operador'!", nullptr, 154, "Operador inválido!", 0}}};
 
-const TDescricaoGrupo kPAF{
-    "PAF",
-    "Programa Aplicativo Fiscal",
-    410,
-    "Erro ao Ler Configuração",
-    true,
-    {{"ConfigPAFPAF", "PAF:", 184, false, 200, 131, true, "Não leu 'PAF'!", nullptr, 24, "PAF inválido!", 0}}};
+const TDescricaoGrupo kPAF{"PAF",
+                           "Programa Aplicativo Fiscal",
+                           410,
+                           "Erro ao Ler Configuração",
+                           true,
+                           {{"ConfigPAFPAF", "PAF:", 184, false, 200, 131, true, "Não leu 'PAF'!", nullptr,
+                             24, "PAF inválido!", 0}}};
 }  // namespace
 
 TConfigMoeda::TConfigMoeda(TStationHost& host, TFluxoConfig& fluxo) : TGrupoCampos(host, fluxo, kMoeda) {}

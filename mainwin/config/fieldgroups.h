@@ -12,8 +12,8 @@ struct TCampoGrupo {
   const char* Rotulo;  // "Símbolo:"
   int Max;
   bool Maiusculas;
-  int Grupo, Item;  // its 26/0 read
-  bool TextoTodo;   // the whole answer (else its first field)
+  int Grupo, Item;                     // its 26/0 read
+  bool TextoTodo;                      // the whole answer (else its first field)
   const char* NaoLeu;                  // the line of a failed read
   vcl::AnsiString _stConfig::*Membro;  // the ECFConfig value that follows it (or null)
   int Comando;                         // the command that programs it

@@ -40,9 +40,9 @@ TConfigFIN::TConfigFIN(TStationHost& host, TFluxoConfig& fluxo) : TGrupoModulo(h
   }
   ConfigFINClear();
   LigaGrupo(b, "FIN", kTituloFIN, gbConfigFIN,
-            {Op(&TConfigFIN::ConfigFINRead), Op(&TConfigFIN::ConfigFINCopy), Op(&TConfigFIN::ConfigFINValidate),
-             Op(&TConfigFIN::ConfigFINLoad), Op(&TConfigFIN::ConfigFINClear),
-             Op(&TConfigFIN::btConfigFINclearClick)});
+            {Op(&TConfigFIN::ConfigFINRead), Op(&TConfigFIN::ConfigFINCopy),
+             Op(&TConfigFIN::ConfigFINValidate), Op(&TConfigFIN::ConfigFINLoad),
+             Op(&TConfigFIN::ConfigFINClear), Op(&TConfigFIN::btConfigFINclearClick)});
 }
 
 void TConfigFIN::SetConfigFIN(int situacao, int flags) {

@@ -1,6 +1,6 @@
 // The F/I/N registers page against the emulated printer.
-#include "mainwin/moduletest.h"
 #include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
 
 using namespace vcl;
 
@@ -17,7 +17,9 @@ protected:
     d.Click(Botao("btConfigFINcopy"));
     emu.ClearFrames();
   }
-  TSpeedButton& Bt(const char* codigo) { return *static_cast<TSpeedButton*>(fm->FindComponent(AnsiString("btConfigFIN") + codigo)); }
+  TSpeedButton& Bt(const char* codigo) {
+    return *static_cast<TSpeedButton*>(fm->FindComponent(AnsiString("btConfigFIN") + codigo));
+  }
   std::vector<std::string> Programacoes() const {
     std::vector<std::string> v;
     for (auto& f : Quadros({82, 83})) v.push_back(std::to_string(f.cmd) + ":" + f.ParamText());

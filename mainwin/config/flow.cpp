@@ -9,15 +9,14 @@
 using namespace vcl;
 
 namespace {
-const char* const kOrdemLeitura[] = {"NS",  "Doc", "Moeda", "Cliche", "User", "Loja",
-                                     "Operador", "PAF", "Server", "Aliq", "FIN",  "MPag",
-                                     "TotNF", "Opt", "RG", "CFe", "Logo"};
-const char* const kOrdemCopia[] = {"NS",     "Doc", "Moeda", "Cliche", "User", "Aliq",
-                                   "Loja",   "Operador", "PAF", "Server", "FIN", "MPag",
-                                   "TotNF",  "Opt", "RG", "CFe", "Logo"};
-const char* const kOrdemLimpeza[] = {"NS",     "Moeda", "Cliche", "User", "Loja", "Operador",
-                                     "PAF",    "Server", "Aliq", "FIN", "MPag", "TotNF",
-                                     "Opt",    "RG", "CFe", "Logo"};
+const char* const kOrdemLeitura[] = {"NS",       "Doc", "Moeda",  "Cliche", "User", "Loja",
+                                     "Operador", "PAF", "Server", "Aliq",   "FIN",  "MPag",
+                                     "TotNF",    "Opt", "RG",     "CFe",    "Logo"};
+const char* const kOrdemCopia[] = {"NS",    "Doc",      "Moeda", "Cliche", "User", "Aliq",
+                                   "Loja",  "Operador", "PAF",   "Server", "FIN",  "MPag",
+                                   "TotNF", "Opt",      "RG",    "CFe",    "Logo"};
+const char* const kOrdemLimpeza[] = {"NS",   "Moeda", "Cliche", "User",  "Loja", "Operador", "PAF", "Server",
+                                     "Aliq", "FIN",   "MPag",   "TotNF", "Opt",  "RG",       "CFe", "Logo"};
 
 // Enables a control again on every way out.
 struct Reabilita {
@@ -172,13 +171,12 @@ bool Gemeos(TObject* origem, TObject* alvo) {
 
 void TFluxoConfig::DeDragOver(TObject*, TObject*, int, int, TDragState, bool&) {}
 
-void TFluxoConfig::ParaDragOver(TObject* Sender, TObject* Source, int, int, TDragState,
-                                  bool& Accept) {
+void TFluxoConfig::ParaDragOver(TObject* Sender, TObject* Source, int, int, TDragState, bool& Accept) {
   Accept = Gemeos(Source, Sender);
 }
 
-void TFluxoConfig::rgConfigUserPrintDragOver(TObject* Sender, TObject* Source, int, int,
-                                               TDragState, bool& Accept) {
+void TFluxoConfig::rgConfigUserPrintDragOver(TObject* Sender, TObject* Source, int, int, TDragState,
+                                             bool& Accept) {
   Accept = Gemeos(Source, Sender);
 }
 

@@ -49,14 +49,14 @@ public:
   // ---- drag-and-drop copy and code hints of the configuration pages ----
   void DeDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y, vcl::TDragState State,
                   bool& Accept);
-  void ParaDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y,
-                    vcl::TDragState State, bool& Accept);
+  void ParaDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y, vcl::TDragState State,
+                    bool& Accept);
   void rgConfigUserPrintDragOver(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y,
                                  vcl::TDragState State, bool& Accept);
   void ParaDragDrop(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y);
   void RegDetClearHint(vcl::TObject* Sender);
-  void TabelaHintMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
-                           int X, int Y);
+  void TabelaHintMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
+                           int Y);
 
   // The pictures of a marked and an unmarked removal (hidden, on the window).
   vcl::TImage* imRemSim = nullptr;

@@ -1,7 +1,7 @@
 // The flow every configuration group shares, run with a small group of the
 // test's own (one field, kept on the CF-e page) against the emulated printer.
-#include "mainwin/moduletest.h"
 #include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
 
 using namespace vcl;
 

@@ -12,7 +12,8 @@ bool TemSeparador(const AnsiString& texto) {
   return texto.find('|') != AnsiString::npos || texto.find('\0') != AnsiString::npos;
 }
 
-TBotoesGrupo TGrupoModulo::CriaEstruturaGrupo(TGroupBox* pagina, const char* sufixo, const AnsiString& titulo) {
+TBotoesGrupo TGrupoModulo::CriaEstruturaGrupo(TGroupBox* pagina, const char* sufixo,
+                                              const AnsiString& titulo) {
   AnsiString s = sufixo;
   TLabel* t = Cria<TLabel>(pagina, ("lbConfig" + s + "Titulo").c_str(), 20, 24, 680, 18, titulo);
   Fonte(t, "Tahoma", 14, clNavy, fsBold);
@@ -52,8 +53,8 @@ void TGrupoModulo::CriaCabecalhos(TGroupBox* pagina, const char* sufixo, int x0,
     Titulo("Atual", xAtual);
     Titulo("Alterar", xAlterar);
     for (const TCabecalhoColuna& c : colunas)
-      Cria<TLabel>(pagina, (AnsiString(c.Lido ? "lbROConfig" : "lbConfig") + s + c.Nome + fim).c_str(), x + c.X,
-                   kTopoColunas, c.Largura, 14, c.Texto);
+      Cria<TLabel>(pagina, (AnsiString(c.Lido ? "lbROConfig" : "lbConfig") + s + c.Nome + fim).c_str(),
+                   x + c.X, kTopoColunas, c.Largura, 14, c.Texto);
   }
 }
 

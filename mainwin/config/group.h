@@ -13,7 +13,7 @@ struct TBotoesGrupo {
   vcl::TBitBtn* Clear;  // "Limpar"
   vcl::TBitBtn* Ok;
   vcl::TBitBtn* Cancel;
-  vcl::TBitBtn* Back;   // shown only in tree mode
+  vcl::TBitBtn* Back;  // shown only in tree mode
 };
 
 struct TParCampos {
@@ -26,10 +26,10 @@ bool TemSeparador(const vcl::AnsiString& texto);
 
 // The heading of one column of a register page.
 struct TCabecalhoColuna {
-  const char* Nome;   // the label's name ends with it ("Nome", "CCD", "Excluir")
+  const char* Nome;  // the label's name ends with it ("Nome", "CCD", "Excluir")
   const char* Texto;
-  bool Lido;          // over a printer's column: named with "RO", as its controls
-  int X, Largura;     // from the left of the page's half
+  bool Lido;       // over a printer's column: named with "RO", as its controls
+  int X, Largura;  // from the left of the page's half
 };
 
 // Register pages lay their rows out below two lines of headings.
@@ -60,8 +60,8 @@ protected:
   // the printer's columns and "Alterar" above the editable ones, and under
   // them the heading of each column. The second half's labels are named with
   // "2" at the end.
-  void CriaCabecalhos(vcl::TGroupBox* pagina, const char* sufixo, int x0, int passo, int xAtual,
-                      int xAlterar, std::initializer_list<TCabecalhoColuna> colunas);
+  void CriaCabecalhos(vcl::TGroupBox* pagina, const char* sufixo, int x0, int passo, int xAtual, int xAlterar,
+                      std::initializer_list<TCabecalhoColuna> colunas);
   // A labelled pair edRO<nome> / ed<nome> on the row at `top`.
   TParCampos CriaParCampos(vcl::TGroupBox* pagina, const char* nome, const vcl::AnsiString& rotulo,
                            int maxLength, bool maiusculas, int top);

@@ -1,5 +1,5 @@
-#include "mainwin/moduletest.h"
 #include <gtest/gtest.h>
+#include "mainwin/moduletest.h"
 
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
@@ -47,13 +47,17 @@ TEST_F(PaginaConfig, DraggingCopiesOntoTheTwinOnly) {
   Driver d;
   mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaSimbolo")->SetText("R$");
   mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaGT")->SetText("ABCDEFGHIJ");
-  d.Drag(*mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaGT"), *mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo"));
+  d.Drag(*mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaGT"),
+         *mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo"));
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo")->Text(), "") << "names differ: refused";
-  d.Drag(*mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaSimbolo"), *mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo"));
+  d.Drag(*mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaSimbolo"),
+         *mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo"));
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo")->Text(), "R$");
   mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaSimbolo")->SetText("Indisponível");
-  d.Drag(*mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaSimbolo"), *mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo"));
-  EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo")->Text(), "R$") << "the unavailable mark is never copied";
+  d.Drag(*mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaSimbolo"),
+         *mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo"));
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edConfigMoedaSimbolo")->Text(), "R$")
+      << "the unavailable mark is never copied";
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 

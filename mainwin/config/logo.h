@@ -5,5 +5,7 @@
 
 class TConfigLogo : public TPageModule {
 public:
-  explicit TConfigLogo(TStationHost& host) : TPageModule(host) { CriaVolta(419, "btConfigLogoCancel", "Cancelar", 401); }
+  explicit TConfigLogo(TStationHost& host) : TPageModule(host) {
+    CriaVolta(419, "btConfigLogoCancel", "Cancelar", 401);
+  }
 };

@@ -19,18 +19,18 @@ struct TLinhaMPag {
 // PorColuna rows, Passo pixels apart.
 struct TGeometriaMarcada {
   int PorColuna, Passo;
-  int LarguraNome;              // read-only and editable names
-  int XMarcaRO, LarguraMarca;   // read-only mark label (offset from the column)
-  int XMarca;                   // editable mark label
-  int XCk;                      // hidden removal check box
+  int LarguraNome;             // read-only and editable names
+  int XMarcaRO, LarguraMarca;  // read-only mark label (offset from the column)
+  int XMarca;                  // editable mark label
+  int XCk;                     // hidden removal check box
 };
 
 struct TTextosMarcada {
   const char* Titulo;
-  const char* Linha;        // "Meio de Pagamento "
-  const char* Invalido;     // message heading of names with a separator
-  const char* SemMarca;     // ... of changed rows with no mark
-  const char* EmBranco;     // ... of blank names
+  const char* Linha;     // "Meio de Pagamento "
+  const char* Invalido;  // message heading of names with a separator
+  const char* SemMarca;  // ... of changed rows with no mark
+  const char* EmBranco;  // ... of blank names
 };
 
 class TGrupoMarcado : public TGrupoModulo {
@@ -43,7 +43,11 @@ public:
 protected:
   TGrupoMarcado(TStationHost& host, TFluxoConfig& fluxo, const char* sufixo, int total, int fixas,
                 const char* marcaUm, const char* marcaOutro)
-      : TGrupoModulo(host, fluxo), sufixo_(sufixo), total_(total), fixas_(fixas), um_(marcaUm),
+      : TGrupoModulo(host, fluxo),
+        sufixo_(sufixo),
+        total_(total),
+        fixas_(fixas),
+        um_(marcaUm),
         outro_(marcaOutro) {}
 
   // Shows a mark's text in its colour.
@@ -55,10 +59,10 @@ protected:
   bool LinhaEditavel(int i) const { return i > fixas_ && i <= total_; }
 
   // Handlers of the rows (ignored unless the row is editable).
-  void NomeMudou(vcl::TObject* Sender);        // the name's hint; the mark shows for a name
-  void AlternaMarca(vcl::TObject* Sender);     // a click on the mark swaps its two values
+  void NomeMudou(vcl::TObject* Sender);     // the name's hint; the mark shows for a name
+  void AlternaMarca(vcl::TObject* Sender);  // a click on the mark swaps its two values
   void ArrastaLido(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y);
-  void AlternaRemocao(vcl::TObject* Sender);   // a click on the row's picture
+  void AlternaRemocao(vcl::TObject* Sender);  // a click on the row's picture
   void MostraRemocaoLinha(vcl::TObject* Sender);
 
   // Reads a position sent by the printer: false (and a log line starting with

@@ -47,8 +47,8 @@ void TFluxoConfig::CriaMenuConfig() {
   };
   i = 0;
   for (TGrupo& g : grupos) {
-    TBitBtn* b = Cria<TBitBtn>(Pagina(401), g.nome, 30 + 340 * (i % 2), 30 + 44 * (i / 2), 320, 34,
-                               g.legenda);
+    TBitBtn* b =
+        Cria<TBitBtn>(Pagina(401), g.nome, 30 + 340 * (i % 2), 30 + 44 * (i / 2), 320, 34, g.legenda);
     b->SetTag(g.tag);
     b->OnClick = OnNavega();
     ++i;

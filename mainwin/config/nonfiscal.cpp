@@ -20,8 +20,10 @@ TConfigTotNF::TConfigTotNF(TStationHost& host, TFluxoConfig& fluxo)
   TGroupBox* pagina = Pagina(415);
   TBotoesGrupo b = CriaEstruturaGrupo(pagina, "TotNF", kTituloTotNF);
   CriaCabecalhos(pagina, "TotNF", kEsquerda, kPassoMetade, kXNome, kXNomeEditavel,
-                 {{"Nome", "Nome", true, kXNome, 60}, {"ES", "E/S", true, 126, 30},
-                  {"Nome", "Nome", false, kXNomeEditavel, 60}, {"ES", "E/S", false, 274, 30},
+                 {{"Nome", "Nome", true, kXNome, 60},
+                  {"ES", "E/S", true, 126, 30},
+                  {"Nome", "Nome", false, kXNomeEditavel, 60},
+                  {"ES", "E/S", false, 274, 30},
                   {"Excluir", "Excluir", false, 310, 40}});
   CriaLinhas(pagina, {15, 19, 100, 126, 40, 274, 316});
   // Positions 1 and 2 are fixed.

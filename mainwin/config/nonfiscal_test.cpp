@@ -1,6 +1,6 @@
 // The non-fiscal totalizers page against the emulated printer.
-#include "mainwin/moduletest.h"
 #include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
 
 using namespace vcl;
 

@@ -18,8 +18,10 @@ TConfigMPag::TConfigMPag(TStationHost& host, TFluxoConfig& fluxo)
   TGroupBox* pagina = Pagina(414);
   TBotoesGrupo b = CriaEstruturaGrupo(pagina, "MPag", "Meios de Pagamento");
   CriaCabecalhos(pagina, "MPag", kEsquerda, kPassoMetade, kXNome, kXNomeEditavel,
-                 {{"Nome", "Nome", true, kXNome, 60}, {"CCD", "CCD", true, 136, 30},
-                  {"Nome", "Nome", false, kXNomeEditavel, 60}, {"CCD", "CCD", false, 284, 30},
+                 {{"Nome", "Nome", true, kXNome, 60},
+                  {"CCD", "CCD", true, 136, 30},
+                  {"Nome", "Nome", false, kXNomeEditavel, 60},
+                  {"CCD", "CCD", false, 284, 30},
                   {"Excluir", "Excluir", false, 314, 38}});
   CriaLinhas(pagina, {10, 28, 110, 136, 28, 284, 314});
   // Position 1 is fixed.

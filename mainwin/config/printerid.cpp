@@ -40,9 +40,10 @@ TConfigNS::TConfigNS(TStationHost& host, TFluxoConfig& fluxo) : TGrupoModulo(hos
     *c.ed = p.Ed;
     top += 30;
   }
-  LigaGrupo(b, "NS", kTituloNS, gbConfigNS,
-            {Op(&TConfigNS::ConfigNSRead), Op(&TConfigNS::ConfigNSCopy), Op(&TConfigNS::ConfigNSValidate),
-             Op(&TConfigNS::ConfigNSLoad), Op(&TConfigNS::ConfigNSClear), Op(&TConfigNS::btConfigNSclearClick)});
+  LigaGrupo(
+      b, "NS", kTituloNS, gbConfigNS,
+      {Op(&TConfigNS::ConfigNSRead), Op(&TConfigNS::ConfigNSCopy), Op(&TConfigNS::ConfigNSValidate),
+       Op(&TConfigNS::ConfigNSLoad), Op(&TConfigNS::ConfigNSClear), Op(&TConfigNS::btConfigNSclearClick)});
 
   // authorised documents: no Load, no Clear, and an Ok without action
   TGroupBox* gbConfigDoc = Pagina(403);
@@ -62,8 +63,10 @@ TConfigNS::TConfigNS(TStationHost& host, TFluxoConfig& fluxo) : TGrupoModulo(hos
   } datas[] = {
       {&edROConfigDocDatIni, &dtConfigDocDatIni, "ConfigDocDatIni", "Data Inicial:", false, agora.Val},
       {&edROConfigDocHorIni, &dtConfigDocHorIni, "ConfigDocHorIni", "Hora Inicial:", true, agora.Val},
-      {&edROConfigDocDatFim, &dtConfigDocDatFim, "ConfigDocDatFim", "Data Final:", false, agora.Val + 1.0 / 24},
-      {&edROConfigDocHorFim, &dtConfigDocHorFim, "ConfigDocHorFim", "Hora Final:", true, agora.Val + 1.0 / 24},
+      {&edROConfigDocDatFim, &dtConfigDocDatFim, "ConfigDocDatFim", "Data Final:", false,
+       agora.Val + 1.0 / 24},
+      {&edROConfigDocHorFim, &dtConfigDocHorFim, "ConfigDocHorFim", "Hora Final:", true,
+       agora.Val + 1.0 / 24},
   };
   top = 110;
   for (auto& x : datas) {
@@ -138,8 +141,7 @@ int TConfigNS::ConfigNSValidate(bool show) {
   if (!host_.ValidaECF()) return kValidaErro;
   auto mudou = [](TEdit* ro, TEdit* ed) { return ro->Text() != ed->Text(); };
   bool mudouMFD = mudou(edROConfigNSMFD, edConfigNSMFD);
-  bool mudouId = mudou(edROConfigNSMarca, edConfigNSMarca) ||
-                 mudou(edROConfigNSModelo, edConfigNSModelo) ||
+  bool mudouId = mudou(edROConfigNSMarca, edConfigNSMarca) || mudou(edROConfigNSModelo, edConfigNSModelo) ||
                  mudou(edROConfigNSTipoECF, edConfigNSTipoECF) || mudou(edROConfigNSMF, edConfigNSMF);
   auto ruim = [](TEdit* e) { return e->Text().empty() || TemSeparador(e->Text()); };
   AnsiString erros;

@@ -1,6 +1,6 @@
 // Identification and authorised-documents pages against the emulated printer.
-#include "mainwin/moduletest.h"
 #include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
 
 using namespace vcl;
 
@@ -44,8 +44,8 @@ TEST_F(Identificacao, OnlyTheModelChangedSendsTheWholeIdentification) {
   auto q = Quadros({255});
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].ext, 187);
-  std::string esperado = "KX100000000000000123" + std::string("VELQOR") + std::string(14, ' ') +
-                         "QRV 2" + std::string(15, ' ') + "ECF    |";
+  std::string esperado = "KX100000000000000123" + std::string("VELQOR") + std::string(14, ' ') + "QRV 2" +
+                         std::string(15, ' ') + "ECF    |";
   EXPECT_EQ(q[0].ParamText(), esperado);
   EXPECT_EQ(q[0].ParamText().size(), 68u);
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
@@ -79,7 +79,9 @@ TEST_F(Documentos, ReadShowsTheCOOsAndTimesUnavailable) {
   fm->Navega(fm->gbConfigDoc);
   d.Click(Botao("btConfigDocread"));
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROConfigDocCOO")->Text(), "1000");
-  for (TEdit* e : {mainwin_test::Ctl<vcl::TEdit>("edROConfigDocDatIni"), mainwin_test::Ctl<vcl::TEdit>("edROConfigDocHorIni"), mainwin_test::Ctl<vcl::TEdit>("edROConfigDocDatFim"),
+  for (TEdit* e : {mainwin_test::Ctl<vcl::TEdit>("edROConfigDocDatIni"),
+                   mainwin_test::Ctl<vcl::TEdit>("edROConfigDocHorIni"),
+                   mainwin_test::Ctl<vcl::TEdit>("edROConfigDocDatFim"),
                    mainwin_test::Ctl<vcl::TEdit>("edROConfigDocHorFim")})
     EXPECT_EQ(e->Text(), "Indisponível");
   d.Click(Botao("btConfigDoccopy"));

@@ -5,5 +5,7 @@
 
 class TConfigOpt : public TPageModule {
 public:
-  explicit TConfigOpt(TStationHost& host) : TPageModule(host) { CriaVolta(416, "btConfigOptCancel", "Cancelar", 401); }
+  explicit TConfigOpt(TStationHost& host) : TPageModule(host) {
+    CriaVolta(416, "btConfigOptCancel", "Cancelar", 401);
+  }
 };

@@ -1,7 +1,7 @@
 // What the register pages (tax rates, F/I/N, payment means, non-fiscal
 // totalizers, managerial reports) share, against the emulated printer.
-#include "mainwin/moduletest.h"
 #include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
 #include "testing/layoutcheck.h"
 
 using namespace vcl;
@@ -79,22 +79,34 @@ TEST_F(PaginasDeRegistro, HeadingsStandOverTheirColumnsAndTheRowsClearTheButtons
     std::vector<Coluna> colunas;
   } casos[] = {
       {"Aliq",
-       {{"lbROConfigAliqNome", "Nome", "edROConfigAliq01"}, {"lbConfigAliqNome", "Nome", "edConfigAliq01"},
-        {"lbConfigAliqExcluir", "Excluir", "imConfigAliq01"}, {"lbROConfigAliqNome2", "Nome", "edROConfigAliq16"},
-        {"lbConfigAliqNome2", "Nome", "edConfigAliq16"}, {"lbConfigAliqExcluir2", "Excluir", "imConfigAliq16"}}},
+       {{"lbROConfigAliqNome", "Nome", "edROConfigAliq01"},
+        {"lbConfigAliqNome", "Nome", "edConfigAliq01"},
+        {"lbConfigAliqExcluir", "Excluir", "imConfigAliq01"},
+        {"lbROConfigAliqNome2", "Nome", "edROConfigAliq16"},
+        {"lbConfigAliqNome2", "Nome", "edConfigAliq16"},
+        {"lbConfigAliqExcluir2", "Excluir", "imConfigAliq16"}}},
       {"MPag",
-       {{"lbROConfigMPagNome", "Nome", "edROConfigMPag01"}, {"lbROConfigMPagCCD", "CCD", "lbROConfigMPag01"},
-        {"lbConfigMPagNome", "Nome", "edConfigMPag01"}, {"lbConfigMPagCCD", "CCD", "lbConfigMPag01"},
-        {"lbConfigMPagExcluir", "Excluir", "imConfigMPag01"}, {"lbROConfigMPagNome2", "Nome", "edROConfigMPag11"},
-        {"lbConfigMPagCCD2", "CCD", "lbConfigMPag11"}, {"lbConfigMPagExcluir2", "Excluir", "imConfigMPag11"}}},
+       {{"lbROConfigMPagNome", "Nome", "edROConfigMPag01"},
+        {"lbROConfigMPagCCD", "CCD", "lbROConfigMPag01"},
+        {"lbConfigMPagNome", "Nome", "edConfigMPag01"},
+        {"lbConfigMPagCCD", "CCD", "lbConfigMPag01"},
+        {"lbConfigMPagExcluir", "Excluir", "imConfigMPag01"},
+        {"lbROConfigMPagNome2", "Nome", "edROConfigMPag11"},
+        {"lbConfigMPagCCD2", "CCD", "lbConfigMPag11"},
+        {"lbConfigMPagExcluir2", "Excluir", "imConfigMPag11"}}},
       {"TotNF",
-       {{"lbROConfigTotNFNome", "Nome", "edROConfigTotNF01"}, {"lbROConfigTotNFES", "E/S", "lbROConfigTotNF01"},
-        {"lbConfigTotNFNome", "Nome", "edConfigTotNF01"}, {"lbConfigTotNFES", "E/S", "lbConfigTotNF01"},
-        {"lbConfigTotNFExcluir", "Excluir", "imConfigTotNF01"}, {"lbConfigTotNFES2", "E/S", "lbConfigTotNF16"},
+       {{"lbROConfigTotNFNome", "Nome", "edROConfigTotNF01"},
+        {"lbROConfigTotNFES", "E/S", "lbROConfigTotNF01"},
+        {"lbConfigTotNFNome", "Nome", "edConfigTotNF01"},
+        {"lbConfigTotNFES", "E/S", "lbConfigTotNF01"},
+        {"lbConfigTotNFExcluir", "Excluir", "imConfigTotNF01"},
+        {"lbConfigTotNFES2", "E/S", "lbConfigTotNF16"},
         {"lbConfigTotNFExcluir2", "Excluir", "imConfigTotNF16"}}},
       {"RG",
-       {{"lbROConfigRGNome", "Nome", "edROConfigRG01"}, {"lbConfigRGNome", "Nome", "edConfigRG01"},
-        {"lbConfigRGExcluir", "Excluir", "imConfigRG01"}, {"lbConfigRGNome2", "Nome", "edConfigRG16"},
+       {{"lbROConfigRGNome", "Nome", "edROConfigRG01"},
+        {"lbConfigRGNome", "Nome", "edConfigRG01"},
+        {"lbConfigRGExcluir", "Excluir", "imConfigRG01"},
+        {"lbConfigRGNome2", "Nome", "edConfigRG16"},
         {"lbConfigRGExcluir2", "Excluir", "imConfigRG16"}}},
   };
   // The gap below a group page's title, on a page of field pairs.

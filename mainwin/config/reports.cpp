@@ -12,15 +12,17 @@ TConfigRG::TConfigRG(TStationHost& host, TFluxoConfig& fluxo) : TGrupoTabela(hos
   TGroupBox* pagina = Pagina(417);
   TBotoesGrupo b = CriaEstruturaGrupo(pagina, "RG", kTituloRG);
   CriaCabecalhos(pagina, "RG", kEsquerda, kPassoMetade, kXLido, 145,
-                 {{"Nome", "Nome", true, kXLido, 60}, {"Nome", "Nome", false, 145, 60},
+                 {{"Nome", "Nome", true, kXLido, 60},
+                  {"Nome", "Nome", false, 145, 60},
                   {"Excluir", "Excluir", false, 254, 44}});
   CriaLinhas(pagina, {110, 145, 110, 262}, 15, false);
   // Position 1 is fixed: its name cannot be typed, its mark does nothing.
   Tab[1].Ed->SetText("Parâmetros Prog");
   Tab[1].Ed->SetReadOnly(true);
-  LigaGrupo(b, "RG", kTituloRG, pagina,
-            {Op(&TConfigRG::ConfigRGRead), Op(&TConfigRG::ConfigRGCopy), Op(&TConfigRG::ConfigRGValidate),
-             Op(&TConfigRG::ConfigRGLoad), Op(&TConfigRG::ConfigRGClear), Op(&TConfigRG::btConfigRGclearClick)});
+  LigaGrupo(
+      b, "RG", kTituloRG, pagina,
+      {Op(&TConfigRG::ConfigRGRead), Op(&TConfigRG::ConfigRGCopy), Op(&TConfigRG::ConfigRGValidate),
+       Op(&TConfigRG::ConfigRGLoad), Op(&TConfigRG::ConfigRGClear), Op(&TConfigRG::btConfigRGclearClick)});
 }
 
 // A failed read keeps what the column showed, so the next Ok programs only

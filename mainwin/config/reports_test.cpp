@@ -1,6 +1,6 @@
 // The managerial-reports page against the emulated printer.
-#include "mainwin/moduletest.h"
 #include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
 
 using namespace vcl;
 
@@ -53,8 +53,12 @@ TEST_F(Relatorios, ShortNamesAreRefusedAndFourCharactersAccepted) {
 
 TEST_F(Relatorios, BlankRowsAreAWarningAndSimProgramsTheChangedRowOnly) {
   Preenche(10);
-  for (int i = 2; i <= 9; ++i) mainwin_test::Mod<TConfigRG>()->Tab[i].RO->SetText("Rel " + IntToStr(i)), mainwin_test::Mod<TConfigRG>()->Tab[i].Ed->SetText("Rel " + IntToStr(i));
-  for (int i = 10; i <= 30; ++i) mainwin_test::Mod<TConfigRG>()->Tab[i].RO->SetText(""), mainwin_test::Mod<TConfigRG>()->Tab[i].Ed->SetText("");
+  for (int i = 2; i <= 9; ++i)
+    mainwin_test::Mod<TConfigRG>()->Tab[i].RO->SetText("Rel " + IntToStr(i)),
+        mainwin_test::Mod<TConfigRG>()->Tab[i].Ed->SetText("Rel " + IntToStr(i));
+  for (int i = 10; i <= 30; ++i)
+    mainwin_test::Mod<TConfigRG>()->Tab[i].RO->SetText(""),
+        mainwin_test::Mod<TConfigRG>()->Tab[i].Ed->SetText("");
   mainwin_test::Mod<TConfigRG>()->Tab[5].Ed->SetText("Vendas");
   d.Box(IDOK, "Relatórios Gerenciais em branco:\r\n\r\nRelatório Gerencial 10\r\n");
   d.Modal("fmMsg", [&](TForm&) {

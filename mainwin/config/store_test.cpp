@@ -1,6 +1,6 @@
 // Store, operator and application pages against the emulated printer.
-#include "mainwin/moduletest.h"
 #include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
 
 using namespace vcl;
 
@@ -14,7 +14,8 @@ TEST_F(Loja, StoreOkWithoutAChangeSendsNothingAndAnEmptyNOSIsRefused) {
   d.Click(Botao("btConfigLojaread"));
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROConfigLojaNum")->Text(), "0001");
   d.Click(Botao("btConfigLojacopy"));
-  EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edConfigLojaNOS")->Text(), mainwin_test::Ctl<vcl::TEdit>("edROConfigLojaNOS")->Text());
+  EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edConfigLojaNOS")->Text(),
+            mainwin_test::Ctl<vcl::TEdit>("edROConfigLojaNOS")->Text());
   d.Box(IDOK, "Nenhum valor alterado");
   d.Click(*mainwin_test::Ctl<vcl::TBitBtn>("btConfigLojaOk"));
   mainwin_test::Ctl<vcl::TEdit>("edROConfigLojaNOS")->SetText("001");
@@ -106,7 +107,9 @@ TEST_F(Loja, ReadAllFillsEveryRegisteredGroupInOneBatch) {
   emu.with([](ecfemu::ModelState& s) { s.ident[4] = "KX999"; });
   d.Modal("fmMsg", [&](TForm&) { d.Click(*fmMsg->btOk); });
   EXPECT_FALSE(fm->ValidaECF());
-  for (TEdit* e : {mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaSimbolo"), mainwin_test::Ctl<vcl::TEdit>("edROConfigLojaNum"), mainwin_test::Ctl<vcl::TEdit>("edROConfigOperadorOperador"),
+  for (TEdit* e : {mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaSimbolo"),
+                   mainwin_test::Ctl<vcl::TEdit>("edROConfigLojaNum"),
+                   mainwin_test::Ctl<vcl::TEdit>("edROConfigOperadorOperador"),
                    mainwin_test::Ctl<vcl::TEdit>("edROConfigPAFPAF")})
     EXPECT_EQ(e->Text(), "") << e->Name();
   EXPECT_TRUE(d.failures.empty()) << d.Failures();

@@ -23,7 +23,7 @@ public:
   // Two halves of 15 rows: where they start, and a row's height with its gap.
   static constexpr int kEsquerda = 20, kPassoMetade = 350, kPassoLinha = 19;
   static constexpr int kXLido = 26;  // the printer's column, from the half's left
-  TLinhaTabela Tab[kLinhas + 1];  // rows 1-30
+  TLinhaTabela Tab[kLinhas + 1];     // rows 1-30
 
 protected:
   // Where a row's edits stand, from its column's left.
@@ -34,7 +34,7 @@ protected:
       : TGrupoModulo(host, fluxo), sufixo_(sufixo), primeira_(primeira) {}
   // Every row; the picture toggles the mark (a gated handler), the mark shows it.
   void CriaLinhas(vcl::TGroupBox* pagina, const TGeometria& g, int maxLength, bool maiusculas);
-  void AlternaRemocao(vcl::TObject* Sender);  // a click on a row's picture
+  void AlternaRemocao(vcl::TObject* Sender);      // a click on a row's picture
   void MostraRemocaoLinha(vcl::TObject* Sender);  // the row's mark changed
   // Fills the read-only column from the printer's positions and texts.
   void PoeLidos(const vcl::TStringList& indices, const vcl::TStringList& textos, const char* log);

@@ -33,8 +33,7 @@ bool NormalizaAliquota(AnsiString s, AnsiString& canonica) {
   // The decimals are read as written: "18,5" is 18,50 %, never 18,05 %.
   if (decimal.size() > 2) return false;
   int i = 0, d = 0;
-  if (!IsStrictInt(inteira) || !IsStrictInt(decimal) || !TryStrToInt(inteira, i) ||
-      !TryStrToInt(decimal, d))
+  if (!IsStrictInt(inteira) || !IsStrictInt(decimal) || !TryStrToInt(inteira, i) || !TryStrToInt(decimal, d))
     return false;
   if (decimal.size() == 1) d *= 10;
   if (i > 99 || d > 99 || (i == 0 && d == 0)) return false;
@@ -47,8 +46,7 @@ AnsiString AntigaCanonica(const AnsiString& ro) {
   if (ro.size() < 3) return ro;
   size_t virgula = ro.find(',');
   int i = 0, d = 0;
-  if (virgula == AnsiString::npos ||
-      !TryStrToInt(ro.substr(1, virgula - 1), i) ||
+  if (virgula == AnsiString::npos || !TryStrToInt(ro.substr(1, virgula - 1), i) ||
       !TryStrToInt(ro.substr(virgula + 1, ro.size() - virgula - 2), d))
     return ro;
   return Canonica(ro[0], i, d);
@@ -65,7 +63,8 @@ TConfigAliq::TConfigAliq(TStationHost& host, TFluxoConfig& fluxo) : TGrupoTabela
   TGroupBox* pagina = Pagina(412);
   TBotoesGrupo b = CriaEstruturaGrupo(pagina, "Aliq", kTituloAliq);
   CriaCabecalhos(pagina, "Aliq", kEsquerda, kPassoMetade, kXLido, 130,
-                 {{"Nome", "Nome", true, kXLido, 60}, {"Nome", "Nome", false, 130, 60},
+                 {{"Nome", "Nome", true, kXLido, 60},
+                  {"Nome", "Nome", false, 130, 60},
                   {"Excluir", "Excluir", false, 212, 44}});
   CriaLinhas(pagina, {90, 130, 90, 226}, 7, true);
   LigaGrupo(b, "Aliq", kTituloAliq, pagina,

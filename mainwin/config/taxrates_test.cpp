@@ -1,6 +1,6 @@
 // The tax-rate page against the emulated printer.
-#include "mainwin/moduletest.h"
 #include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
 
 using namespace vcl;
 
@@ -34,10 +34,9 @@ TEST_F(Aliquotas, TypedRatesAreCheckedAndRewritten) {
   struct {
     const char* digitado;
     const char* canonica;  // null: refused
-  } casos[] = {{"T1800", "T18,00%"},  {"T18,5", "T18,50%"},  {"T7,5%", "T07,50%"},
-               {"T18,05", "T18,05%"}, {"S5,25%", "S05,25%"}, {"T00,05", "T00,05%"},
-               {"T0,5", "T00,50%"},   {"T18", nullptr},      {"X18,00", nullptr},
-               {"T18%,00", nullptr},  {"T100,00", nullptr},  {"T00,00", nullptr},
+  } casos[] = {{"T1800", "T18,00%"},  {"T18,5", "T18,50%"},  {"T7,5%", "T07,50%"}, {"T18,05", "T18,05%"},
+               {"S5,25%", "S05,25%"}, {"T00,05", "T00,05%"}, {"T0,5", "T00,50%"},  {"T18", nullptr},
+               {"X18,00", nullptr},   {"T18%,00", nullptr},  {"T100,00", nullptr}, {"T00,00", nullptr},
                {"S00,0", nullptr},    {"T18,", nullptr},     {"T18,005", nullptr}};
   for (auto& c : casos) {
     mainwin_test::Mod<TConfigAliq>()->btConfigAliqclearClick(nullptr);

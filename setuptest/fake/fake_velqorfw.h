@@ -10,9 +10,9 @@
 namespace fakevf {
 
 struct Call {
-    std::string fn;                 // function name
-    std::vector<std::string> args;  // text arguments as bytes ("<NULL>" for a null pointer)
-    int result = 0;
+  std::string fn;                 // function name
+  std::vector<std::string> args;  // text arguments as bytes ("<NULL>" for a null pointer)
+  int result = 0;
 };
 
 // Forgets scripts and calls; every function then returns 1 and writes nothing.
@@ -33,7 +33,7 @@ void QueueAnswers(const std::string& key, std::vector<std::optional<std::string>
 void OnCall(const std::string& fn, std::function<void()> action);
 
 std::vector<Call> Calls();
-std::vector<std::string> Names();              // function names in call order
+std::vector<std::string> Names();  // function names in call order
 std::vector<Call> CallsOf(const std::string& fn);
 void ClearCalls();
 

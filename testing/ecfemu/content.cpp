@@ -32,10 +32,10 @@ ModelState DefaultState() {
   s.cfe = {"1", "1", "0", "00", "102", "3550308", "01.01", "12345678901234567890", "01", "2"};
   s.keys[3].push_back({"C0FFEE0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789", "010001"});
 
-  s.counters[1] = 0;   // COO
-  s.counters[3] = 1;   // CRO
-  s.counters[4] = 0;   // CRZ
-  s.counters[5] = 0;   // CCF
+  s.counters[1] = 0;  // COO
+  s.counters[3] = 1;  // CRO
+  s.counters[4] = 0;  // CRZ
+  s.counters[5] = 0;  // CCF
   return s;
 }
 
@@ -46,7 +46,9 @@ Bytes GenerateContent(ExportKind kind, std::size_t size) {
     case ExportKind::LX:
     case ExportKind::LMF:
     case ExportKind::XML: {
-      const char* tag = kind == ExportKind::LX ? "LEITURA X" : kind == ExportKind::LMF ? "LEITURA MF" : "<CFe>";
+      const char* tag = kind == ExportKind::LX    ? "LEITURA X"
+                        : kind == ExportKind::LMF ? "LEITURA MF"
+                                                  : "<CFe>";
       for (unsigned line = 1; out.size() < size; ++line) {
         char buf[80];
         int n = std::snprintf(buf, sizeof buf, "%s linha %06u ....................\r\n", tag, line);
@@ -58,7 +60,8 @@ Bytes GenerateContent(ExportKind kind, std::size_t size) {
       // Every byte value, in an order that differs between kinds, so a
       // terminal that rewrites any byte or a mixed-up file shows at once.
       std::uint8_t salt = static_cast<std::uint8_t>(static_cast<int>(kind) * 37);
-      for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>((i + salt + i / 256) & 0xFF));
+      for (std::size_t i = 0; i < size; ++i)
+        out.push_back(static_cast<std::uint8_t>((i + salt + i / 256) & 0xFF));
       break;
     }
   }

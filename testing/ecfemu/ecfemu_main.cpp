@@ -5,6 +5,8 @@
 // until SIGINT or SIGTERM.
 #include <sys/stat.h>
 
+#include <poll.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <poll.h>
-#include <unistd.h>
 
 #include "testing/ecfemu/emulator.h"
 #include "testing/ecfemu/escpos_decoder.h"
@@ -52,7 +52,7 @@ const char* kReceiptHelp =
 // exists, and it is removed only while it is still that same link: a file
 // someone put there meanwhile stays.
 class OwnLink {
- public:
+public:
   ~OwnLink() { Remove(); }
   bool Make(const std::string& path, const std::string& target) {
     if (symlink(target.c_str(), path.c_str()) != 0) {
@@ -62,7 +62,7 @@ class OwnLink {
         std::fprintf(stderr, "ecfemu: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
       return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return false;
     path_ = path;
     target_ = target;
@@ -74,15 +74,16 @@ class OwnLink {
   void Remove() {
     if (!made_) return;
     made_ = false;
-    struct stat st{};
-    if (lstat(path_.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_dev != dev_ || st.st_ino != ino_) return;
+    struct stat st {};
+    if (lstat(path_.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_dev != dev_ || st.st_ino != ino_)
+      return;
     char buf[4096];
     ssize_t n = readlink(path_.c_str(), buf, sizeof buf);
     if (n < 0 || std::string(buf, static_cast<std::size_t>(n)) != target_) return;
     unlink(path_.c_str());
   }
 
- private:
+private:
   std::string path_, target_;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
@@ -106,7 +107,8 @@ void PrintFrames(ecfemu::Emulator& emu, std::size_t& shown) {
 }
 
 // One command line of the fiscal printer; false when it is not one.
-bool FiscalCommand(ecfemu::Emulator& emu, const std::string& w, const std::string& x, const std::string& line) {
+bool FiscalCommand(ecfemu::Emulator& emu, const std::string& w, const std::string& x,
+                   const std::string& line) {
   using namespace ecfemu;
   int a = 0, b = 0;
   if (w == "help") {
@@ -130,7 +132,8 @@ bool FiscalCommand(ecfemu::Emulator& emu, const std::string& w, const std::strin
       return true;
     }
     ErrorPair e{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
-    emu.Inject(w == "nak" ? Point::FrameReply : Point::BlockReply, w == "nak" ? Fault::Nak(e) : Fault::HeaderError(e));
+    emu.Inject(w == "nak" ? Point::FrameReply : Point::BlockReply,
+               w == "nak" ? Fault::Nak(e) : Fault::HeaderError(e));
   } else if (w == "silence") {
     emu.Inject(Point::FrameReply, Fault::Silence());
   } else if (w == "clear") {
@@ -163,7 +166,7 @@ bool ReceiptCommand(ecfemu::receipt::Printer& printer, const std::string& w, con
 // What the receipt printer was sent, as printed lines. Bytes are shown once
 // the line has been quiet for a tick, so one print call shows as one piece.
 class PaperView {
- public:
+public:
   explicit PaperView(ecfemu::receipt::Printer& p) : printer_(p) {}
   void Tick() {
     std::string fresh = printer_.takeReceived();
@@ -175,7 +178,7 @@ class PaperView {
     pending_.clear();
   }
 
- private:
+private:
   ecfemu::receipt::Printer& printer_;
   std::string pending_;
 };
@@ -276,7 +279,8 @@ int main(int argc, char** argv) {
         char word[32] = {}, arg[32] = {};
         int n = std::sscanf(line.c_str(), "%31s %31s", word, arg);
         if (n < 1) continue;
-        if (!command(word, n >= 2 ? arg : "", line)) std::printf("unknown command: %s (try help)\n", line.c_str());
+        if (!command(word, n >= 2 ? arg : "", line))
+          std::printf("unknown command: %s (try help)\n", line.c_str());
         std::fflush(stdout);
       }
       if (pending.size() > 4096) pending.clear();

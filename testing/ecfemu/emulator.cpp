@@ -6,17 +6,17 @@
 // a unit may carry a delay; the queue keeps the order of the line.
 #include "testing/ecfemu/emulator.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdexcept>
-#include <termios.h>
-#include <unistd.h>
 
 namespace ecfemu {
 
@@ -130,10 +130,10 @@ struct Pending {
   Answer answer;
   std::vector<Bytes> blocks;  // data of each block
   int lastServed = -1;
-  bool finished = false;      // last block (or an error header) went out
+  bool finished = false;  // last block (or an error header) went out
   bool noAnswer = false;
   bool reboot = false;
-  bool endless = false;       // empty blocks, none of them last
+  bool endless = false;  // empty blocks, none of them last
   int busyLeft = 0;
 };
 
@@ -276,8 +276,8 @@ struct Emulator::Impl {
   }
 
   static bool IsShaping(Fault::Kind k) {
-    return k == Fault::Kind::BlockSize || k == Fault::Kind::EmptyBlocksFirst || k == Fault::Kind::NoTrailingBar ||
-           k == Fault::Kind::EmptyBlocksForever;
+    return k == Fault::Kind::BlockSize || k == Fault::Kind::EmptyBlocksFirst ||
+           k == Fault::Kind::NoTrailingBar || k == Fault::Kind::EmptyBlocksForever;
   }
 
   // ---- output ----
@@ -342,8 +342,8 @@ struct Emulator::Impl {
       auto now = Clock::now();
       int timeout = zeroStream ? 5 : 50;
       if (next != Clock::time_point::max())
-        timeout = static_cast<int>(std::clamp<long long>(
-            std::chrono::duration_cast<milliseconds>(next - now).count(), 0, 50));
+        timeout = static_cast<int>(
+            std::clamp<long long>(std::chrono::duration_cast<milliseconds>(next - now).count(), 0, 50));
       pollfd p[2] = {{master, POLLIN, 0}, {wake[0], POLLIN, 0}};
       int r = poll(p, 2, timeout);
       if (r < 0 && errno != EINTR) break;
@@ -385,8 +385,9 @@ struct Emulator::Impl {
   void CheckFrameTimeout() {
     if (ps == PState::Idle) return;
     if (Clock::now() - lastIn < milliseconds(opt.frameTimeoutMs)) return;
-    Anomaly(ps == PState::InFrame ? "frame incomplete after " + std::to_string(fbuf.size()) + " bytes: dropped"
-                                  : "block request without its block number: dropped");
+    Anomaly(ps == PState::InFrame
+                ? "frame incomplete after " + std::to_string(fbuf.size()) + " bytes: dropped"
+                : "block request without its block number: dropped");
     ps = PState::Idle;
     fbuf.clear();
   }
@@ -655,8 +656,8 @@ struct Emulator::Impl {
         if ((i & 0xFF) == n) want = i;
       for (int i = 0; i < next && want < 0 && i < count; ++i)
         if ((i & 0xFF) == n) want = i;
-      Anomaly("block request " + std::to_string(n) + " out of order (last served " + std::to_string(p.lastServed) +
-              ")");
+      Anomaly("block request " + std::to_string(n) + " out of order (last served " +
+              std::to_string(p.lastServed) + ")");
       if (want < 0) {
         ErrorOnly({0x0F, 0x00});
         return;
@@ -697,8 +698,10 @@ struct Emulator::Impl {
       for (std::size_t off = 0; off < blk.size(); off += step) {
         Bytes piece(blk.begin() + static_cast<std::ptrdiff_t>(off),
                     blk.begin() + static_cast<std::ptrdiff_t>(std::min(blk.size(), off + step)));
-        if (off == 0) Send(std::move(piece), delay);
-        else SendAfter(std::move(piece), f->delayMs);
+        if (off == 0)
+          Send(std::move(piece), delay);
+        else
+          SendAfter(std::move(piece), f->delayMs);
       }
     } else if (f && f->kind == Fault::Kind::Truncate) {
       std::size_t keep = 11 + static_cast<std::size_t>(std::max(0, f->n));
@@ -776,8 +779,10 @@ void Emulator::ClearFaults() {
 }
 
 void Emulator::FailNext(std::uint8_t cmd, std::uint8_t ext, ErrorPair e, Point where) {
-  if (where == Point::BlockReply) Inject(where, Fault::HeaderError(e).For(cmd, ext));
-  else Inject(where, Fault::Nak(e).For(cmd, ext));
+  if (where == Point::BlockReply)
+    Inject(where, Fault::HeaderError(e).For(cmd, ext));
+  else
+    Inject(where, Fault::Nak(e).For(cmd, ext));
 }
 
 void Emulator::BusyNext(int n, ErrorPair reason, Point where) { Inject(where, Fault::Busy(n, reason)); }
@@ -809,8 +814,8 @@ void Emulator::ClearJournal() {
   impl_->anomalies.clear();
 }
 
-std::optional<Frame> Emulator::WaitFrame(std::uint8_t cmd, std::uint8_t ext, std::chrono::milliseconds timeout,
-                                         std::size_t after) {
+std::optional<Frame> Emulator::WaitFrame(std::uint8_t cmd, std::uint8_t ext,
+                                         std::chrono::milliseconds timeout, std::size_t after) {
   std::unique_lock<std::mutex> lk(impl_->mu);
   std::optional<Frame> found;
   impl_->cv.wait_for(lk, timeout, [&] {

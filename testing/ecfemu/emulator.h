@@ -59,8 +59,8 @@ namespace ecfemu {
 struct Frame {
   std::uint8_t seq = 0, cmd = 0, ext = 0, check = 0;
   bool checkOk = true;
-  Bytes params;   // raw parameter area
-  Bytes raw;      // the whole frame as it came, 01 .. check byte
+  Bytes params;  // raw parameter area
+  Bytes raw;     // the whole frame as it came, 01 .. check byte
 
   // "|"-terminated pieces of the parameter area; a last piece without "|" is
   // returned too (so "A|B" gives {"A","B"}, "A|B|" gives {"A","B"}).
@@ -79,25 +79,51 @@ Bytes BuildFrame(std::uint8_t seq, std::uint8_t cmd, std::uint8_t ext, const std
 
 // What an accepted command returns.
 struct Answer {
-  Bytes data;                       // all blocks' data, concatenated
-  std::optional<ErrorPair> error;   // execution failed: error header in block 0, no data
-  int busyBlockReplies = 0;         // printing time: busy replies before block 0
+  Bytes data;                      // all blocks' data, concatenated
+  std::optional<ErrorPair> error;  // execution failed: error header in block 0, no data
+  int busyBlockReplies = 0;        // printing time: busy replies before block 0
   ErrorPair busyReason{};
-  static Answer Text(const std::string& s) { Answer a; a.data.assign(s.begin(), s.end()); return a; }
-  static Answer Data(Bytes b) { Answer a; a.data = std::move(b); return a; }
-  static Answer Fail(ErrorPair e) { Answer a; a.error = e; return a; }
+  static Answer Text(const std::string& s) {
+    Answer a;
+    a.data.assign(s.begin(), s.end());
+    return a;
+  }
+  static Answer Data(Bytes b) {
+    Answer a;
+    a.data = std::move(b);
+    return a;
+  }
+  static Answer Fail(ErrorPair e) {
+    Answer a;
+    a.error = e;
+    return a;
+  }
 };
 
 enum class Verdict { Ack, Nak, Busy };
 struct Outcome {
   Verdict verdict = Verdict::Ack;
-  ErrorPair err{};                  // class/code of a refusal or busy reply
+  ErrorPair err{};  // class/code of a refusal or busy reply
   Answer answer;
-  bool reboot = false;              // after the answer the printer restarts and stays silent a while
-  std::string anomaly;              // accepted, but the station broke a rule (journalled)
-  static Outcome Ack(Answer a = {}) { Outcome o; o.answer = std::move(a); return o; }
-  static Outcome Nak(ErrorPair e) { Outcome o; o.verdict = Verdict::Nak; o.err = e; return o; }
-  static Outcome Busy(ErrorPair e = {}) { Outcome o; o.verdict = Verdict::Busy; o.err = e; return o; }
+  bool reboot = false;  // after the answer the printer restarts and stays silent a while
+  std::string anomaly;  // accepted, but the station broke a rule (journalled)
+  static Outcome Ack(Answer a = {}) {
+    Outcome o;
+    o.answer = std::move(a);
+    return o;
+  }
+  static Outcome Nak(ErrorPair e) {
+    Outcome o;
+    o.verdict = Verdict::Nak;
+    o.err = e;
+    return o;
+  }
+  static Outcome Busy(ErrorPair e = {}) {
+    Outcome o;
+    o.verdict = Verdict::Busy;
+    o.err = e;
+    return o;
+  }
 };
 
 // The 12 status flags, in the station's order: 0 no paper, 1 normal
@@ -106,8 +132,8 @@ struct Outcome {
 // 11 fiscal day open.
 struct StatusFlags {
   bool f[12] = {};
-  std::uint8_t ByteA(bool last) const;   // bit 0 last block, bits 1-5 flags 0-4 (flag 1 inverted)
-  std::uint8_t ByteB() const;            // bits 0-6 flags 5-11
+  std::uint8_t ByteA(bool last) const;  // bit 0 last block, bits 1-5 flags 0-4 (flag 1 inverted)
+  std::uint8_t ByteB() const;           // bits 0-6 flags 5-11
   static StatusFlags Decode(std::uint8_t a, std::uint8_t b);
 };
 
@@ -151,36 +177,36 @@ enum class Point { Sync, FrameReply, BlockReply };
 
 struct Fault {
   enum class Kind {
-    Silence,        // any point: no reply (a frame is not executed)
-    Garbage,        // any point: `bytes` instead of the reply (default 41 41); a frame is not executed
-    Busy,           // sync/frame: 11 c d (not executed); block: 11 c d 00 00 00
-    Nak,            // frame: 15 c d, not executed
-    HeaderError,    // block: error header (class c, code d, L = 0) instead of the answer
-    Delay,          // any point: the reply goes out delayMs later
-    LateReply,      // same as Delay; named for replies sent after the station gave up
-    NakSplit,       // frame: 15, pause delayMs, then c d
-    AckNoAnswer,    // block: every request for this answer stays unanswered
-    SplitHeader,    // block: 6 header bytes, pause delayMs, the rest
-    Chunked,        // block: header + data + check in n pieces, delayMs apart
-    Truncate,       // block: header + the first n bytes of data+check, then nothing
-    BadCheckByte,   // block: wrong check byte
-    HeaderNoise,    // block: random bytes 0 (never 11), 1-3 and 6-7
-    StatusOverride, // block: status bytes A = a, B = b, exactly as given
-    EmptyBlocksFirst, // block: n empty blocks (not last) before the answer
-    PushWithAck,    // frame: 06 and block 0 in one write
-    BlockSize,      // block: n data bytes per block for this answer (1..65535)
-    NoTrailingBar,  // block: the answer loses its final "|"
-    SyncSeq,        // sync: 16 a (the sequence the printer claims to expect)
-    SyncOneByte,    // sync: 16 alone
-    RawBytes,       // any point: `bytes` written just before the normal reply
-    EmptyBlocksForever, // block: every block of this answer is empty and none is marked last
-    ZerosAfterAck,  // frame: 06, then zero bytes without end (about line rate, not journalled)
-                    // until the next sync or frame; block requests meanwhile get nothing
+    Silence,             // any point: no reply (a frame is not executed)
+    Garbage,             // any point: `bytes` instead of the reply (default 41 41); a frame is not executed
+    Busy,                // sync/frame: 11 c d (not executed); block: 11 c d 00 00 00
+    Nak,                 // frame: 15 c d, not executed
+    HeaderError,         // block: error header (class c, code d, L = 0) instead of the answer
+    Delay,               // any point: the reply goes out delayMs later
+    LateReply,           // same as Delay; named for replies sent after the station gave up
+    NakSplit,            // frame: 15, pause delayMs, then c d
+    AckNoAnswer,         // block: every request for this answer stays unanswered
+    SplitHeader,         // block: 6 header bytes, pause delayMs, the rest
+    Chunked,             // block: header + data + check in n pieces, delayMs apart
+    Truncate,            // block: header + the first n bytes of data+check, then nothing
+    BadCheckByte,        // block: wrong check byte
+    HeaderNoise,         // block: random bytes 0 (never 11), 1-3 and 6-7
+    StatusOverride,      // block: status bytes A = a, B = b, exactly as given
+    EmptyBlocksFirst,    // block: n empty blocks (not last) before the answer
+    PushWithAck,         // frame: 06 and block 0 in one write
+    BlockSize,           // block: n data bytes per block for this answer (1..65535)
+    NoTrailingBar,       // block: the answer loses its final "|"
+    SyncSeq,             // sync: 16 a (the sequence the printer claims to expect)
+    SyncOneByte,         // sync: 16 alone
+    RawBytes,            // any point: `bytes` written just before the normal reply
+    EmptyBlocksForever,  // block: every block of this answer is empty and none is marked last
+    ZerosAfterAck,       // frame: 06, then zero bytes without end (about line rate, not journalled)
+                         // until the next sync or frame; block requests meanwhile get nothing
   };
   Kind kind = Kind::Silence;
   ErrorPair err{};
-  int count = 1;                  // times it acts (Busy(3) = three busy replies)
-  int n = 0;                      // pieces, bytes or blocks, by kind
+  int count = 1;  // times it acts (Busy(3) = three busy replies)
+  int n = 0;      // pieces, bytes or blocks, by kind
   int delayMs = 0;
   std::uint8_t a = 0, b = 0;
   Bytes bytes;
@@ -188,33 +214,107 @@ struct Fault {
   // any. Ignored at the sync point, which has no frame. Runs on the serving
   // thread with the fault list locked: it must not call the Emulator.
   std::function<bool(const Frame&)> match;
-  bool persistent = false;        // acts until ClearFaults()
+  bool persistent = false;  // acts until ClearFaults()
 
   // Shorthands.
-  static Fault Make(Kind k) { Fault f; f.kind = k; return f; }
-  static Fault Busy(int times = 1, ErrorPair reason = {}) { Fault f = Make(Kind::Busy); f.count = times; f.err = reason; return f; }
-  static Fault Nak(ErrorPair e) { Fault f = Make(Kind::Nak); f.err = e; return f; }
-  static Fault HeaderError(ErrorPair e) { Fault f = Make(Kind::HeaderError); f.err = e; return f; }
+  static Fault Make(Kind k) {
+    Fault f;
+    f.kind = k;
+    return f;
+  }
+  static Fault Busy(int times = 1, ErrorPair reason = {}) {
+    Fault f = Make(Kind::Busy);
+    f.count = times;
+    f.err = reason;
+    return f;
+  }
+  static Fault Nak(ErrorPair e) {
+    Fault f = Make(Kind::Nak);
+    f.err = e;
+    return f;
+  }
+  static Fault HeaderError(ErrorPair e) {
+    Fault f = Make(Kind::HeaderError);
+    f.err = e;
+    return f;
+  }
   static Fault Silence() { return Make(Kind::Silence); }
-  static Fault Garbage(Bytes b = {0x41, 0x41}) { Fault f = Make(Kind::Garbage); f.bytes = std::move(b); return f; }
-  static Fault Delay(int ms) { Fault f = Make(Kind::Delay); f.delayMs = ms; return f; }
-  static Fault LateReply(int ms) { Fault f = Make(Kind::LateReply); f.delayMs = ms; return f; }
-  static Fault NakSplit(ErrorPair e, int ms) { Fault f = Make(Kind::NakSplit); f.err = e; f.delayMs = ms; return f; }
-  static Fault SplitHeader(int ms) { Fault f = Make(Kind::SplitHeader); f.delayMs = ms; return f; }
-  static Fault Chunked(int pieces, int ms) { Fault f = Make(Kind::Chunked); f.n = pieces; f.delayMs = ms; return f; }
-  static Fault Truncate(int keep) { Fault f = Make(Kind::Truncate); f.n = keep; return f; }
-  static Fault StatusOverride(std::uint8_t a, std::uint8_t b) { Fault f = Make(Kind::StatusOverride); f.a = a; f.b = b; return f; }
-  static Fault BlockSize(int n) { Fault f = Make(Kind::BlockSize); f.n = n; return f; }
-  static Fault EmptyBlocksFirst(int k) { Fault f = Make(Kind::EmptyBlocksFirst); f.n = k; return f; }
-  static Fault SyncSeq(std::uint8_t v) { Fault f = Make(Kind::SyncSeq); f.a = v; return f; }
-  static Fault RawBytes(Bytes b) { Fault f = Make(Kind::RawBytes); f.bytes = std::move(b); return f; }
+  static Fault Garbage(Bytes b = {0x41, 0x41}) {
+    Fault f = Make(Kind::Garbage);
+    f.bytes = std::move(b);
+    return f;
+  }
+  static Fault Delay(int ms) {
+    Fault f = Make(Kind::Delay);
+    f.delayMs = ms;
+    return f;
+  }
+  static Fault LateReply(int ms) {
+    Fault f = Make(Kind::LateReply);
+    f.delayMs = ms;
+    return f;
+  }
+  static Fault NakSplit(ErrorPair e, int ms) {
+    Fault f = Make(Kind::NakSplit);
+    f.err = e;
+    f.delayMs = ms;
+    return f;
+  }
+  static Fault SplitHeader(int ms) {
+    Fault f = Make(Kind::SplitHeader);
+    f.delayMs = ms;
+    return f;
+  }
+  static Fault Chunked(int pieces, int ms) {
+    Fault f = Make(Kind::Chunked);
+    f.n = pieces;
+    f.delayMs = ms;
+    return f;
+  }
+  static Fault Truncate(int keep) {
+    Fault f = Make(Kind::Truncate);
+    f.n = keep;
+    return f;
+  }
+  static Fault StatusOverride(std::uint8_t a, std::uint8_t b) {
+    Fault f = Make(Kind::StatusOverride);
+    f.a = a;
+    f.b = b;
+    return f;
+  }
+  static Fault BlockSize(int n) {
+    Fault f = Make(Kind::BlockSize);
+    f.n = n;
+    return f;
+  }
+  static Fault EmptyBlocksFirst(int k) {
+    Fault f = Make(Kind::EmptyBlocksFirst);
+    f.n = k;
+    return f;
+  }
+  static Fault SyncSeq(std::uint8_t v) {
+    Fault f = Make(Kind::SyncSeq);
+    f.a = v;
+    return f;
+  }
+  static Fault RawBytes(Bytes b) {
+    Fault f = Make(Kind::RawBytes);
+    f.bytes = std::move(b);
+    return f;
+  }
   // Restricts the fault to one command and extension.
   Fault& For(std::uint8_t cmd, std::uint8_t ext = 0) {
     match = [cmd, ext](const Frame& fr) { return fr.cmd == cmd && fr.ext == ext; };
     return *this;
   }
-  Fault& Times(int c) { count = c; return *this; }
-  Fault& Always() { persistent = true; return *this; }
+  Fault& Times(int c) {
+    count = c;
+    return *this;
+  }
+  Fault& Always() {
+    persistent = true;
+    return *this;
+  }
 };
 
 // ---- journal ----
@@ -222,22 +322,22 @@ struct Fault {
 struct Event {
   enum class Kind { In, Out, Frame, BlockRequest, Anomaly } kind = Kind::In;
   std::chrono::steady_clock::time_point at;
-  Bytes bytes;                  // In/Out: the bytes; BlockRequest: {05, nn}
-  std::optional<Frame> frame;   // Frame
-  std::string note;             // Anomaly: what was wrong
+  Bytes bytes;                 // In/Out: the bytes; BlockRequest: {05, nn}
+  std::optional<Frame> frame;  // Frame
+  std::string note;            // Anomaly: what was wrong
 };
 
 struct Options {
-  std::size_t maxBlockData = 1024;   // data bytes per block (1..65535)
-  std::uint8_t initialSeq = 0;       // sequence announced at sync
-  bool strictSequence = false;       // NAK 15/0 on an unexpected sequence number
-  bool rawSlave = true;              // false leaves the slave in the terminal's cooked defaults
-  bool pacing = false;               // write at 115,200 bit/s (about 11,520 bytes/s)
-  int replyLatencyMs = 0;            // added before every reply
-  int rebootSilenceMs = 2000;        // silence after a restart
-  int frameTimeoutMs = 1000;         // a frame with no new byte for this long is dropped
+  std::size_t maxBlockData = 1024;  // data bytes per block (1..65535)
+  std::uint8_t initialSeq = 0;      // sequence announced at sync
+  bool strictSequence = false;      // NAK 15/0 on an unexpected sequence number
+  bool rawSlave = true;             // false leaves the slave in the terminal's cooked defaults
+  bool pacing = false;              // write at 115,200 bit/s (about 11,520 bytes/s)
+  int replyLatencyMs = 0;           // added before every reply
+  int rebootSilenceMs = 2000;       // silence after a restart
+  int frameTimeoutMs = 1000;        // a frame with no new byte for this long is dropped
   std::uint8_t headerByte0 = 0x02;
-  bool journalBytes = true;          // keep In/Out events (frames are always kept)
+  bool journalBytes = true;  // keep In/Out events (frames are always kept)
 };
 
 // ---- the pty server ----
@@ -245,19 +345,21 @@ struct Options {
 class Emulator {
 public:
   explicit Emulator(ModelState initial = DefaultState(), Options opt = {});
-  ~Emulator();                       // stops the thread, closes the master
+  ~Emulator();  // stops the thread, closes the master
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
   // The pseudo-terminal's slave ("/dev/pts/N"): what the station opens.
   // Valid from construction; throws std::runtime_error if no pty can be made.
   std::string SlavePath() const;
-  void Start();                      // starts the serving thread (idempotent)
-  void Stop();                       // stops it; pending output is dropped
+  void Start();  // starts the serving thread (idempotent)
+  void Stop();   // stops it; pending output is dropped
 
   PrinterModel& Model() { return model_; }
   template <class F>
-  auto with(F&& f) -> decltype(f(std::declval<ModelState&>())) { return model_.with(std::forward<F>(f)); }
+  auto with(F&& f) -> decltype(f(std::declval<ModelState&>())) {
+    return model_.with(std::forward<F>(f));
+  }
 
   // Restarts the serving thread (output still queued is dropped): call it between exchanges.
   void SetOptions(const Options& o);
@@ -283,7 +385,7 @@ public:
   // Waits until no input is half read, no output is queued and no answer has blocks left.
   bool WaitIdle(std::chrono::milliseconds timeout);
 
-  struct Impl;   // link engine and pty endpoint (emulator.cpp)
+  struct Impl;  // link engine and pty endpoint (emulator.cpp)
 
 private:
   PrinterModel model_;

@@ -47,7 +47,8 @@ TEST_F(Link, FrameAckAndOneBlockAnswerByteForByte) {
   EXPECT_EQ(cli->Send(26, 0, "200|103|"), B({0x06}));
   Bytes wire = (cli->Write({0x05, 0x00}), cli->Read(17));
   // 02 seq cmd ext | class 0, A = last + normal | block 0 | B | L = 5 | "9876|" | sum of bytes 1..15
-  Bytes expect = B({0x02, 0x00, 0x1A, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, '9', '8', '7', '6', '|'});
+  Bytes expect =
+      B({0x02, 0x00, 0x1A, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, '9', '8', '7', '6', '|'});
   expect.push_back(CheckSum(expect.data() + 1, expect.size() - 1));
   EXPECT_EQ(wire, expect);
   EXPECT_TRUE(cli->Drain(100).empty());  // nothing after the unit
@@ -137,7 +138,7 @@ TEST_F(Link, FramesAreRecordedWithSequenceCommandAndParameters) {
 
 TEST_F(Link, RefusalByTheModelCarriesClassAndCode) {
   cli->Sync();
-  EXPECT_EQ(cli->Send(77, 0, Bytes{}), B({0x15, 1, 1}));        // unknown command
+  EXPECT_EQ(cli->Send(77, 0, Bytes{}), B({0x15, 1, 1}));         // unknown command
   EXPECT_EQ(cli->Send(81, 0, "31|T|1000|"), B({0x15, 16, 40}));  // position out of range
   EXPECT_EQ(cli->Send(98, 0, "R$|"), B({0x15, 16, 167}));        // same symbol
 }
@@ -193,7 +194,8 @@ TEST_F(Link, BadInputNeverStopsTheServer) {
   auto an = emu->Anomalies();
   ASSERT_EQ(an.size(), 3u);  // the stray bytes, the lonely request, the dropped frame
   EXPECT_EQ(an[0], "4 unexpected byte(s): 41 00 FF 7C");
-  bool dropped = std::any_of(an.begin(), an.end(), [](const std::string& a) { return a.find("incomplete") != std::string::npos; });
+  bool dropped = std::any_of(an.begin(), an.end(),
+                             [](const std::string& a) { return a.find("incomplete") != std::string::npos; });
   EXPECT_TRUE(dropped);
 }
 
@@ -253,7 +255,7 @@ TEST_F(Link, PacingRunsRoughlyAtLineRate) {
   auto blocks = cli->Answer();
   long ms = Ms(Clock::now() - t0);
   EXPECT_EQ(Client::Join(blocks), GenerateContent(ExportKind::MF, 5760));
-  EXPECT_GT(ms, 300);   // unpaced this takes a few milliseconds
+  EXPECT_GT(ms, 300);  // unpaced this takes a few milliseconds
   EXPECT_LT(ms, 5000);
 }
 
@@ -269,7 +271,10 @@ struct FaultRow {
 void AckThen(Client& c) { ASSERT_EQ(c.Send(26, 0, "200|103|"), B({0x06})); }
 
 const FaultRow kFaults[] = {
-    {"SyncBusyTwice", Point::Sync, [] { return Fault::Busy(2, {0, 0}); },
+    {"SyncBusyTwice", Point::Sync,
+     [] {
+       return Fault::Busy(2, {0, 0});
+     },
      [](Emulator&, Client& c) {
        for (int i = 0; i < 2; ++i) {
          c.Write({0x16});
@@ -296,14 +301,20 @@ const FaultRow kFaults[] = {
        c.Write({0x16});
        EXPECT_EQ(c.Read(2, 200), B({0x16}));
      }},
-    {"FrameNak", Point::FrameReply, [] { return Fault::Nak({2, 9}).For(81); },
+    {"FrameNak", Point::FrameReply,
+     [] {
+       return Fault::Nak({2, 9}).For(81);
+     },
      [](Emulator& e, Client& c) {
        c.Sync();
        EXPECT_EQ(c.Send(81, 0, "4|T|0700|"), B({0x15, 2, 9}));
        EXPECT_FALSE(e.with([](ModelState& s) { return s.taxRates[4].Used(); }));  // not executed
-       EXPECT_EQ(c.Send(81, 0, "4|T|0700|"), B({0x06}));                       // one-shot
+       EXPECT_EQ(c.Send(81, 0, "4|T|0700|"), B({0x06}));                          // one-shot
      }},
-    {"FrameBusyTwiceThenAck", Point::FrameReply, [] { return Fault::Busy(2, {12, 1}); },
+    {"FrameBusyTwiceThenAck", Point::FrameReply,
+     [] {
+       return Fault::Busy(2, {12, 1});
+     },
      [](Emulator& e, Client& c) {
        c.Sync();
        EXPECT_EQ(c.Send(81, 0, "4|T|0700|"), B({0x11, 12, 1}));
@@ -333,7 +344,10 @@ const FaultRow kFaults[] = {
        EXPECT_EQ(c.Send(26, 0, "16|4|"), B({0x06}));
        EXPECT_GE(Ms(Clock::now() - t0), 250);
      }},
-    {"NakSplit", Point::FrameReply, [] { return Fault::NakSplit({16, 73}, 300); },
+    {"NakSplit", Point::FrameReply,
+     [] {
+       return Fault::NakSplit({16, 73}, 300);
+     },
      [](Emulator&, Client& c) {
        c.Sync();
        c.Write(BuildFrame(0, 26, 0, B("16|4|")));
@@ -355,14 +369,20 @@ const FaultRow kFaults[] = {
        c.Write(BuildFrame(0, 26, 0, B("16|4|")));
        EXPECT_EQ(c.Read(2), B({0x99, 0x06}));
      }},
-    {"BlockBusyThrice", Point::BlockReply, [] { return Fault::Busy(3, {0, 0}); },
+    {"BlockBusyThrice", Point::BlockReply,
+     [] {
+       return Fault::Busy(3, {0, 0});
+     },
      [](Emulator&, Client& c) {
        c.Sync();
        AckThen(c);
        for (int i = 0; i < 3; ++i) EXPECT_EQ((c.Write({0x05, 0}), c.Read(6)), B({0x11, 0, 0, 0, 0, 0}));
        EXPECT_EQ(S(c.GetBlock(0).data), "9876|");
      }},
-    {"HeaderError", Point::BlockReply, [] { return Fault::HeaderError({16, 73}); },
+    {"HeaderError", Point::BlockReply,
+     [] {
+       return Fault::HeaderError({16, 73});
+     },
      [](Emulator&, Client& c) {
        c.Sync();
        AckThen(c);
@@ -500,7 +520,10 @@ const FaultRow kFaults[] = {
        EXPECT_TRUE(c.Read(1, 150).empty());
        EXPECT_EQ(c.Read(17, 1000).size(), 17u);
      }},
-    {"FaultOnlyForItsCommand", Point::FrameReply, [] { return Fault::Nak({16, 73}).For(98); },
+    {"FaultOnlyForItsCommand", Point::FrameReply,
+     [] {
+       return Fault::Nak({16, 73}).For(98);
+     },
      [](Emulator&, Client& c) {
        c.Sync();
        EXPECT_EQ(c.Send(26, 0, "16|4|"), B({0x06}));
@@ -518,7 +541,9 @@ TEST_P(Faults, ShowOnTheWire) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Faults, ::testing::ValuesIn(kFaults),
-                         [](const ::testing::TestParamInfo<FaultRow>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<FaultRow>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST_F(Link, PersistentFaultActsUntilCleared) {
   emu->Inject(Point::FrameReply, Fault::Busy().Always());

@@ -58,7 +58,8 @@ bool ParseCivil(const std::string& date, const std::string& time, long long& out
   t.tm_hour = std::stoi(time.substr(0, 2));
   t.tm_min = std::stoi(time.substr(2, 2));
   t.tm_sec = std::stoi(time.substr(4, 2));
-  if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday < 1 || t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 59) return false;
+  if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday < 1 || t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 59)
+    return false;
   std::tm copy = t;
   long long v = timegm(&copy);
   std::tm back{};
@@ -178,8 +179,10 @@ ModelState PrinterModel::Snapshot() const {
 
 void PrinterModel::Override(std::uint8_t cmd, std::uint8_t ext, Handler h) {
   std::lock_guard<std::recursive_mutex> lk(mu_);
-  if (h) overrides_[{cmd, ext}] = std::move(h);
-  else overrides_.erase({cmd, ext});
+  if (h)
+    overrides_[{cmd, ext}] = std::move(h);
+  else
+    overrides_.erase({cmd, ext});
 }
 
 void PrinterModel::Reboot() {
@@ -254,8 +257,7 @@ Outcome Read26Fields(Fields f, ModelState& s, long long now) {
         if (!s.reports[i].empty()) out.insert(out.end(), {std::to_string(i), s.reports[i]});
       return Text(Bar(out));
     }
-    if (g == 9)
-      return Text(FormatCivil(now, "%d%m%Y%H%M%S") + (s.summerTime ? "V" : " ") + "|");
+    if (g == 9) return Text(FormatCivil(now, "%d%m%Y%H%M%S") + (s.summerTime ? "V" : " ") + "|");
     return Nak(kBadParam);
   }
   if (f.size() == 3 && g == 99 && f[1] == "999" && f[2] == "16")
@@ -292,7 +294,8 @@ Outcome Read26Fields(Fields f, ModelState& s, long long now) {
         Fields out;
         for (int i = 1; i <= 30; ++i)
           if (s.taxRates[i].Used())
-            out.insert(out.end(), {std::to_string(i), std::string(1, s.taxRates[i].letter), s.taxRates[i].value, "0"});
+            out.insert(out.end(),
+                       {std::to_string(i), std::string(1, s.taxRates[i].letter), s.taxRates[i].value, "0"});
         return Text(Bar(out));
       }
       break;
@@ -334,7 +337,8 @@ Outcome Read26Fields(Fields f, ModelState& s, long long now) {
       if (k == 0) {
         static const int width[17] = {9, 9, 3, 4, 9, 1, 6, 4, 9, 4, 4, 1, 1, 4, 4, 1, 1};
         Fields out;
-        for (int j = 1; j <= 17; ++j) out.insert(out.end(), {std::to_string(j), Pad(s.counters[j], width[j - 1])});
+        for (int j = 1; j <= 17; ++j)
+          out.insert(out.end(), {std::to_string(j), Pad(s.counters[j], width[j - 1])});
         return Text(Bar(out));
       }
       break;
@@ -379,8 +383,10 @@ bool AuthOk(ModelState& s, const std::string& text, ErrorPair& err) {
 }
 
 void SetClock(ModelState& s, long long civil, long long hostNow) {
-  if (s.frozenClock) s.frozenClock = civil;
-  else s.clockOffsetSec = civil - (hostNow - s.clockOffsetSec);
+  if (s.frozenClock)
+    s.frozenClock = civil;
+  else
+    s.clockOffsetSec = civil - (hostNow - s.clockOffsetSec);
 }
 
 // Resets everything programmable, keeps the test's own settings.
@@ -408,7 +414,9 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
   const std::string today = Today(now);
   const int cmd = fr.cmd, ext = fr.ext;
   Params p;
-  auto need = [&](std::size_t lo, std::size_t hi, bool greedy = false) { return Split(fr, lo, hi, greedy, p); };
+  auto need = [&](std::size_t lo, std::size_t hi, bool greedy = false) {
+    return Split(fr, lo, hi, greedy, p);
+  };
   auto ok = [&](Outcome o) {
     o.anomaly = p.anomaly;
     return o;
@@ -482,11 +490,14 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (!need(3, 3)) return Nak(kBadParam);
         long long pos = Num(p.f[0]);
         if (pos < 1 || pos > 30) return Nak(kBadIndex);
-        if ((p.f[1] != "T" && p.f[1] != "S") || p.f[2].size() != 4 || !IsDigits(p.f[2])) return Nak(kBadParam);
+        if ((p.f[1] != "T" && p.f[1] != "S") || p.f[2].size() != 4 || !IsDigits(p.f[2]))
+          return Nak(kBadParam);
         if (docOpen()) return Nak(DocOpenError(s.doc.kind));
         if (s.programmingOnlyAfterRZ && s.dayOpen) return Nak({16, 60});
-        if (p.f[2] == "0000") s.taxRates[pos] = {};
-        else s.taxRates[pos] = {p.f[1][0], p.f[2]};
+        if (p.f[2] == "0000")
+          s.taxRates[pos] = {};
+        else
+          s.taxRates[pos] = {p.f[1][0], p.f[2]};
         return ok(Ack());
       }
       case 82:
@@ -498,8 +509,10 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         }
         for (int i = 0; i < 6; ++i) {
           int bit = p.f[i] == "2" ? 2 : p.f[i] == "3" ? 4 : 0;
-          if (cmd == 82) s.finMasks[i] |= bit;
-          else s.finMasks[i] &= ~bit;
+          if (cmd == 82)
+            s.finMasks[i] |= bit;
+          else
+            s.finMasks[i] &= ~bit;
         }
         return ok(Ack());
       }
@@ -509,8 +522,10 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (pos < 2 || pos > 20) return Nak(kBadIndex);
         if (p.f[1].empty() || p.f[1].size() > 15 || (p.f[2] != "0" && p.f[2] != "1")) return Nak(kBadParam);
         if (docOpen()) return Nak(DocOpenError(s.doc.kind));
-        if (AllBlank(p.f[1])) s.payments[pos] = {};
-        else s.payments[pos] = {p.f[1], p.f[2] == "1"};
+        if (AllBlank(p.f[1]))
+          s.payments[pos] = {};
+        else
+          s.payments[pos] = {p.f[1], p.f[2] == "1"};
         return ok(Ack());
       }
       case 85: {
@@ -519,8 +534,10 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (pos < 3 || pos > 30) return Nak(kBadIndex);
         if (p.f[1].empty() || p.f[1].size() > 15 || (p.f[2] != "E" && p.f[2] != "S")) return Nak(kBadParam);
         if (docOpen()) return Nak(DocOpenError(s.doc.kind));
-        if (AllBlank(p.f[1])) s.totalizers[pos] = {};
-        else s.totalizers[pos] = {p.f[1], p.f[2] == "E"};
+        if (AllBlank(p.f[1]))
+          s.totalizers[pos] = {};
+        else
+          s.totalizers[pos] = {p.f[1], p.f[2] == "E"};
         return ok(Ack());
       }
       case 86: {
@@ -695,7 +712,8 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (val <= 0 || inst < 1 || inst > 99) return Nak(kBadParam);
         if (s.last.ccdIssued > 0) return Nak({16, 128});
         auto& pays = docOpen() ? s.doc.payments : s.last.payments;
-        auto it = std::find_if(pays.begin(), pays.end(), [&](const DocPayment& x) { return x.means == from; });
+        auto it =
+            std::find_if(pays.begin(), pays.end(), [&](const DocPayment& x) { return x.means == from; });
         if (it == pays.end() || it->value < val) return Nak({16, 118});
         it->value -= val;
         pays.push_back({static_cast<int>(to), val, static_cast<int>(inst)});
@@ -721,8 +739,9 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 149: {
         if (!need(3, 3)) return Nak(kBadParam);
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
-        if (s.doc.consumerIdentified) return Nak({static_cast<std::uint8_t>(s.doc.kind == DocKind::CF ? 5 : 6),
-                                                  static_cast<std::uint8_t>(s.doc.kind == DocKind::CF ? 14 : 13)});
+        if (s.doc.consumerIdentified)
+          return Nak({static_cast<std::uint8_t>(s.doc.kind == DocKind::CF ? 5 : 6),
+                      static_cast<std::uint8_t>(s.doc.kind == DocKind::CF ? 14 : 13)});
         s.doc.consumerIdentified = true;
         return ok(Ack());
       }

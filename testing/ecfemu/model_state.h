@@ -34,24 +34,36 @@ struct TaxRate {
   std::string value;  // 4 digits, last two decimals ("1800"); empty = free
   bool Used() const { return letter != 0 && !value.empty(); }
 };
-struct PaymentMeans { std::string name; bool bound = false; };  // bound = has a CCD
-struct Totalizer { std::string name; bool entry = true; };      // entry or exit
-struct PublicKey { std::string n, e; };                         // upper-case hex texts
+struct PaymentMeans {
+  std::string name;
+  bool bound = false;
+};  // bound = has a CCD
+struct Totalizer {
+  std::string name;
+  bool entry = true;
+};  // entry or exit
+struct PublicKey {
+  std::string n, e;
+};  // upper-case hex texts
 
 struct DocItem {
-  std::string tax;          // "T1", "S3", "F1", "NS2"...
-  long long qty = 0;        // quantity digits as sent
+  std::string tax;    // "T1", "S3", "F1", "NS2"...
+  long long qty = 0;  // quantity digits as sent
   int qtyDec = 0;
-  long long price = 0;      // unit price digits as sent
+  long long price = 0;  // unit price digits as sent
   int priceDec = 0;
-  long long total = 0;      // in cents
+  long long total = 0;  // in cents
   long long cancelledQty = 0;
   bool cancelled = false;
-  int dsKind = -1;          // discount/surcharge on the item: -1 none, 0 discount, 1 surcharge
-  long long dsValue = 0;    // cents
+  int dsKind = -1;        // discount/surcharge on the item: -1 none, 0 discount, 1 surcharge
+  long long dsValue = 0;  // cents
 };
 
-struct DocPayment { int means = 0; long long value = 0; int instalments = 1; };
+struct DocPayment {
+  int means = 0;
+  long long value = 0;
+  int instalments = 1;
+};
 
 struct Document {
   DocKind kind = DocKind::None;
@@ -78,28 +90,28 @@ struct ModelState {
   // Identification items 1..25 (index 0 unused). Items 15, 16 and 17 are the
   // header lines as printer codes (bytes); item 17 ends with 16 09.
   std::array<std::string, 26> ident{};
-  std::string nsMfd;            // 99|77|
+  std::string nsMfd;  // 99|77|
 
   // Taxpayer: CNPJ, IE, IM, UF and municipality live in ident 8, 9, 10, 21, 22.
-  int printMode = 1;            // 99|199|: 0, 1 or 2
-  int userCount = 0;            // how many times 95 programmed a user
+  int printMode = 1;  // 99|199|: 0, 1 or 2
+  int userCount = 0;  // how many times 95 programmed a user
 
-  std::string store = "0001", operatorName, paf;   // 200|129..131|
-  std::string urlRz, urlQr;                         // 21|2|, 90
+  std::string store = "0001", operatorName, paf;     // 200|129..131|
+  std::string urlRz, urlQr;                          // 21|2|, 90
   std::string networkJson = "{\n\"TipoIP\":0\n}\n";  // 99|203|, 255/110
 
-  std::array<TaxRate, 31> taxRates{};               // positions 1..30
-  std::array<int, 6> finMasks{};                    // F, I, N, FS, IS, NS: bit 2 reg 2, bit 4 reg 3
-  std::array<PaymentMeans, 21> payments{};          // positions 1..20
-  std::array<Totalizer, 31> totalizers{};           // positions 1..30
-  std::array<std::string, 31> reports{};            // positions 1..30
+  std::array<TaxRate, 31> taxRates{};       // positions 1..30
+  std::array<int, 6> finMasks{};            // F, I, N, FS, IS, NS: bit 2 reg 2, bit 4 reg 3
+  std::array<PaymentMeans, 21> payments{};  // positions 1..20
+  std::array<Totalizer, 31> totalizers{};   // positions 1..30
+  std::array<std::string, 31> reports{};    // positions 1..30
 
   int headerInAdvance = 0, separation = 5, guillotineLine = 5;  // 255/100..102
-  std::array<std::string, 10> cfe{};                // 200|202|, 156
-  Bytes logo = Bytes(5, 0);                         // 5 zero bytes = no logo
-  std::array<std::vector<PublicKey>, 6> keys{};     // types 1..5
-  long long remainingCoo = 1000;                    // 21|1|
-  int mfdRemaining = 9876;                          // hundredths of %
+  std::array<std::string, 10> cfe{};                            // 200|202|, 156
+  Bytes logo = Bytes(5, 0);                                     // 5 zero bytes = no logo
+  std::array<std::vector<PublicKey>, 6> keys{};                 // types 1..5
+  long long remainingCoo = 1000;                                // 21|1|
+  int mfdRemaining = 9876;                                      // hundredths of %
 
   // Clock: the printer's civil time is the host's local time plus the offset,
   // or the frozen value when set (seconds of a civil time read as UTC).
@@ -111,9 +123,9 @@ struct ModelState {
   bool paperOut = false, paperLow = false, coverOpen = false;
 
   bool dayOpen = false;
-  std::string dayDate;          // "YYYYMMDD" of the open fiscal day
-  std::string rzDate;           // "YYYYMMDD" of the last Z reduction
-  std::string lastDocTime;      // "YYYYMMDDhhmmss" of the last document
+  std::string dayDate;      // "YYYYMMDD" of the open fiscal day
+  std::string rzDate;       // "YYYYMMDD" of the last Z reduction
+  std::string lastDocTime;  // "YYYYMMDDhhmmss" of the last document
 
   // Fixed counters 1..17 (index 0 unused): 1 COO, 3 CRO, 4 CRZ, 5 CCF.
   std::array<long long, 18> counters{};
@@ -124,7 +136,7 @@ struct ModelState {
 
   bool fwLoading = false;
   std::size_t fwBytes = 0;
-  std::uint64_t fwHash = 0;     // FNV-1a of the loaded image
+  std::uint64_t fwHash = 0;  // FNV-1a of the loaded image
   std::uint64_t lastFwHash = 0;
 
   std::string cmdVersion = "01.00.00", makerId = "VELQOR";  // 147
@@ -136,9 +148,9 @@ struct ModelState {
   std::array<std::size_t, 7> exportSize{3000, 4000, 8192, 300000, 4096, 2048, 16384};
 
   // Rules that are the printer's own choice; tests may switch them.
-  bool programmingOnlyAfterRZ = false;   // 16/60 while the fiscal day is open
-  bool factoryCommandsNeedMIT = false;   // 4/1 for 255/187, 255/188, 255/181, 255/5
-  bool dateTimeParamsSetClock = true;    // 70, 72, 101 take the clock from their parameters
+  bool programmingOnlyAfterRZ = false;  // 16/60 while the fiscal day is open
+  bool factoryCommandsNeedMIT = false;  // 4/1 for 255/187, 255/188, 255/181, 255/5
+  bool dateTimeParamsSetClock = true;   // 70, 72, 101 take the clock from their parameters
   bool croIncrementOnMitExit = true;
   bool summerChangeNeedsClosedDay = false;
   std::size_t maxItems = 999;

@@ -74,7 +74,7 @@ TEST_F(Printer, ClockReadIsAValidDateAndFollowsTheSetting) {
   EXPECT_EQ(Read("9|"), "01022024080910 |");
   ASSERT_EQ(Do(80, "1|"), kAck);
   EXPECT_EQ(Read("9|").substr(14), "V|");
-  EXPECT_EQ(cli->Send(80, 0, "1|"), B({0x15, 13, 2}));   // already in summer time
+  EXPECT_EQ(cli->Send(80, 0, "1|"), B({0x15, 13, 2}));                    // already in summer time
   EXPECT_EQ(cli->Send(101, 0, "31022024|080910| |"), B({0x15, 16, 19}));  // no 31 February
 }
 
@@ -97,8 +97,9 @@ const Programming kProgramming[] = {
     {"FinEnabled", 82, 0, "2||3|||2|", "99|183|", "204002"},
     {"Currency", 98, 0, "US$|", "15|11|", "US$|"},
     {"GtTable", 155, 0, "QWERTYUIOP|", "15|18|", "QWERTYUIOP|"},
-    {"Identification", 255, 187, std::string("NS123") + std::string(15, ' ') + "MAKER" + std::string(15, ' ') + "MODEL" +
-                                     std::string(15, ' ') + "TIPO   ",
+    {"Identification", 255, 187,
+     std::string("NS123") + std::string(15, ' ') + "MAKER" + std::string(15, ' ') + "MODEL" +
+         std::string(15, ' ') + "TIPO   ",
      "15|2|", "MODEL|"},
     {"NsMfd", 255, 188, std::string("MFD7") + std::string(16, ' ') + "\xFF", "99|77|", "MFD7"},
     {"Store", 91, 0, "0042|", "200|129|", "0042"},
@@ -108,7 +109,8 @@ const Programming kProgramming[] = {
     {"Network", 255, 110, "{\n\"TipoIP\":1\n}\n|", "99|203|", "{\n\"TipoIP\":1\n}\n"},
     {"HeaderInAdvance", 255, 100, "1|", "99|119|", "1"},
     {"Separation", 255, 101, "12|", "99|122|", "12|"},
-    {"User", 95, 0, "12.345.678/0001-95|IE1|IM1|SP|3550308|0|2|01/01/26 10:00:00 ok|", "15|8|", "12.345.678/0001-95|"},
+    {"User", 95, 0, "12.345.678/0001-95|IE1|IM1|SP|3550308|0|2|01/01/26 10:00:00 ok|", "15|8|",
+     "12.345.678/0001-95|"},
     {"CfeDefaults", 156, 0, "3|1|0|41|102|3550308|01.01|ABCDEFGHIJ0123456789|02|1|", "200|202|",
      "3|1|0|41|102|3550308|01.01|ABCDEFGHIJ0123456789|02|1|"},
     {"Logo", 255, 209, std::string("\x00\x08\x00\x02\x00\xAA\x7C", 7) + "|", "99|135|",
@@ -127,7 +129,9 @@ TEST_P(ProgramAndRead, StateRoundTrips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ProgramAndRead, ::testing::ValuesIn(kProgramming),
-                         [](const ::testing::TestParamInfo<Programming>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Programming>& i) {
+                           return std::string(i.param.name);
+                         });
 
 struct Refusal {
   const char* name;
@@ -172,27 +176,29 @@ TEST_P(Refuses, WithClassAndCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Refuses, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Refusal>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST_F(Printer, FiscalReceiptFlowMovesCountersAndRefusesOutOfOrder) {
   emu->with([](ModelState& s) { s.counters[1] = 41; });
   EXPECT_EQ(Read("99|57|"), "0|");  // the receipt-open flag the 610 library reads
   ASSERT_EQ(Do(1, "|||"), kAck);
   EXPECT_EQ(Read("99|57|"), "1|");
-  EXPECT_EQ(cli->Send(1, 0, "|||"), B({0x15, 5, 1}));              // a CF is open
-  EXPECT_EQ(cli->Send(81, 0, "4|T|0700|"), B({0x15, 5, 1}));       // no programming inside
+  EXPECT_EQ(cli->Send(1, 0, "|||"), B({0x15, 5, 1}));         // a CF is open
+  EXPECT_EQ(cli->Send(81, 0, "4|T|0700|"), B({0x15, 5, 1}));  // no programming inside
   EXPECT_EQ(cli->Send(2, 0, "123|Coisa|T9|UN|1|0|100|2|A|"), B({0x15, 16, 90}));
-  ASSERT_EQ(Do(2, "123|Coisa|T1|UN|2500|3|199|2|A|"), kAck);     // 2.5 x 1.99 = 4.975 -> 4.98
+  ASSERT_EQ(Do(2, "123|Coisa|T1|UN|2500|3|199|2|A|"), kAck);  // 2.5 x 1.99 = 4.975 -> 4.98
   ASSERT_EQ(Do(2, "124|Outra|S3|UN|1|0|1000|2|T|"), kAck);
   EXPECT_EQ(emu->with([](ModelState& s) { return s.doc.Total(); }), 1498);
   ASSERT_EQ(Do(3, "2|"), kAck);
-  EXPECT_EQ(cli->Send(3, 0, "2|"), B({0x15, 16, 97}));             // already cancelled
-  EXPECT_EQ(cli->Send(5, 0, "0|0|obrigado|"), B({0x15, 5, 11}));   // not paid
-  EXPECT_EQ(cli->Send(4, 0, "1|500|2||"), B({0x15, 5, 8}));        // instalments on an unbound means
+  EXPECT_EQ(cli->Send(3, 0, "2|"), B({0x15, 16, 97}));            // already cancelled
+  EXPECT_EQ(cli->Send(5, 0, "0|0|obrigado|"), B({0x15, 5, 11}));  // not paid
+  EXPECT_EQ(cli->Send(4, 0, "1|500|2||"), B({0x15, 5, 8}));       // instalments on an unbound means
   ASSERT_EQ(Do(4, "1|300||"), B({0x15, 2, 1}));
-  ASSERT_EQ(Do(4, "1|300|1||1|"), kAck);                           // optional 5th parameter
+  ASSERT_EQ(Do(4, "1|300|1||1|"), kAck);  // optional 5th parameter
   ASSERT_EQ(Do(4, "2|198|1||"), kAck);
-  ASSERT_EQ(Do(5, "0|0|obrigado|volte sempre|"), kAck);            // a "|" in the message stays in it
+  ASSERT_EQ(Do(5, "0|0|obrigado|volte sempre|"), kAck);  // a "|" in the message stays in it
   EXPECT_EQ(Read("99|57|"), "0|");
   auto s = emu->Model().Snapshot();
   EXPECT_EQ(s.doc.kind, DocKind::None);
@@ -206,7 +212,7 @@ TEST_F(Printer, FiscalReceiptFlowMovesCountersAndRefusesOutOfOrder) {
   ASSERT_EQ(Do(9, "texto livre|"), kAck);
   ASSERT_EQ(Do(10, "0|"), kAck);
   EXPECT_EQ(cli->Send(7, 0, "42|"), B({0x15, 5, 10}));  // its CCD is not reversed
-  ASSERT_EQ(Do(13, "43|||"), B({0x15, 2, 1}));  // one parameter short
+  ASSERT_EQ(Do(13, "43|||"), B({0x15, 2, 1}));          // one parameter short
   ASSERT_EQ(Do(13, "43||||"), kAck);
   ASSERT_EQ(Do(7, "42|"), kAck);
 }

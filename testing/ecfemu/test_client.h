@@ -54,7 +54,8 @@ public:
     std::size_t off = 0;
     while (off < b.size()) {
       ssize_t w = write(fd_, b.data() + off, b.size() - off);
-      if (w > 0) off += static_cast<std::size_t>(w);
+      if (w > 0)
+        off += static_cast<std::size_t>(w);
       else {
         pollfd p{fd_, POLLOUT, 0};
         poll(&p, 1, 50);
@@ -67,7 +68,9 @@ public:
     Bytes out;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (out.size() < n) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+              .count();
       if (left <= 0) break;
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
@@ -108,7 +111,9 @@ public:
     }
     return r;
   }
-  Bytes Send(std::uint8_t cmd, std::uint8_t ext, const std::string& params) { return Send(cmd, ext, B(params)); }
+  Bytes Send(std::uint8_t cmd, std::uint8_t ext, const std::string& params) {
+    return Send(cmd, ext, B(params));
+  }
 
   // Requests block n and reads it whole (header, L data bytes, check byte).
   Block GetBlock(int n, int timeoutMs = 2000) {
