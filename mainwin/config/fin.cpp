@@ -68,10 +68,7 @@ void TConfigFIN::ConfigBtFIN(TObject* Sender) {
 // A failed read is no state of the registers: the panels keep what they
 // showed, and the read says it failed as every group does.
 void TConfigFIN::ConfigFINRead(TObject*) {
-  if (!host_.Carrega(TTabelaEcf::FIN)) {
-    host_.Mostra("Erro ao ler Configuração", "Não leu 'F / I / N / FS / IS / NS'!", 0);
-    return;
-  }
+  if (!RecarregaTabela(TTabelaEcf::FIN, "F / I / N / FS / IS / NS")) return;
   for (int i = 1; i <= 6; ++i) SetConfigFIN(i, HabilitaFIN[i - 1]);
 }
 

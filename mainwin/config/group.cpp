@@ -155,3 +155,9 @@ bool TGrupoModulo::EnviaTexto(int comando, const AnsiString& texto) {
 void TGrupoModulo::MostraFalhas(const AnsiString& titulo, const AnsiString& falhas) {
   if (!falhas.empty()) host_.Mostra(titulo, falhas, 0);
 }
+
+bool TGrupoModulo::RecarregaTabela(TTabelaEcf tabela, const AnsiString& nome) {
+  if (host_.Carrega(tabela)) return true;
+  host_.Mostra("Erro ao ler Configuração", "Não leu '" + nome + "'!", 0);
+  return false;
+}

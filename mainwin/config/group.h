@@ -93,6 +93,9 @@ protected:
   bool EnviaTexto(int comando, const vcl::AnsiString& texto);
   // The "Erro ao ler Configuração" box of a read that failed.
   void MostraFalhas(const vcl::AnsiString& titulo, const vcl::AnsiString& falhas);
+  // Reloads a register table from the printer; when that fails the box says
+  // "Não leu '<nome>'!" and false is returned, the page left as it was.
+  bool RecarregaTabela(TTabelaEcf tabela, const vcl::AnsiString& nome);
 
   TFluxoConfig& fluxo_;
 };

@@ -40,10 +40,7 @@ TConfigTotNF::TConfigTotNF(TStationHost& host, TFluxoConfig& fluxo)
 }
 
 void TConfigTotNF::ConfigTotNFRead(TObject*) {
-  if (!host_.Carrega(TTabelaEcf::TotNF)) {
-    host_.Mostra("Erro ao ler Configuração", "Não leu 'Totalizadores Não-Fiscais'!", 0);
-    return;
-  }
+  if (!RecarregaTabela(TTabelaEcf::TotNF, "Totalizadores Não-Fiscais")) return;
   ConfigTotNFClear();
   for (int k = 0; k < ListaTotNF.Indice.Count(); ++k) {
     int pos = 0;

@@ -35,10 +35,7 @@ TConfigMPag::TConfigMPag(TStationHost& host, TFluxoConfig& fluxo)
 }
 
 void TConfigMPag::ConfigMPagRead(TObject*) {
-  if (!host_.Carrega(TTabelaEcf::MPag)) {
-    host_.Mostra("Erro ao ler Configuração", "Não leu 'Meios de Pagamento'!", 0);
-    return;
-  }
+  if (!RecarregaTabela(TTabelaEcf::MPag, "Meios de Pagamento")) return;
   ConfigMPagClear();
   struct {
     TListaMPagGrupo* g;

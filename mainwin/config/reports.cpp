@@ -28,10 +28,7 @@ TConfigRG::TConfigRG(TStationHost& host, TFluxoConfig& fluxo) : TGrupoTabela(hos
 // A failed read keeps what the column showed, so the next Ok programs only
 // what the technician changed.
 void TConfigRG::ConfigRGRead(TObject*) {
-  if (!host_.Carrega(TTabelaEcf::RG)) {
-    host_.Mostra("Erro ao ler Configuração", "Não leu 'Relatório Gerencial'!", 0);
-    return;
-  }
+  if (!RecarregaTabela(TTabelaEcf::RG, "Relatório Gerencial")) return;
   LimpaLidos();
   PoeLidos(ListaRG.Indice, ListaRG.Nome, "ConfigRGRead posicao fora da tabela: ");
 }

@@ -75,10 +75,7 @@ TConfigAliq::TConfigAliq(TStationHost& host, TFluxoConfig& fluxo) : TGrupoTabela
 
 // A failed read keeps what the column showed.
 void TConfigAliq::ConfigAliqRead(TObject*) {
-  if (!host_.Carrega(TTabelaEcf::Aliq)) {
-    host_.Mostra("Erro ao ler Configuração", "Não leu 'Alíquotas'!", 0);
-    return;
-  }
+  if (!RecarregaTabela(TTabelaEcf::Aliq, "Alíquotas")) return;
   LimpaLidos();
   for (TListaAliqGrupo* g : {&ListaAliq.ICMS, &ListaAliq.ISS})
     PoeLidos(g->Indice, g->Texto, "ConfigAliqRead posicao fora da tabela: ");
