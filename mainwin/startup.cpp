@@ -65,7 +65,7 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TConfigUser>();
   fm.Adiciona<TConfigServer>();
   fm.Adiciona<TConfigOpt>();
-  fm.Adiciona<TConfigCFe>();
+  fm.Adiciona<TConfigCFe>(fluxo);
   fm.Adiciona<TConfigLogo>();
   fm.Adiciona<TDocumentos>();
   fm.Adiciona<TGerencia>();
