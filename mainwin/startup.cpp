@@ -64,7 +64,7 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TConfigCliche>();
   fm.Adiciona<TConfigUser>();
   fm.Adiciona<TConfigServer>();
-  fm.Adiciona<TConfigOpt>();
+  fm.Adiciona<TConfigOpt>(fluxo);
   fm.Adiciona<TConfigCFe>(fluxo);
   fm.Adiciona<TConfigLogo>();
   fm.Adiciona<TDocumentos>();
