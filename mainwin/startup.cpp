@@ -63,9 +63,9 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TConfigFIN>(fluxo);
   fm.Adiciona<TConfigCliche>();
   fm.Adiciona<TConfigUser>();
-  fm.Adiciona<TConfigServer>();
-  fm.Adiciona<TConfigOpt>(fluxo);
-  fm.Adiciona<TConfigCFe>(fluxo);
+  fm.Adiciona<TConfigServer>(fluxo);
+  fm.Adiciona<TConfigOpt>();
+  fm.Adiciona<TConfigCFe>();
   fm.Adiciona<TConfigLogo>();
   fm.Adiciona<TDocumentos>();
   fm.Adiciona<TGerencia>();
