@@ -64,8 +64,8 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TConfigCliche>();
   fm.Adiciona<TConfigUser>();
   fm.Adiciona<TConfigServer>(fluxo);
-  fm.Adiciona<TConfigOpt>();
-  fm.Adiciona<TConfigCFe>();
+  fm.Adiciona<TConfigOpt>(fluxo);
+  fm.Adiciona<TConfigCFe>(fluxo);
   fm.Adiciona<TConfigLogo>();
   fm.Adiciona<TDocumentos>();
   fm.Adiciona<TGerencia>();

@@ -1,11 +1,37 @@
-// Configuration group: the CF-e parameters (page 418). Its fields are not built yet: the page
-// offers only its way back to the group menu.
+// Configuration group: the ten default parameters the printer uses to fill in
+// electronic fiscal receipts (page 418). Each code can be typed or picked from
+// its reference list; all ten are programmed together.
 #pragma once
-#include "mainwin/host.h"
+#include <array>
 
-class TConfigCFe : public TPageModule {
+#include "mainwin/config/group.h"
+
+class TConfigCFe : public TGrupoModulo {
 public:
-  explicit TConfigCFe(TStationHost& host) : TPageModule(host) {
-    CriaVolta(418, "btConfigCFeCancel", "Cancelar", 401);
-  }
+  TConfigCFe(TStationHost& host, TFluxoConfig& fluxo);
+
+  // One parameter's row: the printer's value, the value to program, the
+  // button of its reference list and the panel that shows the code's meaning.
+  struct TLinha {
+    vcl::TEdit* RO;
+    vcl::TEdit* Ed;
+    vcl::TBitBtn* Busca;
+    vcl::TPanel* Dica;
+  };
+  static constexpr int kParametros = 10;
+
+  void ConfigCFeRead(vcl::TObject* Sender);
+  void ConfigCFeCopy();
+  int ConfigCFeValidate(bool show);
+  bool ConfigCFeLoad();
+  void ConfigCFeClear();
+  void btConfigCFeclearClick(vcl::TObject* Sender);
+  // The search button of a row (its Tag is the row): a line taken from the
+  // list fills the row's code and the panel's hint.
+  void btConfigCFeBuscaClick(vcl::TObject* Sender);
+
+  const std::array<TLinha, kParametros>& Linhas() const { return linhas_; }
+
+private:
+  std::array<TLinha, kParametros> linhas_{};
 };

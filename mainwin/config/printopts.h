@@ -1,11 +1,25 @@
-// Configuration group: the print options (page 416). Its fields are not built yet: the page
-// offers only its way back to the group menu.
+// Configuration group: the print options (page 416): the header lines printed
+// in advance, the separation between documents and the guillotine line.
 #pragma once
-#include "mainwin/host.h"
+#include "mainwin/config/group.h"
 
-class TConfigOpt : public TPageModule {
+class TConfigOpt : public TGrupoModulo {
 public:
-  explicit TConfigOpt(TStationHost& host) : TPageModule(host) {
-    CriaVolta(416, "btConfigOptCancel", "Cancelar", 401);
-  }
+  TConfigOpt(TStationHost& host, TFluxoConfig& fluxo);
+
+  void ConfigOptRead(vcl::TObject* Sender);
+  void ConfigOptCopy(vcl::TObject* Sender);
+  int ConfigOptValidate(bool show);
+  bool ConfigOptLoad();
+  void ConfigOptClear();
+  void btConfigOptclearClick(vcl::TObject* Sender);
+  // A radio group takes the item whose index is the dragged control's Tag.
+  void ParaRGSNDragDrop(vcl::TObject* Sender, vcl::TObject* Source, int X, int Y);
+
+  vcl::TEdit* edROConfigOptCli;  // "SIM"/"NÃO"; its Tag is the matching item (-1: none)
+  vcl::TRadioGroup* rgConfigOptCli;
+  TParCampos Sep, Gui;
+  // A row the printer's answers never fill; kept hidden.
+  vcl::TEdit* edROConfigOptMod;
+  vcl::TRadioGroup* rgROConfigOptMod;
 };
