@@ -139,14 +139,16 @@ TEST_F(CFe, CodesArePickedFromTheirLists) {
   EXPECT_TRUE(fmPath->Visible());
   EXPECT_EQ(fmPath->lbPath->Caption(), " BRASÍLIA (DF)");
 
+  Ed(0).SetText("3");
+  Dica(0).SetHint("Regime Normal");
   d.Modal("fmTabelas", [&](TForm&) {
     EXPECT_EQ(fmTabelas->Tipo, reftables::tabCRT);
     d.Select(*fmTabelas->liResp, 0);
     d.Click(*fmTabelas->btCancel);
   });
   d.Click(Botao("btConfigCFeCRT"));
-  EXPECT_EQ(Ed(0).Text(), "");
-  EXPECT_EQ(Dica(0).Hint(), "");
+  EXPECT_EQ(Ed(0).Text(), "3");
+  EXPECT_EQ(Dica(0).Hint(), "Regime Normal");
   EXPECT_EQ(Ed(5).Text(), "5300108");
 
   // Each button opens its own list.
