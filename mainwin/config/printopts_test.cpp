@@ -198,6 +198,20 @@ TEST_F(Opcoes, FailedReadsKeepTheValuesAndShareOneBox) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+TEST_F(Opcoes, AnAnswerThatIsNoNumberIsAFailedRead) {
+  Le();
+  emu.Model().Override(26, 0, [](const ecfemu::Frame& f, ecfemu::ModelState&) {
+    const std::string p = f.ParamText();
+    return ecfemu::Outcome::Ack(ecfemu::Answer::Text(p == "99|119|" ? "1" : p == "99|122|" ? "ab|" : "07|"));
+  });
+  EsperaFalhas("Não leu 'Separacao entre Documentos'!");
+  Le();
+  EXPECT_EQ(m->edROConfigOptCli->Text(), "NÃO");
+  EXPECT_EQ(m->Sep.RO->Text(), "5") << "kept";
+  EXPECT_EQ(m->Gui.RO->Text(), "7");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 TEST_F(Opcoes, ASeparationNeverReadIsSentWhateverItIs) {
   Le();
   Copia();
