@@ -16,19 +16,29 @@ struct TParametroCFe {
   int Lista;    // its reference list
   bool Busca;   // picked from the list (else typed)
   const char* Invalido;
+  void (TConfigCFe::*Click)(TObject*);  // the row's search handler
 };
 
 const TParametroCFe kLinhasCFe[TConfigCFe::kParametros] = {
-    {"CRT", "CRT:", 1, reftables::tabCRT, true, "CRT inválido\r\n"},
-    {"Reg", "Regime ISSQN:", 1, reftables::tabRegimeISSQN, true, "Regime ISSQN inválido\r\n"},
-    {"Ori", "Origem:", 1, reftables::tabOrigem, true, "Origem inválida\r\n"},
-    {"ICMS", "CST ICMS:", 2, reftables::tabICMSTotalizador, true, "CST ICMS inválido\r\n"},
-    {"CSOSN", "CSOSN:", 3, reftables::tabCSOSN, true, "CSOSN inválido\r\n"},
-    {"Mun", "Cód. Município:", 7, reftables::tabMunicipio, true, "Cód. Município inválido\r\n"},
-    {"Serv", "Serviço:", 5, reftables::tabServico, true, "Serviço inválido\r\n"},
-    {"Trib", "Cód. Trib. Mun.:", 20, reftables::tabTributacaoMunicipal, false, "Cód. Trib. Mun inválido\r\n"},
-    {"Nat", "Nat. Oper.:", 2, reftables::tabNatureza, true, "Nat. Oper. inválida\r\n"},
-    {"Incentivo", "Incentivo:", 1, reftables::tabIncentivo, true, "Incentivo inválido\r\n"},
+    {"CRT", "CRT:", 1, reftables::tabCRT, true, "CRT inválido\r\n", &TConfigCFe::btConfigCFeCRTClick},
+    {"Reg", "Regime ISSQN:", 1, reftables::tabRegimeISSQN, true, "Regime ISSQN inválido\r\n",
+     &TConfigCFe::btConfigCFeRegClick},
+    {"Ori", "Origem:", 1, reftables::tabOrigem, true, "Origem inválida\r\n",
+     &TConfigCFe::btConfigCFeOriClick},
+    {"ICMS", "CST ICMS:", 2, reftables::tabICMSTotalizador, true, "CST ICMS inválido\r\n",
+     &TConfigCFe::btConfigCFeICMSClick},
+    {"CSOSN", "CSOSN:", 3, reftables::tabCSOSN, true, "CSOSN inválido\r\n",
+     &TConfigCFe::btConfigCFeCSOSNClick},
+    {"Mun", "Cód. Município:", 7, reftables::tabMunicipio, true, "Cód. Município inválido\r\n",
+     &TConfigCFe::btConfigCFeMunClick},
+    {"Serv", "Serviço:", 5, reftables::tabServico, true, "Serviço inválido\r\n",
+     &TConfigCFe::btConfigCFeServClick},
+    {"Trib", "Cód. Trib. Mun.:", 20, reftables::tabTributacaoMunicipal, false, "Cód. Trib. Mun inválido\r\n",
+     &TConfigCFe::btConfigCFeTribClick},
+    {"Nat", "Nat. Oper.:", 2, reftables::tabNatureza, true, "Nat. Oper. inválida\r\n",
+     &TConfigCFe::btConfigCFeNatClick},
+    {"Incentivo", "Incentivo:", 1, reftables::tabIncentivo, true, "Incentivo inválido\r\n",
+     &TConfigCFe::btConfigCFeIncentivoClick},
 };
 }  // namespace
 
@@ -37,7 +47,8 @@ TConfigCFe::TConfigCFe(TStationHost& host, TFluxoConfig& fluxo) : TGrupoModulo(h
   TBotoesGrupo b = CriaEstruturaGrupo(pagina, "CFe", "Programação de parâmetros");
   // The title's other two lines stand right of it, above the columns.
   Cria<TLabel>(pagina, "lbConfigCFeTitulo2", 300, 26, 60, 16, "default");
-  Cria<TLabel>(pagina, "lbConfigCFeTitulo3", 370, 26, 330, 16, "para preenchimento de Cupom Fiscal Eletrônico");
+  Cria<TLabel>(pagina, "lbConfigCFeTitulo3", 370, 26, 330, 16,
+               "para preenchimento de Cupom Fiscal Eletrônico");
   if (auto* t = dynamic_cast<TLabel*>(Dono()->FindComponent("lbConfigCFeTitulo"))) t->SetWidth(270);
   for (int i = 0; i < kParametros; ++i) {
     const TParametroCFe& p = kLinhasCFe[i];
@@ -50,23 +61,20 @@ TConfigCFe::TConfigCFe(TStationHost& host, TFluxoConfig& fluxo) : TGrupoModulo(h
     l.Ed->SetMaxLength(p.Tamanho);
     l.Ed->OnChange = Bind(&fluxo_, &TFluxoConfig::RegDetClearHint);
     l.Busca = Cria<TBitBtn>(pagina, ("btConfigCFe" + x).c_str(), 600, y, 24, 21, "...");
-    l.Busca->SetTag(i);
     l.Busca->SetEnabled(p.Busca);
-    l.Busca->OnClick = On(&TConfigCFe::btConfigCFeBuscaClick);
+    l.Busca->OnClick = On(p.Click);
     l.Dica = Cria<TPanel>(pagina, ("pnConfigCFe" + x).c_str(), 632, y, 21, 21, "?");
     l.Dica->SetEnabled(p.Busca);
     l.Dica->OnMouseDown = Bind(&fluxo_, &TFluxoConfig::TabelaHintMouseDown);
   }
   LigaGrupo(b, "CFe", kTituloCFe, pagina,
-            {Op(&TConfigCFe::ConfigCFeRead), Op(&TConfigCFe::ConfigCFeCopy), Op(&TConfigCFe::ConfigCFeValidate),
-             Op(&TConfigCFe::ConfigCFeLoad), Op(&TConfigCFe::ConfigCFeClear),
-             Op(&TConfigCFe::btConfigCFeclearClick)});
+            {Op(&TConfigCFe::ConfigCFeRead), Op(&TConfigCFe::ConfigCFeCopy),
+             Op(&TConfigCFe::ConfigCFeValidate), Op(&TConfigCFe::ConfigCFeLoad),
+             Op(&TConfigCFe::ConfigCFeClear), Op(&TConfigCFe::btConfigCFeclearClick)});
 }
 
-void TConfigCFe::btConfigCFeBuscaClick(TObject* Sender) {
-  auto* bt = dynamic_cast<TComponent*>(Sender);
-  if (!bt || !fmTabelas || bt->Tag() < 0 || bt->Tag() >= kParametros) return;
-  const int i = bt->Tag();
+void TConfigCFe::Busca(int i) {
+  if (!fmTabelas) return;
   if (fmTabelas->Mostra(kLinhasCFe[i].Lista) != mrOk) return;
   linhas_[i].Ed->SetText(fmTabelas->Codigo);
   linhas_[i].Dica->SetHint(fmTabelas->Descricao);

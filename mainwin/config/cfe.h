@@ -26,12 +26,23 @@ public:
   bool ConfigCFeLoad();
   void ConfigCFeClear();
   void btConfigCFeclearClick(vcl::TObject* Sender);
-  // The search button of a row (its Tag is the row): a line taken from the
-  // list fills the row's code and the panel's hint.
-  void btConfigCFeBuscaClick(vcl::TObject* Sender);
+  // The search buttons of the ten rows: a line taken from the row's list
+  // fills the row's code and the panel's hint.
+  void btConfigCFeCRTClick(vcl::TObject*) { Busca(0); }
+  void btConfigCFeRegClick(vcl::TObject*) { Busca(1); }
+  void btConfigCFeOriClick(vcl::TObject*) { Busca(2); }
+  void btConfigCFeICMSClick(vcl::TObject*) { Busca(3); }
+  void btConfigCFeCSOSNClick(vcl::TObject*) { Busca(4); }
+  void btConfigCFeMunClick(vcl::TObject*) { Busca(5); }
+  void btConfigCFeServClick(vcl::TObject*) { Busca(6); }
+  void btConfigCFeTribClick(vcl::TObject*) { Busca(7); }
+  void btConfigCFeNatClick(vcl::TObject*) { Busca(8); }
+  void btConfigCFeIncentivoClick(vcl::TObject*) { Busca(9); }
 
   const std::array<TLinha, kParametros>& Linhas() const { return linhas_; }
 
 private:
+  void Busca(int linha);
+
   std::array<TLinha, kParametros> linhas_{};
 };
