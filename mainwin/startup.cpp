@@ -17,6 +17,7 @@
 #include "mainwin/config/server.h"
 #include "mainwin/config/taxpayer.h"
 #include "mainwin/config/taxrates.h"
+#include "mainwin/config/tree.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
 #include "mainwin/rtfeditor.h"
@@ -67,6 +68,7 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TConfigOpt>(fluxo);
   fm.Adiciona<TConfigCFe>(fluxo);
   fm.Adiciona<TConfigLogo>();
+  fm.Adiciona<TArvoreConfig>(fluxo);
   fm.Adiciona<TDocumentos>();
   fm.Adiciona<TGerencia>();
   fm.Adiciona<TLeituras>();
