@@ -141,6 +141,11 @@ TEST_F(Arvore, ABlankFieldIsAWarningAndLeavesProgrammingOpen) {
   // "Editar" opens the node's page.
   d.Click(*A()->btConfigProgEdit);
   EXPECT_TRUE(fm->gbConfigCFe->Visible());
+  // So does a double click on the tree.
+  fm->Navega(fm->gbConfigProg);
+  A()->tvConfigProg->UserSelect(No(21));
+  d.DblClick(*A()->tvConfigProg);
+  EXPECT_TRUE(fm->gbConfigRG->Visible());
 
   // A branch offers neither.
   A()->tvConfigProg->UserSelect(No(19));
