@@ -14,10 +14,10 @@ struct TFolha {
   const char* grupo;  // null: the node has no page
   int tag;
 };
-const TFolha kFolhas[] = {{2, "NS", 402},     {3, "Doc", 403},       {4, "Moeda", 404},  {5, nullptr, 405},
-                          {7, "Cliche", 406}, {8, "User", 407},      {10, "Loja", 408},  {11, "Operador", 409},
-                          {12, "PAF", 410},   {13, "Server", 411},   {15, "Aliq", 412},  {16, "FIN", 413},
-                          {17, "MPag", 414},  {18, "TotNF", 415},    {20, "Opt", 416},   {21, "RG", 417},
+const TFolha kFolhas[] = {{2, "NS", 402},     {3, "Doc", 403},     {4, "Moeda", 404}, {5, nullptr, 405},
+                          {7, "Cliche", 406}, {8, "User", 407},    {10, "Loja", 408}, {11, "Operador", 409},
+                          {12, "PAF", 410},   {13, "Server", 411}, {15, "Aliq", 412}, {16, "FIN", 413},
+                          {17, "MPag", 414},  {18, "TotNF", 415},  {20, "Opt", 416},  {21, "RG", 417},
                           {22, "CFe", 418},   {23, "Logo", 419}};
 // The whole tree is checked in this order.
 const int kOrdemVerificacao[] = {2, 3, 4, 7, 8, 15, 10, 11, 12, 13, 16, 17, 18, 21, 22, 5, 20, 23};
@@ -227,7 +227,9 @@ void TArvoreConfig::CriaPaginaGravacao() {
   btConfigProgLoadCancel->OnClick = OnNavega();
 }
 
-void TArvoreConfig::btConfigProgClick(TObject*) {
+void TArvoreConfig::btConfigProgClick(TObject*) { host_.Mostra("Erro", "Função não implementada!", 0); }
+
+void TArvoreConfig::AbreArvore() {
   fluxo_.ConfigReadAll();
   fluxo_.NavConfig(true);
   ArvoreRecolhida = false;
@@ -296,7 +298,8 @@ void TArvoreConfig::Ramos() {
     for (int f = r.primeiro; f <= r.ultimo; ++f) filhos.push_back(f);
     soma(EstadoVerif[r.no], filhos, alertaFolha);
   }
-  soma(EstadoVerif[0], std::vector<int>(std::begin(kRaizFilhos), std::end(kRaizFilhos)), [](int e) { return e == kNoAlerta; });
+  soma(EstadoVerif[0], std::vector<int>(std::begin(kRaizFilhos), std::end(kRaizFilhos)),
+       [](int e) { return e == kNoAlerta; });
 }
 
 void TArvoreConfig::PreparaGrav() {

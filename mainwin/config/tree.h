@@ -2,7 +2,8 @@
 // group page under five branches. The verification page checks every group
 // without showing its reports and marks each node with the result; a branch
 // and the root sum their children up. The programming page shows what would
-// be programmed. The entry (btConfigProgClick) is bound to no control.
+// be programmed. The entry (btConfigProgClick) is bound to no control and
+// opens nothing; AbreArvore opens the trees.
 #pragma once
 #include "mainwin/config/flow.h"
 #include "vcl/comctrls.h"
@@ -27,9 +28,12 @@ public:
 
   TArvoreConfig(TStationHost& host, TFluxoConfig& fluxo);
 
-  // Reads the whole configuration, switches the group pages to tree mode and
-  // opens the verification page checked as a whole.
+  // The entry of the trees, bound to no control: the station as shipped only
+  // says the function is not available and opens nothing.
   void btConfigProgClick(vcl::TObject* Sender);
+  // Opening the trees: reads the whole configuration, switches the group
+  // pages to tree mode and opens the verification page checked as a whole.
+  void AbreArvore();
   // Checks by the sender's Tag: 452 the whole tree silently, 10000 + node one
   // node silently, a node index one node with its report.
   void ConfigValidate(vcl::TObject* Sender);

@@ -52,7 +52,7 @@ TEST_F(Arvore, ACleanConfigurationOpensTheTreeReadyToProgram) {
   ConfiguracaoLimpa();
   d.boxes.clear();
   emu.ClearFrames();
-  A()->btConfigProgClick(nullptr);
+  A()->AbreArvore();
   EXPECT_TRUE(fm->gbConfigProg->Visible());
   EXPECT_TRUE(d.boxes.empty()) << "the whole tree is checked without reports";
   EXPECT_TRUE(Quadros({15}).empty()) << "the serial check is off while the tree is checked";
@@ -86,7 +86,7 @@ TEST_F(Arvore, ACleanConfigurationOpensTheTreeReadyToProgram) {
 TEST_F(Arvore, AnErrorMarksItsBranchAndTheRootAndStopsProgramming) {
   ConfiguracaoLimpa();
   Ctl<TEdit>("edConfigMoedaSimbolo")->SetText("");
-  A()->btConfigProgClick(nullptr);
+  A()->AbreArvore();
   EXPECT_EQ(A()->EstadoVerif[4], kNoErro);
   EXPECT_EQ(A()->EstadoVerif[1], kNoErro);
   EXPECT_EQ(A()->EstadoVerif[0], kNoErro);
@@ -111,7 +111,7 @@ TEST_F(Arvore, AnErrorMarksItsBranchAndTheRootAndStopsProgramming) {
 TEST_F(Arvore, ABlankFieldIsAWarningAndLeavesProgrammingOpen) {
   ConfiguracaoLimpa();
   Ctl<TEdit>("edConfigRG02")->SetText("RELATORIO NOVO");
-  A()->btConfigProgClick(nullptr);
+  A()->AbreArvore();
   EXPECT_EQ(A()->EstadoVerif[21], kNoEmBranco);
   EXPECT_EQ(A()->EstadoVerif[19], kNoAlerta);
   EXPECT_EQ(A()->EstadoVerif[0], kNoAlerta);
@@ -184,9 +184,25 @@ TEST_F(Arvore, ANodeIsCheckedSilentlyOrWithItsReportByTheSendersTag) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// The entry as shipped opens nothing: it only says the function is not there.
+TEST_F(Arvore, TheEntrySaysTheFunctionIsNotAvailable) {
+  emu.ClearFrames();
+  bool aviso = false;
+  d.Modal("fmMsg", [&](TForm&) {
+    aviso = fmMsg->lbMsg->Caption() == "Função não implementada!" && fmMsg->lbTitulo->Caption() == "Erro";
+    d.Click(*fmMsg->btOk);
+  });
+  A()->btConfigProgClick(nullptr);
+  EXPECT_TRUE(aviso);
+  EXPECT_FALSE(fm->gbConfigProg->Visible());
+  EXPECT_TRUE(Quadros({26}).empty()) << "nothing is read";
+  EXPECT_FALSE(Ctl<TBitBtn>("btConfigMoedaBack")->Visible()) << "the group pages stay out of tree mode";
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 TEST_F(Arvore, FoldedByTheUserTheTreeKeepsItsShape) {
   ConfiguracaoLimpa();
-  A()->btConfigProgClick(nullptr);
+  A()->AbreArvore();
   A()->tvConfigProg->UserExpand(No(0));
   A()->tvConfigProg->UserExpand(No(14));
   A()->ConfigValidate(fm->gbConfigProg);
@@ -199,7 +215,7 @@ TEST_F(Arvore, FoldedByTheUserTheTreeKeepsItsShape) {
   A()->ConfigValidate(fm->gbConfigProg);
   EXPECT_TRUE(No(14)->Expanded());
   // Opening the tree again starts over.
-  A()->btConfigProgClick(nullptr);
+  A()->AbreArvore();
   EXPECT_FALSE(A()->ArvoreRecolhida);
   EXPECT_FALSE(No(14)->Expanded());
 }
