@@ -403,7 +403,9 @@ TEST_F(Troca, CancelarEndsAnAnswerThatNeverEnds) {
     EXPECT_EQ(l.fechamentos, 1);
     EXPECT_FALSE(ex.LinkBusy());
     EXPECT_TRUE(j.Tracou(c.arquivo ? "RecebeArquivo Cancel" : "RecebeBuffer Cancel"));
-    if (c.arquivo) EXPECT_EQ(mainwin_test::LeArquivo("arquivos/parte.bin"), "parte");
+    if (c.arquivo) {
+      EXPECT_EQ(mainwin_test::LeArquivo("arquivos/parte.bin"), "parte");
+    }
   }
 }
 
