@@ -45,17 +45,20 @@ TEST(FormasDeEndereco, MaskAndCompactFormsConvert) {
   EXPECT_EQ(GetMEIP(" 10.  0.  0.  5"), "10.0.0.5");
   EXPECT_EQ(GetMEIP("010.0  .  0.5  "), "10.0.0.5");
   EXPECT_EQ(SetMEIP("255.255.255.255"), "255.255.255.255");
-  for (const char* ruim : {"10.0.300.5", "10.0.0", "10.0.0.5.1", "a.b.c.d", "10..0.5", "", "0010.0.0.5",
-                           "10.0.0.-5"})
+  for (const char* ruim :
+       {"10.0.300.5", "10.0.0", "10.0.0.5.1", "a.b.c.d", "10..0.5", "", "0010.0.0.5", "10.0.0.-5"})
     EXPECT_EQ(SetMEIP(ruim), "   .   .   .   ") << ruim;
   struct {
     const char* mascara;
     bool valido;
     const char* compacto;
   } casos[] = {
-      {"192.168.  0.  1", true, "192.168.0.1"}, {"  0.  0.  0.  0", true, "0.0.0.0"},
-      {"256.  0.  0.  1", false, "256.0.0.1"},  {"192.168.   .  1", false, ""},
-      {"   .   .   .   ", false, ""},           {"1 2.  0.  0.  1", false, ""},
+      {"192.168.  0.  1", true, "192.168.0.1"},
+      {"  0.  0.  0.  0", true, "0.0.0.0"},
+      {"256.  0.  0.  1", false, "256.0.0.1"},
+      {"192.168.   .  1", false, ""},
+      {"   .   .   .   ", false, ""},
+      {"1 2.  0.  0.  1", false, ""},
       {"1.2.3.4", false, ""},
   };
   for (auto& c : casos) {
@@ -116,12 +119,15 @@ TEST_F(Online, ReadShowsWhatThePrinterHolds) {
     EXPECT_EQ(s->edROConfigServerEnd->Text(), "http://rz.example/envio");
     EXPECT_EQ(s->pnROConfigServerRede->Tag(), c.tipo) << c.rede;
     EXPECT_EQ(s->pnROConfigServerRedeNot->Visible(), c.coberto) << c.rede;
-    if (c.coberto) EXPECT_EQ(s->pnROConfigServerRedeNot->Caption(), c.capa);
+    if (c.coberto) {
+      EXPECT_EQ(s->pnROConfigServerRedeNot->Caption(), c.capa);
+    }
     EXPECT_EQ(s->shROConfigServerRede->Visible(), c.tipo > 0);
     EXPECT_EQ(s->lbROConfigServerDHCP->Enabled(), c.tipo > 0);
-    if (c.tipo > 0)
+    if (c.tipo > 0) {
       EXPECT_EQ(s->shROConfigServerRede->Top(),
                 (c.tipo == 2 ? s->shROConfigServerFixo : s->shROConfigServerDHCP)->Top());
+    }
     EXPECT_EQ(s->edROEndereco[0]->Text(), c.ip);
     EXPECT_EQ(s->edROEndereco[0]->Enabled(), c.tipo == 2);
     EXPECT_EQ(s->lbROEndereco[4]->Enabled(), c.tipo == 2);
@@ -137,7 +143,8 @@ TEST_F(Online, ReadShowsWhatThePrinterHolds) {
 TEST_F(Online, AnAnswerThatIsNotTheTextFailsAndKeepsThePreviousValues) {
   Programa("http://a", kFixo);
   Le();
-  for (const char* ruim : {"garbage", "{\n\"TipoIP\":x\n}\n", "{\n\"IP\":\"1.2.3.4\"\n}\n", "{\n\"TipoIP\":1\n"}) {
+  for (const char* ruim :
+       {"garbage", "{\n\"TipoIP\":x\n}\n", "{\n\"IP\":\"1.2.3.4\"\n}\n", "{\n\"TipoIP\":1\n"}) {
     Programa("http://b", ruim);
     d.Modal("fmMsg", [&](TForm&) {
       EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao ler Configuração");
@@ -252,9 +259,10 @@ TEST_F(Online, DhcpToFixedWithoutDnsWarnsAndProgramsTheExactText) {
   auto q = Quadros({255});
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].ext, 110);
-  EXPECT_EQ(q[0].ParamText(),
-            "{\n\"TipoIP\":2,\n\"IP\":\"192.168.1.10\",\n\"Masc\":\"255.255.255.0\",\n\"Gateway\":\"192.168.1."
-            "1\",\n\"DNS1\":\"\",\n\"DNS2\":\"\"\n}\n|");
+  EXPECT_EQ(
+      q[0].ParamText(),
+      "{\n\"TipoIP\":2,\n\"IP\":\"192.168.1.10\",\n\"Masc\":\"255.255.255.0\",\n\"Gateway\":\"192.168.1."
+      "1\",\n\"DNS1\":\"\",\n\"DNS2\":\"\"\n}\n|");
   // Read back, and the page has gone back to the group menu.
   EXPECT_EQ(s->pnROConfigServerRede->Tag(), 2);
   EXPECT_EQ(s->edROEndereco[0]->Text(), "192.168.1.10");
