@@ -12,8 +12,8 @@ using namespace vcl;
 namespace {
 
 const char* const kX[] = {"CRT", "Reg", "Ori", "ICMS", "CSOSN", "Mun", "Serv", "Trib", "Nat", "Incentivo"};
-const std::vector<AnsiString> kPadrao = {"1",     "1",     "0",  "00", "102", "3550308",
-                                         "01.01", "12345678901234567890", "01", "2"};
+const std::vector<AnsiString> kPadrao = {
+    "1", "1", "0", "00", "102", "3550308", "01.01", "12345678901234567890", "01", "2"};
 
 class CFe : public ComEmulador {
 protected:
@@ -113,10 +113,11 @@ TEST_F(CFe, EveryCodeMustHaveExactlyItsLength) {
   d.Click(Botao("btConfigCFeclear"));
   d.Box(IDOK);
   d.Click(Botao("btConfigCFeOk"));
-  EXPECT_EQ(d.boxes.back().text,
-            "\r\n<< Programação de CF-e >>\r\n\r\nCRT inválido\r\nRegime ISSQN inválido\r\nOrigem inválida\r\n"
-            "CST ICMS inválido\r\nCSOSN inválido\r\nCód. Município inválido\r\nServiço inválido\r\n"
-            "Cód. Trib. Mun inválido\r\nNat. Oper. inválida\r\nIncentivo inválido\r\n");
+  EXPECT_EQ(
+      d.boxes.back().text,
+      "\r\n<< Programação de CF-e >>\r\n\r\nCRT inválido\r\nRegime ISSQN inválido\r\nOrigem inválida\r\n"
+      "CST ICMS inválido\r\nCSOSN inválido\r\nCód. Município inválido\r\nServiço inválido\r\n"
+      "Cód. Trib. Mun inválido\r\nNat. Oper. inválida\r\nIncentivo inválido\r\n");
   EXPECT_TRUE(Programacoes().empty());
   EXPECT_TRUE(fm->gbConfigCFe->Visible());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();

@@ -46,8 +46,8 @@ TConfigOpt::TConfigOpt(TStationHost& host, TFluxoConfig& fluxo) : TGrupoModulo(h
 
   LigaGrupo(b, "Opt", "Opções de Impressão", pagina,
             {Op(&TConfigOpt::ConfigOptRead), [this] { ConfigOptCopy(nullptr); },
-             Op(&TConfigOpt::ConfigOptValidate), Op(&TConfigOpt::ConfigOptLoad), Op(&TConfigOpt::ConfigOptClear),
-             Op(&TConfigOpt::btConfigOptclearClick)});
+             Op(&TConfigOpt::ConfigOptValidate), Op(&TConfigOpt::ConfigOptLoad),
+             Op(&TConfigOpt::ConfigOptClear), Op(&TConfigOpt::btConfigOptclearClick)});
 }
 
 // A read that fails keeps what its field showed and is listed; an answer of

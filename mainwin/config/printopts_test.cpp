@@ -34,7 +34,9 @@ protected:
   // The next 26/0 read of that item is refused by the printer.
   void RecusaLeitura(const std::string& item) {
     ecfemu::Fault recusa = ecfemu::Fault::Nak({2, 9});
-    recusa.match = [item](const ecfemu::Frame& f) { return f.cmd == 26 && f.ParamText() == "99|" + item + "|"; };
+    recusa.match = [item](const ecfemu::Frame& f) {
+      return f.cmd == 26 && f.ParamText() == "99|" + item + "|";
+    };
     emu.Inject(ecfemu::Point::FrameReply, recusa);
     d.Box(IDOK);  // the exchange layer's report of the refusal
   }

@@ -12,7 +12,8 @@ const char* const kMascaraVazia = "   .   .   .   ";
 constexpr size_t kMaxUrl = 1024;
 
 struct TEndereco {
-  const char* Nome;  // ConfigServerIP: lbROConfigServerIP, edROConfigServerIP, lbConfigServerIP, meConfigServerIP
+  const char*
+      Nome;  // ConfigServerIP: lbROConfigServerIP, edROConfigServerIP, lbConfigServerIP, meConfigServerIP
   const char* Rotulo;
   const char* Chave;     // its key in the settings text
   const char* Invalido;  // the line of an address refused
@@ -155,7 +156,8 @@ TConfigServer::TConfigServer(TStationHost& host, TFluxoConfig& fluxo) : TGrupoMo
 
   pnConfigServerRede = Cria<TPanel>(pg, "pnConfigServerRede", 410, 110, 260, 50);
   rbConfigServerDHCP = Cria<TRadioButton>(pnConfigServerRede, "rbConfigServerDHCP", 8, 6, 120, 17, "DHCP");
-  rbConfigServerFixo = Cria<TRadioButton>(pnConfigServerRede, "rbConfigServerFixo", 8, 28, 120, 17, "Usuário");
+  rbConfigServerFixo =
+      Cria<TRadioButton>(pnConfigServerRede, "rbConfigServerFixo", 8, 28, 120, 17, "Usuário");
   rbConfigServerDHCP->OnClick = On(&TConfigServer::rbConfigServerRedeClick);
   rbConfigServerFixo->OnClick = On(&TConfigServer::rbConfigServerRedeClick);
 
