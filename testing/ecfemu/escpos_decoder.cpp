@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "vcl/sysutils.h"
+
 namespace ecfemu::receipt {
 
 namespace {
@@ -163,29 +165,7 @@ Printout decodeEscPos(const std::string& bytes) {
   return d.run(bytes);
 }
 
-std::string utf8FromCp1252(const std::string& text) {
-  // 0x80..0x9F; the five unassigned bytes keep their own code point.
-  static const unsigned short k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    unsigned u = c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
+std::string utf8FromCp1252(const std::string& text) { return vcl::Cp1252ToUtf8(text); }
 
 std::vector<std::string> linesWith(const Printout& p, const std::string& needle) {
   std::vector<std::string> out;
