@@ -35,7 +35,7 @@ void TExchangeWindow::ExchangePump() { PumpMessages(); }
 // ---------------------------------------------------------------- nesting
 
 bool TExchange::Enter(const char* quem) {
-  if (depth_ > 0) {
+  if (depth_ > 0 || (reservas_ > 0 && !vez_)) {
     Trace((AnsiString(quem) + " recusado: troca em andamento").c_str());
     return false;
   }
@@ -47,6 +47,18 @@ TExchange::Uso::Uso(TExchange& ex, const char* quem) : ex_(ex), ok_(ex.Enter(que
 TExchange::Uso::~Uso() {
   if (ok_) ex_.Leave();
 }
+
+TExchange::Reserva::Reserva(TExchange& ex, const char* quem) : ex_(ex), ok_(!ex.LinkBusy()) {
+  if (ok_)
+    ++ex_.reservas_;
+  else
+    ex_.Trace((AnsiString(quem) + " recusado: troca em andamento").c_str());
+}
+TExchange::Reserva::~Reserva() {
+  if (ok_) --ex_.reservas_;
+}
+TExchange::Reserva::Vez::Vez(Reserva& r) : ex_(r.ex_), antes_(r.ex_.vez_) { ex_.vez_ = r.ok_; }
+TExchange::Reserva::Vez::~Vez() { ex_.vez_ = antes_; }
 
 #define EXCHANGE_OP(name, refused) \
   Uso uso_(*this, name);           \

@@ -129,8 +129,9 @@ public:
 
   int RetBufLen = 0;  // bytes of the last answer kept in BufRet (0 after a failure)
 
-  // An exchange is under way (the window is pumping messages inside it).
-  bool LinkBusy() const { return depth_ > 0; }
+  // An exchange is under way (the window is pumping messages inside it), or
+  // the link is reserved (see Reserva).
+  bool LinkBusy() const { return depth_ > 0 || reservas_ > 0; }
 
   // Holds the link for a sequence of direct calls (serial-number check, status
   // poll) so no other exchange starts meanwhile. Test Ok() before going on;
@@ -149,6 +150,41 @@ public:
   };
   bool xStartCmd();
   void xEndCmd();
+
+  // Holds the link through an operation made of several exchanges and of
+  // waits between them that dispatch window messages (an online operation
+  // that drives the printer): while a Reserva lives, LinkBusy() holds (so the
+  // handler gate, the status poll, "Desconectar" and closing wait) and every
+  // operation is refused but those its holder runs inside a Vez. The port
+  // stays as the holder leaves it. Test Ok() before going on: a reservation
+  // is refused while an exchange or another reservation is under way.
+  class Reserva {
+  public:
+    Reserva(TExchange& ex, const char* quem);
+    ~Reserva();
+    bool Ok() const { return ok_; }
+    Reserva(const Reserva&) = delete;
+    Reserva& operator=(const Reserva&) = delete;
+
+    // The holder's turn: while it lives the holder's own operations run (one
+    // at a time, as always). Keep it around the calls alone, so no other
+    // handler finds the link free while the holder waits.
+    class Vez {
+    public:
+      explicit Vez(Reserva& r);
+      ~Vez();
+      Vez(const Vez&) = delete;
+      Vez& operator=(const Vez&) = delete;
+
+    private:
+      TExchange& ex_;
+      bool antes_;
+    };
+
+  private:
+    TExchange& ex_;
+    bool ok_;
+  };
 
 private:
   bool Enter(const char* quem);
@@ -174,6 +210,8 @@ private:
 
   TExchangeWindow& w_;
   int depth_ = 0;
+  int reservas_ = 0;  // a Reserva lives
+  bool vez_ = false;  // its holder's turn
   bool lendo_ = false;
   bool picturesVisible_ = false;
 };

@@ -330,6 +330,41 @@ TEST_F(Troca, NoExchangeStartsInsideAnother) {
   EXPECT_FALSE(ex.LinkBusy());
 }
 
+TEST_F(Troca, AReservationHoldsTheLinkBetweenItsHoldersExchanges) {
+  {
+    TExchange::Reserva r(ex, "Online");
+    ASSERT_TRUE(r.Ok());
+    EXPECT_TRUE(ex.LinkBusy()) << "gate, status poll and Desconectar wait";
+    {
+      TExchange::Reserva::Vez v(r);
+      EXPECT_TRUE(ex.StartCmd()) << "the holder opens the port";
+    }
+    // Between the holder's turns (its online waits) nothing else runs and
+    // the port stays open.
+    EXPECT_EQ(ex.ExecCmd(), 1);
+    ex.EndCmd();
+    ex.SetOpenClose(1);
+    EXPECT_FALSE(TExchange::Reserva(ex, "Outra").Ok());
+    EXPECT_EQ(link.fechamentos, 0);
+    EXPECT_EQ(link.chamadasEnvio, 0);
+    {
+      TExchange::Reserva::Vez v(r);
+      EXPECT_TRUE(ex.SendCmd());
+      // The holder's direct calls on the link (its answer blocks).
+      TExchange::Uso direto(ex, "Liberacao");
+      EXPECT_TRUE(direto.Ok());
+    }
+    {
+      TExchange::Reserva::Vez v(r);
+      ex.EndCmd();
+    }
+    EXPECT_EQ(link.fechamentos, 1);
+    EXPECT_TRUE(j.Tracou("ExecCmd recusado: troca em andamento"));
+  }
+  EXPECT_FALSE(ex.LinkBusy());
+  EXPECT_EQ(ex.ExecCmd(), 0);
+}
+
 TEST_F(Troca, FileCmdStoresTheAnswerInTheReceivedFilesFolder) {
   link.Resposta({"abc", "defg"});
   EXPECT_EQ(ex.FileCmd("NS1_LX_20250101_101010.txt"), 0);
