@@ -117,6 +117,14 @@ StatusFlags StatusFlags::Decode(std::uint8_t a, std::uint8_t b) {
 namespace {
 
 constexpr double kLineBytesPerSec = 11520.0;  // 115,200 bit/s, 10 bits a byte
+// Paced input: after a pause up to kInBurst bytes are taken at once; while
+// the line keeps delivering, they are taken kInStep at a time as it delivers
+// them. A burst above the step keeps a wake-up a little late from losing time.
+constexpr double kInBurst = 64, kInStep = 32;
+
+Clock::duration LineTime(double bytes) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bytes / kLineBytesPerSec));
+}
 
 struct OutUnit {
   Bytes bytes;
@@ -135,6 +143,7 @@ struct Pending {
   bool reboot = false;
   bool endless = false;  // empty blocks, none of them last
   int busyLeft = 0;
+  Clock::time_point printedAt{};  // block 0 is busy until the print has ended
 };
 
 std::string Hex(std::uint8_t b) {
@@ -172,6 +181,7 @@ struct Emulator::Impl {
   std::size_t outOff = 0;
   Clock::time_point lastDue;
   Clock::time_point lineFreeAt;
+  Clock::time_point inLineAt;  // paced input: when the line delivered the last byte taken
   std::optional<Pending> pend;
   int expectedSeq = 0;
   Clock::time_point silentUntil;
@@ -309,8 +319,9 @@ struct Emulator::Impl {
         Journal(Event::Kind::Out, Bytes(u.bytes.begin() + static_cast<std::ptrdiff_t>(outOff),
                                         u.bytes.begin() + static_cast<std::ptrdiff_t>(outOff) + w));
       if (w > 0 && opt.pacing) {
-        auto base = std::max(lineFreeAt, now);
-        lineFreeAt = base + std::chrono::microseconds(static_cast<long long>(w * 1e6 / kLineBytesPerSec));
+        // A line still sending keeps its own schedule, so a late wake-up costs no line time.
+        auto base = lineFreeAt + LineTime(kInStep) > now ? lineFreeAt : now;
+        lineFreeAt = base + LineTime(static_cast<double>(w));
       }
       outOff += static_cast<std::size_t>(w);
       if (outOff >= u.bytes.size()) {
@@ -340,17 +351,26 @@ struct Emulator::Impl {
       }
       auto next = Flush();
       auto now = Clock::now();
-      int timeout = zeroStream ? 5 : 50;
-      if (next != Clock::time_point::max())
-        timeout = static_cast<int>(
-            std::clamp<long long>(std::chrono::duration_cast<milliseconds>(next - now).count(), 0, 50));
-      pollfd p[2] = {{master, POLLIN, 0}, {wake[0], POLLIN, 0}};
-      int r = poll(p, 2, timeout);
+      auto wakeAt = now + milliseconds(zeroStream ? 5 : 50);
+      if (next != Clock::time_point::max()) wakeAt = std::clamp(next, now, wakeAt);
+      // Paced, the station's bytes are taken no faster than the line delivers them.
+      std::size_t allowance = sizeof buf;
+      if (opt.pacing) {
+        if (inLineAt < now - LineTime(kInBurst)) inLineAt = now - LineTime(kInBurst);  // the line was idle
+        double ready = std::chrono::duration<double>(now - inLineAt).count() * kLineBytesPerSec;
+        allowance = ready < kInStep ? 0 : std::min(sizeof buf, static_cast<std::size_t>(ready));
+        if (allowance == 0) wakeAt = std::min(wakeAt, inLineAt + LineTime(kInStep));
+      }
+      auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt - now);
+      timespec ts{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
+      pollfd p[2] = {{master, static_cast<short>(allowance ? POLLIN : 0), 0}, {wake[0], POLLIN, 0}};
+      int r = ppoll(p, 2, &ts, nullptr);
       if (r < 0 && errno != EINTR) break;
       if (!running) break;
       bool gotInput = false;
       if (r > 0 && (p[0].revents & POLLIN)) {
-        ssize_t n = read(master, buf, sizeof buf);
+        ssize_t n = read(master, buf, allowance);
+        if (n > 0 && opt.pacing) inLineAt += LineTime(static_cast<double>(n));
         if (n > 0) {
           gotInput = true;
           if (opt.journalBytes) Journal(Event::Kind::In, Bytes(buf, buf + n));
@@ -550,6 +570,7 @@ struct Emulator::Impl {
     p.answer = std::move(o.answer);
     p.reboot = o.reboot;
     p.busyLeft = p.answer.busyBlockReplies;
+    p.printedAt = Clock::now() + std::chrono::milliseconds(p.answer.printMs);
     std::size_t size = std::clamp<std::size_t>(opt.maxBlockData, 1, 0xFFFF);
     int empties = 0;
     while (auto s = Take(Point::BlockReply, &fr, [](Fault::Kind k) { return IsShaping(k); })) {
@@ -664,8 +685,8 @@ struct Emulator::Impl {
       }
     }
     if (p.noAnswer) return;
-    if (want == 0 && p.busyLeft > 0) {
-      --p.busyLeft;
+    if (want == 0 && (p.busyLeft > 0 || Clock::now() < p.printedAt)) {
+      if (p.busyLeft > 0) --p.busyLeft;
       Send({0x11, p.answer.busyReason.cls, p.answer.busyReason.code, 0, 0, 0});
       return;
     }

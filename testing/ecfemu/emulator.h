@@ -82,6 +82,7 @@ struct Answer {
   Bytes data;                      // all blocks' data, concatenated
   std::optional<ErrorPair> error;  // execution failed: error header in block 0, no data
   int busyBlockReplies = 0;        // printing time: busy replies before block 0
+  int printMs = 0;                 // printing time: busy to block 0 for this long
   ErrorPair busyReason{};
   static Answer Text(const std::string& s) {
     Answer a;
@@ -164,6 +165,7 @@ public:
 
 private:
   Outcome Builtin(const Frame& f, ModelState& s);
+  Outcome Prints(const Frame& f);  // Builtin with the paper and time it prints (printing.cpp)
   mutable std::recursive_mutex mu_;
   ModelState state_;
   std::map<std::pair<int, int>, Handler> overrides_;

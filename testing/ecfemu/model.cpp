@@ -225,7 +225,7 @@ Outcome PrinterModel::Execute(const Frame& f) {
   std::lock_guard<std::recursive_mutex> lk(mu_);
   auto it = overrides_.find({f.cmd, f.ext});
   if (it != overrides_.end() && it->second) return it->second(f, state_);
-  return Builtin(f, state_);
+  return Prints(f);
 }
 
 namespace {
@@ -580,6 +580,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 157: {
         if (!need(cmd == 2 ? 9 : 21, cmd == 2 ? 9 : 21)) return Nak(kBadParam);
         if (s.doc.kind != DocKind::CF) return Nak({16, 82});
+        if (s.doc.subtotalDsKind >= 0) return Nak({5, 12});
         const std::string& tax = p.f[2];
         bool taxOk = false;
         if (tax.size() >= 2 && (tax[0] == 'T' || tax[0] == 'S') && IsDigits(tax.substr(1))) {
@@ -698,6 +699,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         long long means = Num(p.f[0]), val = Money(p.f[1]), inst = Num(p.f[2]);
         if (means < 1 || means > 20 || s.payments[means].name.empty()) return Nak({16, 118});
         if (val < 0 || inst < 1 || inst > 99) return Nak(kBadParam);
+        if (val == 0) return Nak({16, 77});
         if (p.f.size() == 5 && !p.f[4].empty() && (Num(p.f[4]) < 1 || Num(p.f[4]) > 7)) return Nak(kBadParam);
         if (inst > 1 && !s.payments[means].bound) return Nak({5, 8});
         s.doc.payments.push_back({static_cast<int>(means), val, static_cast<int>(inst)});

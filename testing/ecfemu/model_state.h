@@ -121,6 +121,12 @@ struct ModelState {
 
   Mode mode = Mode::Normal;
   bool paperOut = false, paperLow = false, coverOpen = false;
+  // Printing (printing.cpp): the lines the paper still holds (-1 endless; a
+  // print that needs more stops with paper out in its answer's header) and
+  // the printing time per line (0: instant; while it lasts the printer
+  // answers busy to the first block request).
+  long long paperLines = -1;
+  double msPerPrintedLine = 0;
 
   bool dayOpen = false;
   std::string dayDate;      // "YYYYMMDD" of the open fiscal day

@@ -1,0 +1,89 @@
+// Printing time and paper: a document command answers busy to its first
+// block request while its lines print, and paper running out in the middle
+// of a print undoes the command and says so in the answer's header.
+#include <gtest/gtest.h>
+
+#include "testing/ecfemu/test_client.h"
+
+using namespace ecfemu;
+using namespace ecfemu::testing;
+
+namespace {
+
+class Printing : public ::testing::Test {
+protected:
+  void SetUp() override {
+    emu = std::make_unique<Emulator>(DefaultState());
+    emu->Start();
+    cli = std::make_unique<Client>(emu->SlavePath());
+    cli->Sync();
+  }
+  const Bytes kAck{0x06};
+  std::unique_ptr<Emulator> emu;
+  std::unique_ptr<Client> cli;
+};
+
+TEST_F(Printing, APrintAnswersBusyUntilItsLinesHavePrinted) {
+  // Slow enough that the first request certainly finds it printing.
+  emu->with([](ModelState& s) { s.msPerPrintedLine = 10000; });
+  ASSERT_EQ(cli->Send(1, 0, "|||"), kAck);
+  cli->Write({0x05, 0x00});
+  EXPECT_EQ(cli->Read(6), B({0x11, 0, 0, 0, 0, 0}));
+
+  // Two lines of an item at 40 ms each: no answer before they have printed.
+  emu->with([](ModelState& s) { s.msPerPrintedLine = 40; });
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(cli->Send(2, 0, "123|Coisa|T1|un|1|0|100|2|A|"), kAck);
+  Block b;
+  for (auto fim = t0 + std::chrono::seconds(10); std::chrono::steady_clock::now() < fim;) {
+    cli->Write({0x05, 0x00});
+    Bytes h = cli->Read(6);
+    ASSERT_EQ(h.size(), 6u);
+    if (h[0] == 0x11) continue;
+    Bytes rest = cli->Read(6);
+    b.header = h;
+    b.header.insert(b.header.end(), rest.begin(), rest.begin() + 5);
+    break;
+  }
+  ASSERT_EQ(b.header.size(), 11u) << "the print never ended";
+  EXPECT_TRUE(b.last());
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(80));
+  // Commands that print nothing answer at once.
+  EXPECT_EQ(cli->Query(26, 0, "99|57|"), "1|");
+}
+
+TEST_F(Printing, PaperRunningOutMidPrintUndoesTheCommandAndSaysSoInTheHeader) {
+  emu->with([](ModelState& s) { s.paperLines = 10; });
+  ASSERT_EQ(cli->Send(1, 0, "|||"), kAck);  // 8 lines
+  cli->Answer();
+  ASSERT_EQ(cli->Send(157, 0, "123|Coisa|T1|un|1|0|100|2|A|" + std::string(12, '|')), kAck);  // needs 3
+  Block b = cli->GetBlock(0);
+  EXPECT_EQ(b.cls(), 12);
+  EXPECT_EQ(b.header[5], 1);
+  ModelState s = emu->Model().Snapshot();
+  EXPECT_TRUE(s.doc.items.empty());
+  EXPECT_TRUE(s.paperOut);
+  // Without paper nothing prints; new paper lets the receipt go on.
+  EXPECT_EQ(cli->Send(2, 0, "123|Coisa|T1|un|1|0|100|2|A|"), B({0x15, 12, 1}));
+  EXPECT_EQ(cli->Query(26, 0, "99|57|"), "1|") << "reads still answer";
+  emu->with([](ModelState& st) {
+    st.paperOut = false;
+    st.paperLines = -1;
+  });
+  ASSERT_EQ(cli->Send(2, 0, "123|Coisa|T1|un|1|0|100|2|A|"), kAck);
+  cli->Answer();
+  EXPECT_EQ(emu->Model().Snapshot().doc.items.size(), 1u);
+}
+
+TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
+  ASSERT_EQ(cli->Send(1, 0, "|||"), kAck);
+  cli->Answer();
+  ASSERT_EQ(cli->Send(2, 0, "123|Coisa|T1|un|1|0|1000|2|A|"), kAck);
+  cli->Answer();
+  EXPECT_EQ(cli->Send(4, 0, "1|0|1||"), B({0x15, 16, 77}));  // a zero payment
+  ASSERT_EQ(cli->Send(29, 0, "0|1|100|"), kAck);
+  cli->Answer();
+  EXPECT_EQ(cli->Send(2, 0, "124|Outra|T1|un|1|0|100|2|A|"), B({0x15, 5, 12}));
+}
+
+}  // namespace
