@@ -73,11 +73,22 @@ public:
   virtual bool LeNSMFD(vcl::AnsiString& ns) = 0;  // false when the read failed
   virtual _stRelogio* LeRelogio(_stRelogio* r) = 0;
   virtual void AtualizaHeader() = 0;  // shows ECFConfig in the identity header
+  // The remaining detail-tape memory in percent; raises EConvertError when
+  // the answer is no integer (a failed read included).
+  virtual double MFDrest() = 0;
   // The whole configuration has been read since the connection.
   virtual bool ConfigLida() const = 0;
   virtual void MarcaConfigLida(bool lida) = 0;
   // A list the loaders fill (cleared and filled at every load of its table).
   virtual void RegistraLista(TListaEscolha lista, vcl::TComboBox* cb) = 0;
+
+  // ---- the frame ----
+  virtual int DeslocPaginas() const = 0;  // the pages' current vertical shift (compact layout)
+  // The status timer: polls the printer's status and repaints the lamps.
+  virtual void MonitoraStatus(bool on) = 0;
+  // The printer restarts: main menu, disconnected as "Desconectar" does, the
+  // notice, and the port list emptied so that "Conectar" waits for a new search.
+  virtual void RebootVimb(const vcl::AnsiString& texto) = 0;
 
   // ---- the program's boxes ----
   // fmMsg over the main window: modal result.

@@ -341,6 +341,17 @@ void TfmMainStation::RegistraLista(TListaEscolha lista, TComboBox* cb) {
   listas_[static_cast<int>(lista)].push_back(cb);
 }
 
+void TfmMainStation::MonitoraStatus(bool on) { tmStatus->SetEnabled(on); }
+
+void TfmMainStation::RebootVimb(const AnsiString& texto) {
+  Navega(btReboot);
+  btStopClick(btStop);
+  Mostra("Velqor Vimb QRV", texto + "\r\n\r\nAguarde ECF reiniciar...", 0);
+  cbPorta->Items()->Clear();
+  cbPorta->SetItemIndex(-1);
+  cbPortaChange(cbPorta);
+}
+
 bool TfmMainStation::Carrega(TTabelaEcf tabela) {
   switch (tabela) {
     case TTabelaEcf::Aliq: return CarregaAliq();

@@ -245,7 +245,7 @@ public:
   static bool RetCont(const vcl::AnsiString& texto, char* destino, int largura);
   _stRelogio* LeRelogio(_stRelogio* r) override;
   bool LeNSMFD(vcl::AnsiString& ns) override;
-  double MFDrest();
+  double MFDrest() override;
   static vcl::AnsiString GetEnd(const vcl::AnsiString& texto);
   static vcl::AnsiString SemFormato(const vcl::AnsiString& codigos);
 
@@ -269,6 +269,9 @@ public:
   bool ConfigLida() const override { return ConfigReadDone; }
   void MarcaConfigLida(bool lida) override { ConfigReadDone = lida; }
   void RegistraLista(TListaEscolha lista, vcl::TComboBox* cb) override;
+  int DeslocPaginas() const override { return GBDesloc; }
+  void MonitoraStatus(bool on) override;
+  void RebootVimb(const vcl::AnsiString& texto) override;
 
   // Wraps a handler method for a control's event: refused while an exchange
   // is under way. OnDeferred: run once the exchange has ended instead.

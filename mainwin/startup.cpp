@@ -72,6 +72,7 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TDocumentos>();
   fm.Adiciona<TGerencia>();
   fm.Adiciona<TLeituras>();
+  fm.Adiciona<TChaves>();
   fm.Adiciona<TFirmware>();
   fm.Adiciona<TIntervencao>();
   fm.Adiciona<TComandos>();

@@ -1,0 +1,243 @@
+#include "operations/firmware.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "operations/readings.h"
+#include "users/settings.h"
+
+using namespace vcl;
+
+namespace {
+// Disables a control for the length of a handler, whatever way it ends.
+struct Desabilita {
+  explicit Desabilita(TControl* c) : c_(c) { c_->SetEnabled(false); }
+  ~Desabilita() { c_->SetEnabled(true); }
+  Desabilita(const Desabilita&) = delete;
+  Desabilita& operator=(const Desabilita&) = delete;
+  TControl* c_;
+};
+}  // namespace
+
+AnsiString TextoMFDrest(double porcento) {
+  // Formatted by hand: the decimal sign is a point whatever the locale says.
+  const long long c = std::llround(porcento * 100);
+  const long long a = std::llabs(c);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "MFD restante: %s%lld.%02lld%%", c < 0 ? "-" : "", a / 100, a % 100);
+  return buf;
+}
+
+TFirmware::TFirmware(TStationHost& host) : TPageModule(host) {
+  // ---- menu
+  TGroupBox* menu = Pagina(10);
+  btFWSB = Cria<TBitBtn>(menu, "btFWSB", 40, 40, 300, 50, "Software Básico");
+  btFWSB->SetTag(1001);
+  btFWSB->OnClick = OnNavega();
+  btFWSen = Cria<TBitBtn>(menu, "btFWSen", 370, 40, 300, 50, "Sensores");
+  btFWSen->SetTag(1003);
+  btFWSen->OnClick = On(&TFirmware::btFWSenClick);
+  btFWMFDrest = Cria<TBitBtn>(menu, "btFWMFDrest", 40, 110, 300, 50, "MFD restante");
+  btFWMFDrest->SetTag(1004);
+  btFWMFDrest->OnClick = On(&TFirmware::btFWMFDrestClick);
+  CriaVolta(10, "btFWback", "Voltar", 0);
+
+  // ---- firmware load
+  TGroupBox* sb = Pagina(1001);
+  lbSBfile = Cria<TLabel>(sb, "lbSBfile", 20, 44, 60, 16, "Arquivo:");
+  lbSBfile->Font()->SetStyle(fsUnderline);
+  lbSBfile->Font()->SetColor(clBlue);
+  lbSBfile->OnClick = On(&TFirmware::lbSBfileClick);
+  edSBfile = Cria<TEdit>(sb, "edSBfile", 90, 40, 600, 21);
+  edSBfile->SetReadOnly(true);
+  btSBload = Cria<TBitBtn>(sb, "btSBload", 490, 370, 100, 34, "Carregar");
+  btSBload->OnClick = On(&TFirmware::btSBloadSDKClick);
+  CriaVolta(1001, "btSBCancel", "Cancelar", 10);
+  odSB = new TOpenDialog(Dono());
+  odSB->SetName("odSB");
+
+  // ---- memory
+  TGroupBox* mfd = Pagina(1002);
+  btMFDexpo = Cria<TBitBtn>(mfd, "btMFDexpo", 40, 40, 300, 50, "Gerar Arquivo");
+  btMFDexpo->SetTag(10);
+  btMFDexpo->OnClick = On(&TFirmware::btMFDexpoClick);
+  btMFDclear = Cria<TBitBtn>(mfd, "btMFDclear", 370, 40, 300, 50, "Programação Default");
+  btMFDclear->OnClick = On(&TFirmware::btMFDclearClick);
+  CriaVolta(1002, "btMFDCancel", "Cancelar", 10);
+
+  // ---- sensors and remaining detail-tape memory: both leave through btSenClick
+  lbSen = Cria<TLabel>(Pagina(1003), "lbSen", 20, 44, 300, 16, "Monitorando Sensores...");
+  lbMFDrest = Cria<TLabel>(Pagina(1004), "lbMFDrest", 20, 44, 300, 16, "");
+  lbMFDrest->SetAutoSize(false);
+  lbMFDrest->SetBounds(20, 44, 300, 16);
+  for (int tag : {1003, 1004}) {
+    const AnsiString sufixo = tag == 1003 ? "Sen" : "MFDrest";
+    auto* ok = Cria<TBitBtn>(Pagina(tag), ("bt" + sufixo + "Ok").c_str(), 490, 370, 100, 34, "Ok");
+    auto* cancela = Cria<TBitBtn>(Pagina(tag), ("bt" + sufixo + "Cancel").c_str(), 600, 370, 100, 34, "Cancelar");
+    for (TBitBtn* b : {ok, cancela}) {
+      b->SetTag(10);
+      b->OnClick = On(&TFirmware::btSenClick);
+    }
+  }
+
+  // ---- command-set version
+  TGroupBox* ver = Pagina(11);
+  Cria<TLabel>(ver, "lbVerCmdVer", 20, 44, 200, 16, "Versão de Comandos Esc-ECF:");
+  edVerCmdVer = Cria<TEdit>(ver, "edVerCmdVer", 230, 40, 140, 21);
+  edVerCmdVer->SetMaxLength(14);
+  Cria<TLabel>(ver, "lbVerCmdFab", 20, 74, 200, 16, "Identificação do Fabricante:");
+  edVerCmdFab = Cria<TEdit>(ver, "edVerCmdFab", 230, 70, 260, 21);
+  edVerCmdFab->SetMaxLength(30);
+  for (TEdit* e : {edVerCmdVer, edVerCmdFab}) e->SetReadOnly(true);
+  btVerCmdConsultar = Cria<TBitBtn>(ver, "btVerCmdConsultar", 490, 370, 100, 34, "Consultar");
+  btVerCmdConsultar->OnClick = On(&TFirmware::btVerCmdConsultarClick);
+  CriaVolta(11, "btVerCmdCancel", "Cancelar", 0);
+
+  // ---- restart
+  TGroupBox* rb = Pagina(12);
+  Cria<TLabel>(rb, "lbReboot", 20, 44, 300, 16, "O ECF será reiniciado!");
+  btRebootOk = Cria<TBitBtn>(rb, "btRebootOk", 490, 370, 100, 34, "Ok");
+  btRebootOk->OnClick = On(&TFirmware::btRebootOkClick);
+  CriaVolta(12, "btRebootCancel", "Cancelar", 0);
+}
+
+// ---------------------------------------------------------------- firmware load
+
+void TFirmware::lbSBfileClick(TObject*) {
+  odSB->SetTitle("Carregar Binário");
+  odSB->SetFilter("Arquivo Binário (*.bin)|*.bin");
+  const AnsiString pasta = GetCurrentDir();
+  const bool escolheu = odSB->Execute();
+  SetCurrentDir(pasta);
+  if (escolheu) edSBfile->SetText(odSB->FileName());
+}
+
+void TFirmware::btSBloadSDKClick(TObject*) {
+  Desabilita pagina(Pagina(1001));
+  const AnsiString caminho = edSBfile->Text();
+  if (caminho.empty()) {
+    Troca().ShowFile(0, 0, 0);
+    host_.Mostra("Erro", "Arquivo não informado!", 0);
+    return;
+  }
+  if (!Ecf()) return;
+  AnsiString erro;
+  Troca().SetOpenClose(0);
+  const char* falha = SBloadN(caminho, erro);
+  Troca().SetOpenClose(1);  // the file is closed and the port regime back on every path
+  if (falha) {
+    Troca().ShowFile(0, 0, 0);
+    host_.Mostra("Erro", erro.empty() ? AnsiString(falha) : erro, 0);
+    return;
+  }
+  host_.RebootVimb("Software Básico Atualizado!");
+}
+
+const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
+  FILE* f = std::fopen(ToOsPath(caminho).c_str(), "rb");
+  if (!f) {
+    erro = "Erro ao abrir '" + caminho + "'!";
+    return "abrir";
+  }
+  struct Fecha {
+    FILE* f;
+    ~Fecha() { std::fclose(f); }
+  } fecha{f};
+  if (std::fseek(f, 0, SEEK_END) != 0 || std::ftell(f) != TamanhoImagem || std::fseek(f, 0, SEEK_SET) != 0)
+    return "Arquivo inválido!";
+  TCmd920* ecf = Ecf();
+  if (!ecf) return "Erro ao iniciar carga de Software Básico!";
+  ecf->SetCmd(255, 5);
+  if (Troca().ExecCmd() != kTrocaOk) return "Erro ao iniciar carga de Software Básico!";
+  std::int64_t enviados = 0;
+  for (;;) {
+    const size_t n = std::fread(BufResp, 1, kBloco, f);
+    if (n == 0 && std::ferror(f)) {
+      erro = "Erro ao ler '" + caminho + "'!";
+      return "ler";
+    }
+    if (n == 0) break;
+    if (!Ecf()) return "Erro ao carregar Software Básico!";
+    Ecf()->SetCmd(255, 6);
+    Ecf()->AddFw(BufResp, static_cast<int>(n));
+    if (Troca().ExecCmd() != kTrocaOk) return "Erro ao carregar Software Básico!";
+    Sleep(10);
+    enviados += static_cast<std::int64_t>(n);
+    Troca().ShowFile(2, static_cast<int>(enviados), static_cast<int>(enviados * 1000 / TamanhoImagem));
+  }
+  if (enviados != TamanhoImagem) return "Software Básico não carregado!";
+  if (!Ecf()) return "Erro ao finalizar carga de Software Básico!";
+  Ecf()->SetCmd(255, 6);
+  if (Troca().ExecCmd() != kTrocaOk) return "Erro ao finalizar carga de Software Básico!";
+  Troca().ShowFile(0, 0, 0);
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- remaining MFD and sensors
+
+void TFirmware::btFWMFDrestClick(TObject* Sender) {
+  Desabilita menu(Pagina(10));
+  if (!Ecf()) return;
+  // An answer that is no number raises its error to the window's handler;
+  // the page stays where it is.
+  lbMFDrest->SetCaption(TextoMFDrest(host_.MFDrest()));
+  host_.Navega(Sender);
+}
+
+void TFirmware::btFWSenClick(TObject* Sender) {
+  Desabilita menu(Pagina(10));
+  if (!Ecf()) return;
+  Troca().StartCmd();  // reports a port that does not open; the timer runs all the same
+  host_.MonitoraStatus(true);
+  host_.Navega(Sender);
+}
+
+void TFirmware::btSenClick(TObject* Sender) {
+  host_.MonitoraStatus(false);
+  if (Ecf()) Troca().EndCmd();
+  host_.Navega(Sender);
+}
+
+// ---------------------------------------------------------------- memory
+
+void TFirmware::btMFDexpoClick(TObject* Sender) {
+  if (!Ecf()) return;
+  const AnsiString nome = NomeArquivoRecebido(ECFConfig.NSMF, "_MEM_", ".bin", Now());
+  Ecf()->SetCmd(26, 0);
+  Ecf()->AddParam(99);
+  Ecf()->AddParam(999);
+  Ecf()->AddParam(16);
+  Desabilita pagina(Pagina(1002));
+  if (Troca().FileCmd(nome.c_str()) == kTrocaOk) host_.Navega(Sender);
+}
+
+void TFirmware::btMFDclearClick(TObject*) {
+  if (host_.Mostra("ATENÇÃO", "Toda a Memória será alterada!\r\nDeseja continuar?", 0x004 | 0x100) != 6) return;
+  if (!Ecf()) return;
+  Ecf()->SetCmd(255, 181);
+  Desabilita pagina(Pagina(1002));
+  if (Troca().ExecCmd() == kTrocaOk) host_.RebootVimb("Memória Programada!");
+}
+
+// ---------------------------------------------------------------- restart and command-set version
+
+void TFirmware::btRebootOkClick(TObject*) {
+  if (!Ecf()) return;
+  Ecf()->SetCmd(255, 255);
+  Ecf()->AddParam(EcfSettings().RestartWord);
+  Desabilita pagina(Pagina(12));
+  if (Troca().ExecCmd() == kTrocaOk) host_.RebootVimb("ECF Reboot");
+}
+
+void TFirmware::btVerCmdConsultarClick(TObject*) {
+  if (!Ecf()) return;
+  Ecf()->SetCmd(147, 0);
+  Ecf()->AddParam(ECFConfig.ParamVerCmd);
+  std::unique_ptr<TStringList> l = Troca().RetParam();
+  if (l && l->Count() >= 1) edVerCmdVer->SetText(l->Get(0));
+  if (l && l->Count() >= 2) edVerCmdFab->SetText(l->Get(1));
+  if (!l || l->Count() < 2)
+    for (TEdit* e : {edVerCmdVer, edVerCmdFab})
+      if (e->Text().empty()) e->SetText("Erro!");
+}

@@ -1,0 +1,146 @@
+#include "operations/keyviewer.h"
+
+#include "mainwin/emu_fixture.h"
+#include "testing/layoutcheck.h"
+
+using namespace vcl;
+using mainwin_test::Mod;
+
+namespace {
+
+// The key page with a printer holding keys of every type but the fifth, one
+// answer of three fields among them.
+class Chaves : public ComEmulador {
+protected:
+  void AntesDeConectar() override {
+    emu.with([](ecfemu::ModelState& s) {
+      s.keys[1] = {{"A1B2", "03"}};
+      s.keys[2] = {{"N2|E2", "SOBRA"}};  // answers three fields
+      s.keys[3] = {{"C0FFEE01", "010001"}, {"BEEF0002", "03"}};
+      s.keys[4].clear();
+      for (int i = 1; i <= 6; ++i) s.keys[4].push_back({"N4" + std::to_string(i), "E4" + std::to_string(i)});
+      s.keys[5].clear();
+    });
+  }
+  void SetUp() override {
+    ComEmulador::SetUp();
+    m = Mod<TChaves>();
+    fm->Navega(fm->btReboot);
+    d.Click(*fm->btNavRel);
+    d.Click(*mainwin_test::Ctl<TBitBtn>("btRelKey"));
+    ASSERT_TRUE(fm->PaginaDaTag(907)->Visible());
+  }
+  void Caixa(const AnsiString& titulo, const AnsiString& texto) {
+    d.Modal("fmMsg", [=](TForm&) {
+      EXPECT_EQ(fmMsg->lbTitulo->Caption(), titulo);
+      EXPECT_EQ(fmMsg->lbMsg->Caption(), texto);
+      d.Click(*fmMsg->btOk);
+    });
+  }
+  void Le(int tipo) {
+    d.Select(*m->cbRelKeyTipo, tipo);
+    d.Click(*m->btRelKeyRead);
+  }
+  TChaves* m = nullptr;
+};
+
+TEST_F(Chaves, EachTypeIsReadAndShown) {
+  layoutcheck::ExpectTidyLayout(*fm->PaginaDaTag(907));
+  struct Caso {
+    int tipo;
+    const char* n;
+    const char* e;
+    int chaves;
+  } casos[] = {
+      {1, "A1B2", "03", 1},
+      {2, "N2", "E2", 1},
+      {3, "ECF possui 2 'Chaves AD_Documentos' programadas", nullptr, 2},
+      {4, "ECF possui 5 'Chaves AD_Fisco' programadas", nullptr, 5},
+      {5, "Erro!", "Erro!", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    Le(c.tipo);
+    EXPECT_EQ(m->edRelKeyN->Text(), c.n);
+    EXPECT_EQ(m->edRelKeyE->Text(), c.e ? c.e : c.n);
+    EXPECT_EQ(m->edRelKeyN->Hint(), m->edRelKeyN->Text());
+    EXPECT_EQ(NumChaves, c.chaves);
+  }
+  const auto q = Quadros({26});
+  ASSERT_EQ(q.size(), 5u);
+  EXPECT_EQ(q[4].ParamText(), "20|5|");
+  // The failed read left no key behind.
+  Caixa("Erro", "Não leu chave!");
+  d.Click(*m->btRelKeyView);
+  Caixa("Erro", "Não leu chave!");
+  d.Click(*m->btRelKeySave);
+  EXPECT_TRUE(d.files.empty());
+}
+
+TEST_F(Chaves, TwoKeysArePagedInTheViewerAndSavedAsTwoFiles) {
+  Le(3);
+  d.Modal("fmKeyEditor", [this](TForm& f) {
+    layoutcheck::ExpectTidyLayout(f);
+    EXPECT_EQ(fmKeyEditor->lbTit->Caption(), "Chave Pública AD_Documentos");
+    EXPECT_EQ(fmKeyEditor->lbViewTit->Caption(), "Chave 1");
+    EXPECT_EQ(fmKeyEditor->mmViewN->Text(), "C0FFEE01");
+    EXPECT_EQ(fmKeyEditor->edViewE->Text(), "010001");
+    EXPECT_FALSE(fmKeyEditor->btViewRev->Enabled());
+    d.Click(*fmKeyEditor->btViewFF);
+    EXPECT_EQ(fmKeyEditor->lbViewTit->Caption(), "Chave 2");
+    EXPECT_EQ(fmKeyEditor->mmViewN->Text(), "BEEF0002");
+    EXPECT_EQ(fmKeyEditor->edViewE->Text(), "03");
+    EXPECT_FALSE(fmKeyEditor->btViewFF->Enabled());
+    d.Click(*fmKeyEditor->btViewRev);
+    EXPECT_EQ(fmKeyEditor->lbViewTit->Caption(), "Chave 1");
+    d.Click(*fmKeyEditor->btOk);
+  });
+  d.Click(*m->btRelKeyView);
+  EXPECT_EQ(fmKeyEditor->Left(), fm->Left());
+
+  const std::string dir = pasta.Path() + "/chaves/";
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  d.File(dir + "K.txt");
+  Caixa("Chave Pública AD_Documentos", "Salva em\r\n'" + dir + "'");
+  d.Click(*m->btRelKeySave);
+  ASSERT_EQ(d.files.size(), 1u);
+  EXPECT_EQ(d.files[0].kind, "save");
+  EXPECT_EQ(d.files[0].title, "Salvar Chave Pública...");
+  EXPECT_EQ(d.files[0].filter, "Arquivo de Chave ECF (*.txt)|*.txt");
+  EXPECT_EQ(d.files[0].defaultExt, "txt");
+  EXPECT_EQ(ExtractFileName(d.files[0].proposed), "KX100000000000000123_AD_Documentos");
+  EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_1.txt"), "N = C0FFEE01\r\nE = 010001\r\n");
+  EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_2.txt"), "N = BEEF0002\r\nE = 03\r\n");
+  EXPECT_FALSE(vcl::FileExists(dir + "K.txt"));
+}
+
+TEST_F(Chaves, OneKeyIsSavedUnderTheChosenNameAndAFolderThatIsNotThereStops) {
+  Caixa("Erro", "Selecione 'Tipo'!");
+  d.Click(*m->btRelKeyRead);
+  Le(1);
+  const std::string arquivo = pasta.Path() + "/uma.txt";
+  d.File(arquivo);
+  Caixa("Chave Pública AD_SoftwareBasico", "Salva em\r\n'" + pasta.Path() + "/'");
+  d.Click(*m->btRelKeySave);
+  EXPECT_EQ(mainwin_test::LeArquivo(arquivo), "N = A1B2\r\nE = 03\r\n");
+
+  d.File(pasta.Path() + "/nao/existe.txt");
+  Caixa("Erro", "Erro ao criar arquivo chave!");
+  d.Click(*m->btRelKeySave);
+  d.File(std::nullopt);  // cancelled: nothing saved, nothing said
+  d.Click(*m->btRelKeySave);
+
+  // Another type empties the fields: nothing to view until the next read.
+  d.Select(*m->cbRelKeyTipo, 2);
+  EXPECT_EQ(m->edRelKeyN->Text(), "");
+  Caixa("Erro", "Não leu chave!");
+  d.Click(*m->btRelKeyView);
+
+  Le(1);
+  d.Click(*m->btRelKeyCancel);
+  EXPECT_TRUE(fm->PaginaDaTag(9)->Visible());
+  EXPECT_EQ(m->edRelKeyN->Text(), "");
+  EXPECT_EQ(m->cbRelKeyTipo->ItemIndex(), 0);
+}
+
+}  // namespace

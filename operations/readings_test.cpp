@@ -1,0 +1,318 @@
+#include "operations/readings.h"
+
+#include "mainwin/emu_fixture.h"
+#include "operations/clockdialog.h"
+#include "testing/layoutcheck.h"
+
+using namespace vcl;
+using mainwin_test::Mod;
+
+namespace {
+
+// The reports pages with a connected emulated printer whose files are a few
+// blocks long.
+class Relatorios : public ComEmulador {
+protected:
+  void AntesDeConectar() override {
+    emu.with([](ecfemu::ModelState& s) {
+      s.ident[4] = "KX1/../x y";  // a serial number that is no file name
+      s.ExportSize(ecfemu::ExportKind::MFD) = 20000;
+      s.ExportSize(ecfemu::ExportKind::MF) = 5000;
+      s.counters[1] = 100;  // COO
+      s.counters[4] = 20;   // CRZ
+      s.counters[5] = 50;   // CCF
+    });
+  }
+  void SetUp() override {
+    ComEmulador::SetUp();
+    m = Mod<TLeituras>();
+  }
+  void Abre(TBitBtn* botao) {
+    fm->Navega(fm->btReboot);
+    d.Click(*fm->btNavRel);
+    d.Click(*botao);
+    ASSERT_TRUE(Pagina(botao->Tag())->Visible());
+  }
+  TGroupBox* Pagina(int tag) const { return fm->PaginaDaTag(tag); }
+  // The program's box with that title and text, answered with OK.
+  void Caixa(const AnsiString& titulo, const AnsiString& texto) {
+    d.Modal("fmMsg", [=](TForm&) {
+      EXPECT_EQ(fmMsg->lbTitulo->Caption(), titulo);
+      EXPECT_EQ(fmMsg->lbMsg->Caption(), texto);
+      d.Click(*fmMsg->btOk);
+    });
+  }
+  void Escreve(TEdit* e, const AnsiString& s) {
+    e->SetText("");
+    if (s.size() > 40)
+      e->SetText(s);
+    else if (!s.empty())
+      d.Type(*e, s);
+  }
+  std::vector<std::string> Enviados(std::initializer_list<int> comandos) const {
+    std::vector<std::string> v;
+    for (auto& f : Quadros(comandos)) v.push_back(std::to_string(f.cmd) + ":" + f.ParamText());
+    return v;
+  }
+
+  TLeituras* m = nullptr;
+};
+
+const char* const kNS = "KX1____x_y";  // the serial number above, made safe
+
+TEST_F(Relatorios, MenuAndPagesAreTidy) {
+  fm->Navega(fm->btReboot);
+  d.Click(*fm->btNavRel);
+  layoutcheck::ExpectTidyLayout(*Pagina(9));
+  for (TBitBtn* b : {m->btRelLX, m->btRelRZ, m->btRelLMF, m->btRelBin, m->btRelXML}) {
+    SCOPED_TRACE(b->Name());
+    Abre(b);
+    layoutcheck::ExpectTidyLayout(*Pagina(b->Tag()));
+  }
+}
+
+// Every reading and export into a file: the command and its parameters as
+// the page chose them, and the file named by the received-file rule with the
+// bytes the printer sent.
+TEST_F(Relatorios, EachReadingAndExportIntoAFile) {
+  using K = ecfemu::ExportKind;
+  struct Caso {
+    const char* nome;
+    TBitBtn* TLeituras::*menu;
+    std::function<void()> escolhe;
+    TBitBtn* TLeituras::*ok;
+    std::string enviado;
+    const char* tag;
+    const char* ext;
+    K tipo;
+  };
+  const TDateTime quando = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+  const std::string hoje = FormatDateTime("ddmmyyyy", m->dtRelLMFini->Date());
+  auto marca = [this](TRadioButton* rb) { d.Click(*rb); };
+  Caso casos[] = {
+      {"LX", &TLeituras::btRelLX, [&] { d.Select(*m->rgRelLXout, 1); }, &TLeituras::btRelLXOk, "20:1|16|", "_LX_",
+       ".txt", K::LX},
+      {"LMF por data, simplificada", &TLeituras::btRelLMF,
+       [&] {
+         d.Select(*m->rgRelLMFout, 1);
+         d.Select(*m->rgRelLMFtipo, 1);
+       },
+       &TLeituras::btRelLMFOk, "22:1|2|1|" + hoje + "|" + hoje + "|16|", "_LMF_", ".txt", K::LMF},
+      {"LMF por CRZ", &TLeituras::btRelLMF,
+       [&] {
+         d.Select(*m->rgRelLMFout, 1);
+         d.Select(*m->rgRelLMFtipo, 0);
+         d.Select(*m->cbRelLMFmod, "CRZ");
+         Escreve(m->edRelLMFini, "0");
+         Escreve(m->edRelLMFfim, "0012");
+       },
+       &TLeituras::btRelLMFOk, "22:1|1|2|0|12|16|", "_LMF_", ".txt", K::LMF},
+      {"MF total", &TLeituras::btRelBin,
+       [&] {
+         marca(m->rbRelBinMF);
+         marca(m->rbRelBinTotal);
+         EXPECT_EQ(m->lbRelBinMsg->Caption(), "E X P O R T A R    T O D O    O    B I N Á R I O");
+       },
+       &TLeituras::btRelBinOk, "103:3|16|", "_MF_", ".bin", K::MF},
+      {"MFD total", &TLeituras::btRelBin,
+       [&] {
+         marca(m->rbRelBinMFD);
+         marca(m->rbRelBinTotal);
+       },
+       &TLeituras::btRelBinOk, "104:4|16|", "_MFD_", ".bin", K::MFD},
+      {"MFD por COO", &TLeituras::btRelBin,
+       [&] {
+         marca(m->rbRelBinMFD);
+         marca(m->rbRelBinCOO);
+         Escreve(m->edRelBinCOOIni, "007");
+         Escreve(m->edRelBinCOOFim, "99");
+       },
+       &TLeituras::btRelBinOk, "104:3|007|99|16|", "_MFD_", ".bin", K::MFD},
+      {"TDM por CRZ", &TLeituras::btRelBin,
+       [&] {
+         marca(m->rbRelBinTDM);
+         marca(m->rbRelBinCRZ);
+         Escreve(m->edRelBinCRZIni, "0012");
+         Escreve(m->edRelBinCRZFim, "15");
+       },
+       &TLeituras::btRelBinOk, "105:2|0012|15|16|", "_TDM_", ".bin", K::TDM},
+      {"MF por data", &TLeituras::btRelBin,
+       [&] {
+         marca(m->rbRelBinMF);
+         marca(m->rbRelBinData);
+       },
+       &TLeituras::btRelBinOk, "103:1|" + hoje + "|" + hoje + "|16|", "_MF_", ".bin", K::MF},
+      {"XML por chave", &TLeituras::btRelXML,
+       [&] {
+         marca(m->rbRelXMLChave);
+         Escreve(m->edRelXMLChave, " ab+/ C= 9 ");
+       },
+       &TLeituras::btRelXMLOk, "150:4|ab+/C=9|ab+/C=9|16|", "_XML_", ".XML", K::XML},
+      {"XML por CCF", &TLeituras::btRelXML,
+       [&] {
+         marca(m->rbRelXMLCCF);
+         Escreve(m->edRelXMLCCFini, "7");
+       },
+       &TLeituras::btRelXMLOk, "150:3|7|999999999|16|", "_XML_", ".XML", K::XML},
+  };
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    d.SetClock(quando);
+    Abre(m->*c.menu);
+    c.escolhe();
+    emu.ClearFrames();
+    const std::string nome = std::string(kNS) + c.tag + "20240305_140709" + c.ext;
+    const auto tamanho = emu.with([&](ecfemu::ModelState& s) { return s.ExportSize(c.tipo); });
+    Caixa("Velqor Vimb QRV", "Recebeu\r\n'" + nome + "'\r\nTamanho: " + TExchange::RetLen(int(tamanho)));
+    d.Click(*(m->*c.ok));
+    EXPECT_EQ(Enviados({20, 22, 103, 104, 105, 150}), std::vector<std::string>{c.enviado});
+    EXPECT_TRUE(Pagina(9)->Visible());
+    EXPECT_TRUE(Pagina((m->*c.menu)->Tag())->Enabled());
+    ecfemu::Bytes esperado = ecfemu::GenerateContent(c.tipo, tamanho);
+    EXPECT_EQ(mainwin_test::LeArquivo("arquivos/" + nome), std::string(esperado.begin(), esperado.end()));
+    EXPECT_TRUE(d.failures.empty()) << d.Failures();
+    d.failures.clear();
+  }
+}
+
+TEST_F(Relatorios, LXAndLMFOnPaper) {
+  Abre(m->btRelLX);
+  d.Click(*m->btRelLXOk);
+  Abre(m->btRelLMF);
+  EXPECT_TRUE(m->dtRelLMFini->Visible());
+  EXPECT_FALSE(m->edRelLMFini->Visible());
+  d.SetDate(*m->dtRelLMFini, EncodeDate(2024, 1, 2));
+  d.SetDate(*m->dtRelLMFfim, EncodeDate(2024, 2, 3));
+  d.Click(*m->btRelLMFOk);
+  EXPECT_EQ(Enviados({20, 22}), (std::vector<std::string>{"20:0|", "22:0|1|1|02012024|03022024|"}));
+  EXPECT_TRUE(Pagina(9)->Visible());
+  EXPECT_FALSE(vcl::DirectoryExists("arquivos"));
+}
+
+// The RZ reads the printer's clock, asks the clock dialog and sends the
+// dialog's date and time; cancelled or with an unreadable clock it sends nothing.
+TEST_F(Relatorios, ZReductionThroughTheClockDialog) {
+  Abre(m->btRelRZ);
+  d.Modal("fmRTC", [this](TForm&) {
+    EXPECT_EQ(fmRTC->gbRTC->Caption(), " Emitir Redução Z ");
+    d.Click(*fmRTC->btCancel);
+  });
+  d.Click(*m->btRelRZOk);
+  EXPECT_TRUE(Quadros({21}).empty());
+  EXPECT_TRUE(Pagina(902)->Visible());
+
+  emu.FailNext(26, 0, {2, 9});
+  d.okBoxesNeedScript = false;  // the link's own refusal text
+  Caixa("Erro", "Erro ao ler Relógio do ECF!");
+  d.Click(*m->btRelRZOk);
+  EXPECT_TRUE(Quadros({21}).empty());
+  ASSERT_FALSE(d.ScriptsLeft());
+
+  d.Select(*m->rgRelRZtrans, 1);
+  AnsiString data, hora;
+  d.Modal("fmRTC", [&](TForm&) {
+    d.When([] { return fmRTC->lbDHnull->Caption()[0] != '-'; }, [&] { d.Click(*fmRTC->btOk); });
+  });
+  d.Click(*m->btRelRZOk);
+  ASSERT_EQ(Quadros({21}).size(), 1u);
+  EXPECT_EQ(Quadros({21})[0].ParamText(),
+            fmRTC->Resposta.Data + "|" + fmRTC->Resposta.Hora + "|1|");
+  EXPECT_EQ(fmRTC->Resposta.Data, FormatDateTime("ddmmyyyy", Now()));
+  EXPECT_TRUE(Pagina(9)->Visible());
+}
+
+// Faults of the fields: the page's message in the box titled "Erro", nothing
+// sent, the page left as it is.
+TEST_F(Relatorios, BadChoicesAndRangesAreRefused) {
+  struct Caso {
+    TBitBtn* TLeituras::*menu;
+    std::function<void()> escolhe;
+    TBitBtn* TLeituras::*ok;
+    const char* mensagem;
+  };
+  auto lmf = [this](const char* ini, const char* fim) {
+    return [=] {
+      d.Select(*m->cbRelLMFmod, "CRZ");
+      Escreve(m->edRelLMFini, ini);
+      Escreve(m->edRelLMFfim, fim);
+    };
+  };
+  auto bin = [this](TRadioButton* TLeituras::*mem, TRadioButton* TLeituras::*modo, TEdit* TLeituras::*campo,
+                    const char* valor) {
+    return [=] {
+      d.Click(*(m->*mem));
+      d.Click(*(m->*modo));
+      if (campo) Escreve(m->*campo, valor);
+    };
+  };
+  auto xml = [this](TRadioButton* TLeituras::*modo, TEdit* TLeituras::*campo, AnsiString valor) {
+    return [=] {
+      d.Click(*(m->*modo));
+      if (campo) Escreve(m->*campo, valor);
+    };
+  };
+  using L = TLeituras;
+  Caso casos[] = {
+      {&L::btRelLMF, lmf("", "5"), &L::btRelLMFOk, "Intervalo inicial inválido!"},
+      {&L::btRelLMF, lmf("4001", "4001"), &L::btRelLMFOk, "Intervalo inicial inválido!"},
+      {&L::btRelLMF, lmf("+1", "5"), &L::btRelLMFOk, "Intervalo inicial inválido!"},
+      {&L::btRelLMF, lmf("10", "9"), &L::btRelLMFOk, "Intervalo final inválido!"},
+      {&L::btRelLMF, lmf("1", "4001"), &L::btRelLMFOk, "Intervalo final inválido!"},
+      {&L::btRelLMF, lmf("1", "1 "), &L::btRelLMFOk, "Intervalo final inválido!"},
+      {&L::btRelBin, [] {}, &L::btRelBinOk, "Binário não informado!"},
+      {&L::btRelBin, [this] { d.Click(*m->rbRelBinTDM); }, &L::btRelBinOk, "Modo não informado!"},
+      {&L::btRelBin,
+       [this] {
+         d.Click(*m->rbRelBinMFD);
+         d.Click(*m->rbRelBinCOO);
+         d.Click(*m->rbRelBinMF);
+         EXPECT_FALSE(m->rbRelBinCOO->Enabled());
+         EXPECT_FALSE(m->edRelBinCOOIni->Visible());
+         EXPECT_EQ(m->lbRelBinMsg->Caption(), "S E L E C I O N E    O    M O D O");
+       },
+       &L::btRelBinOk, "Modo não informado!"},
+      {&L::btRelBin, bin(&L::rbRelBinMF, &L::rbRelBinCRZ, &L::edRelBinCRZIni, "0"), &L::btRelBinOk,
+       "CRZ inicial inválida!"},
+      {&L::btRelBin, bin(&L::rbRelBinMF, &L::rbRelBinCRZ, &L::edRelBinCRZFim, "4001"), &L::btRelBinOk,
+       "CRZ final inválida!"},
+      {&L::btRelBin, bin(&L::rbRelBinMFD, &L::rbRelBinCOO, &L::edRelBinCOOIni, "0"), &L::btRelBinOk,
+       "COO inicial inválido!"},
+      {&L::btRelBin, bin(&L::rbRelBinMFD, &L::rbRelBinCOO, &L::edRelBinCOOFim, "1a"), &L::btRelBinOk,
+       "COO final inválido!"},
+      {&L::btRelXML, [] {}, &L::btRelXMLOk, "Modo não informado!"},
+      {&L::btRelXML, xml(&L::rbRelXMLCOO, &L::edRelXMLCOOini, ""), &L::btRelXMLOk, "COO inicial inválido!"},
+      {&L::btRelXML, xml(&L::rbRelXMLCOO, &L::edRelXMLCOOfim, "0"), &L::btRelXMLOk, "COO final inválido!"},
+      {&L::btRelXML, xml(&L::rbRelXMLCCF, &L::edRelXMLCCFini, "x"), &L::btRelXMLOk, "CCF inicial inválido!"},
+      {&L::btRelXML, xml(&L::rbRelXMLCCF, &L::edRelXMLCCFfim, "-3"), &L::btRelXMLOk, "CCF final inválido!"},
+      {&L::btRelXML, xml(&L::rbRelXMLChave, &L::edRelXMLChave, "ab|cd"), &L::btRelXMLOk, "Chave inválida!"},
+      {&L::btRelXML, xml(&L::rbRelXMLChave, &L::edRelXMLChave, AnsiString(1024, 'A')), &L::btRelXMLOk,
+       "Chave inválida!"},
+  };
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    // Each case starts from fresh pages.
+    for (TRadioButton* rb : {m->rbRelBinMF, m->rbRelBinMFD, m->rbRelBinTDM, m->rbRelBinData, m->rbRelBinCRZ,
+                             m->rbRelBinCOO, m->rbRelBinTotal, m->rbRelXMLData, m->rbRelXMLCOO, m->rbRelXMLCCF,
+                             m->rbRelXMLChave})
+      rb->SetChecked(false);
+    for (TEdit* e : {m->edRelBinCRZIni, m->edRelBinCOOIni, m->edRelXMLCOOini, m->edRelXMLCCFini}) e->SetText("1");
+    m->SetExport(nullptr);
+    m->SetExportXML(nullptr);
+    Abre(m->*c.menu);
+    c.escolhe();
+    Caixa("Erro", c.mensagem);
+    d.Click(*(m->*c.ok));
+    EXPECT_TRUE(Pagina((m->*c.menu)->Tag())->Visible());
+    EXPECT_TRUE(Pagina((m->*c.menu)->Tag())->Enabled());
+    EXPECT_FALSE(d.ScriptsLeft());
+  }
+  EXPECT_TRUE(Quadros({20, 21, 22, 103, 104, 105, 150}).empty());
+}
+
+TEST(NomeArquivoRecebido, SerialNumberTagDateAndExtension) {
+  const TDateTime t = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+  EXPECT_EQ(NomeArquivoRecebido("S", "_LX_", ".txt", t), "S_LX_20240305_140709.txt");
+  EXPECT_EQ(NomeArquivoRecebido("../a b:c", "_MEM_", ".bin", t), "___a_b_c_MEM_20240305_140709.bin");
+}
+
+}  // namespace
