@@ -2,31 +2,65 @@
 
 using namespace vcl;
 
+namespace {
+// Positive answer of the program's box.
+constexpr int kSim = 6;
+}  // namespace
+
 TOpcoes::TOpcoes(TStationHost& host) : TPageModule(host) {
   TGroupBox* gbOpt = Pagina(3000);
-  lbOptRecCMD = Cria<TLabel>(gbOpt, "lbOptRecCMD", 20, 150, 160, 14, "Gravação de Comandos");
-  btOptRecCMDRec = Cria<TBitBtn>(gbOpt, "btOptRecCMDRec", 20, 170, 80, 28, "GRAVAR");
-  btOptRecCMDPau = Cria<TBitBtn>(gbOpt, "btOptRecCMDPau", 110, 170, 80, 28, "PAUSA");
-  btOptRecCMDSto = Cria<TBitBtn>(gbOpt, "btOptRecCMDSto", 200, 170, 80, 28, "PARAR");
-  btOptRecCOMRec = Cria<TBitBtn>(gbOpt, "btOptRecCOMRec", 20, 80, 80, 28, "GRAVAR");
-  btOptRecCOMPau = Cria<TBitBtn>(gbOpt, "btOptRecCOMPau", 110, 80, 80, 28, "PAUSA");
-  btOptRecCOMSto = Cria<TBitBtn>(gbOpt, "btOptRecCOMSto", 200, 80, 80, 28, "PARAR");
-  rbOptCOMtxt = Cria<TRadioButton>(gbOpt, "rbOptCOMtxt", 20, 40, 80, 17, "Texto");
-  rbOptCOMhtm = Cria<TRadioButton>(gbOpt, "rbOptCOMhtm", 110, 40, 80, 17, "HTML");
-  imRecCMD = Cria<TImage>(gbOpt, "imRecCMD", 300, 170, 24, 24);
-  lbLRecCMD = Cria<TLabel>(gbOpt, "lbLRecCMD", 330, 176, 60, 14, "");
-  LedRecCMD = Cria<TShape>(gbOpt, "LedRecCMD", 400, 176, 12, 12);
-  LedPauCMD = Cria<TShape>(gbOpt, "LedPauCMD", 416, 176, 12, 12);
-  imRecCOM = Cria<TImage>(gbOpt, "imRecCOM", 300, 80, 24, 24);
-  lbLRecCOM = Cria<TLabel>(gbOpt, "lbLRecCOM", 330, 86, 60, 14, "");
-  LedRecCOM = Cria<TShape>(gbOpt, "LedRecCOM", 400, 86, 12, 12);
-  LedPauCOM = Cria<TShape>(gbOpt, "LedPauCOM", 416, 86, 12, 12);
+  lbOptRecCOM = Cria<TLabel>(gbOpt, "lbOptRecCOM", 20, 20, 200, 14, "Gravação da Comunicação");
+  rbOptCOMtxt = Cria<TRadioButton>(gbOpt, "rbOptCOMtxt", 20, 44, 80, 17, "Texto");
+  rbOptCOMhtm = Cria<TRadioButton>(gbOpt, "rbOptCOMhtm", 110, 44, 80, 17, "HTML");
+  btOptRecCOMRec = Cria<TBitBtn>(gbOpt, "btOptRecCOMRec", 20, 70, 80, 28, "GRAVAR");
+  btOptRecCOMPau = Cria<TBitBtn>(gbOpt, "btOptRecCOMPau", 110, 70, 80, 28, "PAUSA");
+  btOptRecCOMSto = Cria<TBitBtn>(gbOpt, "btOptRecCOMSto", 200, 70, 80, 28, "PARAR");
+  lbOptRecCMD = Cria<TLabel>(gbOpt, "lbOptRecCMD", 20, 130, 200, 14, "Gravação de Comandos");
+  btOptRecCMDRec = Cria<TBitBtn>(gbOpt, "btOptRecCMDRec", 20, 154, 80, 28, "GRAVAR");
+  btOptRecCMDPau = Cria<TBitBtn>(gbOpt, "btOptRecCMDPau", 110, 154, 80, 28, "PAUSA");
+  btOptRecCMDSto = Cria<TBitBtn>(gbOpt, "btOptRecCMDSto", 200, 154, 80, 28, "PARAR");
+  rbOptCOMtxt->OnClick = On(&TOpcoes::rbOptCOM);
+  rbOptCOMhtm->OnClick = On(&TOpcoes::rbOptCOM);
+  btOptRecCOMRec->OnClick = On(&TOpcoes::btOptRecCOMRecClick);
+  btOptRecCOMPau->OnClick = On(&TOpcoes::btOptRecCOMPauClick);
+  btOptRecCOMSto->OnClick = On(&TOpcoes::btOptRecCOMStoClick);
+  btOptRecCMDRec->OnClick = On(&TOpcoes::btOptRecCMDRecClick);
+  btOptRecCMDPau->OnClick = On(&TOpcoes::btOptRecCMDPauClick);
+  btOptRecCMDSto->OnClick = On(&TOpcoes::btOptRecCMDStoClick);
+
+  // The lamps live in the status bar, beside the exchange state.
+  auto* barra = dynamic_cast<TWinControl*>(Dono()->FindComponent("gbCmdSt"));
+  if (!barra) barra = gbOpt;
+  imRecCOM = Cria<TImage>(barra, "imRecCOM", 530, 10, 24, 24);
+  lbLRecCOM = Cria<TLabel>(barra, "lbLRecCOM", 556, 15, 30, 14, "COM");
+  LedRecCOM = Cria<TShape>(barra, "LedRecCOM", 588, 16, 12, 12);
+  LedPauCOM = Cria<TShape>(barra, "LedPauCOM", 588, 16, 12, 12);
+  imRecCMD = Cria<TImage>(barra, "imRecCMD", 616, 10, 24, 24);
+  lbLRecCMD = Cria<TLabel>(barra, "lbLRecCMD", 642, 15, 30, 14, "CMD");
+  LedRecCMD = Cria<TShape>(barra, "LedRecCMD", 674, 16, 12, 12);
+  LedPauCMD = Cria<TShape>(barra, "LedPauCMD", 674, 16, 12, 12);
+  for (TShape* s : {LedRecCOM, LedRecCMD}) {
+    s->SetShape(TShapeType::stCircle);
+    s->Brush()->SetColor(clRed);
+  }
+  for (TShape* s : {LedPauCOM, LedPauCMD}) s->Brush()->SetColor(clYellow);
   for (TControl* c : std::initializer_list<TControl*>{imRecCMD, lbLRecCMD, LedRecCMD, LedPauCMD, imRecCOM,
                                                       lbLRecCOM, LedRecCOM, LedPauCOM})
     c->SetVisible(false);
+
+  diSave = new TSaveDialog(Dono());
+  tmRec = dynamic_cast<TTimer*>(Dono()->FindComponent("tmRec"));
+  if (!tmRec) {
+    tmRec = new TTimer(Dono());
+    tmRec->SetEnabled(false);
+    tmRec->SetInterval(500);
+  }
+  tmRec->OnTimer = Bind(this, &TOpcoes::tmRecTimer);
+  Rodando(false);
 }
 
-// Recording needs a printer; what a disconnection stops is shown stopped.
+// Recording needs a printer; a disconnection ends both recordings with the
+// link, so they are shown stopped.
 void TOpcoes::Rodando(bool on) {
   for (TControl* c : std::initializer_list<TControl*>{lbOptRecCMD, btOptRecCMDRec, rbOptCOMtxt, rbOptCOMhtm})
     c->SetEnabled(on);
@@ -40,4 +74,123 @@ void TOpcoes::Rodando(bool on) {
     c->SetVisible(false);
   btOptRecCOMPau->SetEnabled(false);
   btOptRecCOMSto->SetEnabled(false);
+  EstadoGravCOM = false;
+  EstadoGravCMD = false;
+  tmRec->SetEnabled(false);
+}
+
+void TOpcoes::EnvioDeComandos(bool livre) {
+  for (const char* nome : {"lbVimbComandEnv", "btVimbComandEnv"})
+    if (auto* c = dynamic_cast<TControl*>(Dono()->FindComponent(nome))) c->SetEnabled(livre);
+  if (auto* c = dynamic_cast<TControl*>(Dono()->FindComponent("lbVimbComandEnvCon"))) c->SetVisible(!livre);
+}
+
+// ---------------------------------------------------------------- capture
+
+void TOpcoes::rbOptCOM(TObject*) { btOptRecCOMRec->SetEnabled(true); }
+
+void TOpcoes::btOptRecCOMRecClick(TObject*) {
+  const bool html = rbOptCOMhtm->Checked();
+  diSave->SetDefaultExt(html ? "html" : "txt");
+  diSave->SetFilter(html ? "Arquivo de Comunicação Velqor Vimb QRV (*.html)|*.html"
+                         : "Arquivo de Comunicação Velqor Vimb QRV (*.txt)|*.txt");
+  diSave->SetTitle("Gravar Arquivo de Comunicação...");
+  diSave->SetOptions(diSave->Options() | ofOverwritePrompt);
+  diSave->SetInitialDir(GetCurrentDir());
+  if (!diSave->Execute()) return;
+  const AnsiString nome = ExtractFileName(diSave->FileName());
+  const AnsiString ext = ExtractFileExt(nome);
+  AnsiString base = nome.substr(0, nome.size() - ext.size());
+  if (base.size() >= 4) {
+    const AnsiString fim = UpperCase(base.substr(base.size() - 4));
+    if (fim == "_ASC" || fim == "_HEX") base.resize(base.size() - 4);
+  }
+  if (FileExists(base + "_ASC" + ext) || FileExists(base + "_HEX" + ext)) {
+    if (host_.Mostra("ATENÇÃO", "Arquivo '" + base + "' já existe!\r\nDeseja adicionar mais dados?", 0x104) !=
+        kSim)
+      return;
+  }
+  ArqGravaCOM = base + ext;
+  if (!CmdRecCOMRec(ArqGravaCOM)) return;
+  imRecCOM->SetVisible(true);
+  lbLRecCOM->SetVisible(true);
+  EstadoGravCOM = true;
+  tmRec->SetEnabled(true);
+  LedRecCOM->SetVisible(true);
+  LedPauCOM->SetVisible(false);
+  btOptRecCOMRec->SetEnabled(false);
+  btOptRecCOMPau->SetEnabled(true);
+  btOptRecCOMSto->SetEnabled(true);
+  rbOptCOMtxt->SetEnabled(false);
+  rbOptCOMhtm->SetEnabled(false);
+}
+
+bool TOpcoes::CmdRecCOMRec(const AnsiString& nome) { return Ecf() && Ecf()->RecComStart(nome); }
+
+void TOpcoes::btOptRecCOMPauClick(TObject*) {
+  if (Ecf()) Ecf()->RecComPause();
+  EstadoGravCOM = !EstadoGravCOM;
+  imRecCOM->SetVisible(true);
+  lbLRecCOM->SetVisible(true);
+  LedPauCOM->SetVisible(!LedPauCOM->Visible());
+  LedRecCOM->SetVisible(!LedPauCOM->Visible());
+}
+
+void TOpcoes::btOptRecCOMStoClick(TObject*) {
+  if (Ecf()) Ecf()->RecComStop();
+  for (TControl* c : std::initializer_list<TControl*>{imRecCOM, lbLRecCOM, LedRecCOM, LedPauCOM})
+    c->SetVisible(false);
+  EstadoGravCOM = false;
+  btOptRecCOMRec->SetEnabled(true);
+  btOptRecCOMPau->SetEnabled(false);
+  btOptRecCOMSto->SetEnabled(false);
+  rbOptCOMtxt->SetEnabled(true);
+  rbOptCOMhtm->SetEnabled(true);
+}
+
+void TOpcoes::tmRecTimer(TObject*) {
+  if (EstadoGravCMD) LedRecCMD->SetVisible(!LedRecCMD->Visible());
+  if (EstadoGravCOM) LedRecCOM->SetVisible(!LedRecCOM->Visible());
+}
+
+// ---------------------------------------------------------------- command recording
+
+void TOpcoes::btOptRecCMDRecClick(TObject*) {
+  diSave->SetDefaultExt("cmd920");
+  diSave->SetFilter("Arquivo de Comandos ECF QRV (*.cmd920)|*.cmd920");
+  diSave->SetTitle("Gravar Arquivo de Comando...");
+  diSave->SetInitialDir(GetCurrentDir());
+  if (!diSave->Execute()) return;
+  if (!Ecf() || !Ecf()->RecCmdStart(diSave->FileName())) return;
+  imRecCMD->SetVisible(true);
+  lbLRecCMD->SetVisible(true);
+  EstadoGravCMD = true;
+  tmRec->SetEnabled(true);
+  LedRecCMD->SetVisible(true);
+  LedPauCMD->SetVisible(false);
+  btOptRecCMDRec->SetEnabled(false);
+  btOptRecCMDPau->SetEnabled(true);
+  btOptRecCMDSto->SetEnabled(true);
+  // no command file is sent while commands are recorded
+  EnvioDeComandos(false);
+}
+
+void TOpcoes::btOptRecCMDPauClick(TObject*) {
+  if (Ecf()) Ecf()->RecCmdPause();
+  EstadoGravCMD = !EstadoGravCMD;
+  imRecCMD->SetVisible(true);
+  lbLRecCMD->SetVisible(true);
+  LedPauCMD->SetVisible(!LedPauCMD->Visible());
+  LedRecCMD->SetVisible(!LedPauCMD->Visible());
+}
+
+void TOpcoes::btOptRecCMDStoClick(TObject*) {
+  if (Ecf()) Ecf()->RecCmdStop();
+  for (TControl* c : std::initializer_list<TControl*>{imRecCMD, lbLRecCMD, LedRecCMD, LedPauCMD})
+    c->SetVisible(false);
+  EstadoGravCMD = false;
+  btOptRecCMDRec->SetEnabled(true);
+  btOptRecCMDPau->SetEnabled(false);
+  btOptRecCMDSto->SetEnabled(false);
+  EnvioDeComandos(true);
 }

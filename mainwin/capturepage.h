@@ -1,15 +1,21 @@
 // The options page (page 3000, reached through the footer's hidden
-// "Opções"): communication capture and command recording. Its handlers are
-// not built yet beyond what the connection switches.
+// "Opções"): starts, pauses and stops the two recordings of a connection, the
+// communication capture (every logged entry of the link into two capture
+// files) and the command recording (every command sent, into a command file
+// that the command editor opens and the command-file runner replays). Their
+// lamps in the status bar blink while they run.
 #pragma once
 #include "mainwin/host.h"
+#include "vcl/dialogs.h"
 #include "vcl/extctrls.h"
+#include "vcl/classes.h"
 
 class TOpcoes : public TPageModule {
 public:
   explicit TOpcoes(TStationHost& host);
   void Rodando(bool on) override;
 
+  vcl::TLabel* lbOptRecCOM;
   vcl::TLabel* lbOptRecCMD;
   vcl::TBitBtn* btOptRecCMDRec;
   vcl::TBitBtn* btOptRecCMDPau;
@@ -19,6 +25,7 @@ public:
   vcl::TBitBtn* btOptRecCOMSto;
   vcl::TRadioButton* rbOptCOMtxt;
   vcl::TRadioButton* rbOptCOMhtm;
+  // in the status bar
   vcl::TImage* imRecCMD;
   vcl::TLabel* lbLRecCMD;
   vcl::TShape* LedRecCMD;
@@ -27,4 +34,23 @@ public:
   vcl::TLabel* lbLRecCOM;
   vcl::TShape* LedRecCOM;
   vcl::TShape* LedPauCOM;
+
+  vcl::AnsiString ArqGravaCOM;  // base name and extension of the capture
+  bool EstadoGravCOM = false;   // the capture runs and is not paused: its lamp blinks
+  bool EstadoGravCMD = false;   // the same for the command recording
+
+  void rbOptCOM(vcl::TObject* Sender);
+  void btOptRecCOMRecClick(vcl::TObject* Sender);
+  bool CmdRecCOMRec(const vcl::AnsiString& nome);
+  void btOptRecCOMPauClick(vcl::TObject* Sender);
+  void btOptRecCOMStoClick(vcl::TObject* Sender);
+  void btOptRecCMDRecClick(vcl::TObject* Sender);
+  void btOptRecCMDPauClick(vcl::TObject* Sender);
+  void btOptRecCMDStoClick(vcl::TObject* Sender);
+  void tmRecTimer(vcl::TObject* Sender);
+
+private:
+  void EnvioDeComandos(bool livre);  // the command-file page's "Envio de Comandos"
+  vcl::TSaveDialog* diSave;
+  vcl::TTimer* tmRec;
 };

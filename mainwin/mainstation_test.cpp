@@ -66,7 +66,8 @@ TEST_F(Estacao, CreatesEveryWindowInOrder) {
                                      "fmRTFeditor", "fmTabelas", "fmCommandStation", "fmKeyEditor"}));
   for (TForm* f : Application->Forms())
     if (f != fm && f->Name() != "fmMsg2" && f->Name() != "fmPath") {
-      EXPECT_EQ(f->Caption(), "Velqor Vimb QRV") << f->Name();
+      // the command editor takes the main window's caption
+      EXPECT_EQ(f->Caption(), f->Name() == "fmCommandStation" ? fm->Caption() : "Velqor Vimb QRV") << f->Name();
     }
 }
 

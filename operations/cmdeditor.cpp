@@ -1,13 +1,447 @@
 #include "operations/cmdeditor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
 #include "mainwin/host.h"
+
+using namespace vcl;
+using mainwin::Make;
 
 TfmCommandStation* fmCommandStation = nullptr;
 
-TfmCommandStation::TfmCommandStation(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
-  PreparaJanela(this, "fmCommandStation", vcl::TBorderStyle::bsSingle, 700, 500);
+namespace {
+
+const char* const kTitulo = "Velqor Vimb QRV";
+const char* const kTmp = "./VimbCmd.tmp";
+const char* const kBin = "./VimbCmd.bin";
+
+void Plain(const AnsiString& texto) { Application->MessageBox(texto, Application->Title(), MB_OK); }
+AnsiString ComErro(const char* texto, int e) { return AnsiString(texto) + std::to_string(e) + ")"; }
+
+// Writes the whole of data to path (created or truncated); the errno of the
+// failure, or 0.
+int Grava(const AnsiString& path, const void* data, std::size_t n, bool& abriu) {
+  abriu = false;
+  int fd = ::open(ToOsPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  abriu = true;
+  const char* p = static_cast<const char*>(data);
+  std::size_t feito = 0;
+  while (feito < n) {
+    ssize_t w = ::write(fd, p + feito, n - feito);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      int e = w < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return e;
+    }
+    feito += static_cast<std::size_t>(w);
+  }
+  if (::close(fd) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+TfmCommandStation::TfmCommandStation(TComponent* AOwner)
+    : TForm(AOwner), titulos_(std::make_unique<TStringList>()), tamanhos_(std::make_unique<TStringList>()) {
+  PreparaJanela(this, "fmCommandStation", TBorderStyle::bsSingle, 700, 520);
+  if (Application && Application->MainForm()) SetCaption(Application->MainForm()->Caption());
+  Resposta.Titulos = titulos_.get();
+  Resposta.Tamanhos = tamanhos_.get();
+
+  struct B {
+    TSpeedButton*& b;
+    const char* nome;
+    const char* dica;
+    void (TfmCommandStation::*h)(TObject*);
+  } botoes[] = {{btNew, "btNew", "Novo...", &TfmCommandStation::btNewClick},
+                {btOpen, "btOpen", "Abrir...", &TfmCommandStation::btOpenClick},
+                {btSave, "btSave", "Salvar...", &TfmCommandStation::btSaveClick},
+                {btSaveAs, "btSaveAs", "Salvar Como...", &TfmCommandStation::btSaveAsClick}};
+  int x = 10;
+  for (B& b : botoes) {
+    b.b = Make<TSpeedButton>(this, this, b.nome, x, 8, 26, 26);
+    b.b->SetFlat(true);
+    b.b->SetHint(b.dica);
+    b.b->SetShowHint(true);
+    b.b->OnClick = Bind(this, b.h);
+    x += 30;
+  }
+  lbTitulo = Make<TLabel>(this, this, "lbTitulo", 140, 6, 300, 16, "Vimb Command Editor");
+  mainwin::Fonte(lbTitulo, "Tahoma", 14, clNavy, fsBold);
+  lbFileName = Make<TLabel>(this, this, "lbFileName", 140, 24, 400, 14, "Novo Arquivo");
+  btClr = Make<TBitBtn>(this, this, "btClr", 610, 8, 80, 26, "Limpar");
+  btClr->OnClick = Bind(this, &TfmCommandStation::btClrClick);
+
+  mmRes = Make<TMemo>(this, this, "mmRes", 10, 42, 680, 250);
+  mmRes->SetReadOnly(true);
+  mmRes->Font()->SetName("Courier New");
+
+  gbTxt = Make<TGroupBox>(this, this, "gbTxt", 10, 298, 680, 170, " Editor Livre ");
+  Make<TLabel>(this, gbTxt, "lbTxtBin", 10, 22, 60, 14, "Binário:");
+  edTxtBin = Make<TEdit>(this, gbTxt, "edTxtBin", 80, 18, 50, 22);
+  edTxtBin->SetMaxLength(3);
+  btTxtBin = Make<TBitBtn>(this, gbTxt, "btTxtBin", 136, 17, 80, 24, "Adicionar");
+  btTxtBin->OnClick = Bind(this, &TfmCommandStation::btTxtBinClick);
+  Make<TLabel>(this, gbTxt, "lbTxtTxt", 10, 50, 70, 14, "Texto Livre:");
+  mmTxtTxt = Make<TMemo>(this, gbTxt, "mmTxtTxt", 80, 46, 420, 60);
+  mmTxtTxt->SetWantReturns(false);
+  mmTxtTxt->OnChange = Bind(this, &TfmCommandStation::mmTxtTxtChange);
+  btTxtAdd = Make<TBitBtn>(this, gbTxt, "btTxtAdd", 506, 46, 80, 24, "Adicionar");
+  btTxtAdd->OnClick = Bind(this, &TfmCommandStation::btTxtAddClick);
+  btTxtCRLF = Make<TBitBtn>(this, gbTxt, "btTxtCRLF", 590, 46, 80, 24, "[CRLF]");
+  btTxtCRLF->OnClick = Bind(this, &TfmCommandStation::btTxtCRLFClick);
+  btTxtClr = Make<TBitBtn>(this, gbTxt, "btTxtClr", 590, 76, 80, 24, "Limpar");
+  btTxtClr->OnClick = Bind(this, &TfmCommandStation::btTxtClrClick);
+  Make<TLabel>(this, gbTxt, "lbTxtTxtLenL", 506, 82, 40, 14, "Bytes:");
+  lbTxtTxtLen = Make<TLabel>(this, gbTxt, "lbTxtTxtLen", 548, 82, 40, 14, "0");
+  Make<TLabel>(this, gbTxt, "lbTxtFile", 10, 118, 60, 14, "Arquivo:");
+  edTxtFile = Make<TEdit>(this, gbTxt, "edTxtFile", 80, 114, 420, 22);
+  edTxtFile->OnChange = Bind(this, &TfmCommandStation::edTxtFileChange);
+  btTxtFile = Make<TBitBtn>(this, gbTxt, "btTxtFile", 506, 113, 80, 24, "Selecionar...");
+  btTxtFile->OnClick = Bind(this, &TfmCommandStation::btTxtFileClick);
+  btTxtFileAdd = Make<TBitBtn>(this, gbTxt, "btTxtFileAdd", 590, 113, 80, 24, "Adicionar");
+  btTxtFileAdd->OnClick = Bind(this, &TfmCommandStation::btTxtFileAddClick);
+  btTxtFileAdd->SetEnabled(false);
+  lbTxtLLoad = Make<TLabel>(this, gbTxt, "lbTxtLLoad", 80, 144, 70, 14, "Carregando:");
+  lbTxtLoad = Make<TLabel>(this, gbTxt, "lbTxtLoad", 154, 144, 80, 14, "0");
+  lbTxtLLoad->SetVisible(false);
+  lbTxtLoad->SetVisible(false);
+
+  btOk = Make<TBitBtn>(this, this, "btOk", 500, 478, 90, 32, "Ok");
+  btOk->SetDefault(true);
+  btOk->OnClick = Bind(this, &TfmCommandStation::btOkClick);
+  btCancel = Make<TBitBtn>(this, this, "btCancel", 600, 478, 90, 32, "Cancelar");
+  btCancel->OnClick = Bind(this, &TfmCommandStation::btCancelClick);
+  btSair = Make<TBitBtn>(this, this, "btSair", 600, 478, 90, 32, "Sair");
+  btSair->OnClick = Bind(this, &TfmCommandStation::btSairClick);
+  btSair->SetVisible(false);
+
+  diOpen = new TOpenDialog(this);
+  diSave = new TSaveDialog(this);
+  diFile = new TOpenDialog(this);
 }
 
 TfmCommandStation::~TfmCommandStation() {
   if (fmCommandStation == this) fmCommandStation = nullptr;
+}
+
+int TfmCommandStation::Mostra(int mode, const AnsiString& initialText) {
+  Modo = mode % 10;
+  gbTxt->SetVisible(Modo == 1);
+  mmRes->SetWordWrap(Modo == 1);
+  mmRes->SetScrollBars(Modo == 1 ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
+  Cabecalho = Modo == 1 ? cmdfmt::kCabecalhoMsg : cmdfmt::kCabecalhoCmd;
+  Rodape = Modo == 1 ? cmdfmt::kRodapeMsg : cmdfmt::kRodapeCmd;
+  if (!initialText.empty()) mmRes->SetText(Cabecalho + initialText + Rodape);
+  if (mmRes->Text().empty()) mmRes->SetText(Cabecalho + Rodape);
+  if (mode >= 10) {
+    Limpa();
+    mmRes->SetText(Cabecalho + Rodape);
+  }
+  TextoSalvo = mmRes->Text();
+  btOk->SetVisible(mode < 10);
+  btCancel->SetVisible(mode < 10);
+  btSair->SetVisible(mode >= 10);
+  SetModalResult(0);
+  return ShowModal();
+}
+
+// ---------------------------------------------------------------- the document
+
+void TfmCommandStation::Limpa() {
+  mmRes->SetText(Cabecalho + Rodape);
+  edTxtBin->SetText("");
+  mmTxtTxt->SetText("");
+  edTxtFile->SetText("");
+}
+
+AnsiString TfmCommandStation::Res() const {
+  AnsiString t = mmRes->Text();
+  return t.size() >= Rodape.size() ? t.substr(0, t.size() - Rodape.size()) : AnsiString();
+}
+
+bool TfmCommandStation::Saved() const { return mmRes->Text() == TextoSalvo; }
+
+AnsiString TfmCommandStation::GetName(const AnsiString& path) {
+  std::size_t barra = path.find_last_of("\\/");
+  AnsiString nome = barra == AnsiString::npos ? path : path.substr(barra + 1);
+  std::size_t ponto = nome.rfind('.');
+  return ponto == AnsiString::npos ? nome : nome.substr(0, ponto);
+}
+
+int TfmCommandStation::LoadFile(const AnsiString& text, bool compile) {
+  cmdfmt::TLeitura r =
+      cmdfmt::LeDocumento(text, Modo == 1 ? cmdfmt::kModoMensagem : cmdfmt::kModoComando, compile && Modo == 0);
+  if (r.ConteudoInvalido) Plain("Arquivo inválido!");
+  if (r.Resultado != 0) return r.Resultado;
+  if (Modo == 1) {
+    Resposta.Texto = r.Texto;
+    Resposta.NumBytes = static_cast<int>(r.Mensagem.size());
+    std::memcpy(Resposta.Bytes, r.Mensagem.data(), r.Mensagem.size());
+  } else if (compile && !GravaCompilado(r.Compilado)) {
+    return 2;
+  }
+  return 0;
+}
+
+// The compiled file is written to "./VimbCmd.tmp" and copied onto
+// "./VimbCmd.bin"; only then do the lists and the digest describe it, so the
+// runner never cuts a file with sizes of another compile.
+bool TfmCommandStation::GravaCompilado(const cmdfmt::TCompilado& k) {
+  bool abriu;
+  if (int e = Grava(kTmp, k.Dados.data(), k.Dados.size(), abriu); e != 0) {
+    Plain(ComErro("Erro ao gerar arquivo de comando! (", e));
+    return false;
+  }
+  if (int e = Grava(kBin, k.Dados.data(), k.Dados.size(), abriu); e != 0) {
+    Plain(ComErro("Erro ao gerar arquivo de comando! (", e));
+    return false;
+  }
+  titulos_->Clear();
+  tamanhos_->Clear();
+  for (const AnsiString& t : k.Titulos) titulos_->Add(t);
+  for (int n : k.Tamanhos) tamanhos_->Add(std::to_string(n));
+  Resposta.Digest = cmdfmt::Digest(k.Dados);
+  return true;
+}
+
+bool TfmCommandStation::Pergunta() {
+  if (Saved()) return true;
+  int r = Application->MessageBox("Deseja salvar\r\n'" + lbFileName->Caption() + "'?", kTitulo,
+                                  MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (r == IDCANCEL) return false;
+  if (r == IDYES) return Salvar(false);
+  return true;
+}
+
+bool TfmCommandStation::Salvar(bool askName) {
+  if (SemNome || askName) {
+    const bool cmd = Modo == 0;
+    diSave->SetDefaultExt(cmd ? "cmd920" : "msg920");
+    diSave->SetFilter(cmd ? "Arquivo de Comandos Vimb (*.cmd920)|*.cmd920"
+                          : "Arquivo de Mensagem Vimb (*.msg920)|*.msg920");
+    diSave->SetTitle(cmd ? "Salvar Arquivo de Comando..." : "Salvar Arquivo de Mensagem...");
+    diSave->SetOptions(ofPathMustExist | ofOverwritePrompt | ofCreatePrompt | ofHideReadOnly);
+    diSave->SetInitialDir(GetCurrentDir());
+    if (!diSave->Execute()) return false;
+    NomeArquivo = diSave->FileName();
+  }
+  const AnsiString texto = mmRes->Text();
+  cmdfmt::TLeitura r =
+      cmdfmt::LeDocumento(texto, Modo == 1 ? cmdfmt::kModoMensagem : cmdfmt::kModoComando, false);
+  if (r.Resultado != 0) {
+    Plain("Arquivo inválido!");
+    return false;
+  }
+  bool abriu;
+  if (int e = Grava(NomeArquivo, texto.data(), texto.size(), abriu); e != 0) {
+    Plain(ComErro(abriu ? "Erro ao salvar arquivo! (" : "Erro ao abrir arquivo! (", e));
+    return false;
+  }
+  SemNome = false;
+  TextoSalvo = texto;
+  lbFileName->SetCaption(GetName(NomeArquivo));
+  return true;
+}
+
+void TfmCommandStation::btSaveClick(TObject*) { Salvar(false); }
+void TfmCommandStation::btSaveAsClick(TObject*) { Salvar(true); }
+
+// A document is read whole, up to the size a document may have; one that is
+// not valid for this mode is refused and the memo keeps what it held.
+void TfmCommandStation::btOpenClick(TObject*) {
+  if (!Pergunta()) return;
+  const bool cmd = Modo == 0;
+  diOpen->SetDefaultExt(cmd ? "cmd920" : "msg920");
+  diOpen->SetFilter(cmd ? "Arquivo de Comandos ECF QRV (*.cmd920)|*.cmd920"
+                        : "Arquivo de Mensagem ECF QRV (*.msg920)|*.msg920");
+  diOpen->SetTitle(cmd ? "Abrir Arquivo de Comando..." : "Abrir Arquivo de Mensagem...");
+  diOpen->SetInitialDir(GetCurrentDir());
+  if (!diOpen->Execute()) return;
+  const AnsiString nome = diOpen->FileName();
+  int fd = ::open(ToOsPath(nome).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Plain(ComErro("Erro ao abrir arquivo! (", errno));
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int e = errno ? errno : EINVAL;
+    ::close(fd);
+    Plain(ComErro("Erro ao ler arquivo! (", e));
+    return;
+  }
+  if (static_cast<std::size_t>(st.st_size) > cmdfmt::kMaxDocumento) {
+    ::close(fd);
+    Plain("Arquivo inválido!");
+    return;
+  }
+  AnsiString texto(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t lido = 0;
+  while (lido < texto.size()) {
+    ssize_t n = ::read(fd, texto.data() + lido, texto.size() - lido);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      Plain(ComErro("Erro ao ler arquivo! (", e));
+      return;
+    }
+    if (n == 0) break;
+    lido += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (lido < texto.size()) {
+    Plain("Erro ao ler arquivo!");
+    return;
+  }
+  cmdfmt::TLeitura r = cmdfmt::LeDocumento(texto, cmd ? cmdfmt::kModoComando : cmdfmt::kModoMensagem, false);
+  if (r.Resultado != 0) {
+    Plain("Arquivo inválido!");
+    return;
+  }
+  if (!cmd) {
+    Resposta.Texto = r.Texto;
+    Resposta.NumBytes = static_cast<int>(r.Mensagem.size());
+    std::memcpy(Resposta.Bytes, r.Mensagem.data(), r.Mensagem.size());
+  }
+  NomeArquivo = nome;
+  mmRes->SetText(texto);
+  SemNome = false;
+  TextoSalvo = mmRes->Text();
+  lbFileName->SetCaption(GetName(NomeArquivo));
+}
+
+void TfmCommandStation::btNewClick(TObject*) {
+  if (!Pergunta()) return;
+  Limpa();
+  TextoSalvo = "";
+  SemNome = true;
+  lbFileName->SetCaption(Modo == 0 ? "Novo Arquivo de Comando" : "Novo Arquivo de Menagem");
+}
+
+void TfmCommandStation::btClrClick(TObject*) {
+  if (Application->MessageBox("Todos os comandos serão apagados!\r\nDeseja continuar?", kTitulo,
+                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDNO)
+    Limpa();
+}
+
+void TfmCommandStation::btOkClick(TObject*) {
+  if (LoadFile(mmRes->Text(), true) != 0) {
+    Application->MessageBox(Modo == 0 ? "Comando inválido!" : "Texto inválido!", kTitulo, MB_OK | MB_ICONERROR);
+    return;
+  }
+  SetModalResult(1);
+}
+
+void TfmCommandStation::btCancelClick(TObject*) { SetModalResult(2); }
+
+void TfmCommandStation::btSairClick(TObject*) {
+  if (!Pergunta()) return;
+  Limpa();
+  SetModalResult(2);
+}
+
+// ---------------------------------------------------------------- the free editor
+
+void TfmCommandStation::Adiciona(const AnsiString& s) {
+  mmRes->SetText(Res() + s + Rodape);
+  mmRes->SetSelStart(static_cast<int>(mmRes->Text().size()));
+  mmRes->SetSelLength(0);
+  mmRes->Repaint();
+}
+
+// A message may not carry the separator "|": the printer could not tell it
+// from the end of the parameter.
+void TfmCommandStation::btTxtBinClick(TObject*) {
+  const AnsiString t = edTxtBin->Text();
+  int v = -1;
+  if (!t.empty() && t.size() <= 3 && t.find_first_not_of("0123456789") == AnsiString::npos) v = std::stoi(t);
+  if (v < 0 || v > 255 || v == '|') {
+    Plain("Binário inválido!");
+    return;
+  }
+  Adiciona("[" + AnsiString(3 - t.size(), '0') + t + "]");
+  if (edTxtBin->CanFocus()) edTxtBin->SetFocus();
+}
+
+void TfmCommandStation::btTxtAddClick(TObject*) {
+  const AnsiString t = cmdfmt::RemoveCRLF(mmTxtTxt->Text());
+  if (t.find('|') != AnsiString::npos) {
+    Plain("Texto inválido!");
+    return;
+  }
+  Adiciona(t);
+}
+
+void TfmCommandStation::btTxtCRLFClick(TObject*) {
+  mmTxtTxt->SetText(mmTxtTxt->Text() + "[CRLF]\r\n");
+  mmTxtTxt->SetSelStart(static_cast<int>(mmTxtTxt->Text().size()));
+  mmTxtTxt->SetSelLength(0);
+}
+
+void TfmCommandStation::btTxtClrClick(TObject*) { mmTxtTxt->SetText(""); }
+
+void TfmCommandStation::mmTxtTxtChange(TObject*) {
+  lbTxtTxtLen->SetCaption(std::to_string(mmTxtTxt->Text().size()));
+}
+
+void TfmCommandStation::edTxtFileChange(TObject*) { btTxtFileAdd->SetEnabled(!edTxtFile->Text().empty()); }
+
+void TfmCommandStation::btTxtFileClick(TObject*) {
+  diFile->SetDefaultExt("*");
+  diFile->SetFilter("Todos os arquivos (*.*)|*.*");
+  diFile->SetTitle("Abrir um Arquivo...");
+  diFile->SetInitialDir(GetCurrentDir());
+  if (diFile->Execute()) edTxtFile->SetText(diFile->FileName());
+}
+
+// A file is added byte by byte as message text; it must fit a message and
+// may not hold the separator.
+void TfmCommandStation::btTxtFileAddClick(TObject*) {
+  int fd = ::open(ToOsPath(edTxtFile->Text()).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Plain(ComErro("Erro ao abrir arquivo! (", errno));
+    return;
+  }
+  std::uint8_t buf[cmdfmt::kMaxMensagem + 1];
+  std::size_t n = 0;
+  while (n < sizeof buf) {
+    ssize_t r = ::read(fd, buf + n, sizeof buf - n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      int e = errno;
+      ::close(fd);
+      Plain(ComErro("Erro ao ler arquivo! (", e));
+      return;
+    }
+    if (r == 0) break;
+    n += static_cast<std::size_t>(r);
+  }
+  ::close(fd);
+  if (n > cmdfmt::kMaxMensagem || std::memchr(buf, '|', n)) {
+    Plain("Arquivo inválido!");
+    return;
+  }
+  lbTxtLLoad->SetVisible(true);
+  lbTxtLoad->SetVisible(true);
+  AnsiString texto;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % 256 == 0) {
+      lbTxtLoad->SetCaption(std::to_string(i * 100 / n) + "%");
+      lbTxtLoad->Repaint();
+    }
+    texto += cmdfmt::EscapaBytes(buf + i, 1);
+  }
+  lbTxtLoad->SetCaption("Exibindo...");
+  lbTxtLoad->Repaint();
+  Adiciona(texto);
+  lbTxtLLoad->SetVisible(false);
+  lbTxtLoad->SetVisible(false);
 }

@@ -1,0 +1,375 @@
+// Command recording, the command editor and the command-file runner through
+// the real window against the emulated printer.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
+#include "operations/cmdeditor.h"
+#include "operations/cmdformat.h"
+
+using namespace vcl;
+using mainwin_test::Ctl;
+using mainwin_test::Mod;
+
+namespace {
+
+const char* const kMarca = "       X       ";
+
+void Grava(const std::string& nome, const std::string& texto) {
+  std::ofstream f(nome, std::ios::binary | std::ios::trunc);
+  f << texto;
+}
+
+std::string Le(const std::string& nome) {
+  std::ifstream f(nome, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Doc(const std::string& comandos) { return std::string(cmdfmt::kCabecalhoCmd) + comandos + cmdfmt::kRodapeCmd; }
+std::string Comando(int cmd, const std::string& pars = "", const std::string& tit = "T") {
+  return "<Comando><Tit>" + tit + "</Tit><Com></Com><Cmd>" + std::to_string(cmd) + "</Cmd><Ext>0</Ext>" + pars +
+         "</Comando>\r\n";
+}
+
+using Quadro = std::tuple<int, int, std::string>;
+std::vector<Quadro> Resumo(const std::vector<ecfemu::Frame>& fs) {
+  std::vector<Quadro> v;
+  for (const auto& f : fs) v.emplace_back(f.cmd, f.ext, f.ParamText());
+  return v;
+}
+
+class ArquivosDeComandos : public ComEmulador {
+protected:
+  TComandos* M() { return Mod<TComandos>(); }
+  TfmCommandStation* Ed() { return fmCommandStation; }
+  // Page 2001 through the footer's hidden "Vimb Command" and page 2000.
+  void AbreEnvio() {
+    fm->Navega(fm->btCmd);
+    d.Click(*M()->btVimbComandEnv);
+    ASSERT_TRUE(fm->gbVimbCmd->Visible());
+  }
+  // "Abrir Editor": opens the file in the editor and accepts it.
+  void Carrega(const std::string& arquivo) {
+    d.Modal("fmCommandStation", [this, arquivo](TForm&) {
+      d.File(arquivo);
+      d.Click(*Ed()->btOpen);
+      d.Click(*Ed()->btOk);
+    });
+    d.Click(*M()->btVimbCmdEdit);
+  }
+  std::vector<std::string> Status() {
+    std::vector<std::string> v;
+    for (int r = 1; r < M()->sgVimbCmdCmds->RowCount(); ++r) v.push_back(M()->sgVimbCmdCmds->Cells(3, r));
+    return v;
+  }
+  void Alterna(int row) {
+    d.SelectCell(*M()->sgVimbCmdCmds, 1, row);
+    d.KeyUp(*M()->sgVimbCmdCmds, ' ');
+  }
+  ecfemu::Emulator emu2;
+};
+
+// A piece of work recorded against one printer, opened and saved in the
+// editor, compiled and replayed against a fresh printer: the second printer
+// receives the frames the first one did.
+TEST_F(ArquivosDeComandos, ARecordedPieceOfWorkIsReplayedFrameForFrame) {
+  const std::string gravacao = pasta.Path() + "/trabalho.cmd920";
+  const std::string salvo = pasta.Path() + "/copia.cmd920";
+  fm->Navega(fm->btOpt);
+  auto* op = Mod<TOpcoes>();
+  d.File(gravacao);
+  d.Click(*op->btOptRecCMDRec);
+  emu.ClearFrames();
+  ASSERT_TRUE(op->EstadoGravCMD);
+  EXPECT_TRUE(op->LedRecCMD->Visible());
+  EXPECT_FALSE(M()->btVimbComandEnv->Enabled());
+  EXPECT_TRUE(M()->lbVimbComandEnvCon->Visible());
+
+  // a configuration programmed through its page
+  AbreGrupo("btConfigNavOperador");
+  d.Click(Botao("btConfigOperadorread"));
+  Ctl<TEdit>("edConfigOperadorOperador")->SetText("MARIA");
+  d.Click(*Ctl<TBitBtn>("btConfigOperadorOk"));
+  // a receipt issued through the exchange layer, closed with a two-line message
+  TCmd920* link = fm->Ecf();
+  TExchange& t = fm->Troca();
+  link->SetCmd(1, 0);
+  for (int i = 0; i < 3; ++i) link->AddParam("");
+  ASSERT_EQ(t.ExecCmd(), kTrocaOk);
+  link->SetCmd(2, 0);
+  for (const char* p : {"123", "Coisa [1]", "T1", "UN", "2500", "3", "199", "2", "A"}) link->AddParam(p);
+  ASSERT_EQ(t.ExecCmd(), kTrocaOk);
+  link->SetCmd(4, 0);
+  for (const char* p : {"1", "498", "1", ""}) link->AddParam(p);
+  ASSERT_EQ(t.ExecCmd(), kTrocaOk);
+  link->SetCmd(5, 0);
+  link->AddParam("0");
+  link->AddParam("0");
+  const char msg[] = "Obrigado\r\n<Volte>\x1b\xe9";
+  link->AddParam(msg, sizeof msg - 1);
+  ASSERT_EQ(t.ExecCmd(), kTrocaOk);
+  const auto gravados = Resumo(emu.Frames());
+  ASSERT_EQ(Quadros({154}).size(), 1u);
+
+  fm->Navega(fm->btOpt);
+  d.Click(*op->btOptRecCMDSto);
+  EXPECT_FALSE(op->LedRecCMD->Visible());
+  EXPECT_TRUE(M()->btVimbComandEnv->Enabled());
+  const std::string texto = Le(gravacao);
+  EXPECT_EQ(texto.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n", 0), 0u);
+  EXPECT_NE(texto.find("        <Tit>Programar Operador</Tit>\r\n        <Com></Com>\r\n        <Cmd>154</Cmd>"),
+            std::string::npos);
+  EXPECT_EQ(texto.substr(texto.size() - 10), "</Vimb920>");
+
+  // opened and saved under another name in the file-editing showing
+  d.Modal("fmCommandStation", [&](TForm&) {
+    d.File(gravacao);
+    d.Click(*Ed()->btOpen);
+    EXPECT_EQ(Ed()->lbFileName->Caption(), "trabalho");
+    d.File(salvo);
+    d.Click(*Ed()->btSaveAs);
+    d.Click(*Ed()->btSair);
+  });
+  fm->Navega(fm->btCmd);
+  d.Click(*M()->btVimbComandCmd);
+  EXPECT_EQ(Le(salvo), texto);
+
+  // compiled by "Abrir Editor" and sent to a fresh printer
+  fm->Navega(fm->btReboot);
+  d.Click(*fm->btStop);
+  emu2.Start();
+  setenv("ECFSTATION_PORTS", emu2.SlavePath().c_str(), 1);
+  d.Click(*fm->btPorta);
+  d.Select(*fm->cbPorta, ExtractFileName(emu2.SlavePath()));
+  d.Click(*fm->btRun);
+  ASSERT_TRUE(fm->Conectado) << d.Failures();
+  emu2.ClearFrames();
+  AbreEnvio();
+  Carrega(salvo);
+  ASSERT_EQ(M()->sgVimbCmdCmds->RowCount(), static_cast<int>(gravados.size()) + 1);
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(0, 1), " 1 ");
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(1, 1), kMarca);
+  EXPECT_TRUE(M()->ckVimbCmdTodos->Checked());
+  EXPECT_TRUE(M()->ckVimbCmdErro->Checked());
+  d.Click(*M()->btVimbCmdExec);
+  EXPECT_EQ(Resumo(emu2.Frames()), gravados);
+  for (const std::string& s : Status()) EXPECT_EQ(s, " Ok. ");
+  EXPECT_TRUE(M()->btVimbCmdExec->Enabled());
+  EXPECT_FALSE(M()->btVimbCmdStop->Enabled());
+  EXPECT_TRUE(emu2.Anomalies().empty());
+  EXPECT_EQ(emu2.with([](ecfemu::ModelState& s) { return s.operatorName; }), "MARIA");
+  fm->Navega(fm->btReboot);
+  d.Click(*fm->btStop);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// The runner's selections, its stop at a refused command and its going on
+// without "Interromper se ERRO".
+TEST_F(ArquivosDeComandos, SelectedCommandsAreSentInOrderAndARefusalStopsAsAsked) {
+  const std::string arq = pasta.Path() + "/tres.cmd920";
+  Grava(arq, Doc(Comando(6, "", "Gaveta") + Comando(99, "<Par>X</Par>", "Outro") + Comando(11, "", "Corte")));
+  AbreEnvio();
+  Carrega(arq);
+  ASSERT_EQ(M()->sgVimbCmdCmds->RowCount(), 4);
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(2, 2), " Outro [] ");
+  Alterna(2);
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(1, 2), "");
+  EXPECT_FALSE(M()->ckVimbCmdTodos->Checked());
+  d.Click(*M()->ckVimbCmdErro);  // unticking it leaves the selections as they are
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(1, 1), kMarca);
+  d.Click(*M()->btVimbCmdExec);
+  EXPECT_EQ(Status(), (std::vector<std::string>{" Ok. ", " Não Selecionado ", " Ok. "}));
+  EXPECT_EQ(Resumo(emu.Frames()), (std::vector<Quadro>{{6, 0, ""}, {11, 0, ""}}));
+
+  Alterna(2);
+  EXPECT_TRUE(M()->ckVimbCmdTodos->Checked());
+  emu.ClearFrames();
+  d.Box(IDOK);  // the exchange layer's report of the refusal
+  d.Click(*M()->btVimbCmdExec);
+  EXPECT_EQ(Status(), (std::vector<std::string>{" Ok. ", " Erro! ", " Ok. "}));
+  EXPECT_EQ(Resumo(emu.Frames()), (std::vector<Quadro>{{6, 0, ""}, {99, 0, "X|"}, {11, 0, ""}}));
+
+  d.Click(*M()->ckVimbCmdErro);
+  d.Click(*M()->ckVimbCmdAutoExec);
+  EXPECT_TRUE(M()->lbVimbCmdAutoExecExec->Enabled());
+  emu.ClearFrames();
+  d.Box(IDOK);
+  d.Click(*M()->btVimbCmdExec);
+  EXPECT_EQ(Status(), (std::vector<std::string>{" Ok. ", " Erro! ", "", }));
+  EXPECT_EQ(M()->lbVimbCmdAutoExecExec->Caption(), "Execução: 1/1");
+  EXPECT_EQ(emu.Frames().size(), 2u);
+
+  d.Click(*M()->ckVimbCmdTodos);  // unticked: nothing selected
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(M()->sgVimbCmdCmds->Cells(1, r), "");
+  d.Click(*M()->ckVimbCmdTodos);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(M()->sgVimbCmdCmds->Cells(1, r), kMarca);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A compiled file that is missing, cut, longer or changed since the commands
+// were loaded is never sent; nor is one left by a later failed compile.
+TEST_F(ArquivosDeComandos, ACompiledFileThatIsNotTheOneLoadedIsRefused) {
+  const std::string arq = pasta.Path() + "/dois.cmd920";
+  Grava(arq, Doc(Comando(6) + Comando(2, "<Par>A</Par><Par>[066]</Par>")));
+  AbreEnvio();
+  Carrega(arq);
+  const std::string bom = Le("VimbCmd.bin");
+  ASSERT_EQ(bom, std::string("\x06\x00\x02\x00" "A|B|", 8));
+  struct Caso {
+    const char* nome;
+    std::function<void()> estraga;
+    const char* mensagem;
+  } casos[] = {
+      {"missing", [] { std::filesystem::remove("VimbCmd.bin"); }, "Erro ao abrir arquivo de comandos! (1)"},
+      {"cut", [&] { Grava("VimbCmd.bin", bom.substr(0, 7)); }, "Arquivo de comandos inválido!"},
+      {"longer", [&] { Grava("VimbCmd.bin", bom + "|"); }, "Arquivo de comandos inválido!"},
+      {"changed", [&] { Grava("VimbCmd.bin", std::string("\x06\x00\x02\x00" "A|C|", 8)); },
+       "Arquivo de comandos inválido!"},
+      {"a folder", [] { std::filesystem::remove("VimbCmd.bin"); std::filesystem::create_directory("VimbCmd.bin"); },
+       "Erro ao abrir arquivo de comandos! (2)"},
+  };
+  for (const Caso& c : casos) {
+    std::filesystem::remove_all("VimbCmd.bin");
+    Grava("VimbCmd.bin", bom);
+    c.estraga();
+    d.Modal("fmMsg", [&](TForm&) {
+      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro") << c.nome;
+      EXPECT_EQ(fmMsg->lbMsg->Caption(), c.mensagem) << c.nome;
+      d.Click(*fmMsg->btOk);
+    });
+    d.Click(*M()->btVimbCmdExec);
+    EXPECT_TRUE(emu.Frames().empty()) << c.nome;
+    EXPECT_TRUE(M()->btVimbCmdExec->Enabled()) << c.nome;
+    EXPECT_FALSE(M()->btVimbCmdStop->Enabled()) << c.nome;
+  }
+  std::filesystem::remove_all("VimbCmd.bin");
+  Grava("VimbCmd.bin", bom);
+
+  // a failed compile (Cmd 300) and Cancelar leave the loaded commands whole
+  Grava(arq, Doc(Comando(6) + Comando(300)));
+  d.Modal("fmCommandStation", [&](TForm&) {
+    d.File(arq);
+    d.Click(*Ed()->btOpen);
+    d.Box(IDOK, "Comando inválido!");
+    d.Click(*Ed()->btOk);
+    d.Click(*Ed()->btCancel);
+  });
+  d.Click(*M()->btVimbCmdEdit);
+  d.Box(IDOK);  // the printer refuses an item outside a receipt
+  d.Click(*M()->btVimbCmdExec);
+  EXPECT_EQ(Resumo(emu.Frames()), (std::vector<Quadro>{{6, 0, ""}, {2, 0, "A|B|"}}));
+  EXPECT_EQ(Le("VimbCmd.bin"), bom);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// Documents the editor refuses, each with its message; nothing of them is
+// loaded or compiled.
+TEST_F(ArquivosDeComandos, MalformedDocumentsAreRefusedWithTheirMessages) {
+  struct Caso {
+    const char* nome;
+    std::string texto;
+    std::vector<const char*> aoAbrir;  // boxes at Open
+    std::vector<const char*> aoAceitar;  // boxes at Ok, when it opens
+  } casos[] = {
+      {"no root", "<Comando><Tit></Tit><Com></Com><Cmd>6</Cmd><Ext>0</Ext></Comando>", {"Arquivo inválido!"}, {}},
+      {"Ext missing", Doc("<Comando><Tit></Tit><Com></Com><Cmd>6</Cmd></Comando>"), {"Arquivo inválido!"}, {}},
+      {"Par not closed", Doc(Comando(6, "<Par>A")), {"Arquivo inválido!"}, {}},
+      {"text after the last command", Doc(Comando(6) + "x"), {"Arquivo inválido!"}, {}},
+      {"a message", std::string(cmdfmt::kCabecalhoMsg) + "oi" + cmdfmt::kRodapeMsg, {"Arquivo inválido!"}, {}},
+      {"huge", Doc(Comando(6)) + std::string(cmdfmt::kMaxDocumento, ' '), {"Arquivo inválido!"}, {}},
+      {"Cmd 300", Doc(Comando(300)), {}, {"Comando inválido!"}},
+      {"bad escape", Doc(Comando(6, "<Par>[256]</Par>")), {}, {"Arquivo inválido!", "Comando inválido!"}},
+      {"separator", Doc(Comando(6, "<Par>A|B</Par>")), {}, {"Arquivo inválido!", "Comando inválido!"}},
+      {"parameter too long", Doc(Comando(6, "<Par>" + std::string(65529, 'A') + "</Par>")), {},
+       {"Arquivo inválido!", "Comando inválido!"}},
+  };
+  const std::string arq = pasta.Path() + "/mau.cmd920";
+  AbreEnvio();
+  for (const Caso& c : casos) {
+    Grava(arq, c.texto);
+    std::filesystem::remove("VimbCmd.bin");
+    const std::size_t antes = d.boxes.size();
+    d.Modal("fmCommandStation", [&](TForm&) {
+      const AnsiString vazio = Ed()->mmRes->Text();
+      d.File(arq);
+      for (const char* m : c.aoAbrir) d.Box(IDOK, m);
+      d.Click(*Ed()->btOpen);
+      if (!c.aoAbrir.empty()) {
+        EXPECT_EQ(Ed()->mmRes->Text(), vazio) << c.nome;
+      } else {
+        for (const char* m : c.aoAceitar) d.Box(IDOK, m);
+        d.Click(*Ed()->btOk);
+      }
+      d.Click(*Ed()->btCancel);
+    });
+    d.Click(*M()->btVimbCmdEdit);
+    const std::size_t esperadas = c.aoAbrir.size() + c.aoAceitar.size();
+    ASSERT_EQ(d.boxes.size() - antes, esperadas) << c.nome;
+    for (std::size_t i = 0; i < esperadas; ++i) {
+      const char* m = i < c.aoAbrir.size() ? c.aoAbrir[i] : c.aoAceitar[i - c.aoAbrir.size()];
+      EXPECT_EQ(d.boxes[antes + i].text, m) << c.nome;
+    }
+    EXPECT_FALSE(std::filesystem::exists("VimbCmd.bin")) << c.nome;
+    EXPECT_EQ(M()->sgVimbCmdCmds->Cells(0, 1), "") << c.nome;
+  }
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A message composed in the editor: bytes, text and line breaks; "|" is
+// refused wherever it would come from; Ok returns the decoded bytes.
+TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes) {
+  const std::string arquivo = pasta.Path() + "/bytes.bin";
+  Grava(arquivo, std::string("\x00" "A\xc8", 3));
+  const std::string barra = pasta.Path() + "/barra.bin";
+  Grava(barra, "a|b");
+  int r = 0;
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    EXPECT_TRUE(e.gbTxt->Visible());
+    e.edTxtBin->SetText("7");
+    d.Click(*e.btTxtBin);
+    for (const char* v : {"256", "124", "x"}) {
+      e.edTxtBin->SetText(v);
+      d.Box(IDOK, "Binário inválido!");
+      d.Click(*e.btTxtBin);
+    }
+    d.Type(*e.mmTxtTxt, "Oi");
+    d.Click(*e.btTxtCRLF);
+    EXPECT_EQ(e.lbTxtTxtLen->Caption(), "10");
+    d.Click(*e.btTxtAdd);
+    d.Type(*e.mmTxtTxt, "|");
+    d.Box(IDOK, "Texto inválido!");
+    d.Click(*e.btTxtAdd);
+    e.edTxtFile->SetText(arquivo);
+    d.Click(*e.btTxtFileAdd);
+    e.edTxtFile->SetText(barra);
+    d.Box(IDOK, "Arquivo inválido!");
+    d.Click(*e.btTxtFileAdd);
+    EXPECT_EQ(e.mmRes->Text(), std::string(cmdfmt::kCabecalhoMsg) + "[007]Oi[CRLF][000]A[200]" + cmdfmt::kRodapeMsg);
+    d.Click(*e.btOk);
+  });
+  r = fmCommandStation->Mostra(1, "");
+  EXPECT_EQ(r, 1);
+  const _stResposta& res = fmCommandStation->Resposta;
+  EXPECT_EQ(res.Texto, "[007]Oi[CRLF][000]A[200]");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(res.Bytes), res.NumBytes),
+            std::string("\x07Oi\r\n\x00" "A\xc8", 8));
+
+  // a message longer than the pages' buffer is refused at Ok
+  d.Modal("fmCommandStation", [&](TForm&) {
+    d.Box(IDOK, "Arquivo inválido!");
+    d.Box(IDOK, "Texto inválido!");
+    d.Click(*Ed()->btOk);
+    d.Click(*Ed()->btCancel);
+  });
+  EXPECT_EQ(fmCommandStation->Mostra(1, std::string(2049, 'z')), 2);
+  EXPECT_EQ(fmCommandStation->Resposta.NumBytes, 8);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+}  // namespace
