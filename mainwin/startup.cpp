@@ -29,6 +29,7 @@
 #include "operations/intervention.h"
 #include "operations/keyviewer.h"
 #include "operations/management.h"
+#include "operations/nonfiscal.h"
 #include "operations/readings.h"
 #include "reftables/tabelas.h"
 #include "users/consultausr.h"
@@ -70,6 +71,7 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TConfigLogo>();
   fm.Adiciona<TArvoreConfig>(fluxo);
   fm.Adiciona<TDocumentos>();
+  fm.Adiciona<TNaoFiscal>();
   fm.Adiciona<TGerencia>();
   fm.Adiciona<TLeituras>();
   fm.Adiciona<TChaves>();

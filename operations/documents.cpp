@@ -7,19 +7,15 @@ using L = TListaEscolha;
 
 TDocumentos::TDocumentos(TStationHost& host) : TPageModule(host) {
   btCFback = CriaVolta(1, "btCFback", "Voltar", 0);
-  btCNFback = CriaVolta(2, "btCNFback", "Voltar", 0);
   CriaListas(host, {
                        {&cbCFItemSTT, 113, "cbCFItemSTT", L::AliqICMS},
                        {&cbCFItemSTS, 113, "cbCFItemSTS", L::AliqISS},
                        {&cbCFItemSTO, 113, "cbCFItemSTO", L::FIN},
                        {&cbCFPagamentoPagarFPn, 109, "cbCFPagamentoPagarFPn", L::MPagNaoVinculado},
                        {&cbCFPagamentoPagarFPv, 109, "cbCFPagamentoPagarFPv", L::MPagVinculado},
-                       {&cbCNFPagamentoPagarFPn, 209, "cbCNFPagamentoPagarFPn", L::MPagNaoVinculado},
-                       {&cbCNFPagamentoPagarFPv, 209, "cbCNFPagamentoPagarFPv", L::MPagVinculado},
                        {&cbEstornoFPnOld, 14, "cbEstornoFPnOld", L::MPagNaoVinculado},
                        {&cbEstornoFPvOld, 14, "cbEstornoFPvOld", L::MPagVinculado},
                        {&cbEstornoFPnNew, 14, "cbEstornoFPnNew", L::MPagNaoVinculado},
                        {&cbEstornoFPvNew, 14, "cbEstornoFPvNew", L::MPagVinculado},
-                       {&cbCNFItemTyp, 203, "cbCNFItemTyp", L::TotNF},
                    });
 }

@@ -1,0 +1,73 @@
+// Test fixture of the voucher, report and actuator pages: the station
+// connected to an emulated printer with a non-fiscal totalizer of its own,
+// the message editor answered by the test, and the helpers a technician's
+// steps need (open a page, see a refusal, read what the printer received).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "mainwin/emu_fixture.h"
+#include "operations/docpattern.h"
+#include "operations/management.h"
+#include "operations/nonfiscal.h"
+
+class PaginasDoc : public ComEmulador {
+protected:
+  void AntesDeConectar() override {
+    emu.with([](ecfemu::ModelState& s) { s.totalizers[3] = {"Recebimento", true}; });
+  }
+  void SetUp() override {
+    editorAntes_ = docs::EditorDeMensagem;
+    // The message editor as the user leaves it: the text typed, its bytes.
+    docs::EditorDeMensagem = [this](const vcl::AnsiString&, docs::TMensagemEditada& m) {
+      if (!mensagem) return 2;
+      m.Texto = *mensagem;
+      m.Bytes = *mensagem;
+      return 1;
+    };
+    ComEmulador::SetUp();
+  }
+  void TearDown() override {
+    ComEmulador::TearDown();
+    docs::EditorDeMensagem = editorAntes_;
+  }
+
+  template <class T>
+  T& C(const char* nome) {
+    return *mainwin_test::Ctl<T>(nome);
+  }
+  vcl::TBitBtn& B(const char* nome) { return C<vcl::TBitBtn>(nome); }
+
+  // From the main menu through a menu button (a member of the window's frame).
+  void DoMenu(vcl::TBitBtn* menu) {
+    fm->Navega(fm->btReboot);
+    d.Click(*menu);
+  }
+  // The next box must be the page's refusal, titled "Erro".
+  void EsperaErro(const vcl::AnsiString& msg) {
+    d.Modal("fmMsg", [this, msg](vcl::TForm&) {
+      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
+      EXPECT_EQ(fmMsg->lbMsg->Caption(), msg);
+      d.Click(*fmMsg->btOk);
+    });
+  }
+  // The parameter areas of the frames of one command, in order.
+  std::vector<std::string> Params(int cmd) const {
+    std::vector<std::string> v;
+    for (auto& f : Quadros({cmd})) v.push_back(f.ParamText());
+    return v;
+  }
+  // Every frame but the connection's status polls.
+  int Enviados() const {
+    int n = 0;
+    for (auto& f : emu.Frames()) n += f.cmd != 26;
+    return n;
+  }
+  ecfemu::ModelState Estado() { return emu.Model().Snapshot(); }
+
+  // What the message editor gives back on its next "Editar" (none: Cancelar).
+  std::optional<std::string> mensagem;
+
+private:
+  docs::TEditorMensagem editorAntes_;
+};
