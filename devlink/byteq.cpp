@@ -26,6 +26,8 @@ int ByteQ::Put(const void* source, int n) {
   count_ += n;
   full_ = count_ == capacity_;
   empty_ = count_ == 0;
+  ++arrivals_;
+  changed_.notify_all();
   return n;
 }
 
@@ -39,6 +41,7 @@ int ByteQ::Get(void* destination, int n) {
   count_ -= n;
   full_ = count_ == capacity_;
   empty_ = count_ == 0;
+  changed_.notify_all();  // room for a reader holding bytes back
   return n;
 }
 
@@ -47,6 +50,7 @@ void ByteQ::Clear() {
   count_ = 0;
   empty_ = true;
   full_ = capacity_ == 0;
+  changed_.notify_all();
 }
 
 int ByteQ::Count() const {
@@ -62,4 +66,27 @@ bool ByteQ::Empty() const {
 bool ByteQ::Full() const {
   std::lock_guard<std::mutex> g(lock_);
   return full_;
+}
+
+std::uint64_t ByteQ::Arrivals() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return arrivals_;
+}
+
+bool ByteQ::WaitArrival(std::uint64_t seen, std::chrono::nanoseconds timeout) const {
+  std::unique_lock<std::mutex> g(lock_);
+  return changed_.wait_for(g, timeout, [&] { return arrivals_ != seen; });
+}
+
+bool ByteQ::WaitRoom(std::chrono::nanoseconds timeout) const {
+  std::unique_lock<std::mutex> g(lock_);
+  std::uint64_t wakes = wakes_;
+  changed_.wait_for(g, timeout, [&] { return !full_ || wakes_ != wakes; });
+  return !full_;
+}
+
+void ByteQ::Wake() {
+  std::lock_guard<std::mutex> g(lock_);
+  ++wakes_;
+  changed_.notify_all();
 }

@@ -82,4 +82,66 @@ TEST(ByteQ, ProducerAndConsumerThreadsLoseNothing) {
   EXPECT_TRUE(q.Empty());
 }
 
+TEST(ByteQ, AnArrivalIsSeenWhetherItCameBeforeOrDuringTheWait) {
+  ByteQ q(2);
+  std::uint8_t b[2] = {1, 2};
+  std::uint64_t seen = q.Arrivals();
+  EXPECT_FALSE(q.WaitArrival(seen, std::chrono::nanoseconds(0)));
+  q.Put(b, 2);  // between the look and the wait
+  EXPECT_TRUE(q.WaitArrival(seen, std::chrono::nanoseconds(0)));
+  seen = q.Arrivals();
+  EXPECT_EQ(q.Put(b, 1), 0);  // full: nothing stored is no arrival
+  EXPECT_FALSE(q.WaitArrival(seen, std::chrono::nanoseconds(0)));
+  q.Get(b, 2);
+  q.Clear();
+  EXPECT_FALSE(q.WaitArrival(seen, std::chrono::nanoseconds(0)));  // taking bytes is no arrival either
+}
+
+// One byte at a time through a queue of one: each side sleeps until the
+// other has acted, so a lost wake-up would hold it for the whole minute.
+TEST(ByteQ, WaitsForBytesAndForRoomMissNoWakeUp) {
+  ByteQ q(1);
+  constexpr int kBytes = 20000;
+  constexpr auto kLong = std::chrono::seconds(60);
+  std::atomic<int> stuck{0};
+  std::thread producer([&] {
+    for (int i = 0; i < kBytes; ++i) {
+      std::uint8_t b = static_cast<std::uint8_t>(i);
+      while (q.Put(&b, 1) == 0)
+        if (!q.WaitRoom(kLong)) ++stuck;
+    }
+  });
+  int got = 0;
+  bool inOrder = true;
+  while (got < kBytes && stuck == 0) {
+    std::uint64_t seen = q.Arrivals();
+    std::uint8_t b;
+    if (q.Get(&b, 1) == 1) {
+      inOrder &= b == static_cast<std::uint8_t>(got++);
+    } else if (!q.WaitArrival(seen, kLong)) {
+      ++stuck;
+    }
+  }
+  producer.join();
+  EXPECT_EQ(stuck, 0);
+  EXPECT_EQ(got, kBytes);
+  EXPECT_TRUE(inOrder);
+}
+
+TEST(ByteQ, WakeEndsAWaitForRoom) {
+  ByteQ q(1);
+  std::uint8_t b = 7;
+  q.Put(&b, 1);
+  std::atomic<bool> done{false};
+  std::thread waker([&] {
+    while (!done) {
+      q.Wake();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_FALSE(q.WaitRoom(std::chrono::seconds(60)));  // still full, but woken
+  done = true;
+  waker.join();
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "devlink/cmd920.h"
 
 #include <algorithm>
+#include <cmath>
+#include <thread>
 #include <cstring>
 #include <limits>
 
@@ -10,8 +12,9 @@
 namespace {
 
 constexpr std::uint8_t SOH = 0x01, ENQ = 0x05, ACK = 0x06, DC1 = 0x11, NAK = 0x15, SYN = 0x16;
-constexpr int kReplyPolls = 120;  // x 50 ms: reply to a sync or a frame
-constexpr int kGraceSteps = 2;    // x 50 ms: class and code after 0x15/0x11, sequence after 0x16
+constexpr double kReplyWaitMs = 6000;  // reply to a sync or a frame (120 looks 50 ms apart)
+constexpr double kGraceMs = 100;       // class and code after 0x15/0x11, sequence after 0x16
+constexpr double kStableMs = 50;       // a count is stable once no byte came for this long
 // The header of an answer block must be there within this time, counted as a
 // whole: the stable counts inside each poll take their share, so stray bytes
 // or a line that never falls silent cannot stretch the wait.
@@ -61,8 +64,26 @@ TCmd920::~TCmd920() {
 }
 
 void TCmd920::SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause) {
+  SetTime(std::move(nowMs), std::move(pause), nullptr);
+}
+
+void TCmd920::SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause,
+                      std::function<void(double, const Sleeper&)> wait) {
   nowMs_ = std::move(nowMs);
   pause_ = std::move(pause);
+  wait_ = std::move(wait);
+}
+
+void TCmd920::SetTimeScale(double realPerMs) {
+  double scale = std::max(realPerMs, 1e-6);
+  auto start = std::chrono::steady_clock::now();
+  SetTime(
+      [start, scale] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+               scale;
+      },
+      [scale](unsigned ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * scale)); },
+      [scale](double ms, const Sleeper& sleep) { sleep(ms * scale); });
 }
 
 // Milliseconds since the link was made, on the scale of the program's sleeps
@@ -78,6 +99,36 @@ void TCmd920::Pause(unsigned ms) {
     pause_(ms);
   else
     vcl::Sleep(ms);
+}
+
+// Lets at most `ms` of link time pass, ending early when bytes arrive after
+// the queue's arrival count `seen`.
+void TCmd920::AwaitArrival(std::uint64_t seen, double ms) {
+  if (!(ms > 0)) return;
+  ByteQ& queue = dev_->Queue();
+  Sleeper sleep = [&queue, seen](double realMs) {
+    double ns = std::clamp(realMs, 0.0, 86400000.0) * 1e6;  // a day at most: no overflow of the wait
+    return queue.WaitArrival(seen, std::chrono::nanoseconds(static_cast<long long>(ns)));
+  };
+  if (wait_)
+    wait_(ms, sleep);
+  else if (pause_)
+    pause_(static_cast<unsigned>(std::ceil(std::min(ms, 50.0))));  // a clock that cannot be woken: look often
+  else
+    sleep(ms * std::max(vcl::SleepScale(), 0.001));  // the scale of NowMs
+}
+
+// Waits until at least `atLeast` bytes are queued or link time reaches
+// `until`; the count then.
+int TCmd920::AwaitCount(int atLeast, double until) {
+  for (;;) {
+    std::uint64_t seen = dev_->Queue().Arrivals();  // before the count: an arrival in between ends the wait
+    int count = RxCount();
+    if (count >= atLeast) return count;
+    double left = until - NowMs();
+    if (!(left > 0)) return count;
+    AwaitArrival(seen, left);
+  }
 }
 
 void TCmd920::SetLamp(bool open) {
@@ -186,22 +237,31 @@ int TCmd920::ReadSerial(int count, int at) {
 // Bytes that belong to a reply already begun: taken as soon as they are
 // there, with a short grace for a reply split by the reader thread's passes.
 int TCmd920::TakeNow(int count, int at) {
-  for (int i = 0; i < kGraceSteps && RxCount() < count; ++i) Pause(50);
+  AwaitCount(count, NowMs() + kGraceMs);
   return ReadSerial(count, at);
 }
 
 int TCmd920::RxCount() { return dev_->Count(); }
 
-// Counts again every 50 ms until two counts agree, or until `until` (link
-// time): a line that keeps sending gives the count reached by then.
+// The count once no new byte has come for 50 ms, or the count reached at
+// `until` (link time) on a line that keeps sending. Every arrival restarts
+// the 50 ms, and the wait ends the moment they have passed in silence.
 int TCmd920::RxStable(double until) {
   int count = RxCount();
   if (count == 0) return 0;
-  while (count < kBufSize && NowMs() < until) {
-    Pause(50);
+  double quietFrom = NowMs();
+  while (count < kBufSize) {
+    std::uint64_t seen = dev_->Queue().Arrivals();
     int again = RxCount();
-    if (again <= count) return count;
-    count = again;
+    if (again < count) return count;
+    if (again > count) {
+      count = again;
+      quietFrom = NowMs();
+      continue;
+    }
+    double left = std::min(quietFrom + kStableMs, until) - NowMs();
+    if (!(left > 0)) break;
+    AwaitArrival(seen, left);
   }
   return std::min(count, kBufSize);
 }
@@ -228,8 +288,7 @@ int TCmd920::GetSync() {
   AppLog("GetSync");
   txBuf_[0] = SYN;
   if (!WriteSerial(1)) return kSyncWriteFailed;
-  for (int i = 0; i < kReplyPolls && RxCount() < 2; ++i) Pause(50);
-  if (RxCount() == 0) {
+  if (AwaitCount(2, NowMs() + kReplyWaitMs) == 0) {
     Fail(255, 2, false);
     return kSyncNoAnswer;
   }
@@ -282,12 +341,7 @@ int TCmd920::SendCmd() {
   if (!WriteSerial(parLen_ + 7)) return kSendWriteFailed;
   if (recording_ && recBlockOpen_) RecCmdEnd();
 
-  int polls = 0;
-  while (polls < kReplyPolls && RxCount() == 0) {
-    Pause(50);
-    ++polls;
-  }
-  if (RxCount() == 0) {
+  if (AwaitCount(1, NowMs() + kReplyWaitMs) == 0) {
     Fail(255, 2, false);
     return kSendNoAnswer;
   }
@@ -313,8 +367,9 @@ int TCmd920::GetResp(void* destination, int destSize) {
 // kRespTimeout when the header's whole time is up.
 int TCmd920::AwaitHeader(double callEnd) {
   for (;;) {
-    Pause(50);
-    if (RxStable(std::min(callEnd, headerDeadline_)) >= 6) return 0;
+    double end = std::min(callEnd, headerDeadline_);
+    AwaitCount(6, end);
+    if (RxStable(end) >= 6) return 0;
     double now = NowMs();
     if (now >= headerDeadline_) {
       blockState_ = kBetweenBlocks;

@@ -3,8 +3,9 @@
 // printer's reply and reads the answer blocks, keeping the 12 status flags and
 // the last error (class and code) of the link.
 //
-// Everything runs on the calling (user-interface) thread; its waits are plain
-// sleeps (vcl::Sleep) and it dispatches no window messages itself: the
+// Everything runs on the calling (user-interface) thread; its waits block on
+// the received-byte queue (woken by each arrival, bounded in time) or are
+// plain pauses, and it dispatches no window messages itself: the
 // exchange layer calls PumpMessages between its calls, so no other handler
 // can start a second exchange in the middle of one of these operations. Every
 // wait has an end, and with WaitSliceMs no GetResp call holds the caller long.
@@ -96,7 +97,21 @@ public:
   // The link's time: a steady count in milliseconds and its pause. By default
   // the steady clock on the scale of the program's sleeps, and vcl::Sleep; a
   // test may give virtual time to measure the waits without timing them.
+  //
+  // Waits for bytes (a reply, a header, the line falling silent) end as soon
+  // as the serial reader queues what they wait for; only their bounds are
+  // counted on this clock. With the two-function form such a wait looks
+  // again after each pause of at most 50 ms; the three-function form lets the
+  // waits end early: wait(ms, sleep) lets at most ms of link time pass and
+  // does so by calling sleep(real milliseconds), which returns true as soon
+  // as bytes arrive (the clock then counts only what passed).
+  using Sleeper = std::function<bool(double realMs)>;
   void SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause);
+  void SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause,
+               std::function<void(double ms, const Sleeper& sleep)> wait);
+  // Link time running at 1 / realPerMs of the steady clock from now: each
+  // millisecond of its waits and pauses lasts realPerMs real milliseconds.
+  void SetTimeScale(double realPerMs);
 
   bool Start();  // opens the port for an exchange (only while PortControl)
   void End();    // closes it (only while PortControl)
@@ -140,6 +155,8 @@ private:
   int TakeNow(int count, int at);
   int RxCount();
   int RxStable(double until);
+  int AwaitCount(int atLeast, double until);
+  void AwaitArrival(std::uint64_t seen, double ms);
   double NowMs() const;
   void Pause(unsigned ms);
   int AwaitHeader(double callEnd);
@@ -176,6 +193,7 @@ private:
   std::chrono::steady_clock::time_point epoch_{};
   std::function<double()> nowMs_;
   std::function<void(unsigned)> pause_;
+  std::function<void(double, const Sleeper&)> wait_;
   double lastProgress_ = 0;    // when the incomplete block last grew
   double headerDeadline_ = 0;  // when the wait for the header gives up
   std::vector<std::uint8_t> rxBuf_, txBuf_, parBuf_;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,6 +18,7 @@
 
 struct SerialDev::Reader {
   int fd = -1;
+  int wake = -1;  // readable once the port stops: ends the reader's poll
   std::atomic<bool> stop{false};
   std::vector<std::uint8_t> buffer;
   std::shared_ptr<ByteQ> queue;
@@ -25,6 +27,7 @@ struct SerialDev::Reader {
   std::vector<std::uint8_t> carry;
   ~Reader() {
     if (fd >= 0) ::close(fd);  // the last owner (port or a late thread) closes it
+    if (wake >= 0) ::close(wake);
   }
 };
 
@@ -197,6 +200,11 @@ bool SerialDev::Open() {
   }
   auto r = std::make_shared<Reader>();
   r->fd = fd;
+  r->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (r->wake < 0) {
+    lastError_ = errno;
+    return false;  // the reader could not be stopped: no port rather than a stuck one
+  }
   r->buffer.resize(static_cast<std::size_t>(bufferSize_));
   r->queue = queue_;
   r->carry = std::move(carry_);
@@ -211,6 +219,9 @@ bool SerialDev::Open() {
   return true;
 }
 
+// The reader sleeps in poll until the port has bytes or the port stops
+// (wake descriptor), so bytes reach the queue as soon as they come and an
+// idle port costs no processor time.
 void SerialDev::Run(std::shared_ptr<Reader> r, std::promise<void> done) {
   int pending = static_cast<int>(r->carry.size()), offset = 0;
   std::copy(r->carry.begin(), r->carry.end(), r->buffer.begin());
@@ -218,18 +229,30 @@ void SerialDev::Run(std::shared_ptr<Reader> r, std::promise<void> done) {
   while (!r->stop.load()) {
     if (pending == 0) {
       offset = 0;
-      pollfd p{r->fd, POLLIN, 0};
-      if (::poll(&p, 1, 5) > 0 && (p.revents & POLLIN)) {
+      pollfd p[2] = {{r->fd, POLLIN, 0}, {r->wake, POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0) continue;  // interrupted: look again
+      if (r->stop.load()) break;
+      bool failed = false;
+      if (p[0].revents & POLLIN) {
         ssize_t n = ::read(r->fd, r->buffer.data(), r->buffer.size());
-        pending = n > 0 ? static_cast<int>(n) : 0;  // a failed read is tried again next pass
+        pending = n > 0 ? static_cast<int>(n) : 0;
+        failed = n <= 0;
+      } else {
+        failed = p[0].revents & (POLLHUP | POLLERR | POLLNVAL);  // the other end is gone
+      }
+      if (failed) {
+        // Tried again 50 ms later: a port that keeps failing must not keep the reader spinning.
+        pollfd w{r->wake, POLLIN, 0};
+        ::poll(&w, 1, 50);
       }
     }
     if (pending > 0) {
       int n = r->queue->Put(r->buffer.data() + offset, pending);
       offset += n;
       pending -= n;
+      // The queue is full: hold the rest until the other side takes bytes.
+      if (pending > 0) r->queue->WaitRoom(std::chrono::milliseconds(50));
     }
-    vcl::Sleep(50);
   }
   if (pending > 0) {
     int n = r->queue->Put(r->buffer.data() + offset, pending);
@@ -241,6 +264,9 @@ void SerialDev::Run(std::shared_ptr<Reader> r, std::promise<void> done) {
 void SerialDev::Close() {
   if (open_) {
     reader_->stop = true;
+    std::uint64_t one = 1;
+    (void)!::write(reader_->wake, &one, sizeof one);
+    queue_->Wake();
     if (finished_.wait_for(std::chrono::milliseconds(12000)) == std::future_status::ready) {
       thread_.join();
       carry_ = std::move(reader_->carry);

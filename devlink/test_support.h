@@ -70,7 +70,8 @@ public:
 
 // Virtual time for one link (TCmd920::SetTime): each pause of the link adds
 // its milliseconds to the count and lets `realShare` of them pass for real,
-// so the reader thread and the peer go on. A test reads how long the link
+// so the reader thread and the peer go on; a wait for bytes that ends early
+// adds what really passed, on the same scale. A test reads how long the link
 // waited without timing anything; only the link's thread touches the count.
 struct VirtualTime {
   double ms = 0;
@@ -82,6 +83,16 @@ struct VirtualTime {
                    ms += pause;
                    std::this_thread::sleep_for(
                        std::chrono::microseconds(static_cast<long long>(pause * realShare * 1000)));
+                 },
+                 [this](double wait, const std::function<bool(double)>& sleep) {
+                   auto start = std::chrono::steady_clock::now();
+                   if (!sleep(wait * realShare)) {
+                     ms += wait;
+                     return;
+                   }
+                   double real =
+                       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                   ms += std::min(wait, real / realShare);
                  });
   }
 };

@@ -25,18 +25,7 @@
 // block's header and rest) run at a fifth of their length on a clock of their
 // own: 1.2 s for a reply and 2 s for a header, far above what the emulator's
 // answer needs on a loaded machine, while a test of silence stays short.
-inline void TempoDeTeste(TCmd920& link) {
-  constexpr double kEscala = 0.2;
-  auto inicio = std::chrono::steady_clock::now();
-  link.SetTime(
-      [inicio] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() /
-               kEscala;
-      },
-      [](unsigned ms) {
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * kEscala));
-      });
-}
+inline void TempoDeTeste(TCmd920& link) { link.SetTimeScale(0.2); }
 
 // The station started as its main does, with the emulated printer offered
 // as its only port; not yet connected. At the end the emulator must have
