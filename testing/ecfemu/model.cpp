@@ -1108,7 +1108,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
           s.fwBytes += fr.params.size();
           return Ack();
         }
-        if (s.fwBytes != 8388608) {
+        if (s.fwBytes != s.fwImageSize) {
           s.fwLoading = false;
           return Nak({16, 209});
         }

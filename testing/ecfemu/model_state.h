@@ -144,6 +144,7 @@ struct ModelState {
   std::size_t fwBytes = 0;
   std::uint64_t fwHash = 0;  // FNV-1a of the loaded image
   std::uint64_t lastFwHash = 0;
+  std::size_t fwImageSize = 8388608;  // what a whole image holds (tests load smaller ones)
 
   std::string cmdVersion = "01.00.00", makerId = "VELQOR";  // 147
 

@@ -312,6 +312,23 @@ TEST_F(Printer, FirmwareLoadCountsBytesAndChecksTheTotal) {
   EXPECT_EQ(cli->Send(255, 6, block), B({0x15, 16, 207}));    // the load ended
 }
 
+TEST_F(Printer, AShorterImageSizeSetsTheTotalTheLoadChecks) {
+  ModelState st = DefaultState();
+  st.fwImageSize = 16384;
+  Begin(st);
+  Bytes block(8192, 0x41);
+  ASSERT_EQ(Do(255, "", 5), kAck);
+  ASSERT_EQ(cli->Send(255, 6, block), kAck);
+  cli->Answer();
+  EXPECT_EQ(cli->Send(255, 6, Bytes{}), B({0x15, 16, 209}));  // one block short
+  ASSERT_EQ(Do(255, "", 5), kAck);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(cli->Send(255, 6, block), kAck);
+    cli->Answer();
+  }
+  EXPECT_EQ(cli->Send(255, 6, Bytes{}), kAck);
+}
+
 TEST_F(Printer, CompleteFirmwareLoadRestartsThePrinter) {
   Options o;
   o.rebootSilenceMs = 200;
