@@ -1,8 +1,15 @@
-// Pulls a 1 MiB answer through the link object from the printer emulator,
-// paced at 115,200 bit/s, and prints the rate achieved as a share of the line
-// rate and the station's CPU time per second of transfer. The emulator runs in
-// a child process so that the CPU figure is the station's alone (the calling
-// thread and the serial reader).
+// Transfers through the link object with the printer emulator paced at
+// 115,200 bit/s both ways, and prints for each the rate achieved as a share of
+// the line rate and the station's processor time while it waits:
+//   - a 1 MiB answer in blocks of 1,024 data bytes, then of 8,192;
+//   - a firmware load as the firmware page sends it (255/5, then blocks of
+//     8,192 bytes in 255/6 with the page's 10 ms pause after each), by
+//     default its first 1 MiB, with its time against the line time of the
+//     bytes it put on the line and of the whole 8 MiB image.
+// Each emulator runs in a child process, so that the processor figure is the
+// station's alone (the calling thread and the serial reader).
+//
+// Usage: devlink_bench [answer|firmware|all] [firmware MiB, 1..8]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +27,8 @@
 namespace {
 
 constexpr std::size_t kAnswer = 1 << 20;
+constexpr std::size_t kImage = 8 << 20;
+constexpr int kFwBlock = 8192;
 constexpr double kLineBytesPerSecond = 115200.0 / 10.0;  // 8N1: ten bits a byte
 
 double CpuSeconds() {
@@ -27,13 +37,20 @@ double CpuSeconds() {
   return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::uint8_t Pattern(std::size_t i) { return static_cast<std::uint8_t>(i * 2654435761u >> 13); }
+
 [[noreturn]] void ServePrinter(int pipeOut, std::size_t blockData) {
   ecfemu::Options opt;
   opt.maxBlockData = blockData;
   opt.pacing = true;
+  opt.journalBytes = false;  // megabytes of journal would only cost the emulator time
   ecfemu::Emulator emu(ecfemu::DefaultState(), opt);
   std::vector<std::uint8_t> data(kAnswer);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = Pattern(i);
   emu.Model().Override(200, 0, [data](const ecfemu::Frame&, ecfemu::ModelState&) {
     return ecfemu::Outcome::Ack(ecfemu::Answer::Data(data));
   });
@@ -44,72 +61,153 @@ double CpuSeconds() {
   for (;;) pause();  // until the parent ends it
 }
 
+// An emulated printer in a child process for as long as this lives.
+class Printer {
+public:
+  explicit Printer(std::size_t blockData) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    child_ = fork();
+    if (child_ < 0) return;
+    if (child_ == 0) {
+      close(fds[0]);
+      ServePrinter(fds[1], blockData);
+    }
+    close(fds[1]);
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') path_ += c;
+    close(fds[0]);
+  }
+  ~Printer() {
+    if (child_ > 0) {
+      kill(child_, SIGTERM);
+      waitpid(child_, nullptr, 0);
+    }
+  }
+  const std::string& Path() const { return path_; }
+
+private:
+  pid_t child_ = -1;
+  std::string path_;
+};
+
+// The exchange layer's reading loop without its window: the whole answer,
+// with its pauses for a block still arriving and for a busy printer.
+int ReadAnswer(TCmd920& link, std::vector<std::uint8_t>& buf, std::size_t& total, int& blocks) {
+  int r;
+  while ((r = link.GetResp(buf.data(), static_cast<int>(buf.size()))) != kRespEnd) {
+    if (r >= 0) {
+      total += static_cast<std::size_t>(r);
+      ++blocks;
+    } else if (r == kRespIncomplete) {
+      vcl::Sleep(50);
+    } else if (r == kRespBusy) {
+      vcl::Sleep(500);
+    } else {
+      break;
+    }
+  }
+  return r;
+}
+
+// A command sent as the exchange layer sends it (again after busy) and its answer read.
+bool Exec(TCmd920& link, std::vector<std::uint8_t>& buf) {
+  int sent;
+  while ((sent = link.SendCmd()) == kSendBusy) vcl::Sleep(500);
+  std::size_t total = 0;
+  int blocks = 0;
+  return sent == kSendAck && ReadAnswer(link, buf, total, blocks) == kRespEnd;
+}
+
+void PrintCpu(double cpu, double seconds) {
+  std::printf("  station CPU      %.2f ms per second = %.2f %% of one core\n", 1000.0 * cpu / seconds,
+              100.0 * cpu / seconds);
+}
+
+bool BenchAnswer(std::size_t blockData) {
+  Printer printer(blockData);
+  TCmd920 link(printer.Path());
+  if (!link.PortOpen) {
+    std::printf("port %s did not open (%d)\n", printer.Path().c_str(), link.OpenError());
+    return false;
+  }
+  std::vector<std::uint8_t> buf(TCmd920::kBufSize);
+  link.SetCmd(200, 0);
+  auto t0 = std::chrono::steady_clock::now();
+  double cpu0 = CpuSeconds();
+  int sent = link.SendCmd();
+  std::size_t total = 0;
+  int blocks = 0, r = 0;
+  if (sent == kSendAck) r = ReadAnswer(link, buf, total, blocks);
+  double seconds = Seconds(t0), cpu = CpuSeconds() - cpu0;
+  if (sent != kSendAck || r != kRespEnd || total != kAnswer) {
+    std::printf("answer failed: SendCmd %d, last GetResp %d, %zu bytes: %s\n", sent, r, total,
+                link.GetError().c_str());
+    return false;
+  }
+  double rate = total / seconds;
+  std::printf("answer of %zu bytes in %d blocks of %zu data bytes\n", total, blocks, blockData);
+  std::printf("  time             %.2f s\n", seconds);
+  std::printf("  rate             %.0f bytes/s = %.1f %% of the line rate (%.0f bytes/s)\n", rate,
+              100.0 * rate / kLineBytesPerSecond, kLineBytesPerSecond);
+  PrintCpu(cpu, seconds);
+  return true;
+}
+
+bool BenchFirmware(std::size_t bytes) {
+  Printer printer(1024);
+  TCmd920 link(printer.Path());
+  if (!link.PortOpen) {
+    std::printf("port %s did not open (%d)\n", printer.Path().c_str(), link.OpenError());
+    return false;
+  }
+  std::vector<std::uint8_t> buf(TCmd920::kBufSize), block(kFwBlock);
+  auto t0 = std::chrono::steady_clock::now();
+  double cpu0 = CpuSeconds();
+  link.SetCmd(255, 5);
+  bool ok = Exec(link, buf);
+  std::size_t sent = 0;
+  int commands = 0;
+  while (ok && sent < bytes) {
+    for (int i = 0; i < kFwBlock; ++i) block[static_cast<std::size_t>(i)] = Pattern(sent + static_cast<std::size_t>(i));
+    link.SetCmd(255, 6);
+    link.AddFw(block.data(), kFwBlock);
+    ok = Exec(link, buf);
+    ++commands;
+    if (ok) sent += kFwBlock;
+    vcl::Sleep(10);  // the firmware page's pause after each block
+  }
+  if (ok && sent == kImage) {  // the whole image: its closing command, as the page sends it
+    link.SetCmd(255, 6);
+    ok = Exec(link, buf);
+    ++commands;
+  }
+  double seconds = Seconds(t0), cpu = CpuSeconds() - cpu0;
+  if (!ok) {
+    std::printf("firmware load failed after %zu bytes: %s\n", sent, link.GetError().c_str());
+    return false;
+  }
+  double line = sent / kLineBytesPerSecond;
+  std::printf("firmware load: %zu of the image's %zu bytes in %d commands of %d bytes\n", sent, kImage,
+              commands + 1, kFwBlock);
+  std::printf("  time             %.2f s\n", seconds);
+  std::printf("  line time        %.2f s for these bytes (%.0f s for the whole image)\n", line,
+              kImage / kLineBytesPerSecond);
+  std::printf("  ratio            %.3f x the line time; the whole image at this pace: %.0f s\n",
+              seconds / line, seconds / line * kImage / kLineBytesPerSecond);
+  PrintCpu(cpu, seconds);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t blockData = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
-  if (blockData < 1 || blockData > 65535) blockData = 1024;
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  pid_t child = fork();
-  if (child < 0) return 1;
-  if (child == 0) {
-    close(fds[0]);
-    ServePrinter(fds[1], blockData);
-  }
-  close(fds[1]);
-  std::string path;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') path += c;
-  close(fds[0]);
-
-  int status = 0;
-  {
-    TCmd920 link(path);
-    if (!link.PortOpen) {
-      std::printf("port %s did not open (%d)\n", path.c_str(), link.OpenError());
-      kill(child, SIGTERM);
-      return 1;
-    }
-    link.SetCmd(200, 0);
-    auto t0 = std::chrono::steady_clock::now();
-    double cpu0 = CpuSeconds();
-    int sent = link.SendCmd();
-    std::vector<std::uint8_t> buf(TCmd920::kBufSize);
-    std::size_t total = 0;
-    int blocks = 0, r = 0;
-    if (sent == kSendAck) {
-      // The exchange layer's reading loop: a short pause while a block is still arriving.
-      while ((r = link.GetResp(buf.data())) != kRespEnd) {
-        if (r >= 0) {
-          total += static_cast<std::size_t>(r);
-          ++blocks;
-        } else if (r == kRespIncomplete) {
-          vcl::Sleep(50);
-        } else if (r == kRespBusy) {
-          vcl::Sleep(500);
-        } else {
-          break;
-        }
-      }
-    }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double cpu = CpuSeconds() - cpu0;
-    if (sent != kSendAck || r != kRespEnd || total != kAnswer) {
-      std::printf("transfer failed: SendCmd %d, last GetResp %d, %zu bytes: %s\n", sent, r, total,
-                  link.GetError().c_str());
-      status = 1;
-    } else {
-      double rate = total / seconds;
-      std::printf("answer            %zu bytes in %d blocks of up to %zu data bytes\n", total, blocks,
-                  blockData);
-      std::printf("time              %.2f s\n", seconds);
-      std::printf("rate              %.0f bytes/s = %.1f %% of the line rate (%.0f bytes/s)\n", rate,
-                  100.0 * rate / kLineBytesPerSecond, kLineBytesPerSecond);
-      std::printf("station CPU time  %.2f ms per second of transfer\n", 1000.0 * cpu / seconds);
-    }
-  }
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
-  return status;
+  std::string what = argc > 1 ? argv[1] : "all";
+  long mib = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 1;
+  if (mib < 1 || mib > 8) mib = 1;
+  bool ok = true;
+  if (what == "answer" || what == "all") ok = BenchAnswer(1024) && BenchAnswer(8192) && ok;
+  if (what == "firmware" || what == "all") ok = BenchFirmware(static_cast<std::size_t>(mib) << 20) && ok;
+  std::fflush(stdout);
+  return ok ? 0 : 1;
 }

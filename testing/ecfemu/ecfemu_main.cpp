@@ -28,7 +28,7 @@ void Usage() {
                "  --receipt       play the non-fiscal receipt printer and show what it prints\n"
                "  --link PATH     make PATH a symbolic link to the terminal (removed at exit);\n"
                "                  PATH must not exist\n"
-               "  --pacing        send at 115,200 bit/s instead of at once\n"
+               "  --pacing        read and send at 115,200 bit/s instead of at once\n"
                "  --cooked        leave the terminal in its cooked defaults\n"
                "  --block-size N  data bytes per answer block (1..65535, default 1024)\n"
                "  --verbose       print every frame received\n"

@@ -334,7 +334,7 @@ struct Options {
   std::uint8_t initialSeq = 0;      // sequence announced at sync
   bool strictSequence = false;      // NAK 15/0 on an unexpected sequence number
   bool rawSlave = true;             // false leaves the slave in the terminal's cooked defaults
-  bool pacing = false;              // write at 115,200 bit/s (about 11,520 bytes/s)
+  bool pacing = false;              // read and write at 115,200 bit/s (about 11,520 bytes/s)
   int replyLatencyMs = 0;           // added before every reply
   int rebootSilenceMs = 2000;       // silence after a restart
   int frameTimeoutMs = 1000;        // a frame with no new byte for this long is dropped

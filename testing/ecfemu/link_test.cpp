@@ -259,6 +259,28 @@ TEST_F(Link, PacingRunsRoughlyAtLineRate) {
   EXPECT_LT(ms, 5000);
 }
 
+// What the station writes is taken at the line's pace too: a long frame
+// reaches the printer over its line time, whole.
+TEST_F(Link, PacedInputIsTakenNoFasterThanTheLineDeliversIt) {
+  cli->Sync();
+  emu->SetPacing(true);
+  ASSERT_EQ(cli->Send(255, 5, ""), B({0x06}));
+  cli->Answer();
+  Bytes image(5760);  // half a second of line
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 31);
+  emu->ClearJournal();
+  ASSERT_EQ(cli->Send(255, 6, image), B({0x06}));
+  std::vector<Clock::time_point> in;  // the frame's bytes: the reply came after the last of them
+  for (const Event& e : emu->Journal())
+    if (e.kind == Event::Kind::In) in.push_back(e.at);
+  cli->Answer();
+  ASSERT_FALSE(in.empty());
+  EXPECT_GE(Ms(in.back() - in.front()), 450);  // (5,767 - 64 at once) / 11,520 bytes a second
+  ASSERT_EQ(emu->Frames().size(), 1u);
+  EXPECT_EQ(emu->Frames()[0].params, image);
+  EXPECT_EQ(emu->with([](ModelState& s) { return s.fwBytes; }), image.size());
+}
+
 // ---- every fault, observable on the wire ----
 
 struct FaultRow {
