@@ -372,4 +372,71 @@ TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// "Parar" pressed while the printer answers busy: the command being sent
+// finishes and the run ends before the next row.
+TEST_F(ArquivosDeComandos, StopDuringABusyReplyEndsTheRunAfterTheCommandBeingSent) {
+  const std::string arq = pasta.Path() + "/dois.cmd920";
+  Grava(arq, Doc(Comando(6) + Comando(11)));
+  AbreEnvio();
+  Carrega(arq);
+  emu.BusyNext(2);
+  d.When([&] { return fm->lbStCancel->Visible(); }, [&] { d.Click(*M()->btVimbCmdStop); });
+  d.Click(*M()->btVimbCmdExec);
+  EXPECT_TRUE(M()->PararVimbCmd);
+  EXPECT_EQ(Status(), (std::vector<std::string>{" Ok. ", ""}));
+  EXPECT_EQ(Quadros({11}).size(), 0u);
+  EXPECT_EQ(Quadros({6}).size(), 3u);
+  EXPECT_TRUE(M()->btVimbCmdExec->Enabled());
+  EXPECT_FALSE(M()->btVimbCmdStop->Enabled());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// The file-editing showing: the unsaved-document question before New and
+// Sair, Save asking a name for a new document, Limpar after its question.
+TEST_F(ArquivosDeComandos, TheUnsavedDocumentIsAskedForBeforeItIsLost) {
+  const std::string arq = pasta.Path() + "/msg.msg920";
+  fm->Navega(fm->btCmd);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    EXPECT_TRUE(e.btSair->Visible());
+    EXPECT_FALSE(e.btOk->Visible());
+    EXPECT_TRUE(e.gbTxt->Visible());
+    d.Type(*e.mmTxtTxt, "Oi");
+    d.Click(*e.btTxtAdd);
+    const AnsiString composta = e.mmRes->Text();
+    d.Box(IDCANCEL, "Deseja salvar\r\n'Novo Arquivo'?");
+    d.Click(*e.btNew);
+    EXPECT_EQ(e.mmRes->Text(), composta);
+    d.Box(IDNO);
+    d.Click(*e.btNew);
+    EXPECT_EQ(e.mmRes->Text(), std::string(cmdfmt::kCabecalhoMsg) + cmdfmt::kRodapeMsg);
+    EXPECT_EQ(e.lbFileName->Caption(), "Novo Arquivo de Menagem");
+    EXPECT_EQ(e.mmTxtTxt->Text(), "");  // emptied with the document
+    d.Type(*e.mmTxtTxt, "Tchau");
+    d.Click(*e.btTxtAdd);
+    d.Box(IDNO, "Todos os comandos serão apagados!");
+    d.Click(*e.btClr);
+    EXPECT_NE(e.mmRes->Text().find("Tchau"), std::string::npos);
+    d.Box(IDYES, "Deseja salvar\r\n'Novo Arquivo de Menagem'?");
+    d.File(arq);
+    d.Click(*e.btSair);
+  });
+  d.Click(*M()->btVimbComandMsg);
+  EXPECT_EQ(Le(arq), std::string(cmdfmt::kCabecalhoMsg) + "Tchau" + cmdfmt::kRodapeMsg);
+  EXPECT_EQ(d.files.back().title, "Salvar Arquivo de Mensagem...");
+  EXPECT_EQ(fmCommandStation->lbFileName->Caption(), "msg");
+
+  // a message showing presents the earlier message when given none
+  d.Modal("fmCommandStation", [&](TForm&) { d.Click(*Ed()->btOk); });
+  EXPECT_EQ(fmCommandStation->Mostra(1, "[065]"), 1);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    EXPECT_EQ(Ed()->mmRes->Text(), std::string(cmdfmt::kCabecalhoMsg) + "[065]" + cmdfmt::kRodapeMsg);
+    d.Click(*Ed()->btCancel);
+  });
+  EXPECT_EQ(fmCommandStation->Mostra(1, ""), 2);
+  EXPECT_EQ(fmCommandStation->Resposta.NumBytes, 1);
+  EXPECT_EQ(fmCommandStation->Resposta.Bytes[0], 'A');
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 }  // namespace
