@@ -1,4 +1,4 @@
-# make run    build and start ecfstation (with an emulated printer listed among the ports)
+# make run    build and start ecfstation (with an emulated printer listed among the ports and a stand-in online service)
 # make test   build and run every test
 # make bench  build and run the benchmarks
 # make sanitize  build in build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer and run every test
@@ -30,7 +30,7 @@ build: configure
 
 # Only the two programs it starts: the tests and benchmarks are left for `make test`.
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target ecfstation ecfemu
+	cmake --build $(BUILD) -j $(JOBS) --target ecfstation ecfemu fakeonline
 	@./scripts/run-with-emulator.sh $(BUILD)
 
 # setuptest with two emulated printers, each on its own pseudo-terminal: a

@@ -22,4 +22,31 @@ if [ -x "$emu" ]; then
   for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
   export ECFSTATION_PORTS="$link${ECFSTATION_PORTS:+:$ECFSTATION_PORTS}"
 fi
+# The stand-in online service, and the settings that point the station to
+# it (written only where no settings file of someone else's is in the way).
+online="$build/testing/fakeonline/fakeonline"
+ini="$(dirname "$station")/ecfstation.ini"
+marker="; written by run-with-emulator.sh"
+if [ -x "$online" ]; then
+  odir="$(mktemp -d)"
+  "$online" --addr-file "$odir/addr" >/dev/null &
+  online_pid=$!
+  for _ in $(seq 50); do [ -e "$odir/addr" ] && break; sleep 0.1; done
+  if [ -e "$odir/addr" ]; then
+    if [ ! -e "$ini" ] || head -n 1 "$ini" | grep -qxF "$marker"; then
+      printf '%s\n[Online]\nHost=%s\n[Estacao]\nIdAut=VQ0001\nCNPJ=11222333000181\nCH=0123456789ABCDEF\n' \
+        "$marker" "$(cat "$odir/addr")" >"$ini"
+      echo "Online service stand-in on $(cat "$odir/addr"):8050 (any portal e-mail and password)"
+    else
+      echo "$ini is not ours: the online pages use the host it names" >&2
+    fi
+  fi
+fi
+cleanup() {
+  if [ -n "${emu_pid:-}" ]; then kill "$emu_pid" 2>/dev/null || true; wait "$emu_pid" 2>/dev/null || true; fi
+  if [ -n "${link:-}" ]; then rm -f "$link"; rmdir "$dir" 2>/dev/null || true; fi
+  if [ -n "${online_pid:-}" ]; then kill "$online_pid" 2>/dev/null || true; wait "$online_pid" 2>/dev/null || true; fi
+  if [ -n "${odir:-}" ]; then rm -f "$odir/addr"; rmdir "$odir" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
 "$station" "$@"

@@ -1,11 +1,96 @@
-// The online-service window (its contents are not built yet).
+// The online-service window: every exchange of the station with the online
+// service. One operation is one TCP connection to the service host of the
+// settings (resolved each time) on port 8050: Inicia, Autentica (the login
+// with the station identity and a portal login), GetResp once or more, then
+// Disconnect; GetRespEx does all of it for one request. ConTest sends only
+// the fixed test text, without a login.
+//
+// While it works the window shows itself, borderless, in front of the window
+// that asked, with its progress text and "Cancelar". Each wait (connecting,
+// every reply) has 30 seconds, counted by the window's 1-second timer, and
+// ends at once on "Cancelar", a dropped connection or a socket error.
+//
+// Response texts start with the time "dd/MM/yy hh:mm:ss" (the station's own
+// for its failures, the service's in its replies), so callers split them at
+// character 17. A reply is bounded by the caller's response capacity: a
+// longer one, one too short to hold a status and text, one of another
+// station or one whose text cannot be deciphered is "Resposta inválida".
+//
+// The portal password and the station key are never traced nor shown.
 #pragma once
+#include <cstdint>
+
+#include "vcl/comctrls.h"
+#include "vcl/extctrls.h"
 #include "vcl/forms.h"
+#include "vcl/scktcomp.h"
+#include "vcl/stdctrls.h"
+
+constexpr int kOnlinePort = 8050;
+constexpr size_t kOnlineRespSize = 257;  // the main window's response area
+constexpr size_t kTesteRespSize = 128;   // the connection test's
+constexpr int kOnlineEspera = 30;        // seconds of each wait
 
 class TfmVelOnlineConfig : public vcl::TForm {
 public:
   explicit TfmVelOnlineConfig(vcl::TComponent* AOwner);
   ~TfmVelOnlineConfig() override;
+
+  // 0 ready, 2 login dialog cancelled; raises "Falha!" when the host has no address.
+  int Inicia(vcl::TForm* owner, bool askLogin);
+  // false logged in; true failed (the text in response).
+  bool Autentica(vcl::AnsiString& response, size_t capacity = kOnlineRespSize);
+  // false reply received; true failed. The reply or failure text in response.
+  bool GetResp(const uint8_t* request, int length, vcl::AnsiString& response, size_t capacity = kOnlineRespSize);
+  // 0 success, 1 failure, 2 login cancelled.
+  int GetRespEx(vcl::TForm* owner, const uint8_t* request, int length, vcl::AnsiString& response,
+                size_t capacity = kOnlineRespSize);
+  // The test reply as "message\r\ntime"; raises "Socket Error Connect",
+  // "Socket Error Send" or "Socket Error Receive".
+  vcl::AnsiString ConTest(vcl::TForm* owner);
+  bool Connect();
+  bool Send(const uint8_t* bytes, int count);
+  bool Receive();
+  void Disconnect();
+  void SetStatus(const vcl::AnsiString& text);
+  static vcl::AnsiString GetIPVelqor(const vcl::AnsiString& host);
+
+  bool Cancelado = false;
+  int Contador = 0;
+  vcl::AnsiString EmailLogin, SenhaLogin;
+  bool GravaEmail = false, GravaSenha = false, MantemEmail = false, MantemSenha = false;
+  vcl::AnsiString EmailSessao, SenhaSessao;
+  vcl::AnsiString IdAutEsperado;
+
+  vcl::TPanel* pnTitulo;
+  vcl::TLabel* lbStatus;
+  vcl::TLabel* lbTime;
+  vcl::TLabel* lbCancel;
+  vcl::TProgressBar* ProgBar;
+  vcl::TClientSocket* SockAD;
+  vcl::TTimer* tmCon;
+
+  void tmConTimer(vcl::TObject* Sender);
+  void lbCancelClick(vcl::TObject* Sender);
+  void FormDeactivate(vcl::TObject* Sender);
+  void SockADConnect(vcl::TObject* Sender, vcl::TCustomWinSocket* Socket);
+  void SockADDisconnect(vcl::TObject* Sender, vcl::TCustomWinSocket* Socket);
+  void SockADRead(vcl::TObject* Sender, vcl::TCustomWinSocket* Socket);
+  void SockADError(vcl::TObject* Sender, vcl::TCustomWinSocket* Socket, vcl::TErrorEvent e, int& code);
+
+private:
+  void Falha(const vcl::AnsiString& texto);  // time stamp + text into the response
+  void Espera200();
+  void ParaContador();
+  void ReiniciaContador();
+  void ComprimentoNoCabecalho(uint8_t* packet, int total);
+
+  vcl::TCustomWinSocket* SocketConectado = nullptr;
+  bool chegou_ = false;  // data arrived since the last send
+  vcl::TPosition PosicaoDono = vcl::TPosition::poDesigned;
+  uint8_t Chave[8] = {};
+  vcl::AnsiString* resp_ = nullptr;
+  size_t cap_ = kOnlineRespSize;
 };
 
 extern TfmVelOnlineConfig* fmVelOnlineConfig;

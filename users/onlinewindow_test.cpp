@@ -1,0 +1,175 @@
+// The online-service window against the stand-in service on a loopback
+// address of this test's own: the connection test, the login and a request,
+// the packet sizes, and every way a wait ends.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "testing/fakeonline/fakeonline.h"
+#include "users/guitest_util.h"
+#include "users/onlinewindow.h"
+#include "users/settings.h"
+
+using vcl::AnsiString;
+
+namespace {
+
+class OnlineWindowTest : public DialogTest {
+protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    // Each wait of 30 s lasts 1.5 s here: far above a loopback reply on a
+    // loaded machine, and a test of silence stays short.
+    drv().ScaleSleep(0.05);
+    ASSERT_TRUE(svc.Start());
+    svc.AddAccount("tec@exemplo.com.br", "s3nh@Portal");
+    EscreveIni(svc.Address());
+    ASSERT_TRUE(fmAutCad->SetConfig(0, "VQ0001"));
+    ASSERT_TRUE(fmAutCad->SetConfig(1, "11222333000181"));
+    ASSERT_TRUE(fmAutCad->SetConfig(2, "0123456789ABCDEF"));
+    fmVelOnlineConfig = new TfmVelOnlineConfig(vcl::Application);
+    w().EmailSessao = "tec@exemplo.com.br";
+    w().SenhaSessao = "s3nh@Portal";
+    w().MantemEmail = w().MantemSenha = true;
+  }
+  void TearDown() override {
+    EXPECT_FALSE(w().Visible()) << "the window is hidden after every operation";
+    svc.Stop();
+    DialogTest::TearDown();
+    ReloadEcfSettings();
+  }
+  void EscreveIni(const std::string& host) {
+    std::ofstream(dir_ + "ecfstation.ini") << "[Online]\nHost=" << host << "\n";
+    ReloadEcfSettings();
+  }
+  TfmVelOnlineConfig& w() { return *fmVelOnlineConfig; }
+  // A consultation of service 2 for a 20-character serial number.
+  int Consulta(AnsiString& resp) {
+    uint8_t req[4096] = {2, 1};
+    std::memcpy(req + 2, "KX101234567890123456", 21);
+    return w().GetRespEx(nullptr, req, 22, resp);
+  }
+
+  fakeonline::Service svc;
+};
+
+TEST_F(OnlineWindowTest, ConnectionTestRearrangesTheReplyWithoutALogin) {
+  AnsiString r = w().ConTest(nullptr);
+  ASSERT_EQ(r.size(), AnsiString("Conexão OK\r\n").size() + 17) << r;
+  EXPECT_EQ(r.substr(0, 12), "Conexão OK\r\n");
+  EXPECT_EQ(r[r.size() - 15], '/');
+  auto reqs = svc.Requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].kind, fakeonline::Request::Test);
+  EXPECT_EQ(reqs[0].total, 25);
+  EXPECT_EQ(reqs[0].idAut, "VQ0001");
+}
+
+TEST_F(OnlineWindowTest, ALoginThenARequestOnOneConnection) {
+  AnsiString resp;
+  ASSERT_EQ(Consulta(resp), 0) << resp;
+  EXPECT_EQ(resp.substr(17), "Sem pendências para a ECF");
+  auto reqs = svc.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].kind, fakeonline::Request::Login);
+  EXPECT_EQ(reqs[0].total, 161);
+  EXPECT_EQ(reqs[0].email, "tec@exemplo.com.br");
+  EXPECT_EQ(reqs[0].password, "s3nh@Portal");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reqs[0].body.data()) + 144), "010000");
+  EXPECT_EQ(reqs[1].total, 9 + 24) << "22 bytes padded to 24";
+  EXPECT_EQ(reqs[1].service, 2);
+  EXPECT_EQ(reqs[1].operation, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reqs[1].body.data()) + 2), "KX101234567890123456");
+  EXPECT_EQ(svc.Connections(), 1);
+
+  // Long requests: 131 bytes travel in 145, 4,087 in 4,097 (deciphered by
+  // the service in their first 136 and 248 bytes, as both sides count).
+  for (int len : {131, 4087}) {
+    std::vector<uint8_t> req(size_t(len), 'A');
+    req[0] = 6;
+    req[1] = 2;
+    ASSERT_EQ(w().GetRespEx(nullptr, req.data(), len, resp), 0) << resp;
+    auto last = svc.Requests().back();
+    EXPECT_EQ(last.total, len == 131 ? 145 : 4097);
+    EXPECT_EQ(last.body[100], 'A');
+  }
+}
+
+TEST_F(OnlineWindowTest, TheLoginDialogAppearsWhenNoSessionIsHeldAndItsCancelStopsEverything) {
+  w().EmailSessao.clear();
+  drv().Modal("fmSenhaOnline", 2);
+  AnsiString resp;
+  EXPECT_EQ(Consulta(resp), 2);
+  EXPECT_EQ(svc.Connections(), 0);
+
+  drv().Modal("fmSenhaOnline", [&](vcl::TForm&) {
+    drv().Type(*fmSenhaOnline->cbEmail, "tec@exemplo.com.br");
+    drv().Type(*fmSenhaOnline->edSenha, "s3nh@Portal");
+    drv().Click(*fmSenhaOnline->btOk);
+  });
+  EXPECT_EQ(Consulta(resp), 0) << resp;
+  EXPECT_TRUE(w().EmailSessao.empty()) << "not kept for the run: asked again next time";
+  EXPECT_EQ(svc.Requests().at(0).password, "s3nh@Portal");
+}
+
+TEST_F(OnlineWindowTest, EveryFailureEndsWithItsTimeStampedText) {
+  using fakeonline::Fault;
+  using K = fakeonline::Request;
+  struct Caso {
+    K::Kind quando;
+    Fault falha;
+    const char* texto;  // what follows the time stamp
+  } casos[] = {
+      {K::Service, Fault::Silence, "Tempo Excedido!"},
+      {K::Login, Fault::Silence, "Tempo Excedido!"},
+      {K::Service, Fault::OtherStation, "Resposta inválida"},
+      {K::Service, Fault::ShortLength, "Resposta inválida"},
+      {K::Service, Fault::OverLong, "Resposta inválida"},
+      {K::Service, Fault::Undecipherable, "Resposta inválida"},
+      {K::Login, Fault::Drop, "(2)"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    svc.SetFault(c.quando, c.falha);
+    AnsiString resp;
+    EXPECT_EQ(Consulta(resp), 1);
+    ASSERT_GE(resp.size(), 17u);
+    EXPECT_EQ(resp[2], '/');
+    EXPECT_NE(resp.find(c.texto), AnsiString::npos) << resp;
+    EXPECT_TRUE(drv().exceptions.empty());
+  }
+  svc.SetFault(K::Service, Fault::Split);
+  AnsiString resp;
+  EXPECT_EQ(Consulta(resp), 0) << "a reply in two pieces is taken when whole: " << resp;
+
+  svc.SetLoginRefused(true);
+  EXPECT_EQ(Consulta(resp), 1);
+  EXPECT_EQ(resp.substr(17), "Usuário ou senha inválidos");
+  EXPECT_EQ(svc.Requests().back().kind, fakeonline::Request::Login) << "no request after a refused login";
+}
+
+TEST_F(OnlineWindowTest, CancelarEndsTheWaitAndAServiceNotListeningIsNotConnected) {
+  svc.SetFault(fakeonline::Request::Service, fakeonline::Fault::Silence);
+  drv().When([&] { return w().lbStatus->Caption() == "Aguardando resposta..." && w().Contador < 28; },
+             [&] { drv().Click(*w().lbCancel); });
+  AnsiString resp;
+  EXPECT_EQ(Consulta(resp), 1);
+  EXPECT_EQ(resp.substr(17), "Operação Cancelada! (2)");
+
+  EscreveIni("127.0.0.1");  // nothing listens on 8050 there in the tests
+  EXPECT_EQ(Consulta(resp), 1);
+  EXPECT_EQ(resp.substr(17), "Não conectou!");
+  EXPECT_TRUE(drv().exceptions.empty()) << "no socket-layer message";
+  EXPECT_THROW(w().ConTest(nullptr), vcl::Exception);
+
+  EscreveIni("");
+  try {
+    Consulta(resp);
+    ADD_FAILURE() << "a host without an address raises";
+  } catch (const vcl::Exception& e) {
+    EXPECT_EQ(e.Message(), "Falha!");
+  }
+}
+
+}  // namespace
