@@ -123,9 +123,22 @@ void TFirmware::btSBloadSDKClick(TObject*) {
   }
   if (!Ecf()) return;
   AnsiString erro;
-  Troca().SetOpenClose(0);
-  const char* falha = SBloadN(caminho, erro);
-  Troca().SetOpenClose(1);  // the file is closed and the port regime back on every path
+  const char* falha;
+  {
+    // The load holds the link from start to end: the progress line lets
+    // window messages through between blocks, and no other exchange may
+    // start there.
+    TExchange::Reserva reserva(Troca(), "SBload");
+    if (!reserva.Ok()) return;
+    reserva_ = &reserva;
+    struct Solta {
+      TFirmware* f;
+      ~Solta() { f->reserva_ = nullptr; }
+    } solta{this};
+    Vez([this] { Troca().SetOpenClose(0); });
+    falha = SBloadN(caminho, erro);
+    Vez([this] { Troca().SetOpenClose(1); });  // the file is closed and the port regime back on every path
+  }
   if (falha) {
     Troca().ShowFile(0, 0, 0);
     host_.Mostra("Erro", erro.empty() ? AnsiString(falha) : erro, 0);
@@ -149,7 +162,7 @@ const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
   TCmd920* ecf = Ecf();
   if (!ecf) return "Erro ao iniciar carga de Software Básico!";
   ecf->SetCmd(255, 5);
-  if (Troca().ExecCmd() != kTrocaOk) return "Erro ao iniciar carga de Software Básico!";
+  if (Vez([this] { return Troca().ExecCmd(); }) != kTrocaOk) return "Erro ao iniciar carga de Software Básico!";
   std::int64_t enviados = 0;
   for (;;) {
     const size_t n = std::fread(BufResp, 1, kBloco, f);
@@ -161,7 +174,7 @@ const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
     if (!Ecf()) return "Erro ao carregar Software Básico!";
     Ecf()->SetCmd(255, 6);
     Ecf()->AddFw(BufResp, static_cast<int>(n));
-    if (Troca().ExecCmd() != kTrocaOk) return "Erro ao carregar Software Básico!";
+    if (Vez([this] { return Troca().ExecCmd(); }) != kTrocaOk) return "Erro ao carregar Software Básico!";
     Sleep(10);
     enviados += static_cast<std::int64_t>(n);
     Troca().ShowFile(2, static_cast<int>(enviados), static_cast<int>(enviados * 1000 / TamanhoImagem));
@@ -169,7 +182,7 @@ const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
   if (enviados != TamanhoImagem) return "Software Básico não carregado!";
   if (!Ecf()) return "Erro ao finalizar carga de Software Básico!";
   Ecf()->SetCmd(255, 6);
-  if (Troca().ExecCmd() != kTrocaOk) return "Erro ao finalizar carga de Software Básico!";
+  if (Vez([this] { return Troca().ExecCmd(); }) != kTrocaOk) return "Erro ao finalizar carga de Software Básico!";
   Troca().ShowFile(0, 0, 0);
   return nullptr;
 }

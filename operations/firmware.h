@@ -57,4 +57,11 @@ private:
   // The load itself, with the port held open: null on success, else the
   // text of the step that failed.
   const char* SBloadN(const vcl::AnsiString& caminho, vcl::AnsiString& erro);
+  // Runs one exchange of the load in the load's turn on the reserved link.
+  template <class F>
+  auto Vez(F f) {
+    TExchange::Reserva::Vez vez(*reserva_);
+    return f();
+  }
+  TExchange::Reserva* reserva_ = nullptr;
 };
