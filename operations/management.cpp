@@ -72,19 +72,14 @@ TGerencia::TGerencia(TStationHost& host) : TPageModule(host) {
             {&btCCDback, "btCCDback", "Voltar", -1}});
 
   TGroupBox* pg = Pagina(1301);
-  CriaRotulo(host, pg, "lbCCDAbrirSeq", 20, 34, "Sequência:");
-  edCCDAbrirSeq = Cria<TEdit>(pg, "edCCDAbrirSeq", 100, 30, 40, 21);
-  edCCDAbrirSeq->SetMaxLength(2);
+  edCCDAbrirSeq = CriaCampo(host, pg, "lbCCDAbrirSeq", "Sequência:", 20, 30, "edCCDAbrirSeq", 100, 40, 2);
   TGroupBox* caixa = CriaCaixa(host, pg, "gbCCDAbrirPag", 20, 64, 330, 60, " Pagamento ");
   CriaRotulo(host, caixa, "lbCCDAbrirFPv", 12, 28, "Forma:");
   cbCCDAbrirFPv = CriaLista(host, caixa, "cbCCDAbrirFPv", 64, 24, 250, TListaEscolha::MPagVinculado);
   caixa = CriaCaixa(host, pg, "gbCCDAbrirParcelas", 370, 24, 330, 100, " Parcelas ");
-  CriaRotulo(host, caixa, "lbCCDAbrirQtd", 12, 30, "Quantidade de Parcelas:");
-  edCCDAbrirQtd = Cria<TEdit>(caixa, "edCCDAbrirQtd", 190, 26, 40, 21);
-  edCCDAbrirQtd->SetMaxLength(2);
-  CriaRotulo(host, caixa, "lbCCDAbrirPar", 12, 64, "No. da Parcela:");
-  edCCDAbrirPar = Cria<TEdit>(caixa, "edCCDAbrirPar", 190, 60, 40, 21);
-  edCCDAbrirPar->SetMaxLength(2);
+  edCCDAbrirQtd =
+      CriaCampo(host, caixa, "lbCCDAbrirQtd", "Quantidade de Parcelas:", 12, 26, "edCCDAbrirQtd", 190, 40, 2);
+  edCCDAbrirPar = CriaCampo(host, caixa, "lbCCDAbrirPar", "No. da Parcela:", 12, 60, "edCCDAbrirPar", 190, 40, 2);
   CCDAbrirId = std::make_unique<TIdentificacao>(host, pg, 20, 140,
                                                 TNomesIdent{"ckCCDAbrirId", "Indentificar Consumidor", "edCCDAbrirDoc",
                                                             "edCCDAbrirNom", "mmCCDAbrirEnd", "btCCDAbrirClear", true});
@@ -106,9 +101,7 @@ TGerencia::TGerencia(TStationHost& host) : TPageModule(host) {
 
   pg = Pagina(1306);
   caixa = CriaCaixa(host, pg, "gbCCDEstornoCCD", 20, 24, 330, 60, " CCD ");
-  CriaRotulo(host, caixa, "lbCCDEstornoCOO", 12, 28, "COO:");
-  edCCDEstornoCOO = Cria<TEdit>(caixa, "edCCDEstornoCOO", 64, 24, 100, 21);
-  edCCDEstornoCOO->SetMaxLength(9);
+  edCCDEstornoCOO = CriaCampo(host, caixa, "lbCCDEstornoCOO", "COO:", 12, 24, "edCCDEstornoCOO", 64, 100, 9);
   CCDEstornoId = std::make_unique<TIdentificacao>(
       host, pg, 20, 100,
       TNomesIdent{"ckCCDEstornoId", "Indentificar Consumidor", "edCCDEstornoDoc", "edCCDEstornoNom",

@@ -168,11 +168,7 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
     if (c.menu == cnf) d.Click(B("btCNFCCD"));
     d.Click(B(c.tarefa));
     c.prepara();
-    EsperaErro(c.msg);
-    d.Click(B(c.ok));
-    EXPECT_FALSE(d.ScriptsLeft()) << "no refusal shown";
-    EXPECT_TRUE(B(c.ok).Parent()->Visible());
-    EXPECT_EQ(Enviados(), 0);
+    ConfereRecusa(c.ok, c.msg);
   }
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }

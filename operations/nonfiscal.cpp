@@ -96,9 +96,7 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
 
   // ---- 204 item cancellation
   caixa = CriaCaixa(host, Pagina(204), "gbCNFItemCanItem", 20, 24, 330, 60, " Item ");
-  CriaRotulo(host, caixa, "lbCNFItemCanNum", 12, 28, "No.:");
-  edCNFItemCanNum = Cria<TEdit>(caixa, "edCNFItemCanNum", 60, 24, 60, 21);
-  edCNFItemCanNum->SetMaxLength(3);
+  edCNFItemCanNum = CriaCampo(host, caixa, "lbCNFItemCanNum", "No.:", 12, 24, "edCNFItemCanNum", 60, 60, 3);
   OkCancelar(204, "btCNFItemCan", &TNaoFiscal::btCNFItemCanOkClick);
 
   // ---- 205 discount or surcharge on an item
@@ -123,9 +121,8 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
 
   // ---- 206 its cancellation
   rgCNFItemDACancelOp = CriaOperacao(Pagina(206), "CNFItemDACancel");
-  CriaRotulo(host, Pagina(206), "lbCNFItemDACancelItem", 20, 84, "Iem:");
-  edCNFItemDACancelItem = Cria<TEdit>(Pagina(206), "edCNFItemDACancelItem", 100, 80, 50, 21);
-  edCNFItemDACancelItem->SetMaxLength(3);
+  edCNFItemDACancelItem =
+      CriaCampo(host, Pagina(206), "lbCNFItemDACancelItem", "Iem:", 20, 80, "edCNFItemDACancelItem", 100, 50, 3);
   OkCancelar(206, "btCNFItemDACancel", &TNaoFiscal::btCNFItemDACancelOkClick);
 
   // ---- 207 discount or surcharge on the subtotal
@@ -160,9 +157,8 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
       1);
   CriaRotulo(host, pg, "lbCNFPagamentoPagarVal", 370, 72, "Valor:");
   meCNFPagamentoPagarVal = CriaDinheiro(host, pg, "meCNFPagamentoPagarVal", 480, 68, 160, kMascaraValor);
-  CriaRotulo(host, pg, "lbCNFPagamentoPagarPar", 370, 106, "No. de Parcelas:");
-  edCNFPagamentoPagarPar = Cria<TEdit>(pg, "edCNFPagamentoPagarPar", 480, 102, 40, 21);
-  edCNFPagamentoPagarPar->SetMaxLength(2);
+  edCNFPagamentoPagarPar =
+      CriaCampo(host, pg, "lbCNFPagamentoPagarPar", "No. de Parcelas:", 370, 102, "edCNFPagamentoPagarPar", 480, 40, 2);
   edCNFPagamentoPagarPar->SetText("1");
   CriaRotulo(host, pg, "lbCNFPagamentoPagarInf", 20, 160, "Informações adicionais:");
   mmCNFPagamentoPagarInf = Cria<TMemo>(pg, "mmCNFPagamentoPagarInf", 20, 180, 480, 60);
@@ -190,9 +186,8 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
 
   // ---- 212 cancelling an issued voucher
   caixa = CriaCaixa(host, Pagina(212), "gbCNFCancelEmitidoCNF", 20, 24, 330, 60, " Comprovante Não-Fiscal Emitido ");
-  CriaRotulo(host, caixa, "lbCNFCancelEmitidoCOO", 12, 28, "COO:");
-  edCNFCancelEmitidoCOO = Cria<TEdit>(caixa, "edCNFCancelEmitidoCOO", 60, 24, 100, 21);
-  edCNFCancelEmitidoCOO->SetMaxLength(9);
+  edCNFCancelEmitidoCOO =
+      CriaCampo(host, caixa, "lbCNFCancelEmitidoCOO", "COO:", 12, 24, "edCNFCancelEmitidoCOO", 60, 100, 9);
   OkCancelar(212, "btCNFCancelEmitido", &TNaoFiscal::btCNFCancelEmitidoOkClick);
 }
 

@@ -261,11 +261,7 @@ TEST_F(NaoFiscal, BadEntriesAreRefusedBeforeAnythingIsSent) {
     SCOPED_TRACE(c.nome);
     Tarefa(c.tarefa);
     c.prepara();
-    EsperaErro(c.msg);
-    d.Click(B(c.ok));
-    EXPECT_FALSE(d.ScriptsLeft()) << "no refusal shown";
-    EXPECT_TRUE(B(c.ok).Parent()->Visible());
-    EXPECT_EQ(Enviados(), 0);
+    ConfereRecusa(c.ok, c.msg);
   }
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }

@@ -51,6 +51,14 @@ TLabel* CriaRotulo(TStationHost& host, TWinControl* parent, const AnsiString& no
   return lb;
 }
 
+TEdit* CriaCampo(TStationHost& host, TWinControl* parent, const char* nomeRotulo, const AnsiString& rotulo, int x,
+                 int y, const char* nome, int xEdit, int w, int maxLen) {
+  CriaRotulo(host, parent, nomeRotulo, x, y + 4, rotulo);
+  auto* ed = mainwin::Make<TEdit>(&host.Janela(), parent, nome, xEdit, y, w, 21);
+  ed->SetMaxLength(maxLen);
+  return ed;
+}
+
 TGroupBox* CriaCaixa(TStationHost& host, TWinControl* parent, const AnsiString& nome, int x, int y, int w, int h,
                      const AnsiString& legenda) {
   return mainwin::Make<TGroupBox>(&host.Janela(), parent, nome.c_str(), x, y, w, h, legenda);

@@ -34,6 +34,10 @@ void CriaConfirmacao(TStationHost& host, vcl::TGroupBox* pagina, const vcl::Ansi
 vcl::TLabel* CriaRotulo(TStationHost& host, vcl::TWinControl* parent, const vcl::AnsiString& nome, int x, int y,
                         const vcl::AnsiString& texto);
 
+// A caption at (x, y + 4) and an edit of at most maxLen characters at (xEdit, y).
+vcl::TEdit* CriaCampo(TStationHost& host, vcl::TWinControl* parent, const char* nomeRotulo,
+                      const vcl::AnsiString& rotulo, int x, int y, const char* nome, int xEdit, int w, int maxLen);
+
 // A group box with a caption on parent.
 vcl::TGroupBox* CriaCaixa(TStationHost& host, vcl::TWinControl* parent, const vcl::AnsiString& nome, int x, int y,
                           int w, int h, const vcl::AnsiString& legenda);

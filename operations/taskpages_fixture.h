@@ -51,6 +51,14 @@ protected:
       d.Click(*fmMsg->btOk);
     });
   }
+  // Ok refused with msg: the box is shown, the page stays and nothing is sent.
+  void ConfereRecusa(const char* ok, const vcl::AnsiString& msg) {
+    EsperaErro(msg);
+    d.Click(B(ok));
+    EXPECT_FALSE(d.ScriptsLeft()) << "no refusal shown";
+    EXPECT_TRUE(B(ok).Parent()->Visible());
+    EXPECT_EQ(Enviados(), 0);
+  }
   // The parameter areas of the frames of one command, in order.
   std::vector<std::string> Params(int cmd) const {
     std::vector<std::string> v;
