@@ -68,7 +68,7 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TConfigServer>(fluxo);
   fm.Adiciona<TConfigOpt>(fluxo);
   fm.Adiciona<TConfigCFe>(fluxo);
-  fm.Adiciona<TConfigLogo>();
+  fm.Adiciona<TConfigLogo>(fluxo);
   fm.Adiciona<TArvoreConfig>(fluxo);
   fm.Adiciona<TDocumentos>();
   fm.Adiciona<TNaoFiscal>();

@@ -21,6 +21,8 @@ protected:
   // What the printer holds copied over, plus what it holds empty filled in:
   // every group can be programmed or has nothing to change.
   void ConfiguracaoLimpa() {
+    // A printer logo: copied over, the logo group has nothing to change.
+    emu.with([](ecfemu::ModelState& m) { m.logo = {0, 8, 0, 1, 1, 0x81}; });
     F()->ConfigReadAll();
     F()->ConfigCopyAll();
     Ctl<TEdit>("edConfigOperadorOperador")->SetText("OPERADOR 1");
@@ -58,7 +60,7 @@ TEST_F(Arvore, ACleanConfigurationOpensTheTreeReadyToProgram) {
   EXPECT_TRUE(Quadros({15}).empty()) << "the serial check is off while the tree is checked";
   EXPECT_EQ(Envios(26), 1) << "the configuration was read already: only the clock is read";
   EXPECT_TRUE(ChecaNS);
-  const int esperado[24] = {1, 1, 5, 0, 5, 1, 0, 3, 3, 1, 5, 0, 0, 0, 1, 5, 5, 5, 5, 1, 5, 5, 0, 3};
+  const int esperado[24] = {1, 1, 5, 0, 5, 1, 0, 3, 3, 1, 5, 0, 0, 0, 1, 5, 5, 5, 5, 1, 5, 5, 0, 5};
   for (int i = 0; i < 24; ++i) EXPECT_EQ(A()->EstadoVerif[i], esperado[i]) << i;
   FigurasSeguemEstados();
   for (int i = 0; i < 24; ++i) EXPECT_FALSE(No(i)->Expanded()) << i;
