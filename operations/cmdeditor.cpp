@@ -178,6 +178,7 @@ AnsiString TfmCommandStation::GetName(const AnsiString& path) {
 int TfmCommandStation::LoadFile(const AnsiString& text, bool compile) {
   cmdfmt::TLeitura r =
       cmdfmt::LeDocumento(text, Modo == 1 ? cmdfmt::kModoMensagem : cmdfmt::kModoComando, compile && Modo == 0);
+  avisou_ = r.ConteudoInvalido;
   if (r.ConteudoInvalido) Plain("Arquivo inválido!");
   if (r.Resultado != 0) return r.Resultado;
   if (Modo == 1) {
@@ -233,10 +234,8 @@ bool TfmCommandStation::Salvar(bool askName) {
     NomeArquivo = diSave->FileName();
   }
   const AnsiString texto = mmRes->Text();
-  cmdfmt::TLeitura r =
-      cmdfmt::LeDocumento(texto, Modo == 1 ? cmdfmt::kModoMensagem : cmdfmt::kModoComando, false);
-  if (r.Resultado != 0) {
-    Plain("Arquivo inválido!");
+  if (LoadFile(texto, false) != 0) {
+    if (!avisou_) Plain("Arquivo inválido!");  // once, when the check itself said nothing
     return false;
   }
   bool abriu;

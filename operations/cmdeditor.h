@@ -104,6 +104,7 @@ private:
   bool Pergunta();  // the unsaved-document question: false stops the action
   bool GravaCompilado(const cmdfmt::TCompilado& k);
   std::unique_ptr<vcl::TStringList> titulos_, tamanhos_;
+  bool avisou_ = false;  // the last LoadFile showed "Arquivo inválido!"
 };
 
 extern TfmCommandStation* fmCommandStation;

@@ -360,8 +360,12 @@ TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(res.Bytes), res.NumBytes),
             std::string("\x07Oi\r\n\x00" "A\xc8", 8));
 
-  // a message longer than the pages' buffer is refused at Ok
+  // a message longer than the pages' buffer is neither saved nor accepted
+  const std::string longa = pasta.Path() + "/longa.msg920";
   d.Modal("fmCommandStation", [&](TForm&) {
+    d.File(longa);
+    d.Box(IDOK, "Arquivo inválido!");
+    d.Click(*Ed()->btSaveAs);
     d.Box(IDOK, "Arquivo inválido!");
     d.Box(IDOK, "Texto inválido!");
     d.Click(*Ed()->btOk);
@@ -369,6 +373,7 @@ TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes
   });
   EXPECT_EQ(fmCommandStation->Mostra(1, std::string(2049, 'z')), 2);
   EXPECT_EQ(fmCommandStation->Resposta.NumBytes, 8);
+  EXPECT_FALSE(std::filesystem::exists(longa));
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 

@@ -219,12 +219,23 @@ void TComandos::Executa() {
   }
   if (regs.empty()) return;  // no commands loaded yet: nothing to send
 
+  // The run holds the link from its start to its end: between rows, while
+  // messages are dispatched, no other handler starts an exchange.
   TExchange& troca = Troca();
-  troca.SetOpenClose(0);
+  TExchange::Reserva reserva(troca, "VimbCmd");
+  if (!reserva.Ok()) return;
+  {
+    TExchange::Reserva::Vez vez(reserva);
+    troca.SetOpenClose(0);
+  }
   struct FimDoLote {
     TExchange& t;
-    ~FimDoLote() { t.SetOpenClose(1); }
-  } fim{troca};
+    TExchange::Reserva& r;
+    ~FimDoLote() {
+      TExchange::Reserva::Vez vez(r);
+      t.SetOpenClose(1);
+    }
+  } fim{troca, reserva};
   PararVimbCmd = false;
   lbVimbCmdAutoExecExec->SetCaption("Execução: 0/1");
   ::PumpMessages();
@@ -248,6 +259,7 @@ void TComandos::Executa() {
     // The record's parameters are sent as they were compiled, each with its
     // own "|", so the printer receives the frame that was recorded.
     const cmdfmt::TRegistro& reg = regs[i];
+    TExchange::Reserva::Vez vez(reserva);
     link->SetCmd(reg.Cmd, reg.Ext);
     std::size_t ini = 0;
     for (std::size_t k = 0; k < reg.Parametros.size(); ++k) {
