@@ -9,6 +9,7 @@
 #include "mainwin/moduletest.h"
 #include "operations/cmdeditor.h"
 #include "operations/cmdformat.h"
+#include "testing/layoutcheck.h"
 
 using namespace vcl;
 using mainwin_test::Ctl;
@@ -441,6 +442,36 @@ TEST_F(ArquivosDeComandos, TheUnsavedDocumentIsAskedForBeforeItIsLost) {
   EXPECT_EQ(fmCommandStation->Mostra(1, ""), 2);
   EXPECT_EQ(fmCommandStation->Resposta.NumBytes, 1);
   EXPECT_EQ(fmCommandStation->Resposta.Bytes[0], 'A');
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// The pages, the status-bar lamps and the editor in both modes are tidy.
+TEST_F(ArquivosDeComandos, PagesLampsAndEditorAreTidy) {
+  using layoutcheck::ExpectTidyLayout;
+  fm->Navega(fm->btCmd);
+  ExpectTidyLayout(*fm->gbVimbComand);
+  AbreEnvio();
+  ExpectTidyLayout(*fm->gbVimbCmd);
+  fm->Navega(fm->btOpt);
+  ExpectTidyLayout(*fm->gbOpt);
+  auto* op = Mod<TOpcoes>();
+  d.File(pasta.Path() + "/l.cmd920");
+  d.Click(*op->btOptRecCMDRec);
+  d.Click(*op->rbOptCOMtxt);
+  d.File(pasta.Path() + "/l.txt");
+  d.Click(*op->btOptRecCOMRec);
+  op->LedRecCOM->SetVisible(true);
+  op->LedRecCMD->SetVisible(true);
+  ExpectTidyLayout(*static_cast<TWinControl*>(fm->FindComponent("gbCmdSt")));
+  d.Click(*op->btOptRecCOMSto);
+  d.Click(*op->btOptRecCMDSto);
+  for (int modo : {0, 1}) {
+    d.Modal("fmCommandStation", [&](TForm& f) {
+      ExpectTidyLayout(f);
+      d.Click(*Ed()->btCancel);
+    });
+    fmCommandStation->Mostra(modo, "");
+  }
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
