@@ -14,13 +14,16 @@ uint8_t BufRet[ExchangeBufSize];
 
 namespace {
 const char* const kPastaArquivos = "./arquivos";
+// A file being received carries this suffix until its last block is in, so a
+// transfer that stops halfway never leaves a file that looks complete.
+const char* const kSufixoParcial = ".parcial";
 constexpr int kTextoMax = 4096;  // answers read as text: 4,095 bytes and the zero
 constexpr size_t kPathMax = 259;
 
 // A received file is named by the caller; the name is a plain file name:
 // no folder of its own may come with it.
 bool NomeValido(const AnsiString& name) {
-  AnsiString path = AnsiString(kPastaArquivos) + "/" + name;
+  AnsiString path = AnsiString(kPastaArquivos) + "/" + name + kSufixoParcial;
   return !name.empty() && name != "." && name != ".." && name.find('/') == AnsiString::npos &&
          path.size() <= kPathMax;
 }
@@ -250,8 +253,9 @@ int TExchange::xRecebeArquivo(const char* nome) {
   }
   AnsiString name = nome ? nome : "";
   AnsiString path = AnsiString(kPastaArquivos) + "/" + name;
+  const AnsiString parcial = path + kSufixoParcial;
   FILE* f = nullptr;
-  if (NomeValido(name)) f = std::fopen(vcl::ToOsPath(path).c_str(), "wb");
+  if (NomeValido(name)) f = std::fopen(vcl::ToOsPath(parcial).c_str(), "wb");
   if (!f) {
     w_.ProgramBox("Erro", "Erro ao criar arquivo!");
     return kTrocaErro;
@@ -269,6 +273,7 @@ int TExchange::xRecebeArquivo(const char* nome) {
       total += unsigned(r);
       if (std::fwrite(BufResp, 1, size_t(r), f) != size_t(r) || std::fflush(f) != 0) {
         std::fclose(f);
+        vcl::DeleteFile(parcial);
         ShowCmd(0u);
         w_.ProgramBox("Erro", "Erro ao escrever arquivo!");
         return kTrocaGravacaoFalhou;
@@ -287,12 +292,20 @@ int TExchange::xRecebeArquivo(const char* nome) {
         continue;
       case kRespEnd:
         Trace("RecebeArquivo FIM");
-        std::fclose(f);
+        {
+          const bool fechou = std::fclose(f) == 0;
+          if (total > 0 && (!fechou || std::rename(vcl::ToOsPath(parcial).c_str(), vcl::ToOsPath(path).c_str()) != 0)) {
+            vcl::DeleteFile(parcial);
+            ShowCmd(0u);
+            w_.ProgramBox("Erro", "Erro ao escrever arquivo!");
+            return kTrocaGravacaoFalhou;
+          }
+        }
         ShowCmd(0u);
         if (total > 0) {
           w_.ProgramBox("Velqor Vimb QRV", "Recebeu\r\n'" + name + "'\r\nTamanho: " + RetLen(int(total)));
         } else {
-          vcl::DeleteFile(path);
+          vcl::DeleteFile(parcial);
           w_.ProgramBox("Velqor Vimb QRV", "Recebeu arquivo vazio!");
         }
         ShowFile(0, 0, 0);

@@ -102,7 +102,9 @@ public:
   // including the closing zero: kTrocaOk, kTrocaErro (printer error or answer
   // too long), kTrocaCancelada, kTrocaTempoEsgotado or kTrocaPedidoFalhou.
   int RecebeBuffer(void* destination, int capacity);
-  // Stores the answer in "./arquivos/" + name: as FileCmd.
+  // Stores the answer in "./arquivos/" + name: as FileCmd. The blocks go to
+  // name + ".parcial", renamed to name once the whole answer is in; what a
+  // failed transfer received stays under the partial name.
   int RecebeArquivo(const char* nome);
   // The "|"-terminated fields of a text; a last piece without "|" is dropped.
   std::unique_ptr<vcl::TStringList> LeParam(const vcl::AnsiString& text);

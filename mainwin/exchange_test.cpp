@@ -383,13 +383,23 @@ TEST_F(Troca, FileCmdOnAnEmptyAnswerDeletesTheFile) {
   EXPECT_EQ(j.caixas[0].second, "Recebeu arquivo vazio!");
 }
 
+// ... under a name that does not pass for the whole file; a complete one of
+// the same name from before stays as it was.
 TEST_F(Troca, FileCmdKeepsWhatArrivedBeforeAFailure) {
   link.blocos = {{0, "parte"}, {-3, ""}};
   EXPECT_EQ(ex.FileCmd("x.bin"), 3);
-  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "parte");
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin.parcial"), "parte");
+  EXPECT_FALSE(vcl::FileExists("arquivos/x.bin"));
+  link.Resposta({"inteiro"});
+  EXPECT_EQ(ex.FileCmd("y.bin"), 0);
   link.blocos = {{0, "um"}, {-2, ""}};
   EXPECT_EQ(ex.FileCmd("y.bin"), 2);
-  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin"), "um");
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin.parcial"), "um");
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin"), "inteiro");
+  link.Resposta({"de novo"});
+  EXPECT_EQ(ex.FileCmd("x.bin"), 0);
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "de novo");
+  EXPECT_FALSE(vcl::FileExists("arquivos/x.bin.parcial"));
 }
 
 // "Cancelar" is offered while the answer's blocks are read and ends an
@@ -439,7 +449,7 @@ TEST_F(Troca, CancelarEndsAnAnswerThatNeverEnds) {
     EXPECT_FALSE(ex.LinkBusy());
     EXPECT_TRUE(j.Tracou(c.arquivo ? "RecebeArquivo Cancel" : "RecebeBuffer Cancel"));
     if (c.arquivo) {
-      EXPECT_EQ(mainwin_test::LeArquivo("arquivos/parte.bin"), "parte");
+      EXPECT_EQ(mainwin_test::LeArquivo("arquivos/parte.bin.parcial"), "parte");
     }
   }
 }
@@ -447,11 +457,14 @@ TEST_F(Troca, CancelarEndsAnAnswerThatNeverEnds) {
 // A file that cannot be written or a folder that cannot be made: the
 // program's box titled "Erro", once, and the port closed.
 TEST_F(Troca, FileCmdWriteAndFolderErrors) {
-  // A received file whose writes fail (its name leads to a full device).
+  // A received file whose writes fail (its name leads to a full device):
+  // nothing is left that passes for the file.
   ASSERT_TRUE(EnsureDir("./arquivos"));
-  ASSERT_EQ(::symlink("/dev/full", "arquivos/cheio.bin"), 0);
+  ASSERT_EQ(::symlink("/dev/full", "arquivos/cheio.bin.parcial"), 0);
   link.Resposta({"abc", "def"});
   EXPECT_EQ(ex.FileCmd("cheio.bin"), 6);
+  EXPECT_FALSE(vcl::FileExists("arquivos/cheio.bin"));
+  EXPECT_FALSE(std::filesystem::is_symlink("arquivos/cheio.bin.parcial"));
   ASSERT_EQ(j.caixas.size(), 1u);
   EXPECT_EQ(j.caixas[0], (std::pair<std::string, std::string>{"Erro", "Erro ao escrever arquivo!"}));
   EXPECT_TRUE(j.simples.empty());

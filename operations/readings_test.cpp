@@ -170,6 +170,7 @@ TEST_F(Relatorios, EachReadingAndExportIntoAFile) {
     EXPECT_TRUE(Pagina((m->*c.menu)->Tag())->Enabled());
     ecfemu::Bytes esperado = ecfemu::GenerateContent(c.tipo, tamanho);
     EXPECT_EQ(mainwin_test::LeArquivo("arquivos/" + nome), std::string(esperado.begin(), esperado.end()));
+    EXPECT_FALSE(vcl::FileExists("arquivos/" + nome + ".parcial"));
     EXPECT_TRUE(d.failures.empty()) << d.Failures();
     d.failures.clear();
   }
