@@ -60,7 +60,6 @@ TEST_F(NaoFiscal, VoucherPaidByCardAndItsCreditVoucher) {
   d.Click(B("btCNFPagamentoEncerrarMsgEdit"));
   d.Click(B("btCNFPagamentoEncerrarOk"));
   EXPECT_TRUE(fm->gbCNF->Visible());
-  const long long coo = Estado().last.coo;
 
   EXPECT_EQ(Params(16), (std::vector<std::string>{"12345678909|Ana||"}));
   EXPECT_EQ(Params(17), (std::vector<std::string>{"3|1500|", "3|250|"}));
@@ -79,6 +78,7 @@ TEST_F(NaoFiscal, VoucherPaidByCardAndItsCreditVoucher) {
   d.Type(C<TEdit>("edCCDAbrirNom"), "sem identificar");
   d.Click(B("btCCDAbrirOk"));
   EXPECT_TRUE(fm->gbCCD->Visible());
+  const long long cooCCD = Estado().counters[1];
   d.Click(B("btCCDTexto"));
   mensagem = "Cartao final 1234";
   d.Click(B("btCCDTextoMsgEdit"));
@@ -90,7 +90,13 @@ TEST_F(NaoFiscal, VoucherPaidByCardAndItsCreditVoucher) {
   d.Click(B("btCCDReimpressao"));
   d.Click(B("btCCDReimpressaoOk"));
   d.Click(B("btCCDEstorno"));
-  d.Type(C<TEdit>("edCCDEstornoCOO"), IntToStr(coo));
+  // The voucher's own COO names no CCD: the printer refuses, the page stays.
+  d.Type(C<TEdit>("edCCDEstornoCOO"), IntToStr(cooCCD - 1));
+  d.Box(IDOK, "não foi encontrado");
+  d.Click(B("btCCDEstornoOk"));
+  EXPECT_TRUE(fm->gbCCDEstorno->Visible());
+  C<TEdit>("edCCDEstornoCOO").SetText("");
+  d.Type(C<TEdit>("edCCDEstornoCOO"), IntToStr(cooCCD));
   d.Click(C<TCheckBox>("ckCCDEstornoId"));
   d.Type(C<TEdit>("edCCDEstornoDoc"), "12345678909");
   d.Click(B("btCCDEstornoOk"));
@@ -102,7 +108,8 @@ TEST_F(NaoFiscal, VoucherPaidByCardAndItsCreditVoucher) {
   EXPECT_EQ(Params(10), (std::vector<std::string>{"1|"}));
   EXPECT_EQ(Params(14), (std::vector<std::string>{""}));
   EXPECT_EQ(Params(15), (std::vector<std::string>{""}));
-  EXPECT_EQ(Params(13), (std::vector<std::string>{IntToStr(coo) + "|12345678909|||"}));
+  EXPECT_EQ(Params(13), (std::vector<std::string>{IntToStr(cooCCD - 1) + "||||",
+                                                     IntToStr(cooCCD) + "|12345678909|||"}));
   const ecfemu::ModelState s = Estado();
   EXPECT_EQ(s.last.ccdIssued, 1);
   EXPECT_EQ(s.last.ccdReversed, 1);

@@ -842,6 +842,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         s.doc.kind = DocKind::CCD;
         ++s.counters[1];
         ++s.last.ccdIssued;
+        s.last.ccdCoos.push_back(s.counters[1]);
         return ok(Ack());
       }
       case 14:
@@ -858,7 +859,11 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (coo < 1) return Nak(kBadParam);
         if (docOpen()) return Nak(DocOpenError(s.doc.kind));
         if (s.last.ccdIssued == 0) return Nak({16, 131});
-        if (s.last.ccdReversed >= s.last.ccdIssued) return Nak({7, 9});
+        // The COO names one of the CCDs of the last document.
+        auto has = [coo](const std::vector<long long>& v) { return std::find(v.begin(), v.end(), coo) != v.end(); };
+        if (!has(s.last.ccdCoos)) return Nak({16, 146});
+        if (has(s.last.reversedCcdCoos)) return Nak({7, 9});
+        s.last.reversedCcdCoos.push_back(coo);
         ++s.last.ccdReversed;
         ++s.counters[1];
         return ok(Ack());

@@ -83,6 +83,7 @@ struct LastDocument {
   std::vector<DocPayment> payments;
   bool cancelled = false;
   int ccdIssued = 0, ccdReversed = 0;  // CCDs issued for it and reversed
+  std::vector<long long> ccdCoos, reversedCcdCoos;  // the COO of each CCD issued, of each reversed
   bool ccdReprinted = false;
 };
 

@@ -213,7 +213,9 @@ TEST_F(Printer, FiscalReceiptFlowMovesCountersAndRefusesOutOfOrder) {
   ASSERT_EQ(Do(10, "0|"), kAck);
   EXPECT_EQ(cli->Send(7, 0, "42|"), B({0x15, 5, 10}));  // its CCD is not reversed
   ASSERT_EQ(Do(13, "43|||"), B({0x15, 2, 1}));          // one parameter short
+  EXPECT_EQ(cli->Send(13, 0, "42||||"), B({0x15, 16, 146}));  // the receipt's COO names no CCD
   ASSERT_EQ(Do(13, "43||||"), kAck);
+  EXPECT_EQ(cli->Send(13, 0, "43||||"), B({0x15, 7, 9}));  // already reversed
   ASSERT_EQ(Do(7, "42|"), kAck);
 }
 
