@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
       };
       tick = [&] { paper->Tick(); };
     } else {
-      emu = std::make_unique<ecfemu::Emulator>(ecfemu::DefaultState(), opt);
+      emu = std::make_unique<ecfemu::Emulator>(ecfemu::RealisticState(), opt);
       slave = emu->SlavePath();
       command = [&](const std::string& w, const std::string& x, const std::string& line) {
         return FiscalCommand(*emu, w, x, line);

@@ -171,6 +171,9 @@ struct ModelState {
 // A printer that lets the station's connection load succeed: identification,
 // 3 tax rates, 2 payment means, 2 totalizers, 1 report, counters, no logo.
 ModelState DefaultState();
+// The default printer as the emulator program plays it by hand: files of a
+// real printer's size, keys of every type, the counters of a printer in use.
+ModelState RealisticState();
 
 // Deterministic content of a generated file: text lines ending CR LF for LX,
 // LMF and XML; every byte value 00..FF for the binary kinds.

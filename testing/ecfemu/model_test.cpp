@@ -331,6 +331,30 @@ TEST_F(Printer, AShorterImageSizeSetsTheTotalTheLoadChecks) {
   EXPECT_EQ(cli->Send(255, 6, Bytes{}), kAck);
 }
 
+// The printer played by hand holds keys of every type and answers exports
+// of a real printer's size.
+TEST(RealisticPrinter, KeysOfEveryTypeAndExportsOfRealSize) {
+  PrinterModel m(RealisticState());
+  auto executa = [&m](std::uint8_t cmd, const std::string& p) {
+    Frame f;
+    f.cmd = cmd;
+    f.params = B(p);
+    return m.Execute(f);
+  };
+  for (int tipo = 1; tipo <= 5; ++tipo) {
+    Outcome o = executa(26, "20|" + std::to_string(tipo) + "|");
+    ASSERT_EQ(o.verdict, Verdict::Ack) << tipo;
+    Frame campos;
+    campos.params = o.answer.data;
+    EXPECT_GE(campos.Fields().size(), 2u) << tipo;
+    EXPECT_EQ(campos.Fields().size() % 2, 0u) << tipo;
+  }
+  Outcome mfd = executa(104, "4|16|");
+  ASSERT_EQ(mfd.verdict, Verdict::Ack);
+  EXPECT_GT(mfd.answer.data.size(), 4u << 20);
+  EXPECT_EQ(executa(22, "0|1|2|1|42|").verdict, Verdict::Ack);  // a printer in use has reductions to read
+}
+
 TEST_F(Printer, CompleteFirmwareLoadRestartsThePrinter) {
   Options o;
   o.rebootSilenceMs = 200;
