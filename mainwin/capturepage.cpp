@@ -85,6 +85,36 @@ void TOpcoes::EnvioDeComandos(bool livre) {
   if (auto* c = dynamic_cast<TControl*>(Dono()->FindComponent("lbVimbComandEnvCon"))) c->SetVisible(!livre);
 }
 
+// ---------------------------------------------------------------- both recordings
+
+void TOpcoes::Comecou(const Controles& c, bool& estado) {
+  c.im->SetVisible(true);
+  c.lb->SetVisible(true);
+  estado = true;
+  tmRec->SetEnabled(true);
+  c.rec->SetVisible(true);
+  c.pau->SetVisible(false);
+  c.grava->SetEnabled(false);
+  c.pausa->SetEnabled(true);
+  c.para->SetEnabled(true);
+}
+
+void TOpcoes::Pausou(const Controles& c, bool& estado) {
+  estado = !estado;
+  c.im->SetVisible(true);
+  c.lb->SetVisible(true);
+  c.pau->SetVisible(!c.pau->Visible());
+  c.rec->SetVisible(!c.pau->Visible());
+}
+
+void TOpcoes::Parou(const Controles& c, bool& estado) {
+  for (TControl* x : std::initializer_list<TControl*>{c.im, c.lb, c.rec, c.pau}) x->SetVisible(false);
+  estado = false;
+  c.grava->SetEnabled(true);
+  c.pausa->SetEnabled(false);
+  c.para->SetEnabled(false);
+}
+
 // ---------------------------------------------------------------- capture
 
 void TOpcoes::rbOptCOM(TObject*) { btOptRecCOMRec->SetEnabled(true); }
@@ -112,15 +142,7 @@ void TOpcoes::btOptRecCOMRecClick(TObject*) {
   }
   ArqGravaCOM = base + ext;
   if (!CmdRecCOMRec(ArqGravaCOM)) return;
-  imRecCOM->SetVisible(true);
-  lbLRecCOM->SetVisible(true);
-  EstadoGravCOM = true;
-  tmRec->SetEnabled(true);
-  LedRecCOM->SetVisible(true);
-  LedPauCOM->SetVisible(false);
-  btOptRecCOMRec->SetEnabled(false);
-  btOptRecCOMPau->SetEnabled(true);
-  btOptRecCOMSto->SetEnabled(true);
+  Comecou(COM(), EstadoGravCOM);
   rbOptCOMtxt->SetEnabled(false);
   rbOptCOMhtm->SetEnabled(false);
 }
@@ -129,21 +151,12 @@ bool TOpcoes::CmdRecCOMRec(const AnsiString& nome) { return Ecf() && Ecf()->RecC
 
 void TOpcoes::btOptRecCOMPauClick(TObject*) {
   if (Ecf()) Ecf()->RecComPause();
-  EstadoGravCOM = !EstadoGravCOM;
-  imRecCOM->SetVisible(true);
-  lbLRecCOM->SetVisible(true);
-  LedPauCOM->SetVisible(!LedPauCOM->Visible());
-  LedRecCOM->SetVisible(!LedPauCOM->Visible());
+  Pausou(COM(), EstadoGravCOM);
 }
 
 void TOpcoes::btOptRecCOMStoClick(TObject*) {
   if (Ecf()) Ecf()->RecComStop();
-  for (TControl* c : std::initializer_list<TControl*>{imRecCOM, lbLRecCOM, LedRecCOM, LedPauCOM})
-    c->SetVisible(false);
-  EstadoGravCOM = false;
-  btOptRecCOMRec->SetEnabled(true);
-  btOptRecCOMPau->SetEnabled(false);
-  btOptRecCOMSto->SetEnabled(false);
+  Parou(COM(), EstadoGravCOM);
   rbOptCOMtxt->SetEnabled(true);
   rbOptCOMhtm->SetEnabled(true);
 }
@@ -162,35 +175,18 @@ void TOpcoes::btOptRecCMDRecClick(TObject*) {
   diSave->SetInitialDir(GetCurrentDir());
   if (!diSave->Execute()) return;
   if (!Ecf() || !Ecf()->RecCmdStart(diSave->FileName())) return;
-  imRecCMD->SetVisible(true);
-  lbLRecCMD->SetVisible(true);
-  EstadoGravCMD = true;
-  tmRec->SetEnabled(true);
-  LedRecCMD->SetVisible(true);
-  LedPauCMD->SetVisible(false);
-  btOptRecCMDRec->SetEnabled(false);
-  btOptRecCMDPau->SetEnabled(true);
-  btOptRecCMDSto->SetEnabled(true);
+  Comecou(CMD(), EstadoGravCMD);
   // no command file is sent while commands are recorded
   EnvioDeComandos(false);
 }
 
 void TOpcoes::btOptRecCMDPauClick(TObject*) {
   if (Ecf()) Ecf()->RecCmdPause();
-  EstadoGravCMD = !EstadoGravCMD;
-  imRecCMD->SetVisible(true);
-  lbLRecCMD->SetVisible(true);
-  LedPauCMD->SetVisible(!LedPauCMD->Visible());
-  LedRecCMD->SetVisible(!LedPauCMD->Visible());
+  Pausou(CMD(), EstadoGravCMD);
 }
 
 void TOpcoes::btOptRecCMDStoClick(TObject*) {
   if (Ecf()) Ecf()->RecCmdStop();
-  for (TControl* c : std::initializer_list<TControl*>{imRecCMD, lbLRecCMD, LedRecCMD, LedPauCMD})
-    c->SetVisible(false);
-  EstadoGravCMD = false;
-  btOptRecCMDRec->SetEnabled(true);
-  btOptRecCMDPau->SetEnabled(false);
-  btOptRecCMDSto->SetEnabled(false);
+  Parou(CMD(), EstadoGravCMD);
   EnvioDeComandos(true);
 }

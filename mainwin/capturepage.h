@@ -50,6 +50,22 @@ public:
   void tmRecTimer(vcl::TObject* Sender);
 
 private:
+  // The controls of one recording, switched alike for both.
+  struct Controles {
+    vcl::TImage* im;
+    vcl::TLabel* lb;
+    vcl::TShape *rec, *pau;
+    vcl::TBitBtn *grava, *pausa, *para;
+  };
+  Controles COM() const {
+    return {imRecCOM, lbLRecCOM, LedRecCOM, LedPauCOM, btOptRecCOMRec, btOptRecCOMPau, btOptRecCOMSto};
+  }
+  Controles CMD() const {
+    return {imRecCMD, lbLRecCMD, LedRecCMD, LedPauCMD, btOptRecCMDRec, btOptRecCMDPau, btOptRecCMDSto};
+  }
+  void Comecou(const Controles& c, bool& estado);
+  void Pausou(const Controles& c, bool& estado);
+  void Parou(const Controles& c, bool& estado);
   void EnvioDeComandos(bool livre);  // the command-file page's "Envio de Comandos"
   vcl::TSaveDialog* diSave;
   vcl::TTimer* tmRec;

@@ -45,6 +45,20 @@ int Grava(const AnsiString& path, const void* data, std::size_t n, bool& abriu) 
   return 0;
 }
 
+// Reads up to n bytes into buf; the errno of a failed read, or 0, with the
+// count read in lido.
+int LeAte(int fd, void* buf, std::size_t n, std::size_t& lido) {
+  lido = 0;
+  while (lido < n) {
+    ssize_t r = ::read(fd, static_cast<char*>(buf) + lido, n - lido);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno;
+    if (r == 0) break;
+    lido += static_cast<std::size_t>(r);
+  }
+  return 0;
+}
+
 }  // namespace
 
 TfmCommandStation::TfmCommandStation(TComponent* AOwner)
@@ -282,20 +296,13 @@ void TfmCommandStation::btOpenClick(TObject*) {
     return;
   }
   AnsiString texto(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t lido = 0;
-  while (lido < texto.size()) {
-    ssize_t n = ::read(fd, texto.data() + lido, texto.size() - lido);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      Plain(ComErro("Erro ao ler arquivo! (", e));
-      return;
-    }
-    if (n == 0) break;
-    lido += static_cast<std::size_t>(n);
-  }
+  std::size_t lido;
+  const int e = LeAte(fd, texto.data(), texto.size(), lido);
   ::close(fd);
+  if (e != 0) {
+    Plain(ComErro("Erro ao ler arquivo! (", e));
+    return;
+  }
   if (lido < texto.size()) {
     Plain("Erro ao ler arquivo!");
     return;
@@ -410,20 +417,13 @@ void TfmCommandStation::btTxtFileAddClick(TObject*) {
     return;
   }
   std::uint8_t buf[cmdfmt::kMaxMensagem + 1];
-  std::size_t n = 0;
-  while (n < sizeof buf) {
-    ssize_t r = ::read(fd, buf + n, sizeof buf - n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      int e = errno;
-      ::close(fd);
-      Plain(ComErro("Erro ao ler arquivo! (", e));
-      return;
-    }
-    if (r == 0) break;
-    n += static_cast<std::size_t>(r);
-  }
+  std::size_t n;
+  const int e = LeAte(fd, buf, sizeof buf, n);
   ::close(fd);
+  if (e != 0) {
+    Plain(ComErro("Erro ao ler arquivo! (", e));
+    return;
+  }
   if (n > cmdfmt::kMaxMensagem || std::memchr(buf, '|', n)) {
     Plain("Arquivo inválido!");
     return;
