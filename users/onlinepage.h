@@ -1,17 +1,44 @@
 // The online page (page 15): consultations and requests to the online
-// service. Its handlers are not built yet beyond what the navigation and the
-// connection set; a new printer also empties the taxpayer record last chosen.
+// service for a printer, the release at the tax authority (a conversation the
+// service directs, in which the station reads the printer's public key and
+// streams an X reading to it), the connection test of the menus, and the
+// authorisation requests (GetAD) of the commands that need one.
+//
+// Every online operation holds the link (TExchange::Reserva) from its start
+// to its end: no other exchange, handler, status poll or "Desconectar" runs
+// meanwhile, and the port the release opened for its reading stays open
+// until the release closes it.
 #pragma once
+#include <cstdint>
+
 #include "mainwin/host.h"
+#include "users/store.h"
 #include "vcl/mask.h"
 
 class TOnline : public TPageModule {
 public:
   explicit TOnline(TStationHost& host);
+  ~TOnline() override;
   void Navegou(bool conectado) override;
   void Conectou() override;
   void IdentidadeMudou() override;
 
+  // 0 granted (the text in autorizacao), 1 refused or failed (shown), 2 login cancelled.
+  int GetAD(uint8_t comando, const uint8_t* dados, vcl::AnsiString& autorizacao);
+  int GetRespOnline();
+
+  void bt0AutTestClick(vcl::TObject* Sender);
+  void btOnlineGoClick(vcl::TObject* Sender);
+  void cbOnlineServicoChange(vcl::TObject* Sender);
+  void edROOnlineUsrChange(vcl::TObject* Sender);
+  void btOnlineUsrClick(vcl::TObject* Sender);
+
+  uint8_t OnlineReq[4096] = {};
+  int OnlineReqLen = 0;
+  vcl::AnsiString OnlineResp;  // at most 256 characters
+  _stUsr UsrAtual{};
+
+  vcl::TBitBtn* btOnlineGoConsulta;
   vcl::TBitBtn* btOnlineGoSolicita;
   vcl::TLabel* lbOnlineGoSolicita;
   vcl::TMaskEdit* meOnlineECF;
@@ -24,4 +51,9 @@ public:
   vcl::TEdit* edROOnlineDH;
   vcl::TCheckBox* ckOnlineUsrPsw;
   vcl::TBitBtn* btOnlineBack;
+
+private:
+  void MostraResposta(const vcl::AnsiString& texto);  // time and message into the result fields
+  void Liberacao(const vcl::AnsiString& ns);
+  void AtualizaHabilitacao();
 };

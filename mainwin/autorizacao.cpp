@@ -1,0 +1,7 @@
+#include "mainwin/autorizacao.h"
+
+TGetAD GetADOnline;
+
+int GetAD(uint8_t comando, const uint8_t dados[kDadosAutorizacao], vcl::AnsiString& autorizacao) {
+  return GetADOnline ? GetADOnline(comando, dados, autorizacao) : 1;
+}

@@ -1,0 +1,158 @@
+// The online page through the real window, against the emulated printer and
+// the stand-in online service.
+#include "users/onlinepage.h"
+
+#include "testing/ecfemu/model_state.h"
+#include "users/online_fixture.h"
+
+using mainwin_test::Ctl;
+using mainwin_test::Mod;
+using vcl::AnsiString;
+
+namespace {
+
+class PaginaOnline : public ComServicoOnline {
+protected:
+  TOnline& m() { return *Mod<TOnline>(); }
+  void AbrePagina() {
+    fm->Navega(fm->btReboot);
+    d.Click(*fm->btMenuOnline);
+  }
+  void Servico(int item) { d.Select(*m().cbOnlineServico, item); }
+  std::string Situacao() { return m().edROOnlineSt->Text(); }
+  std::string Data() { return m().edROOnlineDH->Text(); }
+  void Chaves() {
+    emu.with([](ecfemu::ModelState& s) { s.keys[3] = {{"C0FFEE0123456789", "010001"}, {"ABCD", "03"}}; });
+  }
+};
+
+TEST_F(PaginaOnline, ConnectionTestAnswersOkAndATransportFailureReachesTheExceptionBox) {
+  fm->Navega(fm->btReboot);
+  d.Box(vcl::IDOK, "Conexão OK");
+  d.Click(*fm->btMenuTest);
+  ASSERT_EQ(d.boxes.size(), 1u) << d.Failures();
+  EXPECT_EQ(d.boxes[0].caption, "Teste de Conexão");
+
+  svc.SetFault(fakeonline::Request::Test, fakeonline::Fault::Drop);
+  d.ExceptionBox("Socket Error Receive");
+  d.Click(*fm->btMenuTest);
+  EXPECT_EQ(d.exceptions.size(), 1u) << d.Failures();
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+  EXPECT_TRUE(emu.Frames().empty()) << "nothing reached the printer";
+}
+
+TEST_F(PaginaOnline, AConsultationAndARequestShowTheirTimeAndResult) {
+  AbrePagina();
+  d.Modal("fmMsg", [&](vcl::TForm&) {
+    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
+    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Selecione um Servico");
+    d.Click(*fmMsg->btOk);
+  });
+  d.Click(*m().btOnlineGoConsulta);
+
+  Servico(2);  // "Entrada em MIL"
+  d.Click(*m().btOnlineGoConsulta);
+  EXPECT_EQ(Situacao(), "Sem pendências para a ECF");
+  EXPECT_EQ(Data().size(), 17u);
+  d.Click(*m().btOnlineGoSolicita);
+  EXPECT_EQ(Situacao(), "Solicitação registrada");
+  auto p = Pedidos(4);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].operation, 1);
+  EXPECT_EQ(p[1].operation, 2);
+  EXPECT_EQ(p[1].total, 9 + 24) << "S of 20 characters and its zero after service and operation";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p[1].body.data()) + 2), "KX100000000000000123");
+
+  svc.SetFault(fakeonline::Request::Service, fakeonline::Fault::OtherStation);
+  Servico(3);
+  EXPECT_EQ(Situacao(), "") << "a new service empties the result";
+  d.Click(*m().btOnlineGoSolicita);
+  EXPECT_EQ(Situacao(), "Resposta inválida");
+  EXPECT_TRUE(emu.Frames().empty());
+}
+
+TEST_F(PaginaOnline, TheReleaseReadsTheKeyAndStreamsTheXReadingToTheService) {
+  Chaves();
+  ecfemu::Options o;
+  o.maxBlockData = 5000;  // blocks above and below a part's 4,084 bytes
+  emu.SetOptions(o);
+  emu.with([](ecfemu::ModelState& s) { s.ExportSize(ecfemu::ExportKind::LX) = 9000; });
+  AbrePagina();
+  Servico(1);  // "Liberação na SEFAZ"
+  d.Click(*m().btOnlineGoSolicita);
+  EXPECT_EQ(Situacao(), "ECF liberada na SEFAZ") << d.Failures();
+  const ecfemu::Bytes lx = ecfemu::GenerateContent(ecfemu::ExportKind::LX, 9000);
+  EXPECT_EQ(svc.Reading(), std::string(lx.begin(), lx.end()));
+  EXPECT_EQ(svc.ReadingName().substr(0, 24), "KX100000000000000123_LX_");
+  EXPECT_EQ(svc.ReadingName().size(), 24u + 15u + 4u);
+
+  std::vector<int> passos, tamanhos;
+  for (auto& r : Pedidos(3)) {
+    passos.push_back(r.step);
+    tamanhos.push_back(r.total);
+  }
+  EXPECT_EQ(passos, (std::vector<int>{1, 3, 4, 5, 5, 5, 6}));
+  EXPECT_EQ(tamanhos[3], 9 + 4088) << "a part of 4,084 bytes after its 3";
+  auto chave = Pedidos(3)[1].body;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chave.data()) + 3), "C0FFEE0123456789");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chave.data()) + 20), "010001");
+
+  auto lxs = Quadros({20});
+  ASSERT_EQ(lxs.size(), 1u);
+  EXPECT_EQ(lxs[0].Fields(), (std::vector<std::string>{"1"}));
+  // The port was closed at the end: the station goes on as before.
+  Servico(2);
+  d.Click(*m().btOnlineGoConsulta);
+  EXPECT_EQ(Situacao(), "Sem pendências para a ECF");
+}
+
+TEST_F(PaginaOnline, EachFailureOfTheReleaseEndsWithItsMessageAndThePortClosed) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> prepara;
+    const char* situacao;
+    bool caixa;
+  };
+  Caso casos[] = {
+      {"no key", [] {}, "Não gerou informações! (cod. 1)", true},
+      {"reading refused", [&] { Chaves(); emu.FailNext(20, 0, {16, 1}); }, "Não gerou informações! (cod. 3)", true},
+      {"reading fails mid-way",
+       [&] {
+         Chaves();
+         emu.Inject(ecfemu::Point::BlockReply, ecfemu::Fault::HeaderError({16, 2}).For(20));
+       },
+       "Não gerou informações! (cod. 4)", true},
+      {"order out of place", [&] { Chaves(); svc.ScriptOrders({3, 5}); }, "Resposta inválida", false},
+      {"service silent", [&] { Chaves(); svc.SetFault(fakeonline::Request::Service, fakeonline::Fault::Silence); },
+       "Tempo Excedido!", false},
+      {"refused login", [&] { svc.SetLoginRefused(true); }, "Usuário ou senha inválidos", false},
+  };
+  AbrePagina();
+  Servico(1);
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    emu.with([](ecfemu::ModelState& s) { s.keys[3].clear(); });
+    svc.SetLoginRefused(false);
+    c.prepara();
+    if (c.caixa) {
+      d.Modal("fmMsg", [&](vcl::TForm&) {
+        EXPECT_EQ(fmMsg->lbMsg->Caption(), c.situacao);
+        d.Click(*fmMsg->btOk);
+      });
+    }
+    d.okBoxesNeedScript = false;  // the printer's own error text of a refused reading
+    d.Click(*m().btOnlineGoSolicita);
+    EXPECT_EQ(Situacao(), c.situacao);
+    EXPECT_EQ(Data().size(), 17u);
+    EXPECT_FALSE(fm->Troca().LinkBusy());
+    EXPECT_FALSE(d.ScriptsLeft());
+    emu.ClearFaults();
+  }
+  // Still usable: the printer answers.
+  fm->Ecf()->SetCmd(26, 0);
+  fm->Ecf()->AddParam(15);
+  fm->Ecf()->AddParam(8);
+  EXPECT_EQ(fm->Troca().ExecCmd(), 0) << d.Failures();
+}
+
+}  // namespace
