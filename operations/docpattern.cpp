@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "operations/cmdeditor.h"
 #include "vcl/sysutils.h"
 
 using namespace vcl;
@@ -10,7 +11,17 @@ namespace docs {
 
 const char* const kMascaraValor = "00.000.000.000,00;0;_";
 
-TEditorMensagem EditorDeMensagem;
+// The command and message editor in message mode.
+TEditorMensagem EditorDeMensagem = [](const AnsiString& texto, TMensagemEditada& m) {
+  if (!fmCommandStation) return int(mrCancel);
+  const int r = fmCommandStation->Mostra(1, texto);
+  if (r == mrCancel) return r;
+  const _stResposta& resp = fmCommandStation->Resposta;
+  const int n = std::clamp(resp.NumBytes, 0, int(sizeof resp.Bytes));
+  m.Texto = resp.Texto;
+  m.Bytes.assign(reinterpret_cast<const char*>(resp.Bytes), size_t(n));
+  return r;
+};
 
 AnsiString TiraZero(const AnsiString& texto) {
   size_t i = texto.find_first_not_of('0');

@@ -145,8 +145,8 @@ struct TMensagemEditada {
   std::string Bytes;
 };
 // The message editor in message mode: starts from the memo's text; returns
-// its modal result (2 Cancelar) and fills the message otherwise. Set by the
-// editor window; while none is set, "Editar" changes nothing.
+// its modal result (2 Cancelar) and fills the message otherwise. The command
+// and message editor window by default; tests may put another in its place.
 using TEditorMensagem = std::function<int(const vcl::AnsiString& texto, TMensagemEditada& m)>;
 extern TEditorMensagem EditorDeMensagem;
 
