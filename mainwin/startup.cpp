@@ -63,7 +63,7 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TConfigMPag>(fluxo);
   fm.Adiciona<TConfigTotNF>(fluxo);
   fm.Adiciona<TConfigFIN>(fluxo);
-  fm.Adiciona<TConfigCliche>();
+  fm.Adiciona<TConfigCliche>(fluxo);
   fm.Adiciona<TConfigUser>();
   fm.Adiciona<TConfigServer>(fluxo);
   fm.Adiciona<TConfigOpt>(fluxo);

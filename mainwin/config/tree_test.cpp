@@ -60,7 +60,7 @@ TEST_F(Arvore, ACleanConfigurationOpensTheTreeReadyToProgram) {
   EXPECT_TRUE(Quadros({15}).empty()) << "the serial check is off while the tree is checked";
   EXPECT_EQ(Envios(26), 1) << "the configuration was read already: only the clock is read";
   EXPECT_TRUE(ChecaNS);
-  const int esperado[24] = {1, 1, 5, 0, 5, 1, 0, 3, 3, 1, 5, 0, 0, 0, 1, 5, 5, 5, 5, 1, 5, 5, 0, 5};
+  const int esperado[24] = {1, 1, 5, 0, 5, 1, 1, 5, 3, 1, 5, 0, 0, 0, 1, 5, 5, 5, 5, 1, 5, 5, 0, 5};
   for (int i = 0; i < 24; ++i) EXPECT_EQ(A()->EstadoVerif[i], esperado[i]) << i;
   FigurasSeguemEstados();
   for (int i = 0; i < 24; ++i) EXPECT_FALSE(No(i)->Expanded()) << i;

@@ -1,0 +1,304 @@
+// The header-line page against the emulated printer: lines composed in the
+// header-line editor, driven as a user would, programmed and read back.
+#include "mainwin/config/cliche.h"
+
+#include <filesystem>
+
+#include "mainwin/emu_fixture.h"
+#include "mainwin/moduletest.h"
+#include "mainwin/rtfeditor.h"
+
+using namespace vcl;
+using mainwin_test::Ctl;
+
+namespace {
+
+const std::string E = "\x1b";
+const std::string kRazao = E + "EEMPRESA" + E + "F DE TESTES";
+const std::string kFantasia = E + "W1LOJA" + E + "W0 1";
+const std::string kFim = "\x16\x09";
+
+class Cliche : public ComEmulador {
+protected:
+  void AntesDeConectar() override {
+    emu.with([](ecfemu::ModelState& s) {
+      s.ident[15] = kRazao;
+      s.ident[16] = kFantasia;
+      s.ident[17] = "RUA A, 10" + kFim + "XYZ";
+    });
+  }
+  void SetUp() override {
+    ComEmulador::SetUp();
+    AbreGrupo("btConfigNavCliche");
+    ASSERT_TRUE(Pagina().Visible());
+  }
+  TGroupBox& Pagina() { return *Ctl<TGroupBox>("gbConfigCliche"); }
+  TEdit& Ed(const char* nome) { return *Ctl<TEdit>(("edConfigCliche" + AnsiString(nome)).c_str()); }
+  TEdit& Lido(const char* nome) { return *Ctl<TEdit>(("edROConfigCliche" + AnsiString(nome)).c_str()); }
+  void Le() { d.Click(Botao("btConfigClicheread")); }
+  void Copia() { d.Click(Botao("btConfigClichecopy")); }
+  void Ok() { d.Click(Botao("btConfigClicheOk")); }
+  // Opens the editor of a line, lets `act` work in it, then presses Ok.
+  void Edita(const char* nome, std::function<void()> act) {
+    d.Modal("fmRTFeditor", [this, act](TForm&) {
+      act();
+      d.Click(*fmRTFeditor->btOk);
+    });
+    d.Click(Botao(("btConfigCliche" + AnsiString(nome) + "Edit").c_str()));
+  }
+  // ... replacing its text with typed text.
+  void Digita(const char* nome, const AnsiString& texto) {
+    Edita(nome, [this, texto] {
+      fmRTFeditor->reEdit->SelectAll();
+      if (texto.empty())
+        d.Key(*fmRTFeditor->reEdit, VK_BACK);
+      else
+        d.Type(*fmRTFeditor->reEdit, texto);
+    });
+  }
+  // Selects characters in the editor; the buttons then show them, as after
+  // the mouse release that ends a selection.
+  void Seleciona(int inicio, int n) {
+    fmRTFeditor->reEdit->SetSelStart(inicio);
+    fmRTFeditor->reEdit->SetSelLength(n);
+    fmRTFeditor->FormatButtons();
+  }
+  std::vector<ecfemu::Frame> Programacoes() const { return Quadros({93}); }
+};
+
+TEST_F(Cliche, ReadShowsTheLinesWithoutCodes) {
+  Le();
+  EXPECT_EQ(Lido("RazaoSocial").Text(), "EMPRESA DE TESTES");
+  EXPECT_EQ(Lido("NomeFantasia").Text(), "LOJA 1");
+  EXPECT_EQ(Lido("Endereco").Text(), "RUA A, 10") << "the address ends at its mark";
+  EXPECT_EQ(std::string(ECFConfig.RazaoSocialECF), kRazao);
+  EXPECT_EQ(std::string(ECFConfig.EnderecoECF), "RUA A, 10");
+  EXPECT_EQ(ECFConfig.NomeFantasia, "LOJA 1");
+  EXPECT_TRUE(Ed("RazaoSocial").ReadOnly());
+  Copia();
+  EXPECT_EQ(Ed("NomeFantasia").Text(), "LOJA 1");
+  auto* m = mainwin_test::Mod<TConfigCliche>();
+  EXPECT_EQ(m->ClicheBuf[TConfigCliche::kFantasia], kFantasia);
+  d.Click(Botao("btConfigClicheclear"));
+  EXPECT_EQ(Ed("NomeFantasia").Text(), "");
+  EXPECT_EQ(m->ClicheBuf[TConfigCliche::kFantasia], "");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A word made bold in the editor: one command with the three lines, the
+// unchanged ones as the printer holds them and the address with one end
+// mark; the printer then holds and returns exactly the codes composed.
+TEST_F(Cliche, ALineComposedInTheEditorIsProgrammedAndReadBack) {
+  Le();
+  Copia();
+  Edita("NomeFantasia", [this] {
+    EXPECT_EQ(fmRTFeditor->gbEdit->Caption(), " Editar Nome Fantasia ");
+    EXPECT_EQ(fmRTFeditor->reEdit->Text(), "LOJA 1");
+    Seleciona(5, 1);
+    d.Click(*fmRTFeditor->btN);
+  });
+  const std::string novo = E + "W1LOJA" + E + "W0 " + E + "E1" + E + "F\n";
+  EXPECT_EQ(mainwin_test::Mod<TConfigCliche>()->ClicheBuf[TConfigCliche::kFantasia], novo);
+  Ok();
+  auto p = Programacoes();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].ParamText(), kRazao + "|" + novo + "|RUA A, 10" + kFim + "|");
+  std::string guardado;
+  emu.with([&](ecfemu::ModelState& s) { guardado = s.ident[16]; });
+  EXPECT_EQ(guardado, novo);
+  EXPECT_EQ(std::string(ECFConfig.NomeFantasiaECF), novo) << "read back byte for byte";
+  EXPECT_EQ(Lido("NomeFantasia").Text(), Ed("NomeFantasia").Text());
+  EXPECT_TRUE(Ctl<TGroupBox>("gbConfigNav")->Visible());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// What the checks refuse, each typed in the editor over a copy of the
+// printer's lines; nothing is sent for a refused line.
+TEST_F(Cliche, ChecksOfTheComposedLines) {
+  Le();
+  struct Caso {
+    const char* linha;
+    AnsiString texto;
+    const char* erro;  // null: accepted
+  } casos[] = {
+      {"RazaoSocial", "ABCD", "Razão Social inválida"},  // 5 bytes with its line end
+      {"RazaoSocial", "A|BCDE", "Razão Social inválida"},
+      {"Endereco", "ABC", "Endereço inválido"},
+      {"NomeFantasia", "X|Y", "Nome Fantasia inválido"},
+      {"RazaoSocial", "ABCDE", nullptr},
+      {"Endereco", "ABCD", nullptr},
+      {"NomeFantasia", "", nullptr},  // the trade name is optional
+  };
+  for (const Caso& c : casos) {
+    Copia();
+    Digita(c.linha, c.texto);
+    emu.ClearFrames();
+    if (c.erro) d.Box(IDOK, c.erro);
+    Ok();
+    EXPECT_EQ(Programacoes().size(), c.erro ? 0u : 1u) << c.linha << " " << c.texto;
+    if (!c.erro) AbreGrupo("btConfigNavCliche");
+  }
+  // Nothing changed.
+  Le();
+  Copia();
+  d.Box(IDOK, "Nenhum valor alterado");
+  emu.ClearFrames();
+  Ok();
+  EXPECT_TRUE(Programacoes().empty());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Cliche, CancellingTheEditorChangesNothing) {
+  Le();
+  Copia();
+  d.Modal("fmRTFeditor", [this](TForm&) {
+    d.Type(*fmRTFeditor->reEdit, " SA");
+    d.Click(*fmRTFeditor->btConfigClicheCancel);
+  });
+  d.Click(Botao("btConfigClicheRazaoSocialEdit"));
+  EXPECT_EQ(Ed("RazaoSocial").Text(), "EMPRESA DE TESTES");
+  EXPECT_EQ(mainwin_test::Mod<TConfigCliche>()->ClicheBuf[TConfigCliche::kRazao], kRazao);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A refused command keeps the page open with the lines read back; the next
+// Ok still sends the address with a single end mark.
+TEST_F(Cliche, ARefusedCommandKeepsThePageOpen) {
+  Le();
+  Copia();
+  Digita("Endereco", "RUA B, 20");
+  ecfemu::Fault recusa = ecfemu::Fault::Nak({16, 1});
+  recusa.match = [](const ecfemu::Frame& f) { return f.cmd == 93; };
+  emu.Inject(ecfemu::Point::FrameReply, recusa);
+  d.Box(IDOK);  // the exchange layer's report
+  Ok();
+  EXPECT_TRUE(Pagina().Visible());
+  EXPECT_EQ(Lido("Endereco").Text(), "RUA A, 10");
+  Ok();
+  auto p = Programacoes();
+  ASSERT_EQ(p.size(), 2u);
+  for (const auto& f : p) EXPECT_EQ(f.ParamText(), kRazao + "|" + kFantasia + "|RUA B, 20" + kFim + "|");
+  EXPECT_EQ(Lido("Endereco").Text(), "RUA B, 20");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// Only the address composed, on a page not read nor copied: the other two
+// lines go with the codes the printer holds, so they are not erased.
+TEST_F(Cliche, ProgrammingOneLineKeepsTheOthers) {
+  Digita("Endereco", "RUA C");
+  Ok();
+  auto p = Programacoes();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].ParamText(), kRazao + "|" + kFantasia + "|RUA C" + kFim + "|");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A line whose codes would not fit its 512 bytes is refused when the editor
+// closes; the line stays as it was.
+TEST_F(Cliche, CodesBeyondTheLineAreRefused) {
+  Le();
+  Copia();
+  Edita("RazaoSocial", [this] {
+    fmRTFeditor->reEdit->SelectAll();
+    d.Type(*fmRTFeditor->reEdit, AnsiString(40, 'x'));
+    for (int i = 0; i < 40; i += 2) {
+      Seleciona(i, 1);
+      for (TSpeedButton* b :
+           {fmRTFeditor->btN, fmRTFeditor->btS, fmRTFeditor->btW, fmRTFeditor->btD, fmRTFeditor->btFE})
+        d.Click(*b);
+    }
+    // The page's refusal, once the editor has closed.
+    d.Modal("fmMsg", [this](TForm&) {
+      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
+      EXPECT_NE(fmMsg->lbMsg->Caption().find("511"), AnsiString::npos);
+      d.Click(*fmMsg->btOk);
+    });
+  });
+  EXPECT_GT(fmRTFeditor->Resposta.NumBytes, 511);
+  EXPECT_EQ(Ed("RazaoSocial").Text(), "EMPRESA DE TESTES");
+  EXPECT_EQ(mainwin_test::Mod<TConfigCliche>()->ClicheBuf[TConfigCliche::kRazao], kRazao);
+}
+
+// The printer's logo for the preview: a ring around "BP", 160 x 96 dots,
+// placed at the left of the header lines.
+std::string LogoLateral() {
+  TBitmap b;
+  b.SetSize(160, 96);
+  TCanvas* c = b.Canvas();
+  c->Pen()->SetWidth(5);
+  c->Brush()->SetClear(true);
+  c->Ellipse(TRect(6, 4, 154, 92));
+  c->Font()->SetName("Arial");
+  c->Font()->SetHeight(48);
+  c->Font()->SetStyle(fsBold);
+  c->TextOut(44, 20, "BP");
+  std::string d = {0, char(160), 0, 96, 1};
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 160; x += 8) {
+      unsigned char byte = 0;
+      for (int k = 0; k < 8; ++k) {
+        TColor p = c->Pixel(x + k, y);
+        if ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) < 384) byte |= 0x80 >> k;
+      }
+      d += char(byte);
+    }
+  return d;
+}
+
+class ClicheComLogo : public Cliche {
+protected:
+  void AntesDeConectar() override {
+    Cliche::AntesDeConectar();
+    const std::string logo = LogoLateral();
+    emu.with([&logo](ecfemu::ModelState& s) { s.logo.assign(logo.begin(), logo.end()); });
+  }
+};
+
+// An address of three lines composed in the editor, one of them bold and
+// expanded and one condensed, previewed beside the printer's logo (the
+// window's picture is kept as cliche_editor.png beside the test program),
+// then programmed and read back.
+TEST_F(ClicheComLogo, TheEditorPreviewsTheHeaderBesideTheLogo) {
+  Le();
+  Copia();
+  const std::string png =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "cliche_editor.png").string();
+  std::filesystem::remove(png);
+  Edita("Endereco", [&] {
+    TRichEdit& re = *fmRTFeditor->reEdit;
+    re.SelectAll();
+    d.Type(re, "RUA DAS FLORES, 123 - CENTRO");
+    d.Key(re, VK_RETURN);
+    d.Type(re, "SAO PAULO - SP");
+    d.Key(re, VK_RETURN);
+    d.Type(re, "FONE (11) 5555-0100");
+    Seleciona(29, 14);
+    d.Click(*fmRTFeditor->btN);
+    d.Click(*fmRTFeditor->btW);
+    Seleciona(44, 19);
+    d.Click(*fmRTFeditor->btFC);
+    Seleciona(0, 0);
+    d.Click(*fmRTFeditor->btVer);
+    EXPECT_EQ(fmRTFeditor->MargemEsq, 178);
+    EXPECT_EQ(fmRTFeditor->LarguraLinha, 398);
+    EXPECT_TRUE(fmRTFeditor->imLogo->Visible());
+    EXPECT_EQ(fmRTFeditor->imLogo->Picture()->Width(), 160);
+    // Three lines drawn, the expanded one wider than its characters alone.
+    EXPECT_EQ(fmRTFeditor->PosLinha[0], 28 * 12);
+    EXPECT_EQ(fmRTFeditor->PosLinha[1], 14 * 25);
+    EXPECT_EQ(fmRTFeditor->PosLinha[2], 19 * 9);
+    ASSERT_TRUE(vcl::testing::GrabPng(*fmRTFeditor, png));
+  });
+  EXPECT_TRUE(std::filesystem::exists(png));
+  const std::string codigos = "RUA DAS FLORES, 123 - CENTRO\n" + E + "E" + E + "W1SAO PAULO - SP" + E + "F" + E +
+                              "W0\n" + E + "M2FONE (11) 5555-0100" + E + "M0";
+  Ok();
+  auto p = Programacoes();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].ParamText(), kRazao + "|" + kFantasia + "|" + codigos + kFim + "|");
+  EXPECT_EQ(std::string(ECFConfig.EnderecoECF), codigos) << "read back byte for byte";
+  EXPECT_EQ(Lido("Endereco").Text(), "RUA DAS FLORES, 123 - CENTRO\nSAO PAULO - SP\nFONE (11) 5555-0100");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+}  // namespace
