@@ -7,6 +7,8 @@
 
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
+#include "devlink/errors.h"
+#include "operations/cmdeditor.h"
 #include "reftables/tabelas.h"
 #include "testing/layoutcheck.h"
 
@@ -21,6 +23,7 @@ protected:
     ComEmulador::SetUp();
     m = mainwin_test::Mod<TDocumentos>();
     ASSERT_NE(m, nullptr);
+    editorPadrao = docs::EditorDeMensagem;
     docs::EditorDeMensagem = [this](const AnsiString&, docs::TMensagemEditada& r) {
       r.Texto = mensagem;
       r.Bytes = mensagem;
@@ -28,7 +31,7 @@ protected:
     };
   }
   void TearDown() override {
-    docs::EditorDeMensagem = nullptr;
+    docs::EditorDeMensagem = editorPadrao;
     ComEmulador::TearDown();
   }
   void Menu() {
@@ -90,6 +93,7 @@ protected:
   }
 
   TDocumentos* m = nullptr;
+  docs::TEditorMensagem editorPadrao;
   std::string mensagem = "Volte sempre!\r\n";
 };
 
@@ -522,6 +526,73 @@ TEST_F(Cupom, BadEntriesPerPage) {
     EXPECT_TRUE(pagina->Visible() || fm->gbCFItemRegReg->Visible()) << "the page stays";
   }
   EXPECT_TRUE(emu.Frames().empty()) << "nothing was sent";
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// The identification block sends three empty texts while unticked, the
+// footer page sends its fields as typed; a message comes from the message
+// editor and "Limpar" leaves a parameter of no bytes; a printer's refusal
+// keeps the page.
+TEST_F(Cupom, IdentificationMessagesAndRefusals) {
+  Abre(m->btCFAbrir);
+  d.Type(*m->IdCF->Nom, "Fulano");
+  d.Click(*m->IdCF->Ck);
+  EXPECT_TRUE(m->IdCF->Nom->Enabled());
+  d.Click(*m->IdCF->Ck);
+  EXPECT_FALSE(m->IdCF->Nom->Enabled());
+  EXPECT_FALSE(m->IdCF->Limpar->Enabled());
+  EXPECT_FALSE(m->IdCF->lbDoc->Enabled());
+  d.Click(*m->btCFAbrirOk);
+  ItemSimples();
+  Abre(m->btCFIdRodape);
+  d.Type(*m->IdCFRodape->Doc, "12345678909");
+  d.Type(*m->IdCFRodape->End, "Rua B");
+  layoutcheck::ExpectTidyLayout(*fm->gbCFIdRodape);
+  d.Click(*m->btCFIdRodapeOk);
+  EXPECT_TRUE(fm->gbCF->Visible());
+  d.Click(*m->btCFIdRodape);
+  d.Click(*m->IdCFRodape->Limpar);
+  EXPECT_EQ(m->IdCFRodape->Doc->Text(), "");
+  EXPECT_EQ(m->IdCFRodape->End->Text(), "");
+
+  // Closing before the payment: the printer refuses, the page stays.
+  Abre(m->btCFEncerrar);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    d.Type(*fmCommandStation->mmTxtTxt, "Obrigado");
+    d.Click(*fmCommandStation->btTxtAdd);
+    d.Click(*fmCommandStation->btOk);
+  });
+  docs::EditorDeMensagem = editorPadrao;
+  d.Click(*m->MsgCFEncerrar->Editar);
+  EXPECT_EQ(m->MsgCFEncerrar->Len->Caption(), "8");
+  d.okBoxesNeedScript = false;
+  d.Click(*m->btCFPagamentoEncerrarOk);
+  ASSERT_EQ(d.boxes.size(), 1u);
+  EXPECT_EQ(d.boxes[0].text, ErrorText(5, 11));
+  EXPECT_TRUE(fm->gbCFPagamentoEncerrar->Visible());
+  // Cancelling the editor keeps the message; "Limpar" empties it.
+  d.Modal("fmCommandStation", [&](TForm&) { d.Click(*fmCommandStation->btCancel); });
+  d.Click(*m->MsgCFEncerrar->Editar);
+  EXPECT_EQ(m->MsgCFEncerrar->Len->Caption(), "8");
+  d.Click(*m->MsgCFEncerrar->Limpar);
+  EXPECT_EQ(m->MsgCFEncerrar->Memo->Text(), "");
+  EXPECT_EQ(m->MsgCFEncerrar->Len->Caption(), "0");
+  Abre(m->bCFPagamentoPagar);
+  d.Click(*m->FPCF->rbN);
+  d.Select(*m->cbCFPagamentoPagarFPn, "Dinheiro");
+  Digita(m->meCFPagamentoPagarVal, "250");
+  d.Click(*m->btCFPagamentoPagarOk);
+  Abre(m->btCFEncerrar);
+  d.Click(*m->btCFPagamentoEncerrarOk);
+  EXPECT_TRUE(fm->gbCF->Visible());
+
+  // The CCD menu opened from here returns here.
+  d.Click(*m->btCFCCD);
+  EXPECT_EQ(fm->PaginaDaTag(13)->Visible(), true);
+  EXPECT_EQ(Ctl<TBitBtn>("btCCDback")->Tag(), 1);
+
+  EXPECT_EQ(Enviados({1, 149, 5}), (std::vector<std::string>{"1:|||", "149:12345678909||Rua B|",
+                                                             "5:0|1|Obrigado|", "5:0|1||"}));
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
