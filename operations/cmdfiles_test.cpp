@@ -190,7 +190,7 @@ TEST_F(ArquivosDeComandos, SelectedCommandsAreSentInOrderAndARefusalStopsAsAsked
   Alterna(2);
   EXPECT_TRUE(M()->ckVimbCmdTodos->Checked());
   emu.ClearFrames();
-  d.Box(IDOK);  // the exchange layer's report of the refusal
+  d.Box(IDOK, "<< Comando Inválido >>");  // the exchange layer's report, from the catalogue
   d.Click(*M()->btVimbCmdExec);
   EXPECT_EQ(Status(), (std::vector<std::string>{" Ok. ", " Erro! ", " Ok. "}));
   EXPECT_EQ(Resumo(emu.Frames()), (std::vector<Quadro>{{6, 0, ""}, {99, 0, "X|"}, {11, 0, ""}}));
