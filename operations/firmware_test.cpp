@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "mainwin/emu_fixture.h"
+#include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
 
 using namespace vcl;
@@ -26,13 +27,7 @@ protected:
     d.Click(*fm->btNavSB);
     ASSERT_TRUE(fm->PaginaDaTag(10)->Visible());
   }
-  void Caixa(const AnsiString& titulo, const AnsiString& texto) {
-    d.Modal("fmMsg", [=](TForm&) {
-      EXPECT_EQ(fmMsg->lbTitulo->Caption(), titulo);
-      EXPECT_EQ(fmMsg->lbMsg->Caption(), texto);
-      d.Click(*fmMsg->btOk);
-    });
-  }
+  void Caixa(const AnsiString& titulo, const AnsiString& texto) { CaixaOk(d, titulo, texto); }
   // A page that no control leads to.
   void Vai(int tag) {
     TLabel gancho(nullptr);

@@ -1,6 +1,7 @@
 #include "operations/keyviewer.h"
 
 #include "mainwin/emu_fixture.h"
+#include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
 
 using namespace vcl;
@@ -30,13 +31,7 @@ protected:
     d.Click(*mainwin_test::Ctl<TBitBtn>("btRelKey"));
     ASSERT_TRUE(fm->PaginaDaTag(907)->Visible());
   }
-  void Caixa(const AnsiString& titulo, const AnsiString& texto) {
-    d.Modal("fmMsg", [=](TForm&) {
-      EXPECT_EQ(fmMsg->lbTitulo->Caption(), titulo);
-      EXPECT_EQ(fmMsg->lbMsg->Caption(), texto);
-      d.Click(*fmMsg->btOk);
-    });
-  }
+  void Caixa(const AnsiString& titulo, const AnsiString& texto) { CaixaOk(d, titulo, texto); }
   void Le(int tipo) {
     d.Select(*m->cbRelKeyTipo, tipo);
     d.Click(*m->btRelKeyRead);

@@ -1,5 +1,7 @@
 #include "operations/readings.h"
 
+#include <cstring>
+
 #include "devlink/textcheck.h"
 #include "operations/clockdialog.h"
 
@@ -89,8 +91,19 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
     pn->SetCaption("");
     return pn;
   };
-  auto radio = [this](TWinControl* p, const char* nome, const char* texto, int l, int w) {
-    return Cria<TRadioButton>(p, nome, l, 2, w, 20, texto);
+  // A row of choices, 90 pixels apart (a long text takes more room).
+  struct TEscolha {
+    TRadioButton** rb;
+    const char* nome;
+    const char* texto;
+  };
+  auto escolhas = [this](TWinControl* p, std::initializer_list<TEscolha> l) {
+    int x = 0;
+    for (const TEscolha& e : l) {
+      const int w = std::strlen(e.texto) > 8 ? 160 : 80;
+      *e.rb = Cria<TRadioButton>(p, e.nome, x, 2, w, 20, e.texto);
+      x += w + 10;
+    }
   };
   auto aviso = [this](TGroupBox* p, const char* nome) {
     auto* lb = Cria<TLabel>(p, nome, 20, 230, 680, 20, kSelecioneModo);
@@ -141,15 +154,12 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   TGroupBox* bin = Pagina(905);
   rotulo(bin, "lbRelBinMem", "Memória:", 20, 34);
   TPanel* mem = painel(bin, "pnRelBinMem", 100, 30, 300);
-  rbRelBinMF = radio(mem, "rbRelBinMF", "MF", 0, 80);
-  rbRelBinMFD = radio(mem, "rbRelBinMFD", "MFD", 90, 80);
-  rbRelBinTDM = radio(mem, "rbRelBinTDM", "TDM", 180, 80);
+  escolhas(mem, {{&rbRelBinMF, "rbRelBinMF", "MF"}, {&rbRelBinMFD, "rbRelBinMFD", "MFD"},
+                 {&rbRelBinTDM, "rbRelBinTDM", "TDM"}});
   rotulo(bin, "lbRelBinMod", "Modo:", 20, 74);
   TPanel* mod = painel(bin, "pnRelBinMod", 100, 70, 380);
-  rbRelBinData = radio(mod, "rbRelBinData", "Data", 0, 80);
-  rbRelBinCRZ = radio(mod, "rbRelBinCRZ", "CRZ", 90, 80);
-  rbRelBinCOO = radio(mod, "rbRelBinCOO", "COO", 180, 80);
-  rbRelBinTotal = radio(mod, "rbRelBinTotal", "Total", 270, 80);
+  escolhas(mod, {{&rbRelBinData, "rbRelBinData", "Data"}, {&rbRelBinCRZ, "rbRelBinCRZ", "CRZ"},
+                 {&rbRelBinCOO, "rbRelBinCOO", "COO"}, {&rbRelBinTotal, "rbRelBinTotal", "Total"}});
   rotulo(bin, "lbRelBinIni", "Início:", 20, 124);
   rotulo(bin, "lbRelBinFim", "Fim:", 20, 154);
   dtRelBinDataIni = data(bin, "dtRelBinDataIni", 100, 120);
@@ -172,10 +182,8 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   TGroupBox* xml = Pagina(906);
   rotulo(xml, "lbRelXMLMod", "Modo:", 20, 34);
   TPanel* xmod = painel(xml, "pnRelXMLMod", 100, 30, 440);
-  rbRelXMLData = radio(xmod, "rbRelXMLData", "Data", 0, 80);
-  rbRelXMLCOO = radio(xmod, "rbRelXMLCOO", "COO", 90, 80);
-  rbRelXMLCCF = radio(xmod, "rbRelXMLCCF", "CCF", 180, 80);
-  rbRelXMLChave = radio(xmod, "rbRelXMLChave", "Chave de Busca", 270, 160);
+  escolhas(xmod, {{&rbRelXMLData, "rbRelXMLData", "Data"}, {&rbRelXMLCOO, "rbRelXMLCOO", "COO"},
+                  {&rbRelXMLCCF, "rbRelXMLCCF", "CCF"}, {&rbRelXMLChave, "rbRelXMLChave", "Chave de Busca"}});
   lbRelXMLIni = rotulo(xml, "lbRelXMLIni", "Início:", 20, 84);
   lbRelXMLFim = rotulo(xml, "lbRelXMLFim", "Fim:", 20, 114);
   lbRelXMLChave = rotulo(xml, "lbRelXMLChave", "Chave:", 20, 144);

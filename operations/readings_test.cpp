@@ -1,6 +1,7 @@
 #include "operations/readings.h"
 
 #include "mainwin/emu_fixture.h"
+#include "operations/msgscript.h"
 #include "operations/clockdialog.h"
 #include "testing/layoutcheck.h"
 
@@ -34,14 +35,7 @@ protected:
     ASSERT_TRUE(Pagina(botao->Tag())->Visible());
   }
   TGroupBox* Pagina(int tag) const { return fm->PaginaDaTag(tag); }
-  // The program's box with that title and text, answered with OK.
-  void Caixa(const AnsiString& titulo, const AnsiString& texto) {
-    d.Modal("fmMsg", [=](TForm&) {
-      EXPECT_EQ(fmMsg->lbTitulo->Caption(), titulo);
-      EXPECT_EQ(fmMsg->lbMsg->Caption(), texto);
-      d.Click(*fmMsg->btOk);
-    });
-  }
+  void Caixa(const AnsiString& titulo, const AnsiString& texto) { CaixaOk(d, titulo, texto); }
   void Escreve(TEdit* e, const AnsiString& s) {
     e->SetText("");
     if (s.size() > 40)
