@@ -36,7 +36,7 @@ protected:
   int ReadAll(TCmd920& link, std::string& out, int* blocks = nullptr) {
     std::vector<std::uint8_t> buf(TCmd920::kBufSize);
     for (int i = 0; i < 100000; ++i) {
-      int r = link.GetResp(buf.data());
+      int r = link.GetResp(buf.data(), static_cast<int>(buf.size()));
       if (r >= 0) {
         out.append(reinterpret_cast<char*>(buf.data()), static_cast<std::size_t>(r));
         if (blocks) ++*blocks;
@@ -223,14 +223,14 @@ TEST_F(LinkEmuTest, ABlockArrivingInPiecesIsJoined) {
   ASSERT_EQ(Exec(*link, 200), 0);
   std::vector<std::uint8_t> buf(TCmd920::kBufSize);
   int r, incomplete = 0;
-  while ((r = link->GetResp(buf.data())) == -7) {
+  while ((r = link->GetResp(buf.data(), static_cast<int>(buf.size()))) == -7) {
     ++incomplete;
     vcl::Sleep(50);
   }
   EXPECT_GT(incomplete, 0);
   ASSERT_EQ(r, 900);
   EXPECT_EQ(std::string(buf.begin(), buf.begin() + 900), text);
-  EXPECT_EQ(link->GetResp(buf.data()), -1);
+  EXPECT_EQ(link->GetResp(buf.data(), static_cast<int>(buf.size())), -1);
 }
 
 TEST_F(LinkEmuTest, BusyAtABlockAsksForTheSameBlockAgain) {
@@ -278,7 +278,7 @@ TEST_F(LinkEmuTest, ABlockThatStaysIncompleteTimesOut) {
   std::vector<std::uint8_t> buf(TCmd920::kBufSize);
   int r, calls = 0;
   vcl::TDateTime start = vcl::Now();
-  while ((r = link->GetResp(buf.data())) == -7) {
+  while ((r = link->GetResp(buf.data(), static_cast<int>(buf.size()))) == -7) {
     ++calls;
     vcl::Sleep(50);
   }
@@ -321,7 +321,7 @@ TEST_F(LinkEmuTest, AnAnswerThatNeverEndsHoldsNoCallForLong) {
     int blocks = 0, r = 0;
     for (int calls = 0; calls < 200 && blocks < 6; ++calls) {
       double start = vt.ms;
-      r = link->GetResp(buf.data());
+      r = link->GetResp(buf.data(), static_cast<int>(buf.size()));
       EXPECT_LE(vt.ms - start, bound) << c.what << ", call " << calls;
       if (r == 0) ++blocks;
       // Zeros may also end in a header cut short (no more bytes behind its first six).
@@ -489,7 +489,7 @@ TEST(LinkEmuCooked, EveryByteValueArrivesWhenTheStationSetsTheLineRaw) {
   ASSERT_EQ(link.SendCmd(), 0) << link.GetError();
   std::vector<std::uint8_t> buf(TCmd920::kBufSize), got;
   int r;
-  while ((r = link.GetResp(buf.data())) != -1) {
+  while ((r = link.GetResp(buf.data(), static_cast<int>(buf.size()))) != -1) {
     if (r == -7) {
       vcl::Sleep(50);
       continue;
