@@ -186,6 +186,16 @@ void TfmPath::Fecha() {
   if (Visible()) Close();
 }
 
+void TfmPath::MostraDica(TControl* painel, TForm* dono) {
+  lbPath->SetCaption(painel->Hint().empty() ? AnsiString("Sem Informação") : painel->Hint());
+  TPoint p = painel->Parent() ? painel->Parent()->ClientToForm(TPoint(painel->Left(), painel->Top()))
+                              : TPoint(painel->Left(), painel->Top());
+  SetLeft(p.x + dono->Left() + 36);
+  SetTop(p.y + dono->Top() + 30);
+  SetWidth(lbPath->Width() + 8);
+  Show();
+}
+
 void TfmPath::FormShow(TObject*) { Timer1->SetEnabled(true); }
 void TfmPath::FormDeactivate(TObject*) { Fecha(); }
 void TfmPath::lbPathClick(TObject*) { Fecha(); }

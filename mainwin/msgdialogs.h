@@ -58,6 +58,9 @@ public:
   vcl::TLabel* lbPath;
   vcl::TTimer* Timer1;
 
+  // Shows the hint of a code field's "?" panel ("Sem Informação" when it
+  // has none) just beside the panel on the window dono.
+  void MostraDica(vcl::TControl* painel, vcl::TForm* dono);
   void FormShow(vcl::TObject* Sender);
   void FormDeactivate(vcl::TObject* Sender);
   void lbPathClick(vcl::TObject* Sender);

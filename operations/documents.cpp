@@ -129,8 +129,7 @@ void TDocumentos::CriaTarefas() {
   TGroupBox* emi = Pagina(112);
   Rotulo(emi, "lbCFCancelEmitidoCap", 20, 25, "Cupom Fiscal Emitido");
   Rotulo(emi, "lbCFCancelEmitidoCOO", 20, 53, "COO:");
-  edCFCancelEmitidoCOO = Cria<TEdit>(emi, "edCFCancelEmitidoCOO", 60, 50, 90, 21);
-  edCFCancelEmitidoCOO->SetMaxLength(9);
+  edCFCancelEmitidoCOO = Campo<TEdit>(emi, "edCFCancelEmitidoCOO", 60, 50, 90, 21, 9);
   btCFCancelEmitidoOk =
       OkCancelar(emi, "btCFCancelEmitido", 1, &TDocumentos::btCFCancelEmitidoOkClick, &btCFCancelEmitidoCancel);
 }
@@ -159,12 +158,5 @@ void TDocumentos::Busca(int lista, TEdit* campo, TPanel* dica) {
 
 void TDocumentos::DicaMouseDown(TObject* Sender) {
   auto* painel = dynamic_cast<TControl*>(Sender);
-  if (!painel || !fmPath) return;
-  fmPath->lbPath->SetCaption(painel->Hint().empty() ? AnsiString("Sem Informação") : painel->Hint());
-  TPoint p = painel->Parent() ? painel->Parent()->ClientToForm(TPoint(painel->Left(), painel->Top()))
-                              : TPoint(painel->Left(), painel->Top());
-  fmPath->SetLeft(p.x + Dono()->Left() + 36);
-  fmPath->SetTop(p.y + Dono()->Top() + 30);
-  fmPath->SetWidth(fmPath->lbPath->Width() + 8);
-  fmPath->Show();
+  if (painel && fmPath) fmPath->MostraDica(painel, Dono());
 }

@@ -49,13 +49,9 @@ void TDocumentos::CriaItem() {
 void TDocumentos::CriaItemSimples() {
   TPanel* s = pnCFItemRegRegSim;
   Rotulo(s, "lbCFItemCod", 10, 12, "Código:");
-  edCFItemCod = Cria<TEdit>(s, "edCFItemCod", 120, 10, 130, 21);
-  edCFItemCod->SetMaxLength(14);
-  edCFItemCod->SetText("00000000000123");
+  edCFItemCod = Campo<TEdit>(s, "edCFItemCod", 120, 10, 130, 21, 14, "00000000000123");
   Rotulo(s, "lbCFItemDes", 10, 40, "Descrição:");
-  mmCFItemDes = Cria<TMemo>(s, "mmCFItemDes", 120, 38, 420, 48);
-  mmCFItemDes->SetMaxLength(233);
-  mmCFItemDes->SetText("Produto Teste Vimb");
+  mmCFItemDes = Campo<TMemo>(s, "mmCFItemDes", 120, 38, 420, 48, 233, "Produto Teste Vimb");
   Rotulo(s, "lbCFItemST", 10, 98, "Situação Tributária");
   cbCFItemSTtipo = Cria<TComboBox>(s, "cbCFItemSTtipo", 160, 96, 90, 21);
   cbCFItemSTtipo->SetStyle(TComboBoxStyle::csDropDownList);
@@ -75,20 +71,27 @@ void TDocumentos::CriaItemSimples() {
   Rotulo(s, "lbCFItemUn", 10, 128, "Unidade:");
   cbCFItemUn = Cria<TComboBox>(s, "cbCFItemUn", 120, 126, 70, 21);
   for (const char* u : {"cx", "g", "jg", "kg", "lt", "pc", "un"}) cbCFItemUn->Items()->Add(u);
-  lbCFItemQ = Rotulo(s, "lbCFItemQ", 10, 158, "Quantidade:");
-  meCFItemQ = docs::CriaDinheiro(host_, s, "meCFItemQ", 120, 156, 120, docs::MascaraDinheiro(7, 3));
-  Rotulo(s, "lbCFItemDQ", 260, 158, "Casas:");
-  edCFItemDQ = Cria<TEdit>(s, "edCFItemDQ", 310, 156, 25, 21);
-  edCFItemDQ->SetMaxLength(1);
-  edCFItemDQ->SetText("3");
-  edCFItemDQ->OnChange = On(&TDocumentos::edCFItemDQChange);
-  lbCFItemU = Rotulo(s, "lbCFItemU", 10, 188, "Valor Unitário:");
-  meCFItemU = docs::CriaDinheiro(host_, s, "meCFItemU", 120, 186, 120, docs::MascaraDinheiro(8, 2));
-  Rotulo(s, "lbCFItemDU", 260, 188, "Casas:");
-  edCFItemDU = Cria<TEdit>(s, "edCFItemDU", 310, 186, 25, 21);
-  edCFItemDU->SetMaxLength(1);
-  edCFItemDU->SetText("2");
-  edCFItemDU->OnChange = On(&TDocumentos::edCFItemDUChange);
+  // Quantity and unit price: caption, money field and its "Casas:" edit.
+  struct Item {
+    TLabel** lb;
+    TMaskEdit** me;
+    TEdit** casas;
+    const char *x, *legenda, *decimais;
+    int y, digitos;
+    void (TDocumentos::*mudou)(TObject*);
+  };
+  for (const Item& i : {Item{&lbCFItemQ, &meCFItemQ, &edCFItemDQ, "Q", "Quantidade:", "3", 156, 7,
+                             &TDocumentos::edCFItemDQChange},
+                        Item{&lbCFItemU, &meCFItemU, &edCFItemDU, "U", "Valor Unitário:", "2", 186, 8,
+                             &TDocumentos::edCFItemDUChange}}) {
+    const AnsiString x = i.x;
+    *i.lb = Rotulo(s, "lbCFItem" + x, 10, i.y + 2, i.legenda);
+    *i.me = docs::CriaDinheiro(host_, s, ("meCFItem" + x).c_str(), 120, i.y, 120,
+                               docs::MascaraDinheiro(i.digitos, i.decimais[0] - '0'));
+    Rotulo(s, "lbCFItemD" + x, 260, i.y + 2, "Casas:");
+    *i.casas = Campo<TEdit>(s, ("edCFItemD" + x).c_str(), 310, i.y, 25, 21, 1, i.decimais);
+    (*i.casas)->OnChange = On(i.mudou);
+  }
   Rotulo(s, "lbCFItemCalc", 10, 218, "Cálculo:");
   rbCFItemA = Cria<TRadioButton>(s, "rbCFItemA", 120, 216, 100, 20, "Arredonda");
   rbCFItemT = Cria<TRadioButton>(s, "rbCFItemT", 230, 216, 100, 20, "Trunca");
@@ -153,8 +156,7 @@ void TDocumentos::CriaItemDetalhado() {
     bt->OnClick = host_.On([this, lista, ed, pn](TObject*) { Busca(lista, ed, pn); });
   }
   Rotulo(d, "lbCFItemRegRegDetInfo", 10, 106, "Informações:");
-  mmCFItemRegRegDetInfo = Cria<TMemo>(d, "mmCFItemRegRegDetInfo", 110, 104, 420, 42);
-  mmCFItemRegRegDetInfo->SetMaxLength(500);
+  mmCFItemRegRegDetInfo = Campo<TMemo>(d, "mmCFItemRegRegDetInfo", 110, 104, 420, 42, 500);
   Rotulo(d, "lbCFItemRegRegDetIncentivo", 10, 283, "Incentivo Fiscal:");
   ckCFItemRegRegDetIncentivo = Cria<TCheckBox>(d, "ckCFItemRegRegDetIncentivo", 140, 280, 20, 20, "");
   ckCFItemRegRegDetIncentivo->OnClick = On(&TDocumentos::ckCFItemRegRegDetIncentivoClick);
@@ -277,11 +279,9 @@ void TDocumentos::CriaItemCancelar() {
   rgCFItemCanTyp->Items()->Add("Parcial");
   rgCFItemCanTyp->OnClick = On(&TDocumentos::rgCFItemCanTypClick);
   lbCFItemCanNum = Rotulo(p, "lbCFItemCanNum", 250, 43, "No.:");
-  edCFItemCanNum = Cria<TEdit>(p, "edCFItemCanNum", 340, 40, 50, 21);
-  edCFItemCanNum->SetMaxLength(3);
+  edCFItemCanNum = Campo<TEdit>(p, "edCFItemCanNum", 340, 40, 50, 21, 3);
   lbCFItemCanQua = Rotulo(p, "lbCFItemCanQua", 250, 73, "Quantidade:");
-  edCFItemCanQua = Cria<TEdit>(p, "edCFItemCanQua", 340, 70, 80, 21);
-  edCFItemCanQua->SetMaxLength(7);
+  edCFItemCanQua = Campo<TEdit>(p, "edCFItemCanQua", 340, 70, 80, 21, 7);
   for (TControl* c : std::initializer_list<TControl*>{lbCFItemCanNum, edCFItemCanNum, lbCFItemCanQua, edCFItemCanQua})
     c->SetEnabled(false);
   btCFItemCanOk = OkCancelar(p, "btCFItemCan", 1, &TDocumentos::btCFItemCanOkClick, &btCFItemCanCancel);

@@ -27,17 +27,21 @@ AnsiString Previa(TRadioGroup* op, TRadioGroup* tipo, TMaskEdit* valor, const An
 
 // ---------------------------------------------------------------- discounts and surcharges
 
+void TDocumentos::CriaDA(TGroupBox* p, const AnsiString& prefixo, TRadioGroup*& op, TRadioGroup*& tipo,
+                         TMaskEdit*& valor) {
+  op = Grupo(host_, p, ("rg" + prefixo + "op").c_str(), 20, 25, "Operação:", {"Desconto", "Acréscimo"});
+  tipo = Grupo(host_, p, ("rg" + prefixo + "typ").c_str(), 240, 25, "Tipo:", {"Percentual", "Valor absoluto"});
+  Rotulo(p, "lb" + prefixo + "val", 20, 113, "Valor:");
+  valor = docs::CriaDinheiro(host_, p, ("me" + prefixo + "val").c_str(), 70, 110, 150, docs::kMascaraValor);
+}
+
 void TDocumentos::CriaDescontos() {
   TGroupBox* item = Pagina(105);
-  rgCFItemDAop = Grupo(host_, item, "rgCFItemDAop", 20, 25, "Operação:", {"Desconto", "Acréscimo"});
-  rgCFItemDAtyp = Grupo(host_, item, "rgCFItemDAtyp", 240, 25, "Tipo:", {"Percentual", "Valor absoluto"});
-  Rotulo(item, "lbCFItemDAval", 20, 113, "Valor:");
-  meCFItemDAval = docs::CriaDinheiro(host_, item, "meCFItemDAval", 70, 110, 150, docs::kMascaraValor);
+  CriaDA(item, "CFItemDA", rgCFItemDAop, rgCFItemDAtyp, meCFItemDAval);
   Rotulo(item, "lbCFItemDAitem", 20, 148, "Item:");
   rbCFItemDAlast = Cria<TRadioButton>(item, "rbCFItemDAlast", 70, 146, 150, 20, "Último registrado");
   rbCFItemDAnum = Cria<TRadioButton>(item, "rbCFItemDAnum", 230, 146, 20, 20, "");
-  edCFItemDAnum = Cria<TEdit>(item, "edCFItemDAnum", 255, 145, 40, 21);
-  edCFItemDAnum->SetMaxLength(3);
+  edCFItemDAnum = Campo<TEdit>(item, "edCFItemDAnum", 255, 145, 40, 21, 3);
   Rotulo(item, "lbCFItemDAapl", 20, 188, "Aplicar");
   lbCFItemDAres = Cria<TLabel>(item, "lbCFItemDAres", 80, 188, 560, 16, "");
   rgCFItemDAop->OnClick = rgCFItemDAtyp->OnClick = rbCFItemDAlast->OnClick = rbCFItemDAnum->OnClick =
@@ -48,16 +52,12 @@ void TDocumentos::CriaDescontos() {
   TGroupBox* itemCan = Pagina(106);
   rgCFItemDACancelOp = Grupo(host_, itemCan, "rgCFItemDACancelOp", 20, 25, "Operação:", {"Desconto", "Acréscimo"});
   Rotulo(itemCan, "lbCFItemDACancelItem", 240, 43, "Iem:");
-  edCFItemDACancelItem = Cria<TEdit>(itemCan, "edCFItemDACancelItem", 280, 40, 40, 21);
-  edCFItemDACancelItem->SetMaxLength(3);
+  edCFItemDACancelItem = Campo<TEdit>(itemCan, "edCFItemDACancelItem", 280, 40, 40, 21, 3);
   btCFItemDACancelOk =
       OkCancelar(itemCan, "btCFItemDACancel", 1, &TDocumentos::btCFItemDACancelOkClick, &btCFItemDACancelCancel);
 
   TGroupBox* sub = Pagina(107);
-  rgCFSubtotalDAop = Grupo(host_, sub, "rgCFSubtotalDAop", 20, 25, "Operação:", {"Desconto", "Acréscimo"});
-  rgCFSubtotalDAtyp = Grupo(host_, sub, "rgCFSubtotalDAtyp", 240, 25, "Tipo:", {"Percentual", "Valor absoluto"});
-  Rotulo(sub, "lbCFSubtotalDAval", 20, 113, "Valor:");
-  meCFSubtotalDAval = docs::CriaDinheiro(host_, sub, "meCFSubtotalDAval", 70, 110, 150, docs::kMascaraValor);
+  CriaDA(sub, "CFSubtotalDA", rgCFSubtotalDAop, rgCFSubtotalDAtyp, meCFSubtotalDAval);
   Rotulo(sub, "lbCFSubtotalDAapl", 20, 153, "Aplicar");
   lbCFSubtotalDAres = Cria<TLabel>(sub, "lbCFSubtotalDAres", 80, 153, 560, 16, "");
   rgCFSubtotalDAop->OnClick = rgCFSubtotalDAtyp->OnClick = meCFSubtotalDAval->OnChange =
@@ -144,12 +144,9 @@ void TDocumentos::CriaPagamento() {
   Rotulo(p, "lbCFPagamentoPagarVal", 20, 148, "Valor:");
   meCFPagamentoPagarVal = docs::CriaDinheiro(host_, p, "meCFPagamentoPagarVal", 150, 145, 150, docs::kMascaraValor);
   Rotulo(p, "lbCFPagamentoPagarPar", 20, 178, "No. de Parcelas:");
-  edCFPagamentoPagarPar = Cria<TEdit>(p, "edCFPagamentoPagarPar", 150, 175, 30, 21);
-  edCFPagamentoPagarPar->SetMaxLength(2);
-  edCFPagamentoPagarPar->SetText("1");
+  edCFPagamentoPagarPar = Campo<TEdit>(p, "edCFPagamentoPagarPar", 150, 175, 30, 21, 2, "1");
   Rotulo(p, "lbCFPagamentoPagarInf", 20, 208, "Informações adicionais:");
-  mmCFPagamentoPagarInf = Cria<TMemo>(p, "mmCFPagamentoPagarInf", 190, 205, 400, 48);
-  mmCFPagamentoPagarInf->SetMaxLength(84);
+  mmCFPagamentoPagarInf = Campo<TMemo>(p, "mmCFPagamentoPagarInf", 190, 205, 400, 48, 84);
   btCFPagamentoPagarOk =
       OkCancelar(p, "btCFPagamentoPagar", 1, &TDocumentos::btCFPagamentoPagarOkClick, &btCFPagamentoPagarCancel);
 }
@@ -184,8 +181,7 @@ void TDocumentos::CriaEstorno() {
   Rotulo(p, "lbEstornoVal", 20, 133, "Valor:");
   meEstornoVal = docs::CriaDinheiro(host_, p, "meEstornoVal", 70, 130, 150, docs::kMascaraValor);
   Rotulo(p, "lbEstornoPar", 240, 133, "No. de Parcelas:");
-  edEstornoPar = Cria<TEdit>(p, "edEstornoPar", 360, 130, 30, 21);
-  edEstornoPar->SetMaxLength(2);
+  edEstornoPar = Campo<TEdit>(p, "edEstornoPar", 360, 130, 30, 21, 2);
   Rotulo(p, "lbEstornoMensagem", 20, 162, "Mensagem");
   MsgEstorno = std::make_unique<docs::TCampoMensagem>(
       host_, p, 20, 182,

@@ -133,7 +133,10 @@ TEST_F(Cupom, AWholeSale) {
   d.Type(*m->edCFItemRegRegDetEAN, "7891234567895");
   PegaDaLista(m->btCFItemRegRegDetNCM, reftables::tabNCM, "CAVALOS,REPRODUTORES");
   EXPECT_EQ(m->edCFItemRegRegDetNCM->Text(), "01012100");
-  EXPECT_FALSE(m->pnCFItemRegRegDetNCM->Hint().empty());
+  d.MouseDown(*m->pnCFItemRegRegDetNCM);
+  EXPECT_TRUE(fmPath->Visible());
+  EXPECT_EQ(fmPath->lbPath->Caption(), m->pnCFItemRegRegDetNCM->Hint());
+  EXPECT_NE(fmPath->lbPath->Caption().find("CAVALOS"), std::string::npos);
   PegaDaLista(m->btCFItemRegRegDetCFOP, reftables::tabCFOP, "5102");
   PegaDaLista(m->btCFItemRegRegDetNat, reftables::tabNatureza, "Tributação no município");
   EXPECT_EQ(m->edCFItemRegRegDetNat->Text(), "1 ");

@@ -193,15 +193,7 @@ void TFluxoConfig::RegDetClearHint(TObject* Sender) {
 
 void TFluxoConfig::TabelaHintMouseDown(TObject* Sender, TMouseButton, TShiftState, int, int) {
   auto* painel = dynamic_cast<TControl*>(Sender);
-  if (!painel || !fmPath) return;
-  AnsiString texto = painel->Hint().empty() ? AnsiString("Sem Informação") : painel->Hint();
-  fmPath->lbPath->SetCaption(texto);
-  TPoint p = painel->Parent() ? painel->Parent()->ClientToForm(TPoint(painel->Left(), painel->Top()))
-                              : TPoint(painel->Left(), painel->Top());
-  fmPath->SetLeft(p.x + Dono()->Left() + 36);
-  fmPath->SetTop(p.y + Dono()->Top() + 30);
-  fmPath->SetWidth(fmPath->lbPath->Width() + 8);
-  fmPath->Show();
+  if (painel && fmPath) fmPath->MostraDica(painel, Dono());
 }
 
 // ---------------------------------------------------------------- removal marks
