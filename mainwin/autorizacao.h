@@ -1,4 +1,5 @@
-// The online authorisation of the commands the printer accepts only with
+// What the online side lends the configuration pages: the online
+// authorisation of the commands the printer accepts only with
 // one (programming its user, entering MIL, leaving MIT): the pages that send
 // such a command ask GetAD first and add the text it grants as the command's
 // last parameter. The online page module provides it at its creation.
@@ -6,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "users/store.h"
 #include "vcl/sysutils.h"
 
 constexpr int kDadosAutorizacao = 128;
@@ -17,3 +19,9 @@ extern TGetAD GetADOnline;
 
 // GetADOnline, or 1 when no online module is there.
 int GetAD(uint8_t comando, const uint8_t dados[kDadosAutorizacao], vcl::AnsiString& autorizacao);
+
+// The taxpayer dialog of the local store (mode 0 the whole record, 1 only
+// CNPJ and state): the modal result, the record in `usuario` after Ok. Set
+// with the online page module; unset, it answers Cancelar (2).
+using TMostraContribuinte = std::function<int(int modo, _stUsr& usuario)>;
+extern TMostraContribuinte MostraContribuinte;

@@ -64,7 +64,7 @@ void CriaModulos(TfmMainStation& fm) {
   fm.Adiciona<TConfigTotNF>(fluxo);
   fm.Adiciona<TConfigFIN>(fluxo);
   fm.Adiciona<TConfigCliche>(fluxo);
-  fm.Adiciona<TConfigUser>();
+  fm.Adiciona<TConfigUser>(fluxo);
   fm.Adiciona<TConfigServer>(fluxo);
   fm.Adiciona<TConfigOpt>(fluxo);
   fm.Adiciona<TConfigCFe>(fluxo);

@@ -76,9 +76,18 @@ TOnline::TOnline(TStationHost& host) : TPageModule(host) {
   for (const char* nome : {"bt0AutTest", "btMenuTest"})
     if (auto* b = dynamic_cast<TBitBtn*>(Dono()->FindComponent(nome))) b->OnClick = On(&TOnline::bt0AutTestClick);
   GetADOnline = [this](uint8_t c, const uint8_t* d, AnsiString& a) { return GetAD(c, d, a); };
+  MostraContribuinte = [](int modo, _stUsr& u) {
+    if (!fmGravaUsr) return int(mrCancel);
+    const int r = fmGravaUsr->Mostra(modo);
+    if (r != mrCancel) u = fmGravaUsr->Usuario;
+    return r;
+  };
 }
 
-TOnline::~TOnline() { GetADOnline = nullptr; }
+TOnline::~TOnline() {
+  GetADOnline = nullptr;
+  MostraContribuinte = nullptr;
+}
 
 // Requests need a printer; its serial number is typed only without one.
 void TOnline::Navegou(bool c) {

@@ -16,6 +16,16 @@ protected:
     ComEmulador::SetUp();
     d.okBoxesNeedScript = false;  // the groups' own reports, checked where they matter
   }
+  // The printer's taxpayer is complete, so copied over it validates.
+  void AntesDeConectar() override {
+    emu.with([](ecfemu::ModelState& m) {
+      m.ident[8] = "11222333000181";
+      m.ident[9] = "110042490114";
+      m.ident[10] = "9988";
+      m.ident[21] = "SP";
+      m.ident[22] = "355";
+    });
+  }
   TArvoreConfig* A() { return mainwin_test::Mod<TArvoreConfig>(); }
   TFluxoConfig* F() { return mainwin_test::Mod<TFluxoConfig>(); }
   // What the printer holds copied over, plus what it holds empty filled in:
@@ -58,9 +68,10 @@ TEST_F(Arvore, ACleanConfigurationOpensTheTreeReadyToProgram) {
   EXPECT_TRUE(fm->gbConfigProg->Visible());
   EXPECT_TRUE(d.boxes.empty()) << "the whole tree is checked without reports";
   EXPECT_TRUE(Quadros({15}).empty()) << "the serial check is off while the tree is checked";
-  EXPECT_EQ(Envios(26), 1) << "the configuration was read already: only the clock is read";
+  EXPECT_EQ(Envios(26), 2) << "the configuration was read already: only the clock is read (twice: the "
+                              "taxpayer's group reads it too)";
   EXPECT_TRUE(ChecaNS);
-  const int esperado[24] = {1, 1, 5, 0, 5, 1, 1, 5, 3, 1, 5, 0, 0, 0, 1, 5, 5, 5, 5, 1, 5, 5, 0, 5};
+  const int esperado[24] = {1, 1, 5, 0, 5, 1, 1, 5, 0, 1, 5, 0, 0, 0, 1, 5, 5, 5, 5, 1, 5, 5, 0, 5};
   for (int i = 0; i < 24; ++i) EXPECT_EQ(A()->EstadoVerif[i], esperado[i]) << i;
   FigurasSeguemEstados();
   for (int i = 0; i < 24; ++i) EXPECT_FALSE(No(i)->Expanded()) << i;
