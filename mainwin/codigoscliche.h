@@ -28,8 +28,8 @@ struct TCaractere {
 
 // The characters of a code string with the attributes in force at each, up
 // to the first zero byte (also inside an escape sequence). Line ends carry
-// no attributes and end expanded print. "ESC M" switches its font over, as
-// the printer's own reading does. What the editor cannot show (SI, DC2, the
+// no attributes and end expanded print. "ESC M" switches its font over (a
+// second "ESC M 2" returns to Normal). What the editor cannot show (SI, DC2, the
 // escape sequences it does not use, a carriage return, which becomes a line
 // end) is left out and reported through `perdas`.
 std::vector<TCaractere> LeCodigos(const vcl::AnsiString& codigos, bool* perdas = nullptr);

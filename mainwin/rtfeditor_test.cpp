@@ -56,6 +56,7 @@ TEST_F(Editor, CodesRoundTripThroughTheEditor) {
       {"EMPRESA LTDA", "EMPRESA LTDA", false},
       {"A" + E + "EBC" + E + "FD", "A" + E + "EBC" + E + "FD", false},
       {E + "M2ab" + E + "M0" + E + "M1cd" + E + "M0", E + "M2ab" + E + "M0" + E + "M1cd" + E + "M0", false},
+      {E + "M1ab" + E + "M0" + E + "M2cd" + E + "M0", E + "M1ab" + E + "M0" + E + "M2cd" + E + "M0", false},
       {E + "-1" + E + "W1x" + E + "w1y" + E + "-0" + E + "W0" + E + "w0",
        E + "-1" + E + "W1x" + E + "w1y" + E + "-0" + E + "W0" + E + "w0", false},
       {E + "Eab" + E + "F\ncd", E + "Eab" + E + "F\ncd", false},
@@ -239,6 +240,7 @@ TEST_F(Editor, LimitsAreKept) {
     });
   });
   EXPECT_EQ(r, 2);
+  EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_EQ(Codigos(), linhas);
 }
 

@@ -7,6 +7,7 @@
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
 #include "mainwin/rtfeditor.h"
+#include "testing/layoutcheck.h"
 
 using namespace vcl;
 using mainwin_test::Ctl;
@@ -75,6 +76,7 @@ TEST_F(Cliche, ReadShowsTheLinesWithoutCodes) {
   EXPECT_EQ(std::string(ECFConfig.EnderecoECF), "RUA A, 10");
   EXPECT_EQ(ECFConfig.NomeFantasia, "LOJA 1");
   EXPECT_TRUE(Ed("RazaoSocial").ReadOnly());
+  layoutcheck::ExpectTidyLayout(Pagina());
   Copia();
   EXPECT_EQ(Ed("NomeFantasia").Text(), "LOJA 1");
   auto* m = mainwin_test::Mod<TConfigCliche>();
@@ -148,6 +150,29 @@ TEST_F(Cliche, ChecksOfTheComposedLines) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// Lines whose read fails keep what they showed, and the box names them.
+TEST_F(Cliche, AFailedReadKeepsTheLineAndSaysSo) {
+  Le();
+  emu.with([](ecfemu::ModelState& s) { s.ident[16] = "OUTRA LOJA"; });
+  ecfemu::Fault recusa = ecfemu::Fault::Nak({2, 9});
+  recusa.count = 2;
+  recusa.match = [](const ecfemu::Frame& f) {
+    return f.cmd == 26 && (f.ParamText() == "15|16|" || f.ParamText() == "99|135|");
+  };
+  emu.Inject(ecfemu::Point::FrameReply, recusa);
+  d.okBoxesNeedScript = false;  // the exchange layer's reports of the refusals
+  d.Modal("fmMsg", [this](TForm&) {
+    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao ler Configuração");
+    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Não leu 'Nome Fantasia'!\r\nNão leu 'Estado do Logotipo'!");
+    d.Click(*fmMsg->btOk);
+  });
+  Le();
+  EXPECT_EQ(Lido("NomeFantasia").Text(), "LOJA 1");
+  EXPECT_EQ(std::string(ECFConfig.NomeFantasiaECF), kFantasia);
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 TEST_F(Cliche, CancellingTheEditorChangesNothing) {
   Le();
   Copia();
@@ -214,6 +239,7 @@ TEST_F(Cliche, CodesBeyondTheLineAreRefused) {
       d.Click(*fmMsg->btOk);
     });
   });
+  EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_GT(fmRTFeditor->Resposta.NumBytes, 511);
   EXPECT_EQ(Ed("RazaoSocial").Text(), "EMPRESA DE TESTES");
   EXPECT_EQ(mainwin_test::Mod<TConfigCliche>()->ClicheBuf[TConfigCliche::kRazao], kRazao);
@@ -287,6 +313,9 @@ TEST_F(ClicheComLogo, TheEditorPreviewsTheHeaderBesideTheLogo) {
     EXPECT_EQ(fmRTFeditor->PosLinha[0], 28 * 12);
     EXPECT_EQ(fmRTFeditor->PosLinha[1], 14 * 25);
     EXPECT_EQ(fmRTFeditor->PosLinha[2], 19 * 9);
+    fmRTFeditor->lbPerdas->Show();
+    layoutcheck::ExpectTidyLayout(*fmRTFeditor, {{"imOut", "imLogo"}});
+    fmRTFeditor->lbPerdas->Hide();
     ASSERT_TRUE(vcl::testing::GrabPng(*fmRTFeditor, png));
   });
   EXPECT_TRUE(std::filesystem::exists(png));
