@@ -303,7 +303,8 @@ TEST_F(Cupom, ABusyPrinterCancelledFromTheWindow) {
   d.okBoxesNeedScript = false;
   d.Click(*m->btCFAbrirOk);
   EXPECT_EQ(vezes, 1);
-  EXPECT_EQ(d.boxes.size(), 1u) << "the exchange layer's report";
+  ASSERT_EQ(d.boxes.size(), 1u) << "the exchange layer's report";
+  EXPECT_EQ(d.boxes[0].text, ECFCmd->GetError()) << "the reason of the busy reply";
   EXPECT_TRUE(fm->gbCFAbrir->Visible());
   EXPECT_TRUE(fm->gbCFAbrir->Enabled());
   EXPECT_FALSE(fm->Troca().LinkBusy());
@@ -597,6 +598,15 @@ TEST_F(Cupom, IdentificationMessagesAndRefusals) {
   EXPECT_EQ(Enviados({1, 149, 5}), (std::vector<std::string>{"1:|||", "149:12345678909||Rua B|",
                                                              "5:0|1|Obrigado|", "5:0|1||"}));
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+TEST_F(Cupom, EveryPageIsTidy) {
+  for (int tag : {1, 14, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113})
+    layoutcheck::ExpectTidyLayout(*fm->PaginaDaTag(tag));
+  d.Click(*m->ckCFItemRegRegDetIncentivo);
+  for (TWinControl* c : std::initializer_list<TWinControl*>{m->pnCFItemRegRegSim, m->pnCFItemRegRegDet,
+                                                             m->FPCF->Caixa, m->FPEstornoOld->Caixa})
+    layoutcheck::ExpectTidyLayout(*c);
 }
 
 // The money entry and the item fields' decimals on the page itself.
