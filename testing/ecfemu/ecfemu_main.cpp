@@ -37,6 +37,8 @@ void Usage() {
 
 const char* kFiscalHelp =
     "paper out|low|ok    cover open|closed    mode 0..6 (0 normal, 1 MIT, 2 MIL ...)\n"
+    "paper lines N       the paper runs out after N more printed lines\n"
+    "print MS            printing takes MS milliseconds a line (0: instant)\n"
     "busy N              the next N frames get a busy reply\n"
     "nak CLASS CODE      the next frame is refused\n"
     "fail CLASS CODE     the next answer carries the error in its header (CLASS 1..255)\n"
@@ -117,7 +119,12 @@ bool FiscalCommand(ecfemu::Emulator& emu, const std::string& w, const std::strin
     emu.with([&](ModelState& s) {
       s.paperOut = x == "out";
       s.paperLow = x == "low";
+      if (x == "ok") s.paperLines = -1;
     });
+  } else if (w == "paper" && x == "lines" && std::sscanf(line.c_str(), "%*s %*s %d", &a) == 1 && a >= 0) {
+    emu.with([&](ModelState& s) { s.paperLines = a; });
+  } else if (w == "print" && std::sscanf(line.c_str(), "%*s %d", &a) == 1 && a >= 0) {
+    emu.with([&](ModelState& s) { s.msPerPrintedLine = a; });
   } else if (w == "cover" && (x == "open" || x == "closed")) {
     emu.with([&](ModelState& s) { s.coverOpen = x == "open"; });
   } else if (w == "mode" && std::sscanf(line.c_str(), "%*s %d", &a) == 1 && a >= 0 && a <= 6) {
