@@ -136,15 +136,20 @@ void TFirmware::btSBloadSDKClick(TObject*) {
       ~Solta() { f->reserva_ = nullptr; }
     } solta{this};
     Vez([this] { Troca().SetOpenClose(0); });
-    falha = SBloadN(caminho, erro);
-    Vez([this] { Troca().SetOpenClose(1); });  // the file is closed and the port regime back on every path
+    // The port regime comes back on every path, after a failure's message.
+    struct Regime {
+      TFirmware* f;
+      ~Regime() {
+        f->Vez([this] { f->Troca().SetOpenClose(1); });
+      }
+    } regime{this};
+    falha = SBloadN(caminho, erro);  // the file is closed when it returns
+    if (falha) {
+      Troca().ShowFile(0, 0, 0);
+      host_.Mostra("Erro", erro.empty() ? AnsiString(falha) : erro, 0);
+    }
   }
-  if (falha) {
-    Troca().ShowFile(0, 0, 0);
-    host_.Mostra("Erro", erro.empty() ? AnsiString(falha) : erro, 0);
-    return;
-  }
-  host_.RebootVimb("Software Básico Atualizado!");
+  if (!falha) host_.RebootVimb("Software Básico Atualizado!");
 }
 
 const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {

@@ -184,6 +184,27 @@ TEST_F(Relatorios, LXAndLMFOnPaper) {
   EXPECT_FALSE(vcl::DirectoryExists("arquivos"));
 }
 
+// A printer that refuses or breaks off: the exchange layer says so, the page
+// stays with its entries, enabled, and no complete-looking file is left.
+TEST_F(Relatorios, ExchangeFailuresKeepThePage) {
+  Abre(m->btRelBin);
+  d.Click(*m->rbRelBinMFD);
+  d.Click(*m->rbRelBinTotal);
+  d.okBoxesNeedScript = false;  // the printer's own texts
+  emu.FailNext(104, 0, {16, 22});
+  d.Click(*m->btRelBinOk);
+  emu.FailNext(104, 0, {16, 22}, ecfemu::Point::BlockReply);
+  d.Click(*m->btRelBinOk);
+  EXPECT_EQ(Quadros({104}).size(), 2u);
+  EXPECT_TRUE(Pagina(905)->Visible());
+  EXPECT_TRUE(Pagina(905)->Enabled());
+  EXPECT_TRUE(m->rbRelBinTotal->Checked());
+  EXPECT_EQ(d.boxes.size(), 2u);  // one report of each failure
+  if (std::filesystem::exists("arquivos"))
+    for (const auto& f : std::filesystem::directory_iterator("arquivos"))
+      EXPECT_NE(f.path().extension(), ".bin") << f.path();
+}
+
 // The RZ reads the printer's clock, asks the clock dialog and sends the
 // dialog's date and time; cancelled or with an unreadable clock it sends nothing.
 TEST_F(Relatorios, ZReductionThroughTheClockDialog) {
