@@ -222,7 +222,7 @@ TEST_F(Cupom, EachWayOfCancelling) {
   Abre(m->btCFItemCan);
   d.Select(*m->rgCFItemCanTyp, 1);
   EXPECT_TRUE(m->edCFItemCanQua->Enabled());
-  d.Type(*m->edCFItemCanNum, "2");
+  d.Type(*m->edCFItemCanNum, "02");  // sent as typed
   d.Type(*m->edCFItemCanQua, "500");
   d.Click(*m->btCFItemCanOk);
   Abre(m->btCFItemDA);
@@ -283,7 +283,7 @@ TEST_F(Cupom, EachWayOfCancelling) {
   EXPECT_TRUE(emu.with([](ecfemu::ModelState& s) { return s.last.cancelled; }));
 
   EXPECT_EQ(Enviados({151, 27, 28, 29, 30, 31, 5, 19, 7}),
-            (std::vector<std::string>{"151:2|500|", "27:1|1|5|1|", "28:1|1|", "29:0|0|500|", "30:0|", "31:",
+            (std::vector<std::string>{"151:02|500|", "27:1|1|5|1|", "28:1|1|", "29:0|0|500|", "30:0|", "31:",
                                       "5:0|1||", "19:1|2|250|1|Troca|", "7:" + std::to_string(coo) + "|"}));
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
