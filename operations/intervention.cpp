@@ -1,0 +1,282 @@
+#include "operations/intervention.h"
+
+#include <cstring>
+
+#include "mainwin/autorizacao.h"
+#include "operations/clockdialog.h"
+
+using namespace vcl;
+
+namespace {
+
+struct TLampada {
+  const char* rotulo;
+  TColor acesa;
+  int grupo;  // 0 operational, 1 intervention, 2 block
+};
+const TColor kApagada = RGB(190, 190, 190);
+const TColor kAzul = RGB(40, 110, 230), kVerde = RGB(30, 170, 60), kVermelho = RGB(220, 40, 40);
+const TLampada kLampadas[TIntervencao::kEstados] = {
+    {"Normal", kVerde, 0},     {"MIT", kAzul, 1},         {"MIL", kAzul, 1}, {"Temporário", kAzul, 2},
+    {"Definitivo", kVermelho, 2}, {"Não Iniciado", kAzul, 0}, {"ERRO", kVermelho, 0}};
+
+// Restores a page's Enabled on every way out.
+struct Reabilita {
+  TControl* c;
+  ~Reabilita() { c->SetEnabled(true); }
+};
+
+}  // namespace
+
+int RetInt(const AnsiString& t) {
+  if (t.empty() || t.size() > 9) throw EConvertError("'" + t + "' is not a valid integer value");
+  for (char c : t)
+    if (c < '0' || c > '9') throw EConvertError("'" + t + "' is not a valid integer value");
+  return std::stoi(t);
+}
+
+void DadosAutorizacaoMIL(const AnsiString& ns, TDateTime relogio, uint8_t (&d)[128]) {
+  std::memset(d, 0, sizeof d);
+  std::memcpy(d + 1, ns.data(), std::min<size_t>(ns.size(), 20));
+  const AnsiString t = FormatDateTime("ddmmyyyyhhnnss", IncMinute(relogio, 5));
+  std::memcpy(d + 21, t.data(), std::min<size_t>(t.size(), 14));
+  const uint8_t marca[5] = {89, 90, 150, 151, 152};
+  std::memcpy(d + 36, marca, 5);
+}
+
+void DadosAutorizacaoMIT(const AnsiString& data, const AnsiString& ns, const AnsiString& cro, uint8_t (&d)[128]) {
+  std::memset(d, 0, sizeof d);
+  std::memcpy(d + 1, data.data(), std::min<size_t>(data.size(), 8));
+  d[9] = '|';
+  std::memcpy(d + 10, ns.data(), std::min<size_t>(ns.size(), 20));
+  d[30] = '|';
+  const AnsiString c = cro.substr(0, 90) + "|";
+  std::memcpy(d + 31, c.data(), c.size());
+}
+
+TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
+  TGroupBox* pg = Pagina(3);
+  const char* grupos[3] = {"Operacional:", "Intervenção:", "Bloqueio:"};
+  for (int g = 0; g < 3; ++g)
+    lbIntervencaoGrupo[g] = Cria<TLabel>(pg, ("lbIntervencaoGrupo" + IntToStr(g)).c_str(), 40, 40 + 100 * g, 150,
+                                         14, grupos[g]);
+  int linha[3] = {0, 0, 0};
+  for (int i = 0; i < kEstados; ++i) {
+    const TLampada& l = kLampadas[i];
+    const int x = 60 + 150 * linha[l.grupo]++, y = 62 + 100 * l.grupo;
+    shIntervencaoSt[i] = Cria<TShape>(pg, ("shIntervencaoSt" + IntToStr(i)).c_str(), x, y, 16, 16);
+    shIntervencaoSt[i]->SetShape(TShapeType::stCircle);
+    lbIntervencaoSt[i] = Cria<TLabel>(pg, ("lbIntervencaoSt" + IntToStr(i)).c_str(), x + 22, y + 1, 110, 14, l.rotulo);
+  }
+  btIntervencaoConsultar = Cria<TBitBtn>(pg, "btIntervencaoConsultar", 520, 40, 180, 34, "Consultar");
+  btIntervencaoConsultar->OnClick = On(&TIntervencao::btIntervencaoConsultarClick);
+  btIntervencaoMILIn = Cria<TBitBtn>(pg, "btIntervencaoMILIn", 520, 110, 180, 34, "Entrar em MIL");
+  btIntervencaoMILIn->OnClick = On(&TIntervencao::btIntervencaoMILInClick);
+  btIntervencaoMILout = Cria<TBitBtn>(pg, "btIntervencaoMILout", 520, 160, 180, 34, "Sair de MIL");
+  btIntervencaoMILout->SetTag(304);
+  btIntervencaoMILout->OnClick = OnNavega();
+  btIntervencaoRTC = Cria<TBitBtn>(pg, "btIntervencaoRTC", 520, 210, 180, 34, "Relógio");
+  btIntervencaoRTC->SetTag(301);
+  btIntervencaoRTC->OnClick = OnNavega();
+  btIntervencaoMITout = Cria<TBitBtn>(pg, "btIntervencaoMITout", 520, 260, 180, 34, "Sair de MIT");
+  btIntervencaoMITout->OnClick = On(&TIntervencao::btIntervencaoMIToutClick);
+  CriaVolta(3, "btIntervencaoback", "Voltar", 0);
+  if (auto* b = dynamic_cast<TBitBtn*>(Dono()->FindComponent("btNavIntervencao")))
+    b->OnClick = On(&TIntervencao::btNavIntervencaoClick);
+
+  // Leaving MIL, confirmed.
+  TGroupBox* p304 = Pagina(304);
+  Cria<TLabel>(p304, "lbIntervencaoMILout", 40, 120, 400, 18, "Sair de Intervenção Lógica?");
+  btIntervencaoMILoutOk = Cria<TBitBtn>(p304, "btIntervencaoMILoutOk", 490, 370, 100, 34, "Ok");
+  btIntervencaoMILoutOk->SetTag(3);
+  btIntervencaoMILoutOk->OnClick = On(&TIntervencao::btIntervencaoMILoutOkClick);
+  CriaVolta(304, "btIntervencaoMILoutCancel", "Cancelar", 3);
+
+  // The clock, and summer time in and out, confirmed.
+  TGroupBox* p301 = Pagina(301);
+  btIntervencaoRTCGet = Cria<TBitBtn>(p301, "btIntervencaoRTCGet", 40, 60, 220, 34, "Apenas Ler");
+  btIntervencaoRTCGet->OnClick = On(&TIntervencao::btIntervencaoRTCGetClick);
+  btIntervencaoRTCSet = Cria<TBitBtn>(p301, "btIntervencaoRTCSet", 40, 110, 220, 34, "Ajuste de Relógio");
+  btIntervencaoRTCSet->SetTag(301);
+  btIntervencaoRTCSet->OnClick = On(&TIntervencao::btIntervencaoRTCSetClick);
+  btIntervencaoHVEnt = Cria<TBitBtn>(p301, "btIntervencaoHVEnt", 40, 160, 220, 34, "Entrar em H. Verão");
+  btIntervencaoHVEnt->SetTag(302);
+  btIntervencaoHVEnt->OnClick = OnNavega();
+  btIntervencaoHVSai = Cria<TBitBtn>(p301, "btIntervencaoHVSai", 40, 210, 220, 34, "Sair do H. Verão");
+  btIntervencaoHVSai->SetTag(303);
+  btIntervencaoHVSai->OnClick = OnNavega();
+  CriaVolta(301, "btIntervencaoRTCBack", "Voltar", 3);
+  struct {
+    int tag;
+    const char* pergunta;
+    const char* ok;
+    const char* cancel;
+    TBitBtn** bt;
+    void (TIntervencao::*h)(TObject*);
+  } conf[] = {{302, "Entrar em Horário de Verão?", "btIntervencaoHVEntOk", "btIntervencaoHVEntCancel",
+               &btIntervencaoHVEntOk, &TIntervencao::btIntervencaoHVEntOkClick},
+              {303, "Sair do Horário de Verão?", "btIntervencaoHVSaiOk", "btIntervencaoHVSaiCancel",
+               &btIntervencaoHVSaiOk, &TIntervencao::btIntervencaoHVSaiOkClick}};
+  for (auto& c : conf) {
+    TGroupBox* p = Pagina(c.tag);
+    Cria<TLabel>(p, (AnsiString("lb") + (c.ok + 2)).c_str(), 40, 120, 400, 18, c.pergunta);
+    *c.bt = Cria<TBitBtn>(p, c.ok, 490, 370, 100, 34, "Ok");
+    (*c.bt)->SetTag(301);
+    (*c.bt)->OnClick = On(c.h);
+    CriaVolta(c.tag, c.cancel, "Cancelar", 301);
+  }
+  ApagaLampadas();
+  HabilitaAcoes(false);
+}
+
+void TIntervencao::ApagaLampadas() {
+  for (TShape* s : shIntervencaoSt) s->Brush()->SetColor(kApagada);
+}
+
+void TIntervencao::HabilitaAcoes(bool on) {
+  for (TLabel* l : lbIntervencaoGrupo) l->SetEnabled(on);
+  for (int i = 0; i < kEstados; ++i) {
+    shIntervencaoSt[i]->SetEnabled(on);
+    lbIntervencaoSt[i]->SetEnabled(on);
+  }
+  for (TBitBtn* b : {btIntervencaoMILIn, btIntervencaoMILout, btIntervencaoRTC, btIntervencaoMITout})
+    b->SetEnabled(on);
+}
+
+void TIntervencao::btNavIntervencaoClick(TObject* Sender) {
+  ApagaLampadas();
+  HabilitaAcoes(false);
+  host_.Navega(Sender);
+}
+
+void TIntervencao::btIntervencaoConsultarClick(TObject*) {
+  TGroupBox* pg = Pagina(3);
+  pg->SetEnabled(false);
+  Reabilita volta{pg};
+  ApagaLampadas();
+  try {
+    Ecf()->SetCmd(26, 0);
+    Ecf()->AddParam(16);
+    Ecf()->AddParam(4);
+    TResp r = Troca().RetResp(0);
+    if (!r.Ok || r.Text.empty()) return;  // a failed exchange has told the user already
+    const int v = RetInt(r.Text);
+    if (v >= 0 && v < kEstados) shIntervencaoSt[v]->Brush()->SetColor(kLampadas[v].acesa);
+    HabilitaAcoes(true);
+  } catch (const Exception&) {
+    host_.Mostra("Erro", "Erro ao executar comando!", 0);
+  }
+}
+
+// The command goes out only with the authorisation; it is built once the
+// online operation has ended, so nothing can rebuild it meanwhile.
+void TIntervencao::btIntervencaoMILInClick(TObject* Sender) {
+  _stRelogio rel;
+  if (host_.LeRelogio(&rel)->Falha) {
+    host_.Mostra("Erro", "Erro ao ler Relógio do ECF!", 0);
+    return;
+  }
+  if (fmRTC->Start("Entrar em MIL", rel.Verao, rel.DataHora, Dono(), host_.DeslocPaginas()) != 1) return;
+  const _stRTC rtc = fmRTC->Resposta;
+  uint8_t dados[128];
+  DadosAutorizacaoMIL(ECFConfig.NSMF, rel.DataHora, dados);
+  AnsiString aut;
+  if (GetAD(70, dados, aut) != 0) return;
+  Ecf()->SetCmd(70, 0);
+  for (const AnsiString& p : {rtc.Data, rtc.Hora, rtc.MarcaHV, aut}) Ecf()->AddParam(p);
+  TGroupBox* pg = Pagina(3);
+  pg->SetEnabled(false);
+  {
+    Reabilita volta{pg};
+    Troca().ExecCmd();
+  }
+  btIntervencaoConsultarClick(Sender);
+}
+
+void TIntervencao::btIntervencaoMILoutOkClick(TObject* Sender) {
+  Ecf()->SetCmd(71, 0);
+  TGroupBox* pg = Pagina(3);
+  pg->SetEnabled(false);
+  {
+    Reabilita volta{pg};
+    Troca().ExecCmd();
+  }
+  host_.Navega(Sender);
+  btIntervencaoConsultarClick(Sender);
+}
+
+void TIntervencao::btIntervencaoMIToutClick(TObject* Sender) {
+  _stRelogio rel;
+  if (host_.LeRelogio(&rel)->Falha) {
+    host_.Mostra("Erro", "Erro ao ler Relógio do ECF!", 0);
+    return;
+  }
+  if (fmRTC->Start("Sair de MIT", rel.Verao, rel.DataHora, Dono(), host_.DeslocPaginas()) != 1) return;
+  const _stRTC rtc = fmRTC->Resposta;
+  AnsiString cro;
+  try {
+    if (!host_.LeContadoresFixos()) throw Exception("");
+    cro = IntToStr(RetInt(AnsiString(ContadoresFixos + kContadoresFixos[2].offset, kContadoresFixos[2].largura)));
+  } catch (const Exception&) {
+    host_.Mostra("Erro", "Erro ao Ler CRO!", 0);
+    return;
+  }
+  const AnsiString ns = ECFConfig.NSMF;
+  uint8_t dados[128];
+  DadosAutorizacaoMIT(rtc.Data, ns, cro, dados);
+  AnsiString aut;
+  if (GetAD(72, dados, aut) != 0) return;
+  Ecf()->SetCmd(72, 0);
+  for (const AnsiString& p : {rtc.Hora, rtc.MarcaHV, rtc.Data, ns, cro, aut}) Ecf()->AddParam(p);
+  TGroupBox* pg = Pagina(3);
+  pg->SetEnabled(false);
+  {
+    Reabilita volta{pg};
+    Troca().ExecCmd();
+  }
+  btIntervencaoConsultarClick(Sender);
+}
+
+void TIntervencao::btIntervencaoRTCGetClick(TObject*) {
+  TGroupBox* pg = Pagina(301);
+  pg->SetEnabled(false);
+  Reabilita volta{pg};
+  _stRelogio rel;
+  if (host_.LeRelogio(&rel)->Falha) {
+    host_.Mostra("Erro", "Erro ao ler Relógio do ECF!", 0);
+    return;
+  }
+  fmRTC->HideConfig();
+  fmRTC->Start("Leitura do Relógio", rel.Verao, rel.DataHora, Dono(), host_.DeslocPaginas());
+}
+
+void TIntervencao::btIntervencaoRTCSetClick(TObject* Sender) {
+  TGroupBox* pg = Pagina(301);
+  pg->SetEnabled(false);
+  Reabilita volta{pg};
+  _stRelogio rel;
+  if (host_.LeRelogio(&rel)->Falha) {
+    host_.Mostra("Erro", "Erro ao ler Relógio do ECF!", 0);
+    return;
+  }
+  if (fmRTC->Start("Ajuste de Relógio", rel.Verao, rel.DataHora, Dono(), host_.DeslocPaginas()) != 1) return;
+  const _stRTC rtc = fmRTC->Resposta;
+  Ecf()->SetCmd(101, 0);
+  for (const AnsiString& p : {rtc.Data, rtc.Hora, rtc.MarcaHV}) Ecf()->AddParam(p);
+  if (Troca().ExecCmd() == kTrocaOk) host_.Navega(Sender);
+}
+
+void TIntervencao::Verao(const char* valor, TGroupBox* confirmacao) {
+  confirmacao->SetEnabled(false);
+  int r;
+  {
+    Reabilita volta{confirmacao};
+    Ecf()->SetCmd(80, 0);
+    Ecf()->AddParam(valor);
+    r = Troca().ExecCmd();
+  }
+  if (r == kTrocaOk) host_.Navega(confirmacao == Pagina(302) ? btIntervencaoHVEntOk : btIntervencaoHVSaiOk);
+}
+
+void TIntervencao::btIntervencaoHVEntOkClick(TObject*) { Verao("1", Pagina(302)); }
+void TIntervencao::btIntervencaoHVSaiOkClick(TObject*) { Verao("0", Pagina(303)); }

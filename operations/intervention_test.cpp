@@ -1,0 +1,167 @@
+// The intervention pages through the real window, against the emulated
+// printer and the stand-in online service.
+#include "operations/intervention.h"
+
+#include <string>
+
+#include "operations/clockdialog.h"
+#include "users/online_fixture.h"
+
+using mainwin_test::Mod;
+using vcl::AnsiString;
+using namespace std::string_literals;
+
+namespace {
+
+std::string Texto(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+
+TEST(DadosIntervencao, TheAuthorisationDataOfMilAndMit) {
+  uint8_t d[128];
+  DadosAutorizacaoMIL("KX100000000000000123",
+                      vcl::EncodeDate(2024, 12, 31) + vcl::EncodeTime(23, 58, 0, 0), d);
+  EXPECT_EQ(d[0], 0);
+  EXPECT_EQ(Texto(d + 1, 20), "KX100000000000000123");
+  EXPECT_EQ(Texto(d + 21, 14), "01012025000300");
+  EXPECT_EQ(d[35], 0);
+  EXPECT_EQ(std::vector<int>(d + 36, d + 41), (std::vector<int>{89, 90, 150, 151, 152}));
+  EXPECT_EQ(d[41], 0);
+  DadosAutorizacaoMIT("05062025", "KX1", "7", d);
+  EXPECT_EQ(Texto(d + 1, 8), "05062025");
+  EXPECT_EQ(d[9], '|');
+  EXPECT_EQ(Texto(d + 10, 3), "KX1");
+  EXPECT_EQ(d[13], 0) << "a shorter serial number is followed by zeros";
+  EXPECT_EQ(d[30], '|');
+  EXPECT_EQ(Texto(d + 31, 3), "7|\0"s);
+}
+
+TEST(DadosIntervencao, RetIntTakesDigitsOnly) {
+  EXPECT_EQ(RetInt("2"), 2);
+  EXPECT_EQ(RetInt("007"), 7);
+  for (const char* t : {"", " 2", "+2", "2|", "x", "1234567890"}) EXPECT_THROW(RetInt(t), vcl::EConvertError) << t;
+}
+
+class Intervencao : public ComServicoOnline {
+protected:
+  TIntervencao& m() { return *Mod<TIntervencao>(); }
+  void Modo(ecfemu::Mode modo) {
+    emu.with([modo](ecfemu::ModelState& s) { s.mode = modo; });
+  }
+  ecfemu::Mode ModoAtual() {
+    return emu.with([](ecfemu::ModelState& s) { return s.mode; });
+  }
+  void AbreEConsulta() {
+    fm->Navega(fm->btReboot);  // the main menu
+    d.Click(*fm->btNavIntervencao);
+    EXPECT_FALSE(m().btIntervencaoMILIn->Enabled()) << "only a state read enables the actions";
+    d.Click(*m().btIntervencaoConsultar);
+  }
+  int Acesas() {
+    int n = 0;
+    for (int i = 0; i < TIntervencao::kEstados; ++i) n += m().shIntervencaoSt[i]->Brush()->Color() != vcl::RGB(190, 190, 190);
+    return n;
+  }
+  void RelogioOk() {
+    d.Modal("fmRTC", [&](vcl::TForm&) { d.Click(*fmRTC->btOk); });
+  }
+};
+
+TEST_F(Intervencao, MilInWithAnAuthorisationThenOutAndTheLampsFollow) {
+  AbreEConsulta();
+  EXPECT_EQ(Acesas(), 1);
+  EXPECT_NE(m().shIntervencaoSt[0]->Brush()->Color(), vcl::RGB(190, 190, 190)) << "Normal lit";
+  EXPECT_TRUE(m().btIntervencaoMILIn->Enabled());
+
+  RelogioOk();
+  d.Click(*m().btIntervencaoMILIn);
+  auto q = Quadros({70});
+  ASSERT_EQ(q.size(), 1u) << d.Failures();
+  auto auts = svc.Authorizations();
+  ASSERT_EQ(auts.size(), 1u);
+  auto f = q[0].Fields();
+  ASSERT_EQ(f.size(), 4u);
+  EXPECT_EQ(f[3], auts[0]) << "the authorisation is the last parameter";
+  EXPECT_EQ(ModoAtual(), ecfemu::Mode::MIL);
+  EXPECT_EQ(Acesas(), 1);
+  EXPECT_NE(m().shIntervencaoSt[2]->Brush()->Color(), vcl::RGB(190, 190, 190)) << "MIL lit";
+  auto pedido = Pedidos(6).at(0);
+  EXPECT_EQ(pedido.step, 70);
+  EXPECT_EQ(Texto(pedido.body.data() + 3 + 1, 20), "KX100000000000000123");
+
+  d.Click(*m().btIntervencaoMILout);
+  EXPECT_TRUE(fm->PaginaDaTag(304)->Visible());
+  d.Click(*m().btIntervencaoMILoutOk);
+  EXPECT_EQ(Quadros({71}).size(), 1u);
+  EXPECT_EQ(ModoAtual(), ecfemu::Mode::Normal);
+  EXPECT_TRUE(fm->PaginaDaTag(3)->Visible());
+  EXPECT_EQ(Pedidos(6).size(), 1u) << "leaving MIL needs no authorisation";
+}
+
+TEST_F(Intervencao, MitOutCarriesTheCroAndARefusalOrACancelSendsNothing) {
+  Modo(ecfemu::Mode::MIT);
+  emu.with([](ecfemu::ModelState& s) { s.counters[3] = 7; });
+  AbreEConsulta();
+  EXPECT_NE(m().shIntervencaoSt[1]->Brush()->Color(), vcl::RGB(190, 190, 190)) << "MIT lit";
+
+  // The clock dialog cancelled: no online request.
+  d.Modal("fmRTC", 2);
+  d.Click(*m().btIntervencaoMITout);
+  EXPECT_TRUE(svc.Requests().empty());
+
+  // Refused: the service's message, no command.
+  svc.SetAuthorization(72, false);
+  RelogioOk();
+  d.Modal("fmMsg", [&](vcl::TForm&) {
+    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Servidor Velqor");
+    d.Click(*fmMsg->btOk);
+  });
+  d.Click(*m().btIntervencaoMITout);
+  EXPECT_TRUE(Quadros({72}).empty());
+
+  svc.SetAuthorization(72, true);
+  RelogioOk();
+  d.Click(*m().btIntervencaoMITout);
+  auto q = Quadros({72});
+  ASSERT_EQ(q.size(), 1u) << d.Failures();
+  auto f = q[0].Fields();
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_EQ(f[3], "KX100000000000000123");
+  EXPECT_EQ(f[4], "7");
+  EXPECT_EQ(f[5], svc.Authorizations().back());
+  EXPECT_EQ(ModoAtual(), ecfemu::Mode::Normal);
+  auto dados = Pedidos(6).back().body;
+  EXPECT_EQ(Texto(dados.data() + 3 + 9, 23), "|KX100000000000000123|7");
+}
+
+TEST_F(Intervencao, TheClockReadAndSetAndSummerTimeInAndOut) {
+  AbreEConsulta();
+  d.Click(*m().btIntervencaoRTC);
+  ASSERT_TRUE(fm->PaginaDaTag(301)->Visible());
+  d.Modal("fmRTC", [&](vcl::TForm& f) {
+    EXPECT_EQ(fmRTC->gbRTC->Caption(), " Leitura do Relógio ");
+    d.Click(*fmRTC->btOk);
+  });
+  d.Click(*m().btIntervencaoRTCGet);
+  EXPECT_TRUE(Quadros({101}).empty());
+
+  RelogioOk();
+  d.Click(*m().btIntervencaoRTCSet);
+  auto q = Quadros({101});
+  ASSERT_EQ(q.size(), 1u) << d.Failures();
+  EXPECT_EQ(q[0].Fields().size(), 3u);
+  EXPECT_TRUE(fm->PaginaDaTag(301)->Visible());
+
+  d.Click(*m().btIntervencaoHVEnt);
+  d.Click(*m().btIntervencaoHVEntOk);
+  EXPECT_TRUE(emu.with([](ecfemu::ModelState& s) { return s.summerTime; }));
+  EXPECT_TRUE(fm->PaginaDaTag(301)->Visible());
+  d.Click(*m().btIntervencaoHVSai);
+  d.Click(*m().btIntervencaoHVSaiOk);
+  EXPECT_FALSE(emu.with([](ecfemu::ModelState& s) { return s.summerTime; }));
+  auto v = Quadros({80});
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].Fields(), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(v[1].Fields(), (std::vector<std::string>{"0"}));
+  EXPECT_TRUE(svc.Requests().empty()) << "the clock needs no authorisation";
+}
+
+}  // namespace
