@@ -208,13 +208,29 @@ TEST_F(Cliche, ARefusedCommandKeepsThePageOpen) {
 }
 
 // Only the address composed, on a page not read nor copied: the other two
-// lines go with the codes the printer holds, so they are not erased.
+// lines go with the codes the printer holds, so they are not erased. A line
+// dragged back from the printer's column counts as unchanged and goes the
+// same way, whatever codes were composed for it before.
 TEST_F(Cliche, ProgrammingOneLineKeepsTheOthers) {
   Digita("Endereco", "RUA C");
   Ok();
   auto p = Programacoes();
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0].ParamText(), kRazao + "|" + kFantasia + "|RUA C" + kFim + "|");
+
+  AbreGrupo("btConfigNavCliche");
+  Le();
+  Copia();
+  Digita("RazaoSocial", "NOVA EMPRESA");
+  d.Drag(Lido("RazaoSocial"), Ed("RazaoSocial"));
+  EXPECT_EQ(Ed("RazaoSocial").Text(), "EMPRESA DE TESTES");
+  EXPECT_EQ(mainwin_test::Mod<TConfigCliche>()->ClicheBuf[TConfigCliche::kRazao], "NOVA EMPRESA\n");
+  Digita("Endereco", "RUA D");
+  emu.ClearFrames();
+  Ok();
+  p = Programacoes();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].ParamText(), kRazao + "|" + kFantasia + "|RUA D" + kFim + "|");
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
