@@ -126,6 +126,32 @@ TEST_F(LinkWaitTest, RepliesEndTheWaitWhenTheyArriveAndTheBoundEndsItWhenNothing
   }
 }
 
+// The sync reply is awaited until both its bytes are there, then the frame's reply.
+TEST_F(LinkWaitTest, TheSyncWaitEndsWithItsSecondByte) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, Bytes>> script;
+    int result;
+    double took;
+  } cases[] = {
+      {"sync and ACK", {{40, {0x16, 0x07}}, {90, {0x06}}}, kSendAck, 90},
+      {"the sequence byte 30 ms after the sync byte", {{40, {0x16}}, {70, {0x07}}, {75, {0x06}}}, kSendAck, 75},
+      {"no sync reply", {}, kSendNoAnswer, 6000},
+  };
+  for (const Case& c : cases) {
+    TCmd920 link(peer.Path());
+    ASSERT_TRUE(link.PortOpen) << c.what;
+    ScriptedTime time(link, peer);
+    for (const auto& [at, bytes] : c.script) time.At(at, bytes);
+    link.SetCmd(31, 0);
+    EXPECT_EQ(link.SendCmd(), c.result) << c.what;
+    EXPECT_EQ(time.ms, c.took) << c.what;
+    if (c.result == kSendAck) {
+      EXPECT_EQ(link.CurSeq(), 7) << c.what;
+    }
+  }
+}
+
 TEST_F(LinkWaitTest, AHeaderIsTakenFiftyMillisecondsAfterTheLastByteOfItsBurst) {
   const Bytes block = Block("abcdefgh", true);  // 11 + 8 + 1 bytes
   struct Case {
