@@ -72,6 +72,8 @@ public:
   virtual bool Carrega(TTabelaEcf tabela) = 0;    // reloads one table (config.h); false on failure
   virtual bool LeNSMFD(vcl::AnsiString& ns) = 0;  // false when the read failed
   virtual _stRelogio* LeRelogio(_stRelogio* r) = 0;
+  // The 17 fixed counters into ContadoresFixos (config.h); false when the read failed.
+  virtual bool LeContadoresFixos() = 0;
   virtual void AtualizaHeader() = 0;  // shows ECFConfig in the identity header
   // The remaining detail-tape memory in percent; raises EConvertError when
   // the answer is no integer (a failed read included).

@@ -239,7 +239,7 @@ public:
   bool CarregaMPag();
   bool CarregaTotNF();
   bool CarregaRG();
-  bool LeContadoresFixos();
+  bool LeContadoresFixos() override;
   // Writes the counter zero-padded to its width (0 when not an integer);
   // false when it does not fit the width.
   static bool RetCont(const vcl::AnsiString& texto, char* destino, int largura);
