@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "mainwin/rtfeditor.h"
 #include "vcl/sysutils.h"
 
 using namespace vcl;
@@ -141,6 +142,11 @@ void TConfigLogo::ConfigLogoRead(TObject*) {
   }
   MostraFigura(imROConfigLogoImage, previa.get(), kFiguraW, kFiguraH);
   imROConfigLogoImage->SetTag(logo.Presente() ? 1 : 0);
+  // The header-line editor places its preview by the logo just read.
+  if (fmRTFeditor) {
+    fmRTFeditor->LogoDefinido = false;
+    fmRTFeditor->SetLogo({logo.Posicao, logo.Largura, logo.Altura, previa.get()});
+  }
 }
 
 void TConfigLogo::ConfigLogoCopy(TObject*) {
@@ -202,6 +208,7 @@ void TConfigLogo::ConfigLogoClear() {
   edROConfigLogoFile->SetText("");
   imROConfigLogoImage->Picture()->Clear();
   imROConfigLogoImage->SetTag(0);
+  if (fmRTFeditor) fmRTFeditor->LogoDefinido = false;
 }
 
 void TConfigLogo::btConfigLogoclearClick(TObject*) {

@@ -6,6 +6,7 @@
 #include "mainwin/config/logotest.h"
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
+#include "mainwin/rtfeditor.h"
 
 using namespace vcl;
 using namespace logo_test;
@@ -72,10 +73,11 @@ TEST_F(PaginaLogo, ReadShowsWhatThePrinterHolds) {
   struct {
     std::vector<uint8_t> logo;
     const char* estado;
+    int margemEsq, margemSup;  // where the header-line editor's preview puts the text
   } casos[] = {
-      {Logo(576, 100, 0), "Topo [576 x 100]"},
-      {Logo(200, 80, 1), "Lateral [200 x 80]"},
-      {std::vector<uint8_t>(5, 0), "NÃO carregado"},
+      {Logo(576, 100, 0), "Topo [576 x 100]", 0, 100},
+      {Logo(200, 80, 1), "Lateral [200 x 80]", 218, 0},
+      {std::vector<uint8_t>(5, 0), "NÃO carregado", 0, 0},
   };
   for (auto& c : casos) {
     Impressora(c.logo);
@@ -85,6 +87,9 @@ TEST_F(PaginaLogo, ReadShowsWhatThePrinterHolds) {
     EXPECT_EQ(l->imROConfigLogoImage->Tag(), presente ? 1 : 0);
     EXPECT_EQ(l->LogoECF(), presente ? c.logo : std::vector<uint8_t>{});
     EXPECT_EQ(l->imROConfigLogoImage->Picture()->Empty(), !presente);
+    EXPECT_TRUE(fmRTFeditor->LogoDefinido);
+    EXPECT_EQ(fmRTFeditor->MargemEsq, c.margemEsq) << c.estado;
+    EXPECT_EQ(fmRTFeditor->MargemSup, c.margemSup) << c.estado;
   }
   // Without a logo ">>" does nothing.
   d.Click(Botao("btConfigLogocopy"));
@@ -115,6 +120,7 @@ TEST_F(PaginaLogo, AnAnswerThatIsNoWholeLogoIsAFailedReadThatKeepsThePage) {
     EXPECT_EQ(l->edROConfigLogoFile->Text(), "Lateral [200 x 80]");
     EXPECT_EQ(l->LogoECF(), Logo(200, 80, 1));
     EXPECT_EQ(l->imROConfigLogoImage->Tag(), 1);
+    EXPECT_EQ(fmRTFeditor->MargemEsq, 218) << "the editor keeps the logo read before";
   }
   emu.FailNext(26, 0, {2, 9});
   d.Box(IDOK);
