@@ -2,6 +2,7 @@
 // guillotine and drawer pages against the emulated printer.
 #include <functional>
 
+#include "operations/cmdeditor.h"
 #include "operations/taskpages_fixture.h"
 
 using namespace vcl;
@@ -47,8 +48,14 @@ TEST_F(Gerencia, WithdrawalAndFloatSendTheirKindAmountAndMessage) {
 
   d.Click(B("btSFTfun"));
   d.Type(C<TMaskEdit>("meSFTfunVal"), "123456");
-  mensagem = "Troco do dia";
+  editorReal = true;  // the message written in the editor window
+  d.Modal("fmCommandStation", [&](TForm&) {
+    d.Type(*fmCommandStation->mmTxtTxt, "Troco do dia");
+    d.Click(*fmCommandStation->btTxtAdd);
+    d.Click(*fmCommandStation->btOk);
+  });
   d.Click(B("btSFTfunMsgEdit"));
+  EXPECT_EQ(C<TLabel>("lbSFTfunMsgLen").Caption(), "12");
   d.Click(B("btSFTfunOk"));
   // A message cleared again sends a parameter of no bytes.
   d.Click(B("btSFTfun"));

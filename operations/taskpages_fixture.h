@@ -18,8 +18,10 @@ protected:
   }
   void SetUp() override {
     editorAntes_ = docs::EditorDeMensagem;
-    // The message editor as the user leaves it: the text typed, its bytes.
-    docs::EditorDeMensagem = [this](const vcl::AnsiString&, docs::TMensagemEditada& m) {
+    // The message editor as the user leaves it: the text typed, its bytes;
+    // or the editor window itself.
+    docs::EditorDeMensagem = [this](const vcl::AnsiString& texto, docs::TMensagemEditada& m) {
+      if (editorReal) return editorAntes_(texto, m);
       if (!mensagem) return 2;
       m.Texto = *mensagem;
       m.Bytes = *mensagem;
@@ -75,6 +77,7 @@ protected:
 
   // What the message editor gives back on its next "Editar" (none: Cancelar).
   std::optional<std::string> mensagem;
+  bool editorReal = false;  // "Editar" opens the editor window instead
 
 private:
   docs::TEditorMensagem editorAntes_;
