@@ -11,12 +11,17 @@
 
 class ComServicoOnline : public ComEmulador {
 protected:
+  static constexpr const char* kChave = "5A17C3E9B0D4F268";  // the station's online key (a secret)
+
   void SetUp() override {
+    fakeonline::Station st;
+    st.Ch = kChave;
+    svc.SetStation(st);
     ASSERT_TRUE(svc.Start());
     svc.AddAccount("tec@exemplo.com.br", "s3nh@Portal");
     std::ofstream(pasta.Path() + "/ecfstation.ini")
         << "[Online]\nHost=" << svc.Address() << "\n[Estacao]\nIdAut=VQ0001\nCNPJ=11222333000181\n"
-        << "CH=0123456789ABCDEF\n";
+        << "CH=" << kChave << "\n";
     ReloadEcfSettings();
     ComEmulador::SetUp();
     // A wait of 30 s lasts 1.5 s: far above a loopback reply on a loaded

@@ -37,7 +37,7 @@ TOnline::TOnline(TStationHost& host) : TPageModule(host) {
   Cria<TLabel>(gb, "lbOnlineTitulo", 20, 24, 300, 16, "Solicitar / Consultar")->Font()->SetStyle(fsBold);
   Cria<TLabel>(gb, "lbOnlineECF", 20, 63, 110, 14, "NS ECF:");
   meOnlineECF = Cria<TMaskEdit>(gb, "meOnlineECF", 140, 60, 200, 21);
-  meOnlineECF->SetEditMask("\\K\\X\\1\\0" + AnsiString(16, '0') + ";1;_");
+  meOnlineECF->SetEditMask("\\K\\X\\1\\0" + AnsiString(16, '9') + ";1;_");
   meOnlineECF->SetText("KX10" + AnsiString(16, ' '));
   edROOnlineECF = Cria<TEdit>(gb, "edROOnlineECF", 140, 60, 200, 21);
   edROOnlineECF->SetReadOnly(true);

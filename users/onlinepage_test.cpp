@@ -2,8 +2,10 @@
 // the stand-in online service.
 #include "users/onlinepage.h"
 
+#include "devlink/trace.h"
 #include "testing/ecfemu/model_state.h"
 #include "users/online_fixture.h"
+#include "users/senhaonline.h"
 
 using mainwin_test::Ctl;
 using mainwin_test::Mod;
@@ -153,6 +155,138 @@ TEST_F(PaginaOnline, EachFailureOfTheReleaseEndsWithItsMessageAndThePortClosed) 
   fm->Ecf()->AddParam(15);
   fm->Ecf()->AddParam(8);
   EXPECT_EQ(fm->Troca().ExecCmd(), 0) << d.Failures();
+}
+
+TEST_F(PaginaOnline, TheLinkIsHeldThroughTheReleaseAndDesconectarWaitsForItsEnd) {
+  emu.with([](ecfemu::ModelState& s) { s.ExportSize(ecfemu::ExportKind::LX) = 3000; });
+  AbrePagina();
+  Servico(1);
+  bool tentou = false;
+  // While the service has the reading's first part to answer (the port open
+  // for the reading), the user presses "Voltar" and "Desconectar" (through
+  // its handler: the button is not on this page, closing the window takes
+  // the same way).
+  d.When([&] { return svc.Reading().size() > 0; },
+         [&] {
+           tentou = true;
+           d.Click(*m().btOnlineBack);
+           fm->btStop->OnClick(fm->btStop);
+         });
+  d.Click(*m().btOnlineGoSolicita);
+  EXPECT_TRUE(tentou);
+  EXPECT_EQ(Situacao(), "ECF liberada na SEFAZ");
+  const ecfemu::Bytes lx = ecfemu::GenerateContent(ecfemu::ExportKind::LX, 3000);
+  EXPECT_EQ(svc.Reading(), std::string(lx.begin(), lx.end())) << "the port was not closed under the reading";
+  EXPECT_TRUE(fm->PaginaDaTag(15)->Visible()) << "Voltar was refused meanwhile";
+  d.Pump(300);
+  EXPECT_FALSE(fm->Conectado) << "Desconectar ran once the release had ended";
+}
+
+TEST_F(PaginaOnline, WithoutAPrinterTheSerialNumberIsTypedWhole) {
+  d.Click(*fm->btStop);
+  d.Click(*fm->bt0AutConsulta);
+  ASSERT_TRUE(m().meOnlineECF->Visible());
+  EXPECT_FALSE(m().btOnlineGoSolicita->Enabled());
+  Servico(3);
+  d.Type(*m().meOnlineECF, "123");
+  d.Modal("fmMsg", [&](vcl::TForm&) {
+    EXPECT_EQ(fmMsg->lbMsg->Caption(), "NS ECF não informado");
+    d.Click(*fmMsg->btOk);
+  });
+  d.Click(*m().btOnlineGoConsulta);
+  EXPECT_TRUE(svc.Requests().empty());
+  m().meOnlineECF->SetText("KX100000000000009876");
+  d.Click(*m().btOnlineGoConsulta);
+  auto p = Pedidos(5);
+  ASSERT_EQ(p.size(), 1u) << d.Failures();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p[0].body.data()) + 2), "KX100000000000009876");
+}
+
+TEST_F(PaginaOnline, AskingForTheLoginAgainShowsTheDialogOnceAndItsCancelShowsNothing) {
+  AbrePagina();
+  Servico(2);
+  d.Click(*m().ckOnlineUsrPsw);
+  d.Modal("fmSenhaOnline", 2);
+  d.Click(*m().btOnlineGoConsulta);
+  EXPECT_FALSE(m().ckOnlineUsrPsw->Checked());
+  EXPECT_EQ(Situacao(), "");
+  EXPECT_EQ(svc.Connections(), 0);
+  d.Modal("fmSenhaOnline", [&](vcl::TForm&) {
+    d.Type(*fmSenhaOnline->cbEmail, "tec@exemplo.com.br");
+    d.Type(*fmSenhaOnline->edSenha, "s3nh@Portal");
+    d.Click(*fmSenhaOnline->btOk);
+  });
+  d.Click(*m().btOnlineGoConsulta);
+  EXPECT_EQ(Situacao(), "Sem pendências para a ECF");
+}
+
+}  // namespace
+
+namespace {
+
+// The portal password, the station key and the authorisation texts stay out
+// of the trace, the log views, the capture files and the command recordings.
+class Segredos : public PaginaOnline {
+protected:
+  void AntesDeConectar() override {
+    emu.with([](ecfemu::ModelState& s) {
+      s.ident[8] = "11222333000181";
+      s.ident[9] = "110042490114";
+      s.ident[10] = "9988";
+      s.ident[21] = "SP";
+      s.ident[22] = "355";
+    });
+  }
+};
+
+std::string Hex(const std::string& s, const char* sep) {
+  std::string h;
+  char b[4];
+  for (unsigned char c : s) {
+    std::snprintf(b, sizeof b, "%02X", c);
+    if (!h.empty()) h += sep;
+    h += b;
+  }
+  return h;
+}
+
+TEST_F(Segredos, NoSecretReachesTheTraceTheLogViewsTheCapturesOrTheRecordings) {
+  AppLogEnabled = true;
+  ECFCmd->LogEnable(true, false);
+  ASSERT_TRUE(ECFCmd->RecComStart("captura.txt"));
+  ASSERT_TRUE(ECFCmd->RecCmdStart("gravacao.cmd920"));
+
+  d.Box(vcl::IDOK, "Conexão OK");
+  d.Click(*fm->btMenuTest);
+  AbreGrupo("btConfigNavUser");
+  d.Click(Botao("btConfigUserread"));
+  d.Click(Botao("btConfigUsercopy"));
+  d.Click(Botao("btConfigUserOk"));
+  ASSERT_EQ(Quadros({95}).size(), 1u) << d.Failures();
+  AbrePagina();
+  Servico(1);
+  d.Click(*m().btOnlineGoSolicita);
+  ASSERT_EQ(Situacao(), "ECF liberada na SEFAZ");
+
+  ECFCmd->RecComStop();
+  ECFCmd->RecCmdStop();
+  AppLogEnabled = false;
+  const std::string arquivos[] = {"AppLog.log", "captura_ASC.txt", "captura_HEX.txt", "gravacao.cmd920"};
+  std::vector<std::string> textos = {fm->reAsc->Text(), fm->reHex->Text()};
+  for (const std::string& a : arquivos) {
+    textos.push_back(mainwin_test::LeArquivo(a));
+    EXPECT_NE(textos.back(), "<ausente>") << a;
+  }
+  ASSERT_EQ(svc.Authorizations().size(), 1u);
+  const std::string aut = svc.Authorizations()[0].substr(17);  // the part after the time
+  for (const std::string& segredo : {std::string("s3nh@Portal"), std::string(kChave), aut}) {
+    for (size_t i = 0; i < textos.size(); ++i) {
+      EXPECT_EQ(textos[i].find(segredo), std::string::npos) << i << ": " << segredo;
+      EXPECT_EQ(textos[i].find(Hex(segredo, " ")), std::string::npos) << i << ": " << segredo;
+      EXPECT_EQ(textos[i].find(Hex(segredo, "")), std::string::npos) << i << ": " << segredo;
+    }
+  }
+  EXPECT_NE(textos[2].find("SendCmd ACK"), std::string::npos) << "the trace was written";
 }
 
 }  // namespace
