@@ -108,9 +108,6 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
     const char* ok;
     AnsiString msg;
   };
-  auto texto = [this](const char* nome, const char* v) {
-    return [this, nome, v] { C<TEdit>(nome).SetText(v); };
-  };
   auto ccd = [this](const char* seq, bool forma, const char* qtd, const char* par) {
     return [=, this] {
       C<TEdit>("edCCDAbrirSeq").SetText(seq);
@@ -158,9 +155,9 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
       {"ccd sem guilhotina", cnf, "btCCDFechar",
        [this] { C<TRadioGroup>("rgCCDFecharGui").SetItemIndex(-1); }, "btCCDFecharOk",
        "Acionamento de Guilhotina não informado!"},
-      {"coo 0", cnf, "btCCDEstorno", texto("edCCDEstornoCOO", "0"), "btCCDEstornoOk", "COO inválido!"},
-      {"coo vazio", cnf, "btCCDEstorno", texto("edCCDEstornoCOO", ""), "btCCDEstornoOk", "COO inválido!"},
-      {"coo com letra", cnf, "btCCDEstorno", texto("edCCDEstornoCOO", "12a"), "btCCDEstornoOk", "COO inválido!"},
+      {"coo 0", cnf, "btCCDEstorno", PoeTexto("edCCDEstornoCOO", "0"), "btCCDEstornoOk", "COO inválido!"},
+      {"coo vazio", cnf, "btCCDEstorno", PoeTexto("edCCDEstornoCOO", ""), "btCCDEstornoOk", "COO inválido!"},
+      {"coo com letra", cnf, "btCCDEstorno", PoeTexto("edCCDEstornoCOO", "12a"), "btCCDEstornoOk", "COO inválido!"},
       {"endereco com nulo", cnf, "btCCDEstorno",
        [this] {
          C<TEdit>("edCCDEstornoCOO").SetText("5");

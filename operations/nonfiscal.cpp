@@ -10,7 +10,6 @@ using namespace docs;
 namespace {
 
 const char* const kMsgOperacao = "Operação não selecionada!";
-const char* const kMsgItem = "Item inválido!";
 
 // The menu's entries: a heading over small buttons, each with its label.
 struct TEntradaMenu {
@@ -216,11 +215,6 @@ TRadioGroup* TNaoFiscal::CriaOperacao(TGroupBox* pagina, const AnsiString& prefi
   return rg;
 }
 
-bool TNaoFiscal::AdicionaDA(TComandoDoc& c, TRadioGroup* op, TRadioGroup* tipo, TMaskEdit* valor) {
-  return Escolha(c, op, kMsgOperacao) && Escolha(c, tipo, "Tipo não selecionado!") &&
-         c.Valor(valor, true, "Valor inválido!");
-}
-
 // ---------------------------------------------------------------- menu
 
 void TNaoFiscal::btCNFPagamentoEstornarClick(TObject* Sender) {
@@ -260,47 +254,35 @@ void TNaoFiscal::btCNFItemCanOkClick(TObject* Sender) {
 }
 
 void TNaoFiscal::CNFItemDAChange(TObject*) {
-  AnsiString alvo;
-  if (rbCNFItemDAlast->Checked())
-    alvo = " no último item registrado";
-  else if (rbCNFItemDAnum->Checked() && !edCNFItemDAnum->Text().empty())
-    alvo = " no item " + edCNFItemDAnum->Text();
-  AnsiString digitos;
-  Digitos(meCNFItemDAval, digitos);
-  lbCNFItemDAres->SetCaption(PreviaDA(rgCNFItemDAop->ItemIndex(), rgCNFItemDAtyp->ItemIndex(), digitos, alvo));
+  lbCNFItemDAres->SetCaption(PreviaDA(rgCNFItemDAop, rgCNFItemDAtyp, meCNFItemDAval,
+                                      AlvoItemDA(rbCNFItemDAlast, rbCNFItemDAnum, edCNFItemDAnum)));
 }
 
 void TNaoFiscal::edCNFItemDAnumClick(TObject*) { rbCNFItemDAnum->SetChecked(true); }
 
 void TNaoFiscal::btCNFItemDAOkClick(TObject* Sender) {
   TComandoDoc c(host_, Pagina(205), 27);
-  if (!AdicionaDA(c, rgCNFItemDAop, rgCNFItemDAtyp, meCNFItemDAval)) return;
-  if (rbCNFItemDAlast->Checked())
-    c.Param("");
-  else if (!rbCNFItemDAnum->Checked())
-    return void(c.Recusa("Item não selecionado!"));
-  else if (!c.Inteiro(edCNFItemDAnum->Text(), 1, 999, kMsgItem))
+  if (!DescontoAcrescimo(c, rgCNFItemDAop, rgCNFItemDAtyp, meCNFItemDAval) ||
+      !ItemDA(c, rbCNFItemDAlast, rbCNFItemDAnum, edCNFItemDAnum))
     return;
   c.Executa(Sender);
 }
 
 void TNaoFiscal::btCNFItemDACancelOkClick(TObject* Sender) {
   TComandoDoc c(host_, Pagina(206), 28);
-  if (!Escolha(c, rgCNFItemDACancelOp, kMsgOperacao) || !c.Inteiro(edCNFItemDACancelItem->Text(), 1, 999, kMsgItem))
+  if (!Escolha(c, rgCNFItemDACancelOp, kMsgOperacao) ||
+      !c.Inteiro(edCNFItemDACancelItem->Text(), 1, 999, "Item inválido!"))
     return;
   c.Executa(Sender);
 }
 
 void TNaoFiscal::CNFSubtotalDAChange(TObject*) {
-  AnsiString digitos;
-  Digitos(meCNFSubtotalDAval, digitos);
-  lbCNFSubtotalDAres->SetCaption(
-      PreviaDA(rgCNFSubtotalDAop->ItemIndex(), rgCNFSubtotalDAtyp->ItemIndex(), digitos, " no Subtotal"));
+  lbCNFSubtotalDAres->SetCaption(PreviaDA(rgCNFSubtotalDAop, rgCNFSubtotalDAtyp, meCNFSubtotalDAval, " no Subtotal"));
 }
 
 void TNaoFiscal::btCNFSubtotalDAOkClick(TObject* Sender) {
   TComandoDoc c(host_, Pagina(207), 29);
-  if (!AdicionaDA(c, rgCNFSubtotalDAop, rgCNFSubtotalDAtyp, meCNFSubtotalDAval)) return;
+  if (!DescontoAcrescimo(c, rgCNFSubtotalDAop, rgCNFSubtotalDAtyp, meCNFSubtotalDAval)) return;
   c.Executa(Sender);
 }
 

@@ -64,6 +64,4 @@ private:
   // "Valor:" below it, as on the discount and surcharge pages.
   vcl::TRadioGroup* CriaOperacao(vcl::TGroupBox* pagina, const vcl::AnsiString& prefixo,
                                  vcl::TRadioGroup** tipo = nullptr, vcl::TMaskEdit** valor = nullptr);
-  // Operation, type and amount of a discount or surcharge (commands 27, 29).
-  bool AdicionaDA(docs::TComandoDoc& c, vcl::TRadioGroup* op, vcl::TRadioGroup* tipo, vcl::TMaskEdit* valor);
 };

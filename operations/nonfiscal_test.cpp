@@ -190,9 +190,6 @@ TEST_F(NaoFiscal, BadEntriesAreRefusedBeforeAnythingIsSent) {
     const char* ok;
     AnsiString msg;
   };
-  auto texto = [this](const char* nome, const char* v) {
-    return [this, nome, v] { C<TEdit>(nome).SetText(v); };
-  };
   auto escolhe = [this](const char* nome, int i) {
     return [this, nome, i] { C<TRadioGroup>(nome).SetItemIndex(i); };
   };
@@ -218,9 +215,9 @@ TEST_F(NaoFiscal, BadEntriesAreRefusedBeforeAnythingIsSent) {
       {"item valor zero", "btCNFItemReg",
        e([this] { C<TComboBox>("cbCNFItemTyp").SetItemIndex(2); }, valor("meCNFItemVal", "0000000000000")),
        "btCNFItemRegOk", "Valor do Documento inválido!"},
-      {"cancelar item vazio", "btCNFItemCan", texto("edCNFItemCanNum", ""), "btCNFItemCanOk",
+      {"cancelar item vazio", "btCNFItemCan", PoeTexto("edCNFItemCanNum", ""), "btCNFItemCanOk",
        "No. do Item inválido!"},
-      {"cancelar item com letra", "btCNFItemCan", texto("edCNFItemCanNum", "1a"), "btCNFItemCanOk",
+      {"cancelar item com letra", "btCNFItemCan", PoeTexto("edCNFItemCanNum", "1a"), "btCNFItemCanOk",
        "No. do Item inválido!"},
       {"da sem operacao", "btCNFItemDA", [] {}, "btCNFItemDAOk", "Operação não selecionada!"},
       {"da sem tipo", "btCNFItemDA", escolhe("rgCNFItemDAop", 0), "btCNFItemDAOk", "Tipo não selecionado!"},
@@ -228,14 +225,14 @@ TEST_F(NaoFiscal, BadEntriesAreRefusedBeforeAnythingIsSent) {
       {"da sem item", "btCNFItemDA", valor("meCNFItemDAval", "0000000000100"), "btCNFItemDAOk",
        "Item não selecionado!"},
       {"da item 0", "btCNFItemDA",
-       e([this] { C<TRadioButton>("rbCNFItemDAnum").SetChecked(true); }, texto("edCNFItemDAnum", "0")),
+       e([this] { C<TRadioButton>("rbCNFItemDAnum").SetChecked(true); }, PoeTexto("edCNFItemDAnum", "0")),
        "btCNFItemDAOk", "Item inválido!"},
-      {"da item 1000", "btCNFItemDA", texto("edCNFItemDAnum", "1000"), "btCNFItemDAOk", "Item inválido!"},
+      {"da item 1000", "btCNFItemDA", PoeTexto("edCNFItemDAnum", "1000"), "btCNFItemDAOk", "Item inválido!"},
       {"cancelar da sem operacao", "btCNFItemDACan", [] {}, "btCNFItemDACancelOk", "Operação não selecionada!"},
       {"cancelar da item 0", "btCNFItemDACan",
-       e(escolhe("rgCNFItemDACancelOp", 0), texto("edCNFItemDACancelItem", "0")), "btCNFItemDACancelOk",
+       e(escolhe("rgCNFItemDACancelOp", 0), PoeTexto("edCNFItemDACancelItem", "0")), "btCNFItemDACancelOk",
        "Item inválido!"},
-      {"cancelar da item abc", "btCNFItemDACan", texto("edCNFItemDACancelItem", "abc"), "btCNFItemDACancelOk",
+      {"cancelar da item abc", "btCNFItemDACan", PoeTexto("edCNFItemDACancelItem", "abc"), "btCNFItemDACancelOk",
        "Item inválido!"},
       {"subtotal sem operacao", "btCNFSubtotalDA", [] {}, "btCNFSubtotalDAOk", "Operação não selecionada!"},
       {"subtotal sem tipo", "btCNFSubtotalDA", escolhe("rgCNFSubtotalDAop", 1), "btCNFSubtotalDAOk",
@@ -250,18 +247,18 @@ TEST_F(NaoFiscal, BadEntriesAreRefusedBeforeAnythingIsSent) {
        "Forma de Pagamento não informada!"},
       {"pagar parcelas 0", "bCNFPagamentoPagar",
        e([this] { C<TComboBox>("cbCNFPagamentoPagarFPn").SetItemIndex(0); },
-         texto("edCNFPagamentoPagarPar", "0")),
+         PoeTexto("edCNFPagamentoPagarPar", "0")),
        "btCNFPagamentoPagarOk", "No. de Parcelas inválido!"},
       {"pagar informacao com separador", "bCNFPagamentoPagar",
-       e(texto("edCNFPagamentoPagarPar", "1"), [this] { C<TMemo>("mmCNFPagamentoPagarInf").SetText("x|y"); }),
+       e(PoeTexto("edCNFPagamentoPagarPar", "1"), [this] { C<TMemo>("mmCNFPagamentoPagarInf").SetText("x|y"); }),
        "btCNFPagamentoPagarOk", proibido + "Informações adicionais!"},
       {"encerrar sem guilhotina", "btCNFEncerrar", escolhe("rgCNFPagamentoEncerrarGui", -1),
        "btCNFPagamentoEncerrarOk", "Acionamento de Guilhotina não informado!"},
-      {"rodape documento com separador", "btCNFIdRodape", texto("edCNFIdRodapeDoc", "|"), "btCNFIdRodapeOk",
+      {"rodape documento com separador", "btCNFIdRodape", PoeTexto("edCNFIdRodapeDoc", "|"), "btCNFIdRodapeOk",
        proibido + "CPF/CNPJ!"},
-      {"coo 0", "btCNFCancelEmitido", texto("edCNFCancelEmitidoCOO", "0"), "btCNFCancelEmitidoOk",
+      {"coo 0", "btCNFCancelEmitido", PoeTexto("edCNFCancelEmitidoCOO", "0"), "btCNFCancelEmitidoOk",
        "COO inválido!"},
-      {"coo grande demais", "btCNFCancelEmitido", texto("edCNFCancelEmitidoCOO", "1000000000"),
+      {"coo grande demais", "btCNFCancelEmitido", PoeTexto("edCNFCancelEmitidoCOO", "1000000000"),
        "btCNFCancelEmitidoOk", "COO inválido!"},
   };
   for (Caso& c : casos) {

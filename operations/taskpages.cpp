@@ -114,4 +114,30 @@ AnsiString PreviaDA(int operacao, int tipo, const AnsiString& digitos, const Ans
   return t + alvo;
 }
 
+AnsiString PreviaDA(TRadioGroup* operacao, TRadioGroup* tipo, TMaskEdit* valor, const AnsiString& alvo) {
+  AnsiString digitos;
+  Digitos(valor, digitos);
+  return PreviaDA(operacao->ItemIndex(), tipo->ItemIndex(), digitos, alvo);
+}
+
+AnsiString AlvoItemDA(TRadioButton* ultimo, TRadioButton* numero, TEdit* item) {
+  if (ultimo->Checked()) return " no último item registrado";
+  if (numero->Checked() && !item->Text().empty()) return " no item " + item->Text();
+  return "";
+}
+
+bool DescontoAcrescimo(TComandoDoc& c, TRadioGroup* operacao, TRadioGroup* tipo, TMaskEdit* valor) {
+  return Escolha(c, operacao, "Operação não selecionada!") && Escolha(c, tipo, "Tipo não selecionado!") &&
+         c.Valor(valor, true, "Valor inválido!");
+}
+
+bool ItemDA(TComandoDoc& c, TRadioButton* ultimo, TRadioButton* numero, TEdit* item) {
+  if (ultimo->Checked()) {
+    c.Param("");
+    return true;
+  }
+  if (!numero->Checked()) return c.Recusa("Item não selecionado!");
+  return c.Inteiro(item->Text(), 1, 999, "Item inválido!");
+}
+
 }  // namespace docs

@@ -69,4 +69,17 @@ namespace docs {
 // operacao and tipo: the radio groups' indexes (-1 nothing chosen).
 vcl::AnsiString PreviaDA(int operacao, int tipo, const vcl::AnsiString& digitos, const vcl::AnsiString& alvo);
 
+// The preview as the page's fields stand (the amount's digits from valor).
+vcl::AnsiString PreviaDA(vcl::TRadioGroup* operacao, vcl::TRadioGroup* tipo, vcl::TMaskEdit* valor,
+                         const vcl::AnsiString& alvo);
+// The item of an item's discount or surcharge in the preview: the last one
+// registered, the numbered one, or empty while neither is chosen.
+vcl::AnsiString AlvoItemDA(vcl::TRadioButton* ultimo, vcl::TRadioButton* numero, vcl::TEdit* item);
+
+// Operation, type and amount of a discount or surcharge (commands 27, 29).
+bool DescontoAcrescimo(TComandoDoc& c, vcl::TRadioGroup* operacao, vcl::TRadioGroup* tipo, vcl::TMaskEdit* valor);
+// The item of command 27: empty for the last one registered, else the
+// number, 1 to 999.
+bool ItemDA(TComandoDoc& c, vcl::TRadioButton* ultimo, vcl::TRadioButton* numero, vcl::TEdit* item);
+
 }  // namespace docs

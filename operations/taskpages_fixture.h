@@ -3,6 +3,7 @@
 // the message editor answered by the test, and the helpers a technician's
 // steps need (open a page, see a refusal, read what the printer received).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ protected:
     return *mainwin_test::Ctl<T>(nome);
   }
   vcl::TBitBtn& B(const char* nome) { return C<vcl::TBitBtn>(nome); }
+  // A step of a table of cases: the edit of that name takes the text.
+  std::function<void()> PoeTexto(const char* nome, const char* v) {
+    return [this, nome, v] { C<vcl::TEdit>(nome).SetText(v); };
+  }
 
   // From the main menu through a menu button (a member of the window's frame).
   void DoMenu(vcl::TBitBtn* menu) {
