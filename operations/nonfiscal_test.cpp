@@ -159,6 +159,15 @@ TEST_F(NaoFiscal, DiscountsSurchargesTheirCancellationsAndTheFooterConsumer) {
   d.Type(C<TEdit>("edCNFIdRodapeEnd"), "Rua B, 2");
   d.Click(B("btCNFIdRodapeOk"));
 
+  // A zero payment is sent as "0" and the printer refuses it; no code, four parameters.
+  Tarefa("bCNFPagamentoPagar");
+  d.Click(C<TRadioButton>("rbCNFPagamentoPagarFPn"));
+  d.Select(C<TComboBox>("cbCNFPagamentoPagarFPn"), "Dinheiro");
+  d.Box(IDOK, "Valor da operação não pode ser zero");
+  d.Click(B("btCNFPagamentoPagarOk"));
+  EXPECT_TRUE(fm->gbCNFPagamentoPagar->Visible());
+  EXPECT_EQ(Params(4), (std::vector<std::string>{"1|0|1||"}));
+
   Tarefa("btCNFCancel");
   d.Click(B("btCNFCanOk"));
   EXPECT_TRUE(fm->gbCNF->Visible());
