@@ -5,6 +5,7 @@
 #include <string>
 
 #include "operations/clockdialog.h"
+#include "testing/layoutcheck.h"
 #include "users/online_fixture.h"
 
 using mainwin_test::Mod;
@@ -162,6 +163,49 @@ TEST_F(Intervencao, TheClockReadAndSetAndSummerTimeInAndOut) {
   EXPECT_EQ(v[0].Fields(), (std::vector<std::string>{"1"}));
   EXPECT_EQ(v[1].Fields(), (std::vector<std::string>{"0"}));
   EXPECT_TRUE(svc.Requests().empty()) << "the clock needs no authorisation";
+}
+
+TEST_F(Intervencao, TheStateAnswerLightsItsLampAndOnlyANumberEnablesTheActions) {
+  struct Caso {
+    const char* resposta;
+    int lampada;  // -1 none
+    bool acoes;
+    bool erro;
+  } casos[] = {{"2|", 2, true, false}, {"4|", 4, true, false}, {"9|", -1, true, false},
+               {"|", -1, false, false},  {"x|", -1, false, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.resposta);
+    std::string r = c.resposta;
+    emu.Model().Override(26, 0, [r](const ecfemu::Frame&, ecfemu::ModelState&) {
+      return ecfemu::Outcome::Ack(ecfemu::Answer::Text(r));
+    });
+    if (c.erro)
+      d.Modal("fmMsg", [&](vcl::TForm&) {
+        EXPECT_EQ(fmMsg->lbMsg->Caption(), "Erro ao executar comando!");
+        d.Click(*fmMsg->btOk);
+      });
+    AbreEConsulta();
+    EXPECT_EQ(Acesas(), c.lampada < 0 ? 0 : 1);
+    if (c.lampada >= 0) EXPECT_NE(m().shIntervencaoSt[c.lampada]->Brush()->Color(), vcl::RGB(190, 190, 190));
+    EXPECT_EQ(m().btIntervencaoMITout->Enabled(), c.acoes);
+    EXPECT_TRUE(fm->PaginaDaTag(3)->Enabled());
+  }
+  EXPECT_EQ(m().shIntervencaoSt[4]->Brush()->Color(), vcl::RGB(190, 190, 190));
+}
+
+TEST_F(Intervencao, ThePagesAreTidyAndACancelledLoginSendsAndShowsNothing) {
+  AbreEConsulta();
+  for (int p : {3, 301, 302, 303, 304}) {
+    fm->PaginaDaTag(p)->SetVisible(true);
+    layoutcheck::ExpectTidyLayout(*fm->PaginaDaTag(p));
+    fm->PaginaDaTag(p)->SetVisible(p == 3);
+  }
+  fmVelOnlineConfig->EmailSessao.clear();
+  RelogioOk();
+  d.Modal("fmSenhaOnline", 2);
+  d.Click(*m().btIntervencaoMILIn);
+  EXPECT_TRUE(Quadros({70}).empty());
+  EXPECT_TRUE(svc.Requests().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "devlink/trace.h"
 #include "testing/ecfemu/model_state.h"
 #include "users/online_fixture.h"
+#include "testing/layoutcheck.h"
 #include "users/senhaonline.h"
 
 using mainwin_test::Ctl;
@@ -204,6 +205,7 @@ TEST_F(PaginaOnline, WithoutAPrinterTheSerialNumberIsTypedWhole) {
 
 TEST_F(PaginaOnline, AskingForTheLoginAgainShowsTheDialogOnceAndItsCancelShowsNothing) {
   AbrePagina();
+  layoutcheck::ExpectTidyLayout(*fm->PaginaDaTag(15));
   Servico(2);
   d.Click(*m().ckOnlineUsrPsw);
   d.Modal("fmSenhaOnline", 2);

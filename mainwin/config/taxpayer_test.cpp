@@ -3,6 +3,7 @@
 // stand-in service.
 #include "mainwin/config/taxpayer.h"
 
+#include "testing/layoutcheck.h"
 #include "users/online_fixture.h"
 
 using mainwin_test::Mod;
@@ -45,6 +46,7 @@ protected:
 
 TEST_F(GrupoUsuario, AGrantedAuthorisationProgramsTheUserWithItAsTheLastParameter) {
   LeECopia();
+  layoutcheck::ExpectTidyLayout(*fm->PaginaDaTag(407));
   EXPECT_EQ(g().meConfigUserCNPJ->EditText(), "11.222.333/0001-81");
   EXPECT_EQ(g().rgConfigUserPrint->ItemIndex(), 0) << "value 2: only reprints";
   EXPECT_TRUE(g().shROConfigUserPrint->Visible());
