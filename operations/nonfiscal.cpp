@@ -66,7 +66,8 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
       auto* bt = Cria<TBitBtn>(menu, e.nome, s.x, y, 30, 26, "");
       bt->SetTag(e.tag);
       bt->OnClick = e.clique ? On(e.clique) : OnNavega();
-      CriaRotulo(host, menu, AnsiString("lb") + (e.nome + 2), s.x + 40, y + 5, e.rotulo);
+      const AnsiString nome = e.nome;
+      CriaRotulo(host, menu, "lb" + nome.substr(nome.find("CNF")), s.x + 40, y + 5, e.rotulo);
       y += 30;
     }
   }
