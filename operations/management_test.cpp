@@ -177,4 +177,23 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// A printer without bound means: the credit/debit voucher's list stays empty.
+class SemVinculado : public PaginasDoc {
+protected:
+  void AntesDeConectar() override {
+    emu.with([](ecfemu::ModelState& s) { s.payments[2].bound = false; });
+  }
+};
+
+TEST_F(SemVinculado, CreditVoucherOffersNoMeansAndSaysSo) {
+  EXPECT_EQ(B("btCCDback").Tag(), -1);  // no menu opened the credit/debit menu yet
+  DoMenu(fm->btNavCNF);
+  d.Click(B("btCNFCCD"));
+  d.Click(B("btCCDAbrir"));
+  EXPECT_EQ(C<TComboBox>("cbCCDAbrirFPv").Items()->Count(), 0);
+  d.Type(C<TEdit>("edCCDAbrirSeq"), "1");
+  ConfereRecusa("btCCDAbrirOk", "Forma de Pagamento não informada!");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 }  // namespace
