@@ -2,10 +2,13 @@
 // the stand-in online service.
 #include "users/onlinepage.h"
 
+#include <cstring>
+
 #include "devlink/trace.h"
 #include "testing/ecfemu/model_state.h"
 #include "users/online_fixture.h"
 #include "testing/layoutcheck.h"
+#include "users/gravausr.h"
 #include "users/senhaonline.h"
 
 using mainwin_test::Ctl;
@@ -181,6 +184,44 @@ TEST_F(PaginaOnline, TheLinkIsHeldThroughTheReleaseAndDesconectarWaitsForItsEnd)
   EXPECT_TRUE(fm->PaginaDaTag(15)->Visible()) << "Voltar was refused meanwhile";
   d.Pump(300);
   EXPECT_FALSE(fm->Conectado) << "Desconectar ran once the release had ended";
+}
+
+TEST_F(PaginaOnline, AUserRecordingCarriesTheRecordRightAfterTheSerialNumber) {
+  AbrePagina();
+  Servico(0);  // "Gravação de Usuário"
+  EXPECT_TRUE(m().btOnlineUsr->Enabled());
+  EXPECT_FALSE(m().btOnlineGoSolicita->Enabled()) << "no record picked yet";
+  d.Modal("fmGravaUsr", [&](vcl::TForm&) {
+    TfmGravaUsr& f = *fmGravaUsr;
+    d.Type(*f.meGravaUsrCNPJ, "11222333000181");
+    d.Type(*f.edGravaUsrIE, "123456789");
+    d.Type(*f.edGravaUsrRazaoSocial, "LOJA EXEMPLO LTDA");
+    d.Type(*f.edGravaUsrEndereco, "Rua das Flores, 10");
+    d.Type(*f.edGravaUsrCidade, "Campinas");
+    d.Type(*f.edGravaUsrCodMun, "123");
+    d.Type(*f.meGravaUsrCEP, "01310100");
+    d.Type(*f.meGravaUsrUF, "sp");
+    d.Type(*f.meGravaUsrTel, "11987654321");
+    d.Type(*f.edGravaUsrEmail, "fiscal@loja.com.br");
+    d.Type(*f.edGravaUsrRes, "Ana Lima");
+    d.Type(*f.edGravaUsrResCPF, "123.456.789-09");
+    d.Click(*f.btGravaUsrOk);
+  });
+  d.Click(*m().btOnlineUsr);
+  EXPECT_EQ(m().edROOnlineUsr->Text(), "11.222.333/0001-81 - LOJA EXEMPLO LTDA");
+  ASSERT_TRUE(m().btOnlineGoSolicita->Enabled()) << d.Failures();
+  d.Click(*m().btOnlineGoSolicita);
+  EXPECT_EQ(Situacao(), "Solicitação registrada");
+  auto p = Pedidos(2);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].total, 9 + 456) << "20 + 436 bytes, padded to 8";
+  const char* b = reinterpret_cast<const char*>(p[0].body.data());
+  EXPECT_EQ(std::string(b + 2, 20), "KX100000000000000123");
+  _stUsr u;
+  std::memcpy(&u, b + 22, sizeof u);
+  EXPECT_STREQ(u.CNPJ, "11222333000181");
+  EXPECT_STREQ(u.RazaoSocial, "LOJA EXEMPLO LTDA");
+  EXPECT_STREQ(u.ResCPF, "123.456.789-09");
 }
 
 TEST_F(PaginaOnline, WithoutAPrinterTheSerialNumberIsTypedWhole) {

@@ -4,6 +4,7 @@
 #include "mainwin/config/taxpayer.h"
 
 #include "testing/layoutcheck.h"
+#include "users/gravausr.h"
 #include "users/online_fixture.h"
 
 using mainwin_test::Mod;
@@ -90,6 +91,21 @@ TEST_F(GrupoUsuario, ARefusedAuthorisationSendsNothingAndTheStationGoesOn) {
   EXPECT_TRUE(Quadros({95}).empty());
   d.Click(Botao("btConfigUserOk"));
   EXPECT_EQ(Quadros({95}).size(), 1u) << "usable again: " << d.Failures();
+}
+
+TEST_F(GrupoUsuario, ATaxpayerRecordFillsTheFieldsButNotThePrintingChoice) {
+  AbreGrupo("btConfigNavUser");
+  d.Modal("fmGravaUsr", [&](vcl::TForm&) {
+    d.Type(*fmGravaUsr->meGravaUsrCNPJ, "11444777000161");
+    d.Type(*fmGravaUsr->edGravaUsrIE, "IE9");
+    d.Type(*fmGravaUsr->meGravaUsrUF, "rj");
+    d.Click(*fmGravaUsr->btGravaUsrOk);
+  });
+  d.Click(*g().btConfigUserLoad);
+  EXPECT_EQ(g().meConfigUserCNPJ->EditText(), "11.444.777/0001-61");
+  EXPECT_EQ(g().edConfigUserIE->Text(), "IE9");
+  EXPECT_EQ(g().edConfigUserUF->Text(), "RJ");
+  EXPECT_EQ(g().rgConfigUserPrint->ItemIndex(), -1);
 }
 
 TEST_F(GrupoUsuario, AnUnknownPrintingValueIsNotRead) {
