@@ -260,6 +260,9 @@ int TExchange::xRecebeArquivo(const char* nome) {
     w_.ProgramBox("Erro", "Erro ao criar arquivo!");
     return kTrocaErro;
   }
+  // A file of the same name from before is replaced by this answer, whatever
+  // its end: it must not pass for what this transfer received.
+  vcl::DeleteFile(path);
   Cancela = false;
   Lendo lendo(*this);
   unsigned total = 0;
