@@ -104,6 +104,13 @@ TEST_F(PaginaLogo, ReadShowsWhatThePrinterHolds) {
   EXPECT_EQ(b->Canvas()->Pixel(0, 0), clBlack);
   EXPECT_EQ(b->Canvas()->Pixel(1, 0), clWhite);
   EXPECT_EQ(b->Canvas()->Pixel(10, 1), clBlack);
+  // Another printer on the port: the printer's column and the editor's placement go.
+  mainwin_test::Mod<TFluxoConfig>()->ConfigClearAll();
+  EXPECT_EQ(l->edROConfigLogoFile->Text(), "");
+  EXPECT_TRUE(l->imROConfigLogoImage->Picture()->Empty());
+  EXPECT_EQ(l->imROConfigLogoImage->Tag(), 0);
+  EXPECT_TRUE(l->LogoECF().empty());
+  EXPECT_FALSE(fmRTFeditor->LogoDefinido);
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
