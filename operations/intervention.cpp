@@ -129,6 +129,26 @@ TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
   HabilitaAcoes(false);
 }
 
+bool TIntervencao::LeRelogio(_stRelogio& rel) {
+  if (!host_.LeRelogio(&rel)->Falha) return true;
+  host_.Mostra("Erro", "Erro ao ler Relógio do ECF!", 0);
+  return false;
+}
+
+// The printer's clock, then the clock dialog under the title: false when
+// the clock could not be read or the dialog was cancelled.
+bool TIntervencao::Relogio(const char* titulo, _stRelogio& rel) {
+  return LeRelogio(rel) && fmRTC->Start(titulo, rel.Verao, rel.DataHora, Dono(), host_.DeslocPaginas()) == 1;
+}
+
+// The command built, sent with the intervention page disabled meanwhile.
+void TIntervencao::ExecutaNaPagina() {
+  TGroupBox* pg = Pagina(3);
+  pg->SetEnabled(false);
+  Reabilita volta{pg};
+  Troca().ExecCmd();
+}
+
 void TIntervencao::ApagaLampadas() {
   for (TShape* s : shIntervencaoSt) s->Brush()->SetColor(kApagada);
 }
@@ -172,11 +192,7 @@ void TIntervencao::btIntervencaoConsultarClick(TObject*) {
 // online operation has ended, so nothing can rebuild it meanwhile.
 void TIntervencao::btIntervencaoMILInClick(TObject* Sender) {
   _stRelogio rel;
-  if (host_.LeRelogio(&rel)->Falha) {
-    host_.Mostra("Erro", "Erro ao ler Relógio do ECF!", 0);
-    return;
-  }
-  if (fmRTC->Start("Entrar em MIL", rel.Verao, rel.DataHora, Dono(), host_.DeslocPaginas()) != 1) return;
+  if (!Relogio("Entrar em MIL", rel)) return;
   const _stRTC rtc = fmRTC->Resposta;
   uint8_t dados[128];
   DadosAutorizacaoMIL(ECFConfig.NSMF, rel.DataHora, dados);
@@ -184,34 +200,20 @@ void TIntervencao::btIntervencaoMILInClick(TObject* Sender) {
   if (GetAD(70, dados, aut) != 0) return;
   Ecf()->SetCmd(70, 0);
   for (const AnsiString& p : {rtc.Data, rtc.Hora, rtc.MarcaHV, aut}) Ecf()->AddParam(p);
-  TGroupBox* pg = Pagina(3);
-  pg->SetEnabled(false);
-  {
-    Reabilita volta{pg};
-    Troca().ExecCmd();
-  }
+  ExecutaNaPagina();
   btIntervencaoConsultarClick(Sender);
 }
 
 void TIntervencao::btIntervencaoMILoutOkClick(TObject* Sender) {
   Ecf()->SetCmd(71, 0);
-  TGroupBox* pg = Pagina(3);
-  pg->SetEnabled(false);
-  {
-    Reabilita volta{pg};
-    Troca().ExecCmd();
-  }
+  ExecutaNaPagina();
   host_.Navega(Sender);
   btIntervencaoConsultarClick(Sender);
 }
 
 void TIntervencao::btIntervencaoMIToutClick(TObject* Sender) {
   _stRelogio rel;
-  if (host_.LeRelogio(&rel)->Falha) {
-    host_.Mostra("Erro", "Erro ao ler Relógio do ECF!", 0);
-    return;
-  }
-  if (fmRTC->Start("Sair de MIT", rel.Verao, rel.DataHora, Dono(), host_.DeslocPaginas()) != 1) return;
+  if (!Relogio("Sair de MIT", rel)) return;
   const _stRTC rtc = fmRTC->Resposta;
   AnsiString cro;
   try {
@@ -228,12 +230,7 @@ void TIntervencao::btIntervencaoMIToutClick(TObject* Sender) {
   if (GetAD(72, dados, aut) != 0) return;
   Ecf()->SetCmd(72, 0);
   for (const AnsiString& p : {rtc.Hora, rtc.MarcaHV, rtc.Data, ns, cro, aut}) Ecf()->AddParam(p);
-  TGroupBox* pg = Pagina(3);
-  pg->SetEnabled(false);
-  {
-    Reabilita volta{pg};
-    Troca().ExecCmd();
-  }
+  ExecutaNaPagina();
   btIntervencaoConsultarClick(Sender);
 }
 
@@ -242,10 +239,7 @@ void TIntervencao::btIntervencaoRTCGetClick(TObject*) {
   pg->SetEnabled(false);
   Reabilita volta{pg};
   _stRelogio rel;
-  if (host_.LeRelogio(&rel)->Falha) {
-    host_.Mostra("Erro", "Erro ao ler Relógio do ECF!", 0);
-    return;
-  }
+  if (!LeRelogio(rel)) return;
   fmRTC->HideConfig();
   fmRTC->Start("Leitura do Relógio", rel.Verao, rel.DataHora, Dono(), host_.DeslocPaginas());
 }
@@ -255,11 +249,7 @@ void TIntervencao::btIntervencaoRTCSetClick(TObject* Sender) {
   pg->SetEnabled(false);
   Reabilita volta{pg};
   _stRelogio rel;
-  if (host_.LeRelogio(&rel)->Falha) {
-    host_.Mostra("Erro", "Erro ao ler Relógio do ECF!", 0);
-    return;
-  }
-  if (fmRTC->Start("Ajuste de Relógio", rel.Verao, rel.DataHora, Dono(), host_.DeslocPaginas()) != 1) return;
+  if (!Relogio("Ajuste de Relógio", rel)) return;
   const _stRTC rtc = fmRTC->Resposta;
   Ecf()->SetCmd(101, 0);
   for (const AnsiString& p : {rtc.Data, rtc.Hora, rtc.MarcaHV}) Ecf()->AddParam(p);

@@ -51,6 +51,9 @@ public:
   void btIntervencaoHVSaiOkClick(vcl::TObject* Sender);
 
 private:
+  bool LeRelogio(_stRelogio& rel);
+  bool Relogio(const char* titulo, _stRelogio& rel);
+  void ExecutaNaPagina();
   void ApagaLampadas();
   void HabilitaAcoes(bool on);
   void Verao(const char* valor, vcl::TGroupBox* confirmacao);

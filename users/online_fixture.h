@@ -9,6 +9,15 @@
 #include "users/onlinewindow.h"
 #include "users/settings.h"
 
+// A printer whose taxpayer data are complete and valid.
+inline void ContribuinteCompleto(ecfemu::ModelState& s) {
+  s.ident[8] = "11222333000181";
+  s.ident[9] = "110042490114";
+  s.ident[10] = "9988";
+  s.ident[21] = "SP";
+  s.ident[22] = "355";
+}
+
 class ComServicoOnline : public ComEmulador {
 protected:
   static constexpr const char* kChave = "5A17C3E9B0D4F268";  // the station's online key (a secret)

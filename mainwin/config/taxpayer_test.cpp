@@ -29,11 +29,7 @@ class GrupoUsuario : public ComServicoOnline {
 protected:
   void AntesDeConectar() override {
     emu.with([](ecfemu::ModelState& s) {
-      s.ident[8] = "11222333000181";
-      s.ident[9] = "110042490114";
-      s.ident[10] = "9988";
-      s.ident[21] = "SP";
-      s.ident[22] = "355";
+      ContribuinteCompleto(s);
       s.printMode = 2;
     });
   }
