@@ -11,8 +11,10 @@
 //
 // Two rules hold over the whole layer:
 // - No exchange runs inside another. While one is under way (the layer pumps
-//   window messages between its steps), an operation started by another
-//   handler is refused: nothing is sent and the operation reports failure.
+//   window messages between its steps), or while the link is reserved for an
+//   operation made of several exchanges (Reserva), an operation started by
+//   another handler is refused: nothing is sent and the operation reports
+//   failure.
 // - A failure is never a value: RetS and RetResp say whether they succeeded.
 #pragma once
 #include <cstdint>
