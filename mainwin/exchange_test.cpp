@@ -383,8 +383,8 @@ TEST_F(Troca, FileCmdOnAnEmptyAnswerDeletesTheFile) {
   EXPECT_EQ(j.caixas[0].second, "Recebeu arquivo vazio!");
 }
 
-// ... under a name that does not pass for the whole file; a complete one of
-// the same name from before stays as it was.
+// ... under a name that does not pass for the whole file; a file of the same
+// name from before goes away, so it cannot pass for this answer either.
 TEST_F(Troca, FileCmdKeepsWhatArrivedBeforeAFailure) {
   link.blocos = {{0, "parte"}, {-3, ""}};
   EXPECT_EQ(ex.FileCmd("x.bin"), 3);
@@ -395,7 +395,7 @@ TEST_F(Troca, FileCmdKeepsWhatArrivedBeforeAFailure) {
   link.blocos = {{0, "um"}, {-2, ""}};
   EXPECT_EQ(ex.FileCmd("y.bin"), 2);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin.parcial"), "um");
-  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin"), "inteiro");
+  EXPECT_FALSE(vcl::FileExists("arquivos/y.bin"));
   link.Resposta({"de novo"});
   EXPECT_EQ(ex.FileCmd("x.bin"), 0);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "de novo");
