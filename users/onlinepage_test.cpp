@@ -34,7 +34,7 @@ protected:
 
 TEST_F(PaginaOnline, ConnectionTestAnswersOkAndATransportFailureReachesTheExceptionBox) {
   fm->Navega(fm->btReboot);
-  d.Box(vcl::IDOK, "Conexão OK");
+  d.Box(vcl::IDOK, "Ok!\r\n");
   d.Click(*fm->btMenuTest);
   ASSERT_EQ(d.boxes.size(), 1u) << d.Failures();
   EXPECT_EQ(d.boxes[0].caption, "Teste de Conexão");
@@ -293,7 +293,7 @@ TEST_F(Segredos, NoSecretReachesTheTraceTheLogViewsTheCapturesOrTheRecordings) {
   ASSERT_TRUE(ECFCmd->RecComStart("captura.txt"));
   ASSERT_TRUE(ECFCmd->RecCmdStart("gravacao.cmd920"));
 
-  d.Box(vcl::IDOK, "Conexão OK");
+  d.Box(vcl::IDOK, "Ok!\r\n");
   d.Click(*fm->btMenuTest);
   AbreGrupo("btConfigNavUser");
   d.Click(Botao("btConfigUserread"));

@@ -56,8 +56,8 @@ protected:
 
 TEST_F(OnlineWindowTest, ConnectionTestRearrangesTheReplyWithoutALogin) {
   AnsiString r = w().ConTest(nullptr);
-  ASSERT_EQ(r.size(), AnsiString("Conexão OK\r\n").size() + 17) << r;
-  EXPECT_EQ(r.substr(0, 12), "Conexão OK\r\n");
+  ASSERT_EQ(r.size(), 5u + 17u) << r;
+  EXPECT_EQ(r.substr(0, 5), "Ok!\r\n");
   EXPECT_EQ(r[r.size() - 15], '/');
   auto reqs = svc.Requests();
   ASSERT_EQ(reqs.size(), 1u);

@@ -291,7 +291,7 @@ void Service::Serve(int fd) {
     std::string text;
     if (!logged && r.total == 25 && std::memcmp(r.body.data(), "VimbTestConnect", 16) == 0) {
       r.kind = Request::Test;
-      text = TimeStamp() + "Conexão OK";
+      text = TimeStamp() + "Ok!";
     } else if (!logged && r.total == 161) {
       r.kind = Request::Login;
       DesDecrypt(k, r.body.data(), int(r.body.size()));
