@@ -78,12 +78,12 @@ public:
   // One of SendCmdResult.
   int SendCmd();
   // One answer block (or the rest of one) into destination, which holds
-  // destSize bytes: L >= 0 a complete block of L data bytes, otherwise one of
+  // destSize bytes (the caller always names it): L >= 0 a complete block of L data bytes, otherwise one of
   // GetRespResult. A block whose check byte is wrong, or one longer than the
   // destination (read to its end, kept out of the destination), is reported
   // as kRespError with the error "Resposta inválida!"; such a block sets
   // neither the last-block mark nor the status flags.
-  int GetResp(void* destination, int destSize = kBufSize);
+  int GetResp(void* destination, int destSize);
   vcl::AnsiString GetError();
 
   // How long one GetResp call may wait for a block header. 0: the whole wait
