@@ -261,7 +261,7 @@ TEST_F(Cliche, CodesBeyondTheLineAreRefused) {
   EXPECT_EQ(mainwin_test::Mod<TConfigCliche>()->ClicheBuf[TConfigCliche::kRazao], kRazao);
 }
 
-// The printer's logo for the preview: a ring around "BP", 160 x 96 dots,
+// The printer's logo for the preview: a ring around "LJ", 160 x 96 dots,
 // placed at the left of the header lines.
 std::string LogoLateral() {
   TBitmap b;
@@ -273,7 +273,7 @@ std::string LogoLateral() {
   c->Font()->SetName("Arial");
   c->Font()->SetHeight(48);
   c->Font()->SetStyle(fsBold);
-  c->TextOut(44, 20, "BP");
+  c->TextOut(44, 20, "LJ");
   std::string d = {0, char(160), 0, 96, 1};
   for (int y = 0; y < 96; ++y)
     for (int x = 0; x < 160; x += 8) {
