@@ -131,6 +131,13 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
        "btRGTextoOk", proibido + "Mensagem!"},
       {"sangria zero", fm->btNavSFC, "btSFTsan", [] {}, "btSFTsanOk", "Valor inválido!"},
       {"fundo zero", fm->btNavSFC, "btSFTfun", [] {}, "btSFTfunOk", "Valor inválido!"},
+      {"sangria mensagem com separador", fm->btNavSFC, "btSFTsan",
+       [this] {
+         C<TMaskEdit>("meSFTsanVal").SetText("0000000001000");
+         mensagem = "|";
+         d.Click(B("btSFTsanMsgEdit"));
+       },
+       "btSFTsanOk", proibido + "Mensagem!"},
       {"sequencia vazia", cnf, "btCCDAbrir", ccd("", true, "1", "1"), "btCCDAbrirOk", "Sequência inválida!"},
       {"sequencia 0", cnf, "btCCDAbrir", ccd("0", true, "1", "1"), "btCCDAbrirOk", "Sequência inválida!"},
       {"sequencia 00", cnf, "btCCDAbrir", ccd("00", true, "1", "1"), "btCCDAbrirOk", "Sequência inválida!"},
@@ -152,6 +159,12 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
          C<TEdit>("edCCDAbrirNom").SetText("Ana|Maria");
        },
        "btCCDAbrirOk", proibido + "Nome!"},
+      {"ccd texto com separador", cnf, "btCCDTexto",
+       [this] {
+         mensagem = "linha|";
+         d.Click(B("btCCDTextoMsgEdit"));
+       },
+       "btCCDTextoOk", proibido + "Mensagem!"},
       {"ccd sem guilhotina", cnf, "btCCDFechar",
        [this] { C<TRadioGroup>("rgCCDFecharGui").SetItemIndex(-1); }, "btCCDFecharOk",
        "Acionamento de Guilhotina não informado!"},
