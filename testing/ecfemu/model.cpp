@@ -581,6 +581,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (!need(cmd == 2 ? 9 : 21, cmd == 2 ? 9 : 21)) return Nak(kBadParam);
         if (s.doc.kind != DocKind::CF) return Nak({16, 82});
         if (s.doc.subtotalDsKind >= 0) return Nak({5, 12});
+        if (!s.doc.payments.empty()) return Nak({16, 115});  // paying: no more sale
         const std::string& tax = p.f[2];
         bool taxOk = false;
         if (tax.size() >= 2 && (tax[0] == 'T' || tax[0] == 'S') && IsDigits(tax.substr(1))) {
@@ -626,6 +627,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 151: {
         if (!need(cmd == 3 ? 1 : 2, cmd == 3 ? 1 : 2)) return Nak(kBadParam);
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
+        if (!s.doc.payments.empty()) return Nak({16, 115});
         long long n = Num(p.f[0]);
         if (n < 1 || n > static_cast<long long>(s.doc.items.size())) return Nak({16, 94});
         DocItem& it = s.doc.items[static_cast<std::size_t>(n - 1)];
@@ -645,6 +647,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
         long long op = Num(p.f[0]), type = Num(p.f[1]), val = Money(p.f[2]);
         if ((op != 0 && op != 1) || (type != 0 && type != 1) || val < 0) return Nak(kBadParam);
+        if (!s.doc.payments.empty()) return Nak({16, 115});
         if (s.doc.items.empty()) return Nak({16, 94});
         long long n = p.f[3].empty() ? static_cast<long long>(s.doc.items.size()) : Num(p.f[3]);
         if (n < 1 || n > static_cast<long long>(s.doc.items.size())) return Nak({16, 94});
@@ -663,6 +666,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
         long long op = Num(p.f[0]);
         if (op != 0 && op != 1) return Nak(kBadParam);
+        if (!s.doc.payments.empty()) return Nak({16, 115});
         long long n = Num(p.f[1]);
         if (n < 1 || n > static_cast<long long>(s.doc.items.size())) return Nak({16, 94});
         DocItem& it = s.doc.items[static_cast<std::size_t>(n - 1)];
@@ -676,6 +680,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
         long long op = Num(p.f[0]), type = Num(p.f[1]), val = Money(p.f[2]);
         if ((op != 0 && op != 1) || (type != 0 && type != 1) || val < 0) return Nak(kBadParam);
+        if (!s.doc.payments.empty()) return Nak({16, 114});  // the subtotal is closed by the first payment
         if (s.doc.subtotalDsKind >= 0) return Nak({5, 13});
         long long sub = s.doc.Total();
         long long amount = type == 0 ? sub * val / 10000 : val;
@@ -688,6 +693,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (!need(1, 1)) return Nak(kBadParam);
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
         long long op = Num(p.f[0]);
+        if (!s.doc.payments.empty()) return Nak({16, 114});
         if (s.doc.subtotalDsKind < 0 || s.doc.subtotalDsKind != op) return Nak({16, 113});
         s.doc.subtotalDsKind = -1;
         s.doc.subtotalDs = 0;
@@ -700,6 +706,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (means < 1 || means > 20 || s.payments[means].name.empty()) return Nak({16, 118});
         if (val < 0 || inst < 1 || inst > 99) return Nak(kBadParam);
         if (val == 0) return Nak({16, 77});
+        if (s.doc.kind == DocKind::CF && s.doc.items.empty()) return Nak({16, 119});
         if (p.f.size() == 5 && !p.f[4].empty() && (Num(p.f[4]) < 1 || Num(p.f[4]) > 7)) return Nak(kBadParam);
         if (inst > 1 && !s.payments[means].bound) return Nak({5, 8});
         s.doc.payments.push_back({static_cast<int>(means), val, static_cast<int>(inst)});

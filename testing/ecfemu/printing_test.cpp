@@ -75,15 +75,29 @@ TEST_F(Printing, PaperRunningOutMidPrintUndoesTheCommandAndSaysSoInTheHeader) {
   EXPECT_EQ(emu->Model().Snapshot().doc.items.size(), 1u);
 }
 
+// The receipt moves from sale to subtotal to payment; what belongs to an
+// earlier stage is refused once a later one has begun.
 TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
-  ASSERT_EQ(cli->Send(1, 0, "|||"), kAck);
-  cli->Answer();
-  ASSERT_EQ(cli->Send(2, 0, "123|Coisa|T1|un|1|0|1000|2|A|"), kAck);
-  cli->Answer();
-  EXPECT_EQ(cli->Send(4, 0, "1|0|1||"), B({0x15, 16, 77}));  // a zero payment
-  ASSERT_EQ(cli->Send(29, 0, "0|1|100|"), kAck);
-  cli->Answer();
-  EXPECT_EQ(cli->Send(2, 0, "124|Outra|T1|un|1|0|100|2|A|"), B({0x15, 5, 12}));
+  auto faz = [&](std::uint8_t cmd, const std::string& p) {
+    Bytes r = cli->Send(cmd, 0, p);
+    if (r == kAck) cli->Answer();
+    return r;
+  };
+  ASSERT_EQ(faz(1, "|||"), kAck);
+  EXPECT_EQ(faz(4, "1|100|1||"), B({0x15, 16, 119}));  // nothing sold yet
+  ASSERT_EQ(faz(2, "123|Coisa|T1|un|1|0|1000|2|A|"), kAck);
+  ASSERT_EQ(faz(2, "124|Outra|T1|un|1|0|500|2|A|"), kAck);
+  EXPECT_EQ(faz(4, "1|0|1||"), B({0x15, 16, 77}));  // a zero payment
+  ASSERT_EQ(faz(29, "0|1|100|"), kAck);
+  EXPECT_EQ(faz(2, "125|Mais|T1|un|1|0|100|2|A|"), B({0x15, 5, 12}));
+  ASSERT_EQ(faz(4, "1|500|1||"), kAck);
+  const std::pair<std::uint8_t, const char*> tarde[] = {
+      {3, "1|"}, {151, "1|1|"}, {27, "0|1|10||"}, {28, "0|1|"}};
+  for (auto [cmd, p] : tarde) EXPECT_EQ(faz(cmd, p), B({0x15, 16, 115})) << int(cmd);
+  EXPECT_EQ(faz(30, "0|"), B({0x15, 16, 114}));
+  EXPECT_EQ(faz(29, "1|1|100|"), B({0x15, 16, 114}));
+  ASSERT_EQ(faz(4, "1|1000|1||"), kAck);
+  EXPECT_EQ(faz(5, "0|0||"), kAck);
 }
 
 }  // namespace
