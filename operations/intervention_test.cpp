@@ -118,7 +118,17 @@ TEST_F(Intervencao, MitOutCarriesTheCroAndARefusalOrACancelSendsNothing) {
   d.Click(*m().btIntervencaoMITout);
   EXPECT_TRUE(Quadros({72}).empty());
 
+  // A text that would add parameters to the command is no authorisation.
   svc.SetAuthorization(72, true);
+  svc.SetAuthorizationText("AD|99");
+  RelogioOk();
+  d.Modal("fmMsg", [&](vcl::TForm&) {
+    EXPECT_EQ(fmMsg->lbMsg->Caption().substr(0, 19), "Resposta inválida\r\n");
+    d.Click(*fmMsg->btOk);
+  });
+  d.Click(*m().btIntervencaoMITout);
+  EXPECT_TRUE(Quadros({72}).empty());
+
   RelogioOk();
   d.Click(*m().btIntervencaoMITout);
   auto q = Quadros({72});

@@ -97,6 +97,10 @@ void Service::SetAuthorization(int command, bool granted) {
   std::lock_guard<std::mutex> l(mu_);
   grants_[command] = granted;
 }
+void Service::SetAuthorizationText(const std::string& text) {
+  std::lock_guard<std::mutex> l(mu_);
+  nextAuthText_ = text;
+}
 void Service::ScriptOrders(const std::vector<uint8_t>& orders) {
   std::lock_guard<std::mutex> l(mu_);
   scripted_ = orders;
@@ -341,7 +345,8 @@ std::string Service::HandleService(const Request& r, uint8_t& status) {
     }
     char a[40];
     std::snprintf(a, sizeof a, "AD%03d%08X", r.step, unsigned(0x5A17C300u + unsigned(++authCount_)));
-    std::string t = TimeStamp() + a;
+    std::string t = TimeStamp() + (nextAuthText_.empty() ? std::string(a) : nextAuthText_);
+    nextAuthText_.clear();
     issued_.push_back(t);
     return t;
   }

@@ -70,6 +70,8 @@ public:
   // Command c of an authorisation request: granted with a text of the
   // service's own, or refused with "Autorização negada".
   void SetAuthorization(int command, bool granted);
+  // The next authorisation granted carries this text after the time stamp.
+  void SetAuthorizationText(const std::string& text);
   // The orders the service gives to the next release steps, in turn, instead
   // of its own (then its own again).
   void ScriptOrders(const std::vector<uint8_t>& orders);
@@ -102,6 +104,7 @@ private:
   bool loginRefused_ = false;
   bool anyLogin_ = false;
   std::map<int, bool> grants_;
+  std::string nextAuthText_;
   std::vector<uint8_t> scripted_;
   std::map<int, Fault> faults_;
   int delayMs_ = 0;
