@@ -68,18 +68,22 @@ TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
     shIntervencaoSt[i]->SetShape(TShapeType::stCircle);
     lbIntervencaoSt[i] = Cria<TLabel>(pg, ("lbIntervencaoSt" + IntToStr(i)).c_str(), x + 22, y + 1, 110, 14, l.rotulo);
   }
-  btIntervencaoConsultar = Cria<TBitBtn>(pg, "btIntervencaoConsultar", 520, 40, 180, 34, "Consultar");
-  btIntervencaoConsultar->OnClick = On(&TIntervencao::btIntervencaoConsultarClick);
-  btIntervencaoMILIn = Cria<TBitBtn>(pg, "btIntervencaoMILIn", 520, 110, 180, 34, "Entrar em MIL");
-  btIntervencaoMILIn->OnClick = On(&TIntervencao::btIntervencaoMILInClick);
-  btIntervencaoMILout = Cria<TBitBtn>(pg, "btIntervencaoMILout", 520, 160, 180, 34, "Sair de MIL");
-  btIntervencaoMILout->SetTag(304);
-  btIntervencaoMILout->OnClick = OnNavega();
-  btIntervencaoRTC = Cria<TBitBtn>(pg, "btIntervencaoRTC", 520, 210, 180, 34, "Relógio");
-  btIntervencaoRTC->SetTag(301);
-  btIntervencaoRTC->OnClick = OnNavega();
-  btIntervencaoMITout = Cria<TBitBtn>(pg, "btIntervencaoMITout", 520, 260, 180, 34, "Sair de MIT");
-  btIntervencaoMITout->OnClick = On(&TIntervencao::btIntervencaoMIToutClick);
+  // A button of these pages: a handler of the module, or (tag > 0) the way to that page.
+  auto botao = [this](TGroupBox* p, const char* nome, int x, int y, int w, const char* legenda, int tag,
+                      void (TIntervencao::*h)(TObject*)) {
+    auto* b = Cria<TBitBtn>(p, nome, x, y, w, 34, legenda);
+    b->SetTag(tag);
+    b->OnClick = h ? On(h) : OnNavega();
+    return b;
+  };
+  btIntervencaoConsultar =
+      botao(pg, "btIntervencaoConsultar", 520, 40, 180, "Consultar", 0, &TIntervencao::btIntervencaoConsultarClick);
+  btIntervencaoMILIn =
+      botao(pg, "btIntervencaoMILIn", 520, 110, 180, "Entrar em MIL", 0, &TIntervencao::btIntervencaoMILInClick);
+  btIntervencaoMILout = botao(pg, "btIntervencaoMILout", 520, 160, 180, "Sair de MIL", 304, nullptr);
+  btIntervencaoRTC = botao(pg, "btIntervencaoRTC", 520, 210, 180, "Relógio", 301, nullptr);
+  btIntervencaoMITout =
+      botao(pg, "btIntervencaoMITout", 520, 260, 180, "Sair de MIT", 0, &TIntervencao::btIntervencaoMIToutClick);
   CriaVolta(3, "btIntervencaoback", "Voltar", 0);
   if (auto* b = dynamic_cast<TBitBtn*>(Dono()->FindComponent("btNavIntervencao")))
     b->OnClick = On(&TIntervencao::btNavIntervencaoClick);
@@ -87,24 +91,18 @@ TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
   // Leaving MIL, confirmed.
   TGroupBox* p304 = Pagina(304);
   Cria<TLabel>(p304, "lbIntervencaoMILout", 40, 120, 400, 18, "Sair de Intervenção Lógica?");
-  btIntervencaoMILoutOk = Cria<TBitBtn>(p304, "btIntervencaoMILoutOk", 490, 370, 100, 34, "Ok");
-  btIntervencaoMILoutOk->SetTag(3);
-  btIntervencaoMILoutOk->OnClick = On(&TIntervencao::btIntervencaoMILoutOkClick);
+  btIntervencaoMILoutOk =
+      botao(p304, "btIntervencaoMILoutOk", 490, 370, 100, "Ok", 3, &TIntervencao::btIntervencaoMILoutOkClick);
   CriaVolta(304, "btIntervencaoMILoutCancel", "Cancelar", 3);
 
   // The clock, and summer time in and out, confirmed.
   TGroupBox* p301 = Pagina(301);
-  btIntervencaoRTCGet = Cria<TBitBtn>(p301, "btIntervencaoRTCGet", 40, 60, 220, 34, "Apenas Ler");
-  btIntervencaoRTCGet->OnClick = On(&TIntervencao::btIntervencaoRTCGetClick);
-  btIntervencaoRTCSet = Cria<TBitBtn>(p301, "btIntervencaoRTCSet", 40, 110, 220, 34, "Ajuste de Relógio");
-  btIntervencaoRTCSet->SetTag(301);
-  btIntervencaoRTCSet->OnClick = On(&TIntervencao::btIntervencaoRTCSetClick);
-  btIntervencaoHVEnt = Cria<TBitBtn>(p301, "btIntervencaoHVEnt", 40, 160, 220, 34, "Entrar em H. Verão");
-  btIntervencaoHVEnt->SetTag(302);
-  btIntervencaoHVEnt->OnClick = OnNavega();
-  btIntervencaoHVSai = Cria<TBitBtn>(p301, "btIntervencaoHVSai", 40, 210, 220, 34, "Sair do H. Verão");
-  btIntervencaoHVSai->SetTag(303);
-  btIntervencaoHVSai->OnClick = OnNavega();
+  btIntervencaoRTCGet =
+      botao(p301, "btIntervencaoRTCGet", 40, 60, 220, "Apenas Ler", 0, &TIntervencao::btIntervencaoRTCGetClick);
+  btIntervencaoRTCSet = botao(p301, "btIntervencaoRTCSet", 40, 110, 220, "Ajuste de Relógio", 301,
+                              &TIntervencao::btIntervencaoRTCSetClick);
+  btIntervencaoHVEnt = botao(p301, "btIntervencaoHVEnt", 40, 160, 220, "Entrar em H. Verão", 302, nullptr);
+  btIntervencaoHVSai = botao(p301, "btIntervencaoHVSai", 40, 210, 220, "Sair do H. Verão", 303, nullptr);
   CriaVolta(301, "btIntervencaoRTCBack", "Voltar", 3);
   struct {
     int tag;
@@ -120,9 +118,7 @@ TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
   for (auto& c : conf) {
     TGroupBox* p = Pagina(c.tag);
     Cria<TLabel>(p, (AnsiString("lb") + (c.ok + 2)).c_str(), 40, 120, 400, 18, c.pergunta);
-    *c.bt = Cria<TBitBtn>(p, c.ok, 490, 370, 100, 34, "Ok");
-    (*c.bt)->SetTag(301);
-    (*c.bt)->OnClick = On(c.h);
+    *c.bt = botao(p, c.ok, 490, 370, 100, "Ok", 301, c.h);
     CriaVolta(c.tag, c.cancel, "Cancelar", 301);
   }
   ApagaLampadas();
