@@ -97,6 +97,9 @@ public:
   virtual int Mostra(const vcl::AnsiString& titulo, const vcl::AnsiString& texto, int flags) = 0;
   // A configuration report: tipo 0 information, 1 warning, 2 error.
   virtual void ConfigMsg(const vcl::AnsiString& grupo, const vcl::AnsiString& linhas, int tipo) = 0;
+  // The hint popup beside a "?" panel with the panel's hint ("Sem Informação"
+  // when it has none).
+  virtual void MostraDica(vcl::TControl* painel) = 0;
 
   // ---- shared page handlers ----
   virtual void SetHint(vcl::TObject* Sender) = 0;  // an edit's hint = its text

@@ -331,6 +331,10 @@ int TfmMainStation::Mostra(const AnsiString& titulo, const AnsiString& texto, in
   return fmMsg->Mostra(this, titulo, texto, flags);
 }
 
+void TfmMainStation::MostraDica(TControl* painel) {
+  if (painel && fmPath) fmPath->MostraDica(painel, this);
+}
+
 // ---------------------------------------------------------------- modules
 
 void TfmMainStation::Avisa(const std::function<void(TPageModule&)>& aviso) {

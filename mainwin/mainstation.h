@@ -257,6 +257,7 @@ public:
   // ---- the program's boxes ----
   void ConfigMsg(const vcl::AnsiString& grupo, const vcl::AnsiString& linhas, int tipo) override;
   int Mostra(const vcl::AnsiString& titulo, const vcl::AnsiString& texto, int flags) override;
+  void MostraDica(vcl::TControl* painel) override;
 
   // ---- the exchange layer ----
   TExchange& Troca() override { return troca_; }

@@ -3,7 +3,6 @@
 // reversal and closing: documents_payment.cpp.
 #include "operations/documents.h"
 
-#include "mainwin/msgdialogs.h"
 #include "operations/taskpages.h"
 #include "reftables/tabelas.h"
 #include "vcl/extctrls.h"
@@ -157,6 +156,5 @@ void TDocumentos::Busca(int lista, TEdit* campo, TPanel* dica) {
 }
 
 void TDocumentos::DicaMouseDown(TObject* Sender) {
-  auto* painel = dynamic_cast<TControl*>(Sender);
-  if (painel && fmPath) fmPath->MostraDica(painel, Dono());
+  host_.MostraDica(dynamic_cast<TControl*>(Sender));
 }
