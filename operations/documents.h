@@ -146,8 +146,6 @@ private:
   void DicaMouseDown(vcl::TObject* Sender);
   // Item registration's tax code; false (the message shown) when none.
   bool CodigoTributario(docs::TComandoDoc& c);
-  bool DescontoAcrescimo(docs::TComandoDoc& c, vcl::TRadioGroup* op, vcl::TRadioGroup* tipo,
-                         vcl::TMaskEdit* valor);
   // Ok and Cancelar at the foot of a page, both with tagMenu.
   vcl::TBitBtn* OkCancelar(vcl::TGroupBox* pagina, const char* prefixo, int tagMenu,
                            void (TDocumentos::*ok)(vcl::TObject*), vcl::TBitBtn** cancelar);

@@ -16,13 +16,6 @@ TRadioGroup* Grupo(TStationHost& host, TWinControl* p, const char* nome, int x, 
   return rg;
 }
 
-// The preview for a target; a field that lost a digit shows none.
-AnsiString Previa(TRadioGroup* op, TRadioGroup* tipo, TMaskEdit* valor, const AnsiString& alvo) {
-  AnsiString d;
-  if (!docs::Digitos(valor, d)) return "";
-  return docs::PreviaDA(op->ItemIndex(), tipo->ItemIndex(), d, alvo);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- discounts and surcharges
@@ -72,33 +65,21 @@ void TDocumentos::CriaDescontos() {
 }
 
 void TDocumentos::CFItemDAChange(TObject*) {
-  AnsiString alvo;
-  if (rbCFItemDAlast->Checked())
-    alvo = " no último item registrado";
-  else if (rbCFItemDAnum->Checked() && !edCFItemDAnum->Text().empty())
-    alvo = " no item " + edCFItemDAnum->Text();
-  lbCFItemDAres->SetCaption(Previa(rgCFItemDAop, rgCFItemDAtyp, meCFItemDAval, alvo));
+  lbCFItemDAres->SetCaption(docs::PreviaDA(rgCFItemDAop, rgCFItemDAtyp, meCFItemDAval,
+                                           docs::AlvoItemDA(rbCFItemDAlast, rbCFItemDAnum, edCFItemDAnum)));
 }
 
 void TDocumentos::edCFItemDAnumClick(TObject*) { rbCFItemDAnum->SetChecked(true); }
 
 void TDocumentos::CFSubtotalDAChange(TObject*) {
-  lbCFSubtotalDAres->SetCaption(Previa(rgCFSubtotalDAop, rgCFSubtotalDAtyp, meCFSubtotalDAval, " no Subtotal"));
-}
-
-bool TDocumentos::DescontoAcrescimo(TComandoDoc& c, TRadioGroup* op, TRadioGroup* tipo, TMaskEdit* valor) {
-  return docs::Escolha(c, op, "Operação não selecionada!") && docs::Escolha(c, tipo, "Tipo não selecionado!") &&
-         c.Valor(valor, true, "Valor inválido!");
+  lbCFSubtotalDAres->SetCaption(
+      docs::PreviaDA(rgCFSubtotalDAop, rgCFSubtotalDAtyp, meCFSubtotalDAval, " no Subtotal"));
 }
 
 void TDocumentos::btCFItemDAOkClick(TObject* Sender) {
   TComandoDoc c(host_, Pagina(105), 27);
-  if (!DescontoAcrescimo(c, rgCFItemDAop, rgCFItemDAtyp, meCFItemDAval)) return;
-  if (rbCFItemDAlast->Checked())
-    c.Param("");
-  else if (!rbCFItemDAnum->Checked())
-    return (void)c.Recusa("Item não selecionado!");
-  else if (!c.Inteiro(edCFItemDAnum->Text(), 1, 999, "Item inválido!"))
+  if (!docs::DescontoAcrescimo(c, rgCFItemDAop, rgCFItemDAtyp, meCFItemDAval) ||
+      !docs::ItemDA(c, rbCFItemDAlast, rbCFItemDAnum, edCFItemDAnum))
     return;
   c.Executa(Sender);
 }
@@ -114,7 +95,7 @@ void TDocumentos::btCFItemDACancelOkClick(TObject* Sender) {
 
 void TDocumentos::btCFSubtotalDAOkClick(TObject* Sender) {
   TComandoDoc c(host_, Pagina(107), 29);
-  if (!DescontoAcrescimo(c, rgCFSubtotalDAop, rgCFSubtotalDAtyp, meCFSubtotalDAval)) return;
+  if (!docs::DescontoAcrescimo(c, rgCFSubtotalDAop, rgCFSubtotalDAtyp, meCFSubtotalDAval)) return;
   c.Executa(Sender);
 }
 

@@ -116,7 +116,7 @@ AnsiString PreviaDA(int operacao, int tipo, const AnsiString& digitos, const Ans
 
 AnsiString PreviaDA(TRadioGroup* operacao, TRadioGroup* tipo, TMaskEdit* valor, const AnsiString& alvo) {
   AnsiString digitos;
-  Digitos(valor, digitos);
+  if (!Digitos(valor, digitos)) return "";  // a field that lost a digit shows no amount
   return PreviaDA(operacao->ItemIndex(), tipo->ItemIndex(), digitos, alvo);
 }
 
