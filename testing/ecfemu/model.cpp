@@ -135,6 +135,13 @@ ErrorPair DocOpenError(DocKind k) {
   }
 }
 
+// A receipt's own refusal: class 5 for the CF, 6 for the CNF, whose codes
+// from 7 on sit one lower (not paid is 5/11 in a CF, 6/10 in a CNF).
+ErrorPair ReceiptError(DocKind k, std::uint8_t cfCode) {
+  if (k != DocKind::CNF) return {5, cfCode};
+  return {6, static_cast<std::uint8_t>(cfCode >= 7 ? cfCode - 1 : cfCode)};
+}
+
 ErrorPair ModeError(Mode m) {
   switch (m) {
     case Mode::MIT:
@@ -561,7 +568,11 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 1:
       case 16: {
         if (!need(3, 3)) return Nak(kBadParam);
-        if (docOpen()) return Nak(DocOpenError(s.doc.kind));
+        if (docOpen()) {  // the class of the document being opened
+          ErrorPair e = DocOpenError(s.doc.kind);
+          if (cmd == 16) e.cls = 6;
+          return Nak(e);
+        }
         if (s.mode != Mode::Normal) return Nak(ModeError(s.mode));
         if (rzBlocks()) return Nak({8, 1});
         if (s.paperOut) return Nak({12, 1});
@@ -628,6 +639,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (!need(cmd == 3 ? 1 : 2, cmd == 3 ? 1 : 2)) return Nak(kBadParam);
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
         if (!s.doc.payments.empty()) return Nak({16, 115});
+        if (s.doc.subtotalDsKind >= 0) return Nak(ReceiptError(s.doc.kind, 12));
         long long n = Num(p.f[0]);
         if (n < 1 || n > static_cast<long long>(s.doc.items.size())) return Nak({16, 94});
         DocItem& it = s.doc.items[static_cast<std::size_t>(n - 1)];
@@ -647,14 +659,15 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
         long long op = Num(p.f[0]), type = Num(p.f[1]), val = Money(p.f[2]);
         if ((op != 0 && op != 1) || (type != 0 && type != 1) || val < 0) return Nak(kBadParam);
+        if (val == 0) return Nak({16, static_cast<std::uint8_t>(op == 0 ? 95 : 77)});
         if (!s.doc.payments.empty()) return Nak({16, 115});
         if (s.doc.items.empty()) return Nak({16, 94});
         long long n = p.f[3].empty() ? static_cast<long long>(s.doc.items.size()) : Num(p.f[3]);
         if (n < 1 || n > static_cast<long long>(s.doc.items.size())) return Nak({16, 94});
-        if (s.doc.subtotalDsKind >= 0) return Nak({5, 12});
+        if (s.doc.subtotalDsKind >= 0) return Nak(ReceiptError(s.doc.kind, 12));
         DocItem& it = s.doc.items[static_cast<std::size_t>(n - 1)];
         if (it.cancelled) return Nak({16, 97});
-        if (it.dsKind >= 0) return Nak({5, 13});
+        if (it.dsKind >= 0) return Nak(ReceiptError(s.doc.kind, 13));
         long long amount = type == 0 ? it.total * val / 10000 : val;
         if (op == 0 && amount > it.total) return Nak({16, 100});
         it.dsKind = static_cast<int>(op);
@@ -667,6 +680,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         long long op = Num(p.f[0]);
         if (op != 0 && op != 1) return Nak(kBadParam);
         if (!s.doc.payments.empty()) return Nak({16, 115});
+        if (s.doc.subtotalDsKind >= 0) return Nak(ReceiptError(s.doc.kind, 12));
         long long n = Num(p.f[1]);
         if (n < 1 || n > static_cast<long long>(s.doc.items.size())) return Nak({16, 94});
         DocItem& it = s.doc.items[static_cast<std::size_t>(n - 1)];
@@ -680,8 +694,9 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
         long long op = Num(p.f[0]), type = Num(p.f[1]), val = Money(p.f[2]);
         if ((op != 0 && op != 1) || (type != 0 && type != 1) || val < 0) return Nak(kBadParam);
+        if (val == 0) return Nak({16, static_cast<std::uint8_t>(op == 0 ? 95 : 77)});
         if (!s.doc.payments.empty()) return Nak({16, 114});  // the subtotal is closed by the first payment
-        if (s.doc.subtotalDsKind >= 0) return Nak({5, 13});
+        if (s.doc.subtotalDsKind >= 0) return Nak(ReceiptError(s.doc.kind, 13));
         long long sub = s.doc.Total();
         long long amount = type == 0 ? sub * val / 10000 : val;
         if (op == 0 && amount > sub) return Nak({16, 117});
@@ -708,7 +723,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (val == 0) return Nak({16, 77});
         if (s.doc.kind == DocKind::CF && s.doc.items.empty()) return Nak({16, 119});
         if (p.f.size() == 5 && !p.f[4].empty() && (Num(p.f[4]) < 1 || Num(p.f[4]) > 7)) return Nak(kBadParam);
-        if (inst > 1 && !s.payments[means].bound) return Nak({5, 8});
+        if (inst > 1 && !s.payments[means].bound) return Nak(ReceiptError(s.doc.kind, 8));
         s.doc.payments.push_back({static_cast<int>(means), val, static_cast<int>(inst)});
         return ok(Ack());
       }
@@ -734,7 +749,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         DocKind k = cmd == 5 ? DocKind::CF : DocKind::CNF;
         if (s.doc.kind != k) return Nak({16, static_cast<std::uint8_t>(cmd == 5 ? 82 : 83)});
         if (s.doc.Paid() < s.doc.Total() || (cmd == 18 && s.doc.payments.empty() && s.doc.Total() > 0))
-          return Nak({static_cast<std::uint8_t>(cmd == 5 ? 5 : 6), 11});
+          return Nak(ReceiptError(k, 11));
         s.grandTotal += s.doc.Total();
         s.last = LastDocument{};
         s.last.kind = k;
@@ -749,8 +764,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (!need(3, 3)) return Nak(kBadParam);
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
         if (s.doc.consumerIdentified)
-          return Nak({static_cast<std::uint8_t>(s.doc.kind == DocKind::CF ? 5 : 6),
-                      static_cast<std::uint8_t>(s.doc.kind == DocKind::CF ? 14 : 13)});
+          return Nak(ReceiptError(s.doc.kind, 14));
         s.doc.consumerIdentified = true;
         return ok(Ack());
       }
@@ -760,7 +774,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (coo < 1) return Nak(kBadParam);
         if (docOpen()) return Nak(DocOpenError(s.doc.kind));
         if (s.last.kind == DocKind::None || s.last.cancelled || s.last.coo != coo) return Nak({16, 146});
-        if (s.last.ccdIssued > s.last.ccdReversed) return Nak({5, 10});
+        if (s.last.ccdIssued > s.last.ccdReversed) return Nak(ReceiptError(s.last.kind, 10));
         s.last.cancelled = true;
         ++s.counters[1];
         return ok(Ack());

@@ -88,8 +88,13 @@ TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
   ASSERT_EQ(faz(2, "123|Coisa|T1|un|1|0|1000|2|A|"), kAck);
   ASSERT_EQ(faz(2, "124|Outra|T1|un|1|0|500|2|A|"), kAck);
   EXPECT_EQ(faz(4, "1|0|1||"), B({0x15, 16, 77}));  // a zero payment
+  EXPECT_EQ(faz(27, "0|1|0||"), B({0x15, 16, 95}));  // a zero discount
+  EXPECT_EQ(faz(29, "1|1|0|"), B({0x15, 16, 77}));   // a zero surcharge
   ASSERT_EQ(faz(29, "0|1|100|"), kAck);
-  EXPECT_EQ(faz(2, "125|Mais|T1|un|1|0|100|2|A|"), B({0x15, 5, 12}));
+  // After the subtotal's discount the items stay as they are.
+  const std::pair<std::uint8_t, const char*> vendido[] = {
+      {2, "125|Mais|T1|un|1|0|100|2|A|"}, {3, "1|"}, {151, "1|1|"}, {27, "0|1|10||"}, {28, "0|1|"}};
+  for (auto [cmd, p] : vendido) EXPECT_EQ(faz(cmd, p), B({0x15, 5, 12})) << int(cmd);
   ASSERT_EQ(faz(4, "1|500|1||"), kAck);
   const std::pair<std::uint8_t, const char*> tarde[] = {
       {3, "1|"}, {151, "1|1|"}, {27, "0|1|10||"}, {28, "0|1|"}};
@@ -98,6 +103,31 @@ TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
   EXPECT_EQ(faz(29, "1|1|100|"), B({0x15, 16, 114}));
   ASSERT_EQ(faz(4, "1|1000|1||"), kAck);
   EXPECT_EQ(faz(5, "0|0||"), kAck);
+}
+
+// A non-fiscal voucher's refusals are of its own class, with its own codes.
+TEST_F(Printing, AVoucherRefusesInItsOwnClass) {
+  auto faz = [&](std::uint8_t cmd, const std::string& p) {
+    Bytes r = cli->Send(cmd, 0, p);
+    if (r == kAck) cli->Answer();
+    return r;
+  };
+  emu->with([](ModelState& s) { s.totalizers[3] = {"Recebimento", true}; });
+  ASSERT_EQ(faz(1, "|||"), kAck);
+  EXPECT_EQ(faz(16, "|||"), B({0x15, 6, 1}));  // a CF is open
+  ASSERT_EQ(faz(31, ""), kAck);
+  ASSERT_EQ(faz(16, "|||"), kAck);
+  EXPECT_EQ(faz(1, "|||"), B({0x15, 5, 2}));  // a CNF is open
+  ASSERT_EQ(faz(17, "3|1000|"), kAck);
+  EXPECT_EQ(faz(18, "0||"), B({0x15, 6, 10}));        // not paid
+  EXPECT_EQ(faz(4, "1|1000|2||"), B({0x15, 6, 7}));   // instalments on an unbound means
+  ASSERT_EQ(faz(29, "1|1|100|"), kAck);
+  EXPECT_EQ(faz(29, "1|1|100|"), B({0x15, 6, 12}));   // one subtotal surcharge
+  EXPECT_EQ(faz(27, "0|1|10||"), B({0x15, 6, 11}));   // after the subtotal's
+  ASSERT_EQ(faz(149, "|||"), kAck);
+  EXPECT_EQ(faz(149, "|||"), B({0x15, 6, 13}));       // the consumer once
+  ASSERT_EQ(faz(4, "1|1100|1||"), kAck);
+  EXPECT_EQ(faz(18, "0||"), kAck);
 }
 
 }  // namespace
