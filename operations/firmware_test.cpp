@@ -141,6 +141,21 @@ TEST_F(Firmware, WrongFilesAndARefusedBlockStopTheLoad) {
   EXPECT_TRUE(fm->Conectado);
   ExpectRegimeRestaurado();
   EXPECT_EQ(fm->lbStFile->Caption(), "");
+
+  // A refused start, and a printer that refuses the end of an image it did
+  // not take whole.
+  emu.FailNext(255, 5, {16, 208});
+  Caixa("Erro", "Erro ao iniciar carga de Software Básico!");
+  d.Click(*m->btSBload);
+  EXPECT_EQ(Quadros({255}).size(), 7u);
+  ExpectRegimeRestaurado();
+  emu.with([](ecfemu::ModelState& s) { s.fwImageSize = kBlocos * TFirmware::kBloco + 1; });
+  Caixa("Erro", "Erro ao finalizar carga de Software Básico!");
+  d.Click(*m->btSBload);
+  EXPECT_EQ(Quadros({255}).size(), size_t(7 + kBlocos + 2));
+  EXPECT_TRUE(fm->Conectado);
+  ExpectRegimeRestaurado();
+  EXPECT_EQ(fm->lbStFile->Caption(), "");
 }
 
 TEST_F(Firmware, RemainingDetailTapeMemory) {

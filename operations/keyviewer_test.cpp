@@ -1,5 +1,7 @@
 #include "operations/keyviewer.h"
 
+#include <unistd.h>
+
 #include "mainwin/emu_fixture.h"
 #include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
@@ -107,6 +109,18 @@ TEST_F(Chaves, TwoKeysArePagedInTheViewerAndSavedAsTwoFiles) {
   EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_1.txt"), "N = C0FFEE01\r\nE = 010001\r\n");
   EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_2.txt"), "N = BEEF0002\r\nE = 03\r\n");
   EXPECT_FALSE(vcl::FileExists(dir + "K.txt"));
+
+  // A key that cannot be written whole is named, the next one is still
+  // saved, and no notice says the keys were saved.
+  std::filesystem::remove(dir + "K_1.txt");
+  std::filesystem::remove(dir + "K_2.txt");
+  ASSERT_EQ(::symlink("/dev/full", (dir + "K_1.txt").c_str()), 0);
+  d.File(dir + "K.txt");
+  Caixa("Erro", "Erro ao salvar chave!");
+  d.Click(*m->btRelKeySave);
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();  // no "Salva em" notice
+  EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_2.txt"), "N = BEEF0002\r\nE = 03\r\n");
 }
 
 TEST_F(Chaves, OneKeyIsSavedUnderTheChosenNameAndAFolderThatIsNotThereStops) {

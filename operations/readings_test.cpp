@@ -142,6 +142,12 @@ TEST_F(Relatorios, EachReadingAndExportIntoAFile) {
          Escreve(m->edRelXMLChave, " ab+/ C= 9 ");
        },
        &TLeituras::btRelXMLOk, "150:4|ab+/C=9|ab+/C=9|16|", "_XML_", ".XML", K::XML},
+      {"XML por chave de brancos", &TLeituras::btRelXML,
+       [&] {
+         marca(m->rbRelXMLChave);
+         Escreve(m->edRelXMLChave, "   ");
+       },
+       &TLeituras::btRelXMLOk, "150:4|||16|", "_XML_", ".XML", K::XML},
       {"XML por CCF", &TLeituras::btRelXML,
        [&] {
          marca(m->rbRelXMLCCF);
