@@ -552,6 +552,8 @@ TEST_F(Cmd920Test, RecordingWritesOneBlockPerCommandWritten) {
   link->SetCmd(9, 0);
   const std::uint8_t codes[] = {27, 87, 1};
   link->AddParam(codes, 3);
+  const std::uint8_t bar[] = {'A', '|', 'B', '|'};
+  link->AddParam(bar, 4);  // on the wire: the parameters A, B and an empty one
   link->AddParam("a[b<c");
   link->AddParam("Ação");
   ASSERT_EQ(link->SendCmd(), 0);
@@ -576,6 +578,7 @@ TEST_F(Cmd920Test, RecordingWritesOneBlockPerCommandWritten) {
       "        <Ext>0</Ext>\r\n        <Par>1</Par>\r\n        <Par>16</Par>\r\n    </Comando>\r\n"
       "    <Comando>\r\n        <Tit>Texto Livre para CCD e Rel. Gerencial</Tit>\r\n        <Com></Com>\r\n"
       "        <Cmd>9</Cmd>\r\n        <Ext>0</Ext>\r\n        <Par>[027][087][001]</Par>\r\n"
+      "        <Par>[065]</Par>\r\n        <Par>[066]</Par>\r\n        <Par></Par>\r\n"
       "        <Par>a[091]b[060]c</Par>\r\n        <Par>A[231][227]o</Par>\r\n    </Comando>\r\n";
   const std::string z =
       "    <Comando>\r\n        <Tit>Redução Z</Tit>\r\n        <Com></Com>\r\n        <Cmd>21</Cmd>\r\n"

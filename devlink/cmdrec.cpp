@@ -149,7 +149,14 @@ void TCmd920::RecCmdEnd() {
     std::vector<std::uint8_t> bytes(parBuf_.begin() + s.start, parBuf_.begin() + s.start + s.length);
     for (auto [start, length] : secrets)
       if (start == s.start) std::fill(bytes.begin(), bytes.end(), '*');
-    block += "        <Par>" + RecEscape(bytes.data(), s.length, s.bytes) + "</Par>\r\n";
+    // A "|" inside bytes reaches the printer as a separator: it is recorded
+    // as one, so the recording compiles back to the frame that was sent.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+      if (i < bytes.size() && bytes[i] != '|') continue;
+      block += "        <Par>" + RecEscape(bytes.data() + from, static_cast<int>(i - from), s.bytes) + "</Par>\r\n";
+      from = i + 1;
+    }
   }
   RecWrite(block + "    </Comando>\r\n");
 }

@@ -103,7 +103,7 @@ TEST_F(ArquivosDeComandos, ARecordedPieceOfWorkIsReplayedFrameForFrame) {
   for (int i = 0; i < 3; ++i) link->AddParam("");
   ASSERT_EQ(t.ExecCmd(), kTrocaOk);
   link->SetCmd(2, 0);
-  for (const char* p : {"123", "Coisa [1]", "T1", "UN", "2500", "3", "199", "2", "A"}) link->AddParam(p);
+  for (const char* p : {"123", "Coisa [1] <b> \xe9", "T1", "UN", "2500", "3", "199", "2", "A"}) link->AddParam(p);
   ASSERT_EQ(t.ExecCmd(), kTrocaOk);
   link->SetCmd(4, 0);
   for (const char* p : {"1", "498", "1", ""}) link->AddParam(p);
@@ -111,7 +111,7 @@ TEST_F(ArquivosDeComandos, ARecordedPieceOfWorkIsReplayedFrameForFrame) {
   link->SetCmd(5, 0);
   link->AddParam("0");
   link->AddParam("0");
-  const char msg[] = "Obrigado\r\n<Volte>\x1b\xe9";
+  const char msg[] = "Obrigado\r\n<Volte>|\x1b\xe9";  // bytes holding a separator, as a logo's may
   link->AddParam(msg, sizeof msg - 1);
   ASSERT_EQ(t.ExecCmd(), kTrocaOk);
   const auto gravados = Resumo(emu.Frames());
