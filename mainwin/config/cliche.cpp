@@ -114,25 +114,11 @@ void TConfigCliche::ConfigClicheRead(TObject*) {
   MostraFalhas("Erro ao ler Configuração", falhas);
 }
 
-void TConfigCliche::LogoNoEditor(const TLogoEcf& logo) {
-  if (!fmRTFeditor) return;
-  fmRTFeditor->LogoDefinido = false;
-  if (!logo.Presente()) {
-    fmRTFeditor->SetLogo({1, 0, 0, nullptr});
-    return;
-  }
-  std::unique_ptr<TBitmap> imagem = TLogotipo::Preview(logo.Dados);
-  fmRTFeditor->SetLogo({logo.Posicao, logo.Largura, logo.Altura, imagem.get()});
-}
-
 void TConfigCliche::VerSetLogo() {
   if (!fmRTFeditor || fmRTFeditor->LogoDefinido) return;
   TLogoEcf logo;
   if (!LeLogotipo(host_, logo)) return;  // tried again at the next edit
-  if (logo.Presente())
-    fmRTFeditor->SetLogo({logo.Posicao, logo.Largura, logo.Altura, nullptr});
-  else
-    fmRTFeditor->SetLogo({1, 0, 0, nullptr});
+  fmRTFeditor->SetLogo(LogoDoEditor(logo, nullptr));
 }
 
 void TConfigCliche::ConfigClicheCopy() {

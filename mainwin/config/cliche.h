@@ -32,10 +32,6 @@ public:
   void btConfigClicheclearClick(vcl::TObject* Sender);
   void btConfigClicheEditClick(vcl::TObject* Sender);  // the three edit buttons, by Tag
 
-  // Places the printer's logo, as a logo read found it, in the header-line
-  // editor's preview (the placement fixed anew, with its picture).
-  static void LogoNoEditor(const TLogoEcf& logo);
-
   // The address codes with one end mark 0x16 0x09.
   static vcl::AnsiString SetEnd(const vcl::AnsiString& codigos);
 

@@ -75,6 +75,10 @@ TEST_F(Cliche, ReadShowsTheLinesWithoutCodes) {
   EXPECT_EQ(std::string(ECFConfig.RazaoSocialECF), kRazao);
   EXPECT_EQ(std::string(ECFConfig.EnderecoECF), "RUA A, 10");
   EXPECT_EQ(ECFConfig.NomeFantasia, "LOJA 1");
+  // A printer without a logo: the editor's text as beside a logo of no width.
+  EXPECT_TRUE(fmRTFeditor->LogoDefinido);
+  EXPECT_EQ(fmRTFeditor->MargemEsq, 18);
+  EXPECT_EQ(fmRTFeditor->LarguraLinha, 558);
   EXPECT_TRUE(Ed("RazaoSocial").ReadOnly());
   layoutcheck::ExpectTidyLayout(Pagina());
   Copia();

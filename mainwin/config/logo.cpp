@@ -143,10 +143,7 @@ void TConfigLogo::ConfigLogoRead(TObject*) {
   MostraFigura(imROConfigLogoImage, previa.get(), kFiguraW, kFiguraH);
   imROConfigLogoImage->SetTag(logo.Presente() ? 1 : 0);
   // The header-line editor places its preview by the logo just read.
-  if (fmRTFeditor) {
-    fmRTFeditor->LogoDefinido = false;
-    fmRTFeditor->SetLogo({logo.Posicao, logo.Largura, logo.Altura, previa.get()});
-  }
+  LogoNoEditor(logo);
 }
 
 void TConfigLogo::ConfigLogoCopy(TObject*) {

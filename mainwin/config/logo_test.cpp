@@ -77,7 +77,10 @@ TEST_F(PaginaLogo, ReadShowsWhatThePrinterHolds) {
   } casos[] = {
       {Logo(576, 100, 0), "Topo [576 x 100]", 0, 100},
       {Logo(200, 80, 1), "Lateral [200 x 80]", 218, 0},
-      {std::vector<uint8_t>(5, 0), "NÃO carregado", 0, 0},
+      // Without a logo the text starts as beside a logo of no width,
+      // whatever width or placement the answer states.
+      {std::vector<uint8_t>(5, 0), "NÃO carregado", 18, 0},
+      {{0, 200, 0, 0, 0}, "NÃO carregado", 18, 0},
   };
   for (auto& c : casos) {
     Impressora(c.logo);

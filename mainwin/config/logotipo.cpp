@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "mainwin/host.h"
+#include "mainwin/rtfeditor.h"
 #include "vcl/sysutils.h"
 
 using namespace vcl;
@@ -194,4 +195,16 @@ bool LeLogotipo(TStationHost& host, TLogoEcf& logo) {
   logo.Posicao = BufRet[4];
   logo.Dados.assign(BufRet, BufRet + (logo.Presente() ? tam : kLogoCabecalho));
   return true;
+}
+
+_stLogo LogoDoEditor(const TLogoEcf& logo, const TBitmap* imagem) {
+  if (!logo.Presente()) return {1, 0, 0, nullptr};
+  return {logo.Posicao, logo.Largura, logo.Altura, imagem};
+}
+
+void LogoNoEditor(const TLogoEcf& logo) {
+  if (!fmRTFeditor) return;
+  std::unique_ptr<TBitmap> imagem = TLogotipo::Preview(logo.Dados);
+  fmRTFeditor->LogoDefinido = false;
+  fmRTFeditor->SetLogo(LogoDoEditor(logo, imagem.get()));
 }

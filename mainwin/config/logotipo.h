@@ -16,6 +16,7 @@
 #include "vcl/imaging.h"
 
 class TStationHost;
+struct _stLogo;
 
 // The longest logo data the station keeps or sends.
 constexpr int kLogoMaxDados = 8192;
@@ -96,3 +97,11 @@ struct TLogoEcf {
 // than kLogoMaxDados bytes or more than it carries; the logo is then left
 // empty.
 bool LeLogotipo(TStationHost& host, TLogoEcf& logo);
+
+// The header-line editor's placement of the printer's logo: its placement
+// byte, size and picture; a printer without a logo places the text as a
+// logo at the left of no width does, whatever its placement byte says.
+_stLogo LogoDoEditor(const TLogoEcf& logo, const vcl::TBitmap* imagem);
+// Gives the header-line editor the printer's logo as a read found it: the
+// placement fixed anew, with the logo's picture.
+void LogoNoEditor(const TLogoEcf& logo);
