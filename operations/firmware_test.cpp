@@ -239,11 +239,16 @@ TEST_F(Firmware, DefaultProgrammingAsksFirstAndRestarts) {
 TEST_F(Firmware, RestartSendsTheConfirmationWord) {
   Vai(12);
   layoutcheck::ExpectTidyLayout(*fm->PaginaDaTag(12));
+  fm->Ecf()->LogEnable(true, false);
   Caixa("Velqor Vimb QRV", "ECF Reboot\r\n\r\nAguarde ECF reiniciar...");
   d.Click(*m->btRebootOk);
   ASSERT_EQ(Quadros({255}).size(), 1u);
   EXPECT_EQ(Quadros({255})[0].ext, 255);
   EXPECT_EQ(Quadros({255})[0].ParamText(), "ReInic|");
+  // The log view shows the word masked.
+  const AnsiString log = fm->reAsc->Text();
+  EXPECT_NE(log.find("******|"), AnsiString::npos) << log;
+  EXPECT_EQ(log.find("ReInic"), AnsiString::npos) << log;
   ExpectDesconectado();
 }
 
