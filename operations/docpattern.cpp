@@ -131,13 +131,12 @@ void SetMoneyME(TStationHost& host, int digitos, const AnsiString& decimais, TMa
   if (int(d.size()) != digitos) d = AnsiString(size_t(digitos), '0');
   campo->SetEnabled(false);
   legenda->SetEnabled(false);
-  if (!IsStrictInt(decimais) || decimais.size() > 2) return;  // still being typed
-  const int n = std::stoi(decimais);
-  if (n > 6) {
+  if (!IsStrictInt(decimais)) return;  // still being typed
+  if (!InteiroNaFaixa(decimais, 0, 6)) {
     host.Mostra("Erro", "Casas Decimais da Quantidade inválida!", 0);
     return;
   }
-  campo->SetEditMask(MascaraDinheiro(digitos, n));
+  campo->SetEditMask(MascaraDinheiro(digitos, std::stoi(decimais)));
   campo->SetText(d);
   campo->SetEnabled(true);
   legenda->SetEnabled(true);

@@ -600,6 +600,64 @@ TEST_F(Cupom, IdentificationMessagesAndRefusals) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// What the pages send is exactly what they were given: the simple form
+// without the CF-e fields, the decimals as typed, twelve empty CF-e fields,
+// an item text unchecked on the discount cancellation, a zero payment.
+TEST_F(Cupom, ParametersGoOutAsThePagesHoldThem) {
+  AbreCupom();
+  Abre(m->btCFItemReg);
+  d.Click(*m->btCFItemRegDet);
+  d.Click(*m->lbCFItemRegRegLinkDet);
+  d.Type(*m->edCFItemRegRegDetEAN, "7891234567895");
+  d.Click(*m->btCFItemRegCancel);
+  d.Click(*m->btCFItemRegSim);
+  d.Select(*m->cbCFItemSTtipo, "ICMS");
+  d.Select(*m->cbCFItemSTT, "T18,00%");
+  m->cbCFItemUn->SetText("un");
+  Digita(m->meCFItemQ, "1000");
+  m->edCFItemDQ->SetText("0");
+  Digita(m->meCFItemU, "250");
+  d.Click(*m->rbCFItemT);
+  d.Click(*m->btCFItemRegOk);
+  ASSERT_TRUE(fm->gbCF->Visible()) << d.Failures();
+  Abre(m->btCFItemReg);
+  d.Click(*m->btCFItemRegDet);
+  d.Click(*m->lbCFItemRegRegLinkDet);
+  m->edCFItemRegRegDetEAN->SetText("");
+  m->edCFItemDQ->SetText("3");
+  d.Click(*m->btCFItemRegOk);
+  ASSERT_TRUE(fm->gbCF->Visible()) << d.Failures();
+
+  // A preview needs every digit of its amount.
+  Abre(m->btCFSubtotalDA);
+  d.Select(*m->rgCFSubtotalDAop, 0);
+  d.Select(*m->rgCFSubtotalDAtyp, 1);
+  Digita(m->meCFSubtotalDAval, "1234");
+  EXPECT_EQ(m->lbCFSubtotalDAres->Caption(), "Desconto de R$12,34 no Subtotal");
+  m->meCFSubtotalDAval->SetText("000000000123");  // the last position emptied
+  EXPECT_EQ(m->lbCFSubtotalDAres->Caption(), "");
+  EXPECT_EQ(Erro(m->btCFSubtotalDAOk), "Valor inválido!");
+
+  d.okBoxesNeedScript = false;  // the printer's refusals
+  Abre(m->btCFItemDACan);
+  d.Select(*m->rgCFItemDACancelOp, 0);
+  d.Type(*m->edCFItemDACancelItem, "abc");
+  d.Click(*m->btCFItemDACancelOk);
+  Abre(m->bCFPagamentoPagar);
+  d.Click(*m->FPCF->rbN);
+  d.Select(*m->cbCFPagamentoPagarFPn, "Dinheiro");
+  Digita(m->meCFPagamentoPagarVal, "0");
+  d.Click(*m->btCFPagamentoPagarOk);
+  EXPECT_TRUE(fm->gbCFPagamentoPagar->Visible()) << "refused by the printer, the page stays";
+
+  EXPECT_EQ(Enviados({2, 157, 28, 4}),
+            (std::vector<std::string>{"2:00000000000123|Produto Teste Vimb|T1|un|1000|0|250|2|T|",
+                                      "157:00000000000123|Produto Teste Vimb|T1|un|1000|3|250|2|T|" +
+                                          std::string(12, '|'),
+                                      "28:0|abc|", "4:1|0|1||"}));
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 TEST_F(Cupom, EveryPageIsTidy) {
   for (int tag : {1, 14, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113})
     layoutcheck::ExpectTidyLayout(*fm->PaginaDaTag(tag));
@@ -623,6 +681,9 @@ TEST_F(Cupom, MoneyFieldsAndTheirDecimals) {
     d.Click(*fmMsg->btOk);
   });
   m->edCFItemDU->SetText("7");
+  EXPECT_FALSE(d.ScriptsLeft());
+  d.Modal("fmMsg", [&](TForm&) { d.Click(*fmMsg->btOk); });
+  m->edCFItemDU->SetText("100");  // put there whole: a number, out of range
   EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_FALSE(m->meCFItemU->Enabled());
   EXPECT_FALSE(m->lbCFItemU->Enabled());
