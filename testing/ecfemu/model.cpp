@@ -849,7 +849,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 8: {
         if (!need(7, 7)) return Nak(kBadParam);
         long long seq = Num(p.f[0]), means = Num(p.f[1]), n = Num(p.f[2]), k = Num(p.f[3]);
-        if (seq < 1 || seq > 99 || n < 1 || n > 99 || k < 1 || k > 99) return Nak(kBadParam);
+        if (seq < 1 || seq > 99 || n < 1 || n > 99 || k < 1 || k > n) return Nak(kBadParam);
         if (docOpen()) return Nak(DocOpenError(s.doc.kind));
         if (means < 1 || means > 20 || s.payments[means].name.empty()) return Nak({16, 118});
         if (!s.payments[means].bound) return Nak({7, 6});
@@ -859,6 +859,10 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         for (auto& x : s.last.payments)
           if (s.payments[x.means].bound && ++seen == seq) found = x.means == means;
         if (!found || s.last.cancelled) return Nak({7, 6});
+        // One CCD for each instalment of a payment.
+        if (std::find(s.last.ccdFor.begin(), s.last.ccdFor.end(), std::pair{seq, k}) != s.last.ccdFor.end())
+          return Nak({7, 7});
+        s.last.ccdFor.emplace_back(seq, k);
         s.doc = Document{};
         s.doc.kind = DocKind::CCD;
         ++s.counters[1];
@@ -870,16 +874,20 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 15:
         if (!need(0, 0)) return Nak(kBadParam);
         if (docOpen()) return Nak(DocOpenError(s.doc.kind));
-        if (s.last.ccdIssued == 0) return Nak({16, static_cast<std::uint8_t>(cmd == 14 ? 131 : 132)});
-        if (cmd == 15 && s.last.ccdReprinted) return Nak({7, 8});
-        if (cmd == 15) s.last.ccdReprinted = true;
+        if (s.last.ccdIssued == 0) return Nak({16, 131});  // no CCD to copy or reprint
+        if (cmd == 14) {
+          if (s.last.ccdCopied) return Nak({16, 132});
+          s.last.ccdCopied = true;
+        } else {
+          if (s.last.ccdReprinted) return Nak({7, 8});
+          s.last.ccdReprinted = true;
+        }
         return ok(Ack());
       case 13: {
         if (!need(4, 4)) return Nak(kBadParam);
         long long coo = Num(p.f[0]);
         if (coo < 1) return Nak(kBadParam);
         if (docOpen()) return Nak(DocOpenError(s.doc.kind));
-        if (s.last.ccdIssued == 0) return Nak({16, 131});
         // The COO names one of the CCDs of the last document.
         auto has = [coo](const std::vector<long long>& v) { return std::find(v.begin(), v.end(), coo) != v.end(); };
         if (!has(s.last.ccdCoos)) return Nak({16, 146});

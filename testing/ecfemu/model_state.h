@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ecfemu {
@@ -84,7 +85,8 @@ struct LastDocument {
   bool cancelled = false;
   int ccdIssued = 0, ccdReversed = 0;  // CCDs issued for it and reversed
   std::vector<long long> ccdCoos, reversedCcdCoos;  // the COO of each CCD issued, of each reversed
-  bool ccdReprinted = false;
+  bool ccdCopied = false, ccdReprinted = false;  // its CCD's second copy, its reprint
+  std::vector<std::pair<long long, long long>> ccdFor;  // the (sequence, instalment) of each CCD issued
 };
 
 struct ModelState {

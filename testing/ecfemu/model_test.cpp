@@ -158,6 +158,9 @@ const Refusal kRefusals[] = {
     {"ItemWithoutReceipt", 2, 0, "123|Coisa|T1|UN|1|0|100|2|A|", {16, 82}},
     {"CloseWithoutReceipt", 5, 0, "0|0|obrigado|", {16, 82}},
     {"ReportNotProgrammed", 12, 0, "9|", {16, 129}},
+    {"SecondCopyWithoutCcd", 14, 0, "", {16, 131}},
+    {"ReprintWithoutCcd", 15, 0, "", {16, 131}},
+    {"CcdReversalWithoutCcd", 13, 0, "1||||", {16, 146}},
     {"LmfDatesReversed", 22, 0, "1|1|1|02012024|01012024|16|", {2, 6}},
     {"MfdCooReversed", 104, 0, "3|9|5|16|", {2, 4}},
     {"ReadUnknownGroup", 26, 0, "77|1|", {2, 1}},
@@ -211,6 +214,12 @@ TEST_F(Printer, FiscalReceiptFlowMovesCountersAndRefusesOutOfOrder) {
   ASSERT_EQ(Do(8, "1|2|1|1||||"), kAck);  // CCD for the bound payment
   ASSERT_EQ(Do(9, "texto livre|"), kAck);
   ASSERT_EQ(Do(10, "0|"), kAck);
+  ASSERT_EQ(Do(14, ""), kAck);
+  EXPECT_EQ(cli->Send(14, 0, ""), B({0x15, 16, 132}));  // one second copy only
+  ASSERT_EQ(Do(15, ""), kAck);
+  EXPECT_EQ(cli->Send(15, 0, ""), B({0x15, 7, 8}));  // one reprint only
+  EXPECT_EQ(cli->Send(8, 0, "1|2|1|1||||"), B({0x15, 7, 7}));  // that instalment has its CCD
+  EXPECT_EQ(cli->Send(8, 0, "1|2|1|2||||"), B({0x15, 2, 1}));  // instalment 2 of 1
   EXPECT_EQ(cli->Send(7, 0, "42|"), B({0x15, 5, 10}));  // its CCD is not reversed
   ASSERT_EQ(Do(13, "43|||"), B({0x15, 2, 1}));          // one parameter short
   EXPECT_EQ(cli->Send(13, 0, "42||||"), B({0x15, 16, 146}));  // the receipt's COO names no CCD
