@@ -152,6 +152,13 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
       {"parcela vazia", cnf, "btCCDAbrir", ccd("1", true, "2", ""), "btCCDAbrirOk", "No. da Parcela inválido!"},
       {"parcela com branco", cnf, "btCCDAbrir", ccd("1", true, "2", " 1"), "btCCDAbrirOk",
        "No. da Parcela inválido!"},
+      // Only the first wrong field is named, in the order sequence, means,
+      // number of instalments, instalment number.
+      {"tudo errado", cnf, "btCCDAbrir", ccd("0", false, "0", "0"), "btCCDAbrirOk", "Sequência inválida!"},
+      {"forma antes das parcelas", cnf, "btCCDAbrir", ccd("1", false, "0", "0"), "btCCDAbrirOk",
+       "Forma de Pagamento não informada!"},
+      {"parcelas antes da parcela", cnf, "btCCDAbrir", ccd("1", true, "0", "0"), "btCCDAbrirOk",
+       "Quantidade de Parcelas inválido!"},
       {"nome com separador", cnf, "btCCDAbrir",
        [this, ccd] {
          ccd("1", true, "1", "1")();

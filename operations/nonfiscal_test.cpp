@@ -283,10 +283,9 @@ TEST_F(NaoFiscal, BadEntriesAreRefusedBeforeAnythingIsSent) {
 TEST_F(NaoFiscal, ReversalAndCreditVoucherReturnToTheVoucherMenu) {
   Tarefa("btCNFPagamentoEstornar");
   EXPECT_TRUE(fm->gbEstorno->Visible());
-  if (auto* volta = dynamic_cast<TBitBtn*>(fm->FindComponent("btEstornoCancel"))) {
-    EXPECT_EQ(volta->Tag(), 2);
-    EXPECT_EQ(B("btEstornoOk").Tag(), 2);
-  }
+  EXPECT_EQ(B("btEstornoOk").Tag(), 2);
+  d.Click(B("btEstornoCancel"));
+  EXPECT_TRUE(fm->gbCNF->Visible());
   Tarefa("btCNFCCD");
   EXPECT_EQ(B("btCCDback").Tag(), 2);
   d.Click(B("btCCDAbrir"));

@@ -4,6 +4,7 @@
 // steps need (open a page, see a refusal, read what the printer received).
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
