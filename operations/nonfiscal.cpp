@@ -150,18 +150,18 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
   for (const char* s : {"", "1 - Dinheiro", "2 - Cheque", "3 - Cartão de Crédito", "4 - Cartão de Débito",
                         "5 - Cartão Refeição/Alimentação", "6 - Vale Refeição/Alimentação (em papel)", "7 - Outros"})
     cbCNFPagamentoPagarCod->Items()->Add(s);
-  // "Tipo:" beside the radios, "Forma:" beside the lists.
+  // "Tipo:" over the radios, "Forma:" beside the lists, as on the receipt's page.
   CNFPagamento = std::make_unique<TEscolhaMPag>(
-      host, pg, 80, 64, "",
+      host, pg, 20, 64, "Tipo:",
       std::array<const char*, 6>{"gbCNFPagamentoPagarFP", "rbCNFPagamentoPagarFPn", "rbCNFPagamentoPagarFPv",
                                  "cbCNFPagamentoPagarFPn", "cbCNFPagamentoPagarFPv", "cbCNFPagamentoPagarFPf"},
       1);
-  CriaRotulo(host, pg, "lbCNFPagamentoPagarTyp", 20, 86, "Tipo:");
-  CriaRotulo(host, pg, "lbCNFPagamentoPagarFP", 20, 115, "Forma:");
-  CriaRotulo(host, pg, "lbCNFPagamentoPagarVal", 430, 72, "Valor:");
-  meCNFPagamentoPagarVal = CriaDinheiro(host, pg, "meCNFPagamentoPagarVal", 540, 68, 150, kMascaraValor);
+  CriaRotulo(host, CNFPagamento->Caixa, "lbCNFPagamentoPagarForma", 10, 51, "Forma:");
+  for (TComboBox* cb : {CNFPagamento->cbN, CNFPagamento->cbV, CNFPagamento->cbF}) cb->SetBounds(60, 48, 260, 21);
+  CriaRotulo(host, pg, "lbCNFPagamentoPagarVal", 370, 72, "Valor:");
+  meCNFPagamentoPagarVal = CriaDinheiro(host, pg, "meCNFPagamentoPagarVal", 480, 68, 160, kMascaraValor);
   edCNFPagamentoPagarPar =
-      CriaCampo(host, pg, "lbCNFPagamentoPagarPar", "No. de Parcelas:", 430, 102, "edCNFPagamentoPagarPar", 540, 40, 2);
+      CriaCampo(host, pg, "lbCNFPagamentoPagarPar", "No. de Parcelas:", 370, 102, "edCNFPagamentoPagarPar", 480, 40, 2);
   edCNFPagamentoPagarPar->SetText("1");
   CriaRotulo(host, pg, "lbCNFPagamentoPagarInf", 20, 160, "Informações adicionais:");
   mmCNFPagamentoPagarInf = Cria<TMemo>(pg, "mmCNFPagamentoPagarInf", 20, 180, 480, 60);
