@@ -58,6 +58,20 @@ int Linhas(const Frame& f) {
     }
     case 7:
     case 31: return 5;  // cancellation receipt
+    case 12: return 6;  // managerial report's heading
+    case 8:
+    case 13: return 8;  // credit/debit voucher or its reversal, heading
+    case 9: {           // free text of a report or voucher
+      auto p = f.FieldsGreedy(1);
+      return p.empty() ? 0 : LinhasDeTexto(p[0]);
+    }
+    case 10: return 4;  // closing of a report or voucher
+    case 14:
+    case 15: return 10;  // second copy or reprint of a voucher
+    case 23: {           // withdrawal or float with its message
+      auto p = f.FieldsGreedy(3);
+      return 8 + (p.size() == 3 ? LinhasDeTexto(p[2]) : 0);
+    }
     default: return 0;
   }
 }

@@ -75,6 +75,18 @@ TEST_F(Printing, PaperRunningOutMidPrintUndoesTheCommandAndSaysSoInTheHeader) {
   EXPECT_EQ(emu->Model().Snapshot().doc.items.size(), 1u);
 }
 
+// A report prints too: its text can run out of paper like a receipt's item.
+TEST_F(Printing, AReportsTextUsesPaper) {
+  emu->with([](ModelState& s) { s.paperLines = 8; });
+  ASSERT_EQ(cli->Send(12, 0, "1|"), kAck);  // 6 lines
+  cli->Answer();
+  ASSERT_EQ(cli->Send(9, 0, "linha 1\r\nlinha 2\r\nlinha 3|"), kAck);  // needs 3
+  EXPECT_EQ(cli->GetBlock(0).cls(), 12);
+  ModelState s = emu->Model().Snapshot();
+  EXPECT_TRUE(s.paperOut);
+  EXPECT_EQ(s.doc.kind, DocKind::RG) << "the report stays open";
+}
+
 // The receipt moves from sale to subtotal to payment; what belongs to an
 // earlier stage is refused once a later one has begun.
 TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
