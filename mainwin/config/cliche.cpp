@@ -51,6 +51,7 @@ TConfigCliche::TConfigCliche(TStationHost& host, TFluxoConfig& fluxo) : TGrupoMo
     *ro[i] = p.RO;
     *ed[i] = p.Ed;
     p.Ed->SetReadOnly(true);  // composed only in the editor
+    p.Ed->OnChange = [this, i](TObject*) { composto_[i] = false; };
     *bt[i] = Cria<TBitBtn>(pagina, ("btConfigCliche" + AnsiString(kNomes[i]) + "Edit").c_str(), 674, top, 26, 21,
                            "...");
     (*bt[i])->SetHint(kEditar[i]);
@@ -75,7 +76,9 @@ TEdit* TConfigCliche::Editavel(int i) const {
   return e[i];
 }
 
-bool TConfigCliche::Mudou(int i) const { return Editavel(i)->Text() != Lido(i)->Text(); }
+bool TConfigCliche::Mudou(int i) const {
+  return Editavel(i)->Text() != Lido(i)->Text() || (composto_[i] && ClicheBuf[i] != CodigosEcf(i));
+}
 
 AnsiString TConfigCliche::CodigosEcf(int i) const {
   size_t n = 0;
@@ -125,6 +128,7 @@ void TConfigCliche::ConfigClicheCopy() {
   for (int i = 0; i < 3; ++i) {
     Editavel(i)->SetText(Lido(i)->Text());
     ClicheBuf[i] = CodigosEcf(i);
+    composto_[i] = false;
   }
 }
 
@@ -147,6 +151,7 @@ void TConfigCliche::btConfigClicheEditClick(TObject* Sender) {
   }
   ClicheBuf[i] = AnsiString(r.Codigos, r.NumBytes);
   Editavel(i)->SetText(r.Texto);
+  composto_[i] = true;
 }
 
 int TConfigCliche::ConfigClicheValidate(bool show) {
@@ -190,5 +195,6 @@ void TConfigCliche::btConfigClicheclearClick(TObject*) {
   for (int i = 0; i < 3; ++i) {
     ClicheBuf[i].clear();
     Editavel(i)->SetText("");
+    composto_[i] = false;
   }
 }

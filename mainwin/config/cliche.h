@@ -38,9 +38,15 @@ public:
 private:
   vcl::TEdit* Lido(int i) const;
   vcl::TEdit* Editavel(int i) const;
+  // A line counts as changed when its text differs from the printer's, or
+  // when the editor composed codes for it that the printer does not hold.
   bool Mudou(int i) const;
   // The codes the printer holds for line i, as last read.
   vcl::AnsiString CodigosEcf(int i) const;
   // Gives the editor the logo's placement once, before it is first shown.
   void VerSetLogo();
+
+  // The line's codes were composed in the editor; any other change of its
+  // text (a drag, Limpar, Copy) leaves the codes as mere companions of the text.
+  bool composto_[3] = {};
 };

@@ -118,6 +118,44 @@ TEST_F(Cliche, ALineComposedInTheEditorIsProgrammedAndReadBack) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// A line whose text stays the same but whose print changes in the editor is
+// a change: it is programmed, also beside a line whose text changed; once
+// the printer holds it, nothing is left to program.
+TEST_F(Cliche, AChangeOfPrintAloneIsProgrammed) {
+  emu.with([](ecfemu::ModelState& s) { s.ident[16] = "LOJA 1\n"; });
+  Le();
+  Copia();
+  auto negritoLoja = [this] {
+    Seleciona(0, 4);
+    d.Click(*fmRTFeditor->btN);
+  };
+  const std::string negrito = E + "ELOJA" + E + "F 1\n";
+  Edita("NomeFantasia", negritoLoja);
+  EXPECT_EQ(Ed("NomeFantasia").Text(), Lido("NomeFantasia").Text());
+  Ok();
+  auto p = Programacoes();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].ParamText(), kRazao + "|" + negrito + "|RUA A, 10" + kFim + "|");
+  EXPECT_EQ(std::string(ECFConfig.NomeFantasiaECF), negrito);
+
+  AbreGrupo("btConfigNavCliche");
+  d.Box(IDOK, "Nenhum valor alterado");
+  Ok();
+  EXPECT_EQ(Programacoes().size(), 1u);
+
+  emu.with([](ecfemu::ModelState& s) { s.ident[16] = "LOJA 1\n"; });
+  Le();
+  Copia();
+  Edita("NomeFantasia", negritoLoja);
+  Digita("Endereco", "RUA E");
+  emu.ClearFrames();
+  Ok();
+  p = Programacoes();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].ParamText(), kRazao + "|" + negrito + "|RUA E" + kFim + "|");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 // What the checks refuse, each typed in the editor over a copy of the
 // printer's lines; nothing is sent for a refused line.
 TEST_F(Cliche, ChecksOfTheComposedLines) {
