@@ -241,7 +241,9 @@ TEST_F(Printer, DocumentsNeedNormalModeAndNoPendingReduction) {
     s.dayOpen = false;
     s.paperOut = true;
   });
-  EXPECT_EQ(cli->Send(12, 0, "1|"), B({0x06}));  // a report needs no paper check here
+  EXPECT_EQ(cli->Send(12, 0, "1|"), B({0x15, 12, 1}));  // a report prints too
+  emu->with([](ModelState& s) { s.paperOut = false; });
+  EXPECT_EQ(cli->Send(12, 0, "1|"), B({0x06}));
   cli->Answer();
   EXPECT_EQ(cli->Send(1, 0, "|||"), B({0x15, 5, 5}));  // the report is open
 }
