@@ -110,8 +110,6 @@ void TfmMainStation::Rodando(bool on) {
     lbFS->SetCaption(kSemValor);
     lbNS->SetCaption(kSemValor);
     lbSB->SetCaption(kSemValor);
-    EstadoGravCOM = false;
-    EstadoGravCMD = false;
     tmRec->SetEnabled(false);
     GBinv();
     gbMenuFot->SetVisible(true);

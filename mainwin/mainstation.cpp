@@ -67,7 +67,6 @@ TfmMainStation::TfmMainStation(TComponent* AOwner) : TForm(AOwner) {
   OnCloseQuery = Bind(this, &TfmMainStation::FormCloseQuery);
   OnResize = Bind(this, &TfmMainStation::FormResize);
 
-  ArqGravaCOM = "";
   TituloPrograma = "";
   VersaoPrograma = "";
   Application->OnException = Bind(this, &TfmMainStation::Erro);
@@ -95,8 +94,6 @@ TfmMainStation::TfmMainStation(TComponent* AOwner) : TForm(AOwner) {
   SetConstraints(752, 752, 0, 794);
   SetWidth(752);
   SetHeight(794);
-  VimbCmdNomes = std::make_unique<TStringList>();
-  VimbCmdTamanhos = std::make_unique<TStringList>();
   ConfigReadDone = false;
   for (int i = 0; i < 6; ++i) FigurasCmd[i] = imMsg[i]->Picture();
   troca_.ShowCmd(0u);

@@ -54,14 +54,7 @@ public:
   // ---- shared state ----
   bool Conectado = false;
   bool LogAberto = false;
-  bool PararVimbCmd = false;
-  vcl::AnsiString ArqGravaCOM;
-  std::unique_ptr<vcl::TStringList> VimbCmdNomes;
-  std::unique_ptr<vcl::TStringList> VimbCmdTamanhos;
-  bool VimbCmdPronto = false;
   bool MFDBaixa = false;
-  bool EstadoGravCOM = false;  // a communication capture is running
-  bool EstadoGravCMD = false;  // a command recording is running
   char MsgBuf[7][2048] = {};
   TClicheBuf ClicheBuf = {};
   TLogoBuf LogoECF = {};
