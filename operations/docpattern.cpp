@@ -131,7 +131,7 @@ void SetMoneyME(TStationHost& host, int digitos, const AnsiString& decimais, TMa
   if (int(d.size()) != digitos) d = AnsiString(size_t(digitos), '0');
   campo->SetEnabled(false);
   legenda->SetEnabled(false);
-  if (!IsStrictInt(decimais)) return;  // still being typed
+  if (!IsStrictInt(decimais, true)) return;  // still being typed
   if (!InteiroNaFaixa(decimais, 0, 6)) {
     host.Mostra("Erro", "Casas Decimais da Quantidade inválida!", 0);
     return;

@@ -682,9 +682,13 @@ TEST_F(Cupom, MoneyFieldsAndTheirDecimals) {
   });
   m->edCFItemDU->SetText("7");
   EXPECT_FALSE(d.ScriptsLeft());
-  d.Modal("fmMsg", [&](TForm&) { d.Click(*fmMsg->btOk); });
-  m->edCFItemDU->SetText("100");  // put there whole: a number, out of range
-  EXPECT_FALSE(d.ScriptsLeft());
+  for (const char* foraDaFaixa : {"100", "-1"}) {  // put there whole: numbers, out of range
+    d.Modal("fmMsg", [&](TForm&) { d.Click(*fmMsg->btOk); });
+    m->edCFItemDU->SetText(foraDaFaixa);
+    EXPECT_FALSE(d.ScriptsLeft()) << foraDaFaixa;
+  }
+  m->edCFItemDU->SetText("-");
+  EXPECT_FALSE(m->meCFItemU->Enabled()) << "a sign alone is no number yet: no message";
   EXPECT_FALSE(m->meCFItemU->Enabled());
   EXPECT_FALSE(m->lbCFItemU->Enabled());
   m->edCFItemDU->SetText("");
