@@ -321,6 +321,45 @@ TEST_F(ArquivosDeComandos, MalformedDocumentsAreRefusedWithTheirMessages) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// Files the editor cannot write or read are reported with their error
+// numbers: a compiled file that cannot be written keeps the editor open and
+// loads nothing; a failed save keeps the name chosen; a failed open keeps the
+// document.
+TEST_F(ArquivosDeComandos, FilesThatCannotBeWrittenOrReadAreReported) {
+  const std::string arq = pasta.Path() + "/um.cmd920";
+  Grava(arq, Doc(Comando(6)));
+  std::filesystem::remove_all("VimbCmd.bin");
+  std::filesystem::create_directory("VimbCmd.bin");  // writing it fails with EISDIR
+  AbreEnvio();
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    d.File(arq);
+    d.Click(*e.btOpen);
+    const AnsiString aberto = e.mmRes->Text();
+    d.Box(IDOK, "Erro ao gerar arquivo de comando! (21)");
+    d.Box(IDOK, "Comando inválido!");
+    d.Click(*e.btOk);
+    EXPECT_TRUE(e.Visible());
+    const std::string pastaCmd = pasta.Path() + "/pasta.cmd920";
+    std::filesystem::create_directory(pastaCmd);
+    d.File(pastaCmd);
+    d.Box(IDOK, "Erro ao abrir arquivo! (21)");
+    d.Click(*e.btSaveAs);
+    EXPECT_EQ(e.NomeArquivo, pastaCmd);
+    d.File(pasta.Path() + "/nenhum.cmd920");
+    d.Box(IDOK, "Erro ao abrir arquivo! (2)");
+    d.Click(*e.btOpen);
+    EXPECT_EQ(e.mmRes->Text(), aberto);
+    EXPECT_EQ(e.lbFileName->Caption(), "um");
+    d.Click(*e.btCancel);
+  });
+  d.Click(*M()->btVimbCmdEdit);
+  EXPECT_EQ(M()->sgVimbCmdCmds->RowCount(), 2);
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(0, 1), "");
+  std::filesystem::remove_all("VimbCmd.bin");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 // A message composed in the editor: bytes, text and line breaks; "|" is
 // refused wherever it would come from; Ok returns the decoded bytes.
 TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes) {
