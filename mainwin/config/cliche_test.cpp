@@ -1,6 +1,7 @@
 // The header-line page against the emulated printer: lines composed in the
 // header-line editor, driven as a user would, programmed and read back.
 #include "mainwin/config/cliche.h"
+#include "mainwin/config/logo.h"
 
 #include <filesystem>
 
@@ -385,6 +386,32 @@ TEST_F(ClicheComLogo, TheEditorPreviewsTheHeaderBesideTheLogo) {
   EXPECT_EQ(p[0].ParamText(), kRazao + "|" + kFantasia + "|" + codigos + kFim + "|");
   EXPECT_EQ(std::string(ECFConfig.EnderecoECF), codigos) << "read back byte for byte";
   EXPECT_EQ(Lido("Endereco").Text(), "RUA DAS FLORES, 123 - CENTRO\nSAO PAULO - SP\nFONE (11) 5555-0100");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// The page that loads the whole configuration from the printer reads the
+// header lines before the logo and takes both as Copy does: the lines with
+// their codes, the logo as the one to send back; the editor's preview goes
+// beside the logo.
+TEST_F(ClicheComLogo, LoadingEverythingTakesTheLinesAndTheLogo) {
+  fm->Navega(fm->gbConfigLoadECF);
+  d.Click(Botao("btConfigLoadECFOk"));
+  auto* m = mainwin_test::Mod<TConfigCliche>();
+  EXPECT_EQ(Ed("RazaoSocial").Text(), "EMPRESA DE TESTES");
+  EXPECT_EQ(m->ClicheBuf[TConfigCliche::kRazao], kRazao);
+  EXPECT_EQ(m->ClicheBuf[TConfigCliche::kFantasia], kFantasia);
+  EXPECT_EQ(m->ClicheBuf[TConfigCliche::kEndereco], "RUA A, 10");
+  auto* l = mainwin_test::Mod<TConfigLogo>();
+  EXPECT_EQ(l->pnConfigLogoFile->Tag(), TConfigLogo::kDevolver);
+  const std::string logo = LogoLateral();
+  EXPECT_EQ(l->LogoNovo(), std::vector<uint8_t>(logo.begin(), logo.end()));
+  EXPECT_EQ(fmRTFeditor->MargemEsq, 178);
+  const auto leituras = Quadros({26});
+  auto primeira = [&](const std::string& p) {
+    return std::find_if(leituras.begin(), leituras.end(), [&](auto& f) { return f.ParamText() == p; });
+  };
+  EXPECT_LT(primeira("15|15|"), primeira("99|135|"));
+  EXPECT_NE(primeira("99|135|"), leituras.end());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
