@@ -361,6 +361,7 @@ void TfmCommandStation::Adiciona(const AnsiString& s) {
   mmRes->SetSelStart(static_cast<int>(mmRes->Text().size()));
   mmRes->SetSelLength(0);
   mmRes->Repaint();
+  if (mmRes->CanFocus()) mmRes->SetFocus();
 }
 
 // A message may not carry the separator "|": the printer could not tell it

@@ -373,6 +373,7 @@ TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes
     EXPECT_TRUE(e.gbTxt->Visible());
     e.edTxtBin->SetText("7");
     d.Click(*e.btTxtBin);
+    EXPECT_TRUE(e.edTxtBin->Focused());
     for (const char* v : {"256", "124", "x"}) {
       e.edTxtBin->SetText(v);
       d.Box(IDOK, "Binário inválido!");
@@ -382,6 +383,7 @@ TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes
     d.Click(*e.btTxtCRLF);
     EXPECT_EQ(e.lbTxtTxtLen->Caption(), "10");
     d.Click(*e.btTxtAdd);
+    EXPECT_TRUE(e.mmRes->Focused());
     d.Type(*e.mmTxtTxt, "|");
     d.Box(IDOK, "Texto inválido!");
     d.Click(*e.btTxtAdd);
