@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "operations/keyviewer.h"
 #include "users/onlinepage.h"
 #include "users/onlinewindow.h"
 
@@ -85,19 +86,17 @@ void TOnline::Liberacao(const AnsiString& ns) {
     }
     if (ordem == 3 && !chaveEnviada && !leituraIniciada) {
       chaveEnviada = true;
-      std::unique_ptr<TStringList> campos;
-      if (Ecf()) {
+      int lido;
+      {
         TExchange::Reserva::Vez vez(reserva);
-        Ecf()->SetCmd(26, 0);
-        Ecf()->AddParam(20);
-        Ecf()->AddParam(3);
-        campos = Troca().RetParam();
+        lido = LeChaveECF(host_, 3);
       }
-      if (!campos || campos->Count() < 2) {
+      if (lido != 0) {
         falha(1);
         return;
       }
-      const AnsiString n = campos->Get(0), e = campos->Get(1);
+      const AnsiString& n = ChavesECF[0].N;
+      const AnsiString& e = ChavesECF[0].E;
       if (n.size() + e.size() + 5 > sizeof OnlineReq) {
         falha(1);
         return;
