@@ -51,14 +51,19 @@ TExchange::Uso::~Uso() {
   if (ok_) ex_.Leave();
 }
 
-TExchange::Reserva::Reserva(TExchange& ex, const char* quem) : ex_(ex), ok_(!ex.LinkBusy()) {
-  if (ok_)
+TExchange::Reserva::Reserva(TExchange& ex, const char* quem)
+    : ex_(ex), ok_(ex.depth_ == 0 && (ex.reservas_ == 0 || ex.vez_)), vezAntes_(ex.vez_) {
+  if (ok_) {
     ++ex_.reservas_;
-  else
+    ex_.vez_ = false;
+  } else {
     ex_.Trace((AnsiString(quem) + " recusado: troca em andamento").c_str());
+  }
 }
 TExchange::Reserva::~Reserva() {
-  if (ok_) --ex_.reservas_;
+  if (!ok_) return;
+  --ex_.reservas_;
+  ex_.vez_ = vezAntes_;
 }
 TExchange::Reserva::Vez::Vez(Reserva& r) : ex_(r.ex_), antes_(r.ex_.vez_) { ex_.vez_ = r.ok_; }
 TExchange::Reserva::Vez::~Vez() { ex_.vez_ = antes_; }

@@ -161,7 +161,10 @@ public:
   // handler gate, the status poll, "Desconectar" and closing wait) and every
   // operation is refused but those its holder runs inside a Vez. The port
   // stays as the holder leaves it. Test Ok() before going on: a reservation
-  // is refused while an exchange or another reservation is under way.
+  // is refused while an exchange or another reservation is under way, but
+  // one made in a holder's turn (an online operation run as a step of a
+  // reserved operation) nests: the turn is suspended while it lives, so no
+  // other handler finds the link free during its waits either.
   class Reserva {
   public:
     Reserva(TExchange& ex, const char* quem);
@@ -188,6 +191,7 @@ public:
   private:
     TExchange& ex_;
     bool ok_;
+    bool vezAntes_ = false;
   };
 
 private:

@@ -357,8 +357,17 @@ TEST_F(Troca, AReservationHoldsTheLinkBetweenItsHoldersExchanges) {
     {
       TExchange::Reserva::Vez v(r);
       ex.EndCmd();
+      // An online operation run as the holder's step reserves in its turn;
+      // while it lives the turn is suspended, then given back.
+      {
+        TExchange::Reserva online(ex, "GetAD");
+        ASSERT_TRUE(online.Ok());
+        EXPECT_EQ(ex.ExecCmd(), 1);
+      }
+      EXPECT_EQ(link.chamadasEnvio, 1);
+      EXPECT_EQ(ex.ExecCmd(), 0);
     }
-    EXPECT_EQ(link.fechamentos, 1);
+    EXPECT_EQ(link.fechamentos, 2);
     EXPECT_TRUE(j.Tracou("ExecCmd recusado: troca em andamento"));
   }
   EXPECT_FALSE(ex.LinkBusy());

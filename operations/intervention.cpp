@@ -185,13 +185,17 @@ void TIntervencao::btIntervencaoConsultarClick(TObject*) {
 }
 
 // The command goes out only with the authorisation; it is built once the
-// online operation has ended, so nothing can rebuild it meanwhile.
+// online operation has ended, and the link is held from the request to the
+// state query after the command, so no other exchange comes in between.
 void TIntervencao::btIntervencaoMILInClick(TObject* Sender) {
   _stRelogio rel;
   if (!Relogio("Entrar em MIL", rel)) return;
   const _stRTC rtc = fmRTC->Resposta;
   uint8_t dados[128];
   DadosAutorizacaoMIL(ECFConfig.NSMF, rel.DataHora, dados);
+  TExchange::Reserva reserva(Troca(), "Intervencao");
+  if (!reserva.Ok()) return;
+  TExchange::Reserva::Vez vez(reserva);
   AnsiString aut;
   if (GetAD(70, dados, aut) != 0) return;
   Ecf()->SetCmd(70, 0);
@@ -222,6 +226,9 @@ void TIntervencao::btIntervencaoMIToutClick(TObject* Sender) {
   const AnsiString ns = ECFConfig.NSMF;
   uint8_t dados[128];
   DadosAutorizacaoMIT(rtc.Data, ns, cro, dados);
+  TExchange::Reserva reserva(Troca(), "Intervencao");
+  if (!reserva.Ok()) return;
+  TExchange::Reserva::Vez vez(reserva);
   AnsiString aut;
   if (GetAD(72, dados, aut) != 0) return;
   Ecf()->SetCmd(72, 0);

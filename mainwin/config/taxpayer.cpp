@@ -179,8 +179,8 @@ int TConfigUser::ConfigUserValidate(bool show) {
   return kValidaOk;
 }
 
-// The command is built only once the authorisation is there: nothing can
-// rebuild it while the online operation waits.
+// The command is built only once the authorisation is there, and the link
+// is held from the request to the command: no other exchange comes between.
 bool TConfigUser::ConfigUserLoad() {
   _stRelogio r;
   if (host_.LeRelogio(&r)->Falha) {
@@ -193,6 +193,9 @@ bool TConfigUser::ConfigUserLoad() {
       edConfigUserMun->Text(),      "0",                    kValorDoItem[item < 0 ? 0 : item]};
   uint8_t dados[128];
   DadosAutorizacaoUsuario(ECFConfig.NSMF, r.DataHora, params, dados);
+  TExchange::Reserva reserva(Troca(), "Usuario");
+  if (!reserva.Ok()) return false;
+  TExchange::Reserva::Vez vez(reserva);
   AnsiString autorizacao;
   if (GetAD(95, dados, autorizacao) != 0) return false;
   Ecf()->SetCmd(95, 0);
