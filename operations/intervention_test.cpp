@@ -2,6 +2,7 @@
 // printer and the stand-in online service.
 #include "operations/intervention.h"
 
+#include <cstdio>
 #include <string>
 
 #include "operations/clockdialog.h"
@@ -173,6 +174,118 @@ TEST_F(Intervencao, TheClockReadAndSetAndSummerTimeInAndOut) {
   EXPECT_EQ(v[0].Fields(), (std::vector<std::string>{"1"}));
   EXPECT_EQ(v[1].Fields(), (std::vector<std::string>{"0"}));
   EXPECT_TRUE(svc.Requests().empty()) << "the clock needs no authorisation";
+}
+
+TEST_F(Intervencao, AClockOrCounterReadThatFailsSendsNothingAndLeavesThePageUsable) {
+  struct Caso {
+    const char* botao;
+    int pagina;
+    const char* falha;  // the read that fails: the clock (9) or the counters (1, 0)
+    const char* mensagem;
+  } casos[] = {{"btIntervencaoMILIn", 3, "9|", "Erro ao ler Relógio do ECF!"},
+               {"btIntervencaoMITout", 3, "9|", "Erro ao ler Relógio do ECF!"},
+               {"btIntervencaoMITout", 3, "1|0|", "Erro ao Ler CRO!"},
+               {"btIntervencaoRTCGet", 301, "9|", "Erro ao ler Relógio do ECF!"},
+               {"btIntervencaoRTCSet", 301, "9|", "Erro ao ler Relógio do ECF!"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.botao) + " " + c.falha);
+    AbreEConsulta();
+    if (c.pagina == 301) d.Click(*m().btIntervencaoRTC);
+    const std::string falha = c.falha;
+    emu.Model().Override(26, 0, [falha](const ecfemu::Frame& f, ecfemu::ModelState&) {
+      if (f.ParamText() == falha) return ecfemu::Outcome::Ack(ecfemu::Answer::Text("x|"));
+      return ecfemu::Outcome::Ack(ecfemu::Answer::Text("01062025120000 |"));
+    });
+    if (falha != "9|") RelogioOk();
+    d.Modal("fmMsg", [&](vcl::TForm&) {
+      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
+      EXPECT_EQ(fmMsg->lbMsg->Caption(), c.mensagem);
+      d.Click(*fmMsg->btOk);
+    });
+    d.Click(Botao(c.botao));
+    emu.Model().Override(26, 0, {});
+    EXPECT_TRUE(Quadros({70, 72, 101}).empty());
+    EXPECT_TRUE(svc.Requests().empty());
+    EXPECT_TRUE(fm->PaginaDaTag(c.pagina)->Visible());
+    EXPECT_TRUE(fm->PaginaDaTag(c.pagina)->Enabled());
+    EXPECT_TRUE(Botao(c.botao).Enabled());
+  }
+}
+
+TEST_F(Intervencao, APrinterThatRefusesLeavingMilOrSummerTimeKeepsItsStateAndThePages) {
+  Modo(ecfemu::Mode::MIL);
+  AbreEConsulta();
+  for (int cmd : {71, 80})
+    emu.Model().Override(uint8_t(cmd), 0, [](const ecfemu::Frame&, ecfemu::ModelState&) {
+      return ecfemu::Outcome::Nak({1, 1});
+    });
+  d.Click(*m().btIntervencaoMILout);
+  d.Box(vcl::IDOK);
+  d.Click(*m().btIntervencaoMILoutOk);
+  EXPECT_EQ(ModoAtual(), ecfemu::Mode::MIL);
+  EXPECT_TRUE(fm->PaginaDaTag(3)->Visible());
+  EXPECT_TRUE(fm->PaginaDaTag(3)->Enabled());
+  EXPECT_NE(m().shIntervencaoSt[2]->Brush()->Color(), vcl::RGB(190, 190, 190)) << "the state read after it";
+
+  d.Click(*m().btIntervencaoRTC);
+  d.Click(*m().btIntervencaoHVEnt);
+  d.Box(vcl::IDOK);
+  d.Click(*m().btIntervencaoHVEntOk);
+  EXPECT_FALSE(emu.with([](ecfemu::ModelState& s) { return s.summerTime; }));
+  EXPECT_TRUE(fm->PaginaDaTag(302)->Visible()) << "only an accepted command returns to the clock page";
+  EXPECT_TRUE(fm->PaginaDaTag(302)->Enabled());
+  EXPECT_EQ(Quadros({71, 80}).size(), 2u);
+}
+
+// The link is held from the authorisation request to the state query after
+// the command: what the user starts meanwhile is refused or waits.
+TEST_F(Intervencao, TheLinkIsHeldFromTheAuthorisationToTheStateQueryAfterTheCommand) {
+  AbreEConsulta();
+  emu.ClearFrames();
+  bool tentou = false;
+  d.When([&] { return !Pedidos(6).empty(); },
+         [&] {
+           tentou = true;
+           d.Click(*m().btIntervencaoConsultar);
+           fm->btStop->OnClick(fm->btStop);
+         });
+  RelogioOk();
+  d.Click(*m().btIntervencaoMILIn);
+  EXPECT_TRUE(tentou);
+  std::vector<std::string> ordem;
+  for (auto& f : emu.Frames())
+    if (f.cmd == 70 || (f.cmd == 26 && f.ParamText() == "16|4|")) ordem.push_back(f.cmd == 70 ? "70" : "estado");
+  EXPECT_EQ(ordem, (std::vector<std::string>{"70", "estado"})) << "no state query came between";
+  EXPECT_EQ(ModoAtual(), ecfemu::Mode::MIL);
+  EXPECT_TRUE(fm->Conectado) << "Desconectar waited";
+  d.Pump(300);
+  EXPECT_FALSE(fm->Conectado) << "Desconectar ran once the operation had ended";
+}
+
+// The authorisation travels to the printer but is never shown in the log views.
+TEST_F(Intervencao, TheAuthorisationNeverReachesTheLogViews) {
+  ECFCmd->LogEnable(true, false);
+  AbreEConsulta();
+  RelogioOk();
+  d.Click(*m().btIntervencaoMILIn);
+  Modo(ecfemu::Mode::MIT);
+  RelogioOk();
+  d.Click(*m().btIntervencaoMITout);
+  ASSERT_EQ(Quadros({70, 72}).size(), 2u) << d.Failures();
+  const auto auts = svc.Authorizations();
+  ASSERT_EQ(auts.size(), 2u);
+  ASSERT_NE(fm->reAsc->Text().find("16|4|"), std::string::npos) << "the views were written";
+  for (const std::string& a : auts) {
+    std::string hex;
+    for (unsigned char c : a.substr(17)) {
+      char b[4];
+      std::snprintf(b, sizeof b, "%02X ", c);
+      hex += b;
+    }
+    hex.pop_back();
+    EXPECT_EQ(fm->reAsc->Text().find(a.substr(17)), std::string::npos) << a;
+    EXPECT_EQ(fm->reHex->Text().find(hex), std::string::npos) << a;
+  }
 }
 
 TEST_F(Intervencao, TheStateAnswerLightsItsLampAndOnlyANumberEnablesTheActions) {
