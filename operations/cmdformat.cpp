@@ -95,8 +95,7 @@ int Compila(TLeitura& r) {
       }
       k.Dados.insert(k.Dados.end(), b.begin(), b.end());
       k.Dados.push_back('|');
-      // the runner adds one more "|" to the area after Cmd and Ext
-      if (k.Dados.size() - inicio - 2 + 1 > kMaxAreaParametros) {
+      if (k.Dados.size() - inicio - 2 > kMaxAreaParametros) {
         r.ConteudoInvalido = true;
         return 2;
       }
@@ -205,7 +204,7 @@ bool LeCompilado(const Bytes& arquivo, const std::vector<AnsiString>& tamanhos, 
       if (c < '0' || c > '9') return false;
       n = n * 10 + static_cast<std::size_t>(c - '0');
     }
-    if (n < 2 || n - 2 + 1 > kMaxAreaParametros) return false;
+    if (n < 2 || n - 2 > kMaxAreaParametros) return false;
     soma += n;
     t.push_back(n);
   }

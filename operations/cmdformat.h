@@ -33,8 +33,8 @@ extern const char* const kCabecalhoMsg;
 extern const char* const kRodapeMsg;
 
 constexpr std::size_t kMaxMensagem = 2048;  // decoded bytes of a message (the pages' buffers)
-// A record's parameter area as the runner sends it (its bytes after the
-// command and extension, plus one "|") must fit the link's parameter buffer.
+// A record's parameter area (its bytes after the command and extension, sent
+// as they are) must fit the link's parameter buffer.
 constexpr std::size_t kMaxAreaParametros = 65529;
 constexpr std::size_t kMaxDocumento = 4u << 20;  // a document file is read whole only up to this
 
