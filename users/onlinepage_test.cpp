@@ -128,6 +128,24 @@ TEST_F(PaginaOnline, EachFailureOfTheReleaseEndsWithItsMessageAndThePortClosed) 
          emu.Inject(ecfemu::Point::BlockReply, ecfemu::Fault::HeaderError({16, 2}).For(20));
        },
        "Não gerou informações! (cod. 4)", true},
+      {"reading without end, cancelled",
+       [&] {
+         Chaves();
+         emu.Inject(ecfemu::Point::BlockReply,
+                    ecfemu::Fault::Make(ecfemu::Fault::Kind::EmptyBlocksForever).For(20));
+         // Cancelar once the station asks the reading's blocks again and again.
+         d.When(
+             [this] {
+               int pedidos = -1;  // after the reading's command
+               for (const auto& e : emu.Journal()) {
+                 if (e.kind == ecfemu::Event::Kind::Frame && e.frame && e.frame->cmd == 20) pedidos = 0;
+                 if (e.kind == ecfemu::Event::Kind::BlockRequest && pedidos >= 0) ++pedidos;
+               }
+               return pedidos >= 3;
+             },
+             [this] { d.Click(*fmVelOnlineConfig->lbCancel); });
+       },
+       "Não gerou informações! (cod. 4)", true},
       {"order out of place", [&] { Chaves(); svc.ScriptOrders({3, 5}); }, "Resposta inválida", false},
       {"service silent", [&] { Chaves(); svc.SetFault(fakeonline::Request::Service, fakeonline::Fault::Silence); },
        "Tempo Excedido!", false},

@@ -136,6 +136,11 @@ void TOnline::Liberacao(const AnsiString& ns) {
     }
     if (ordem == 5 && leituraIniciada) {
       while (restantes == 0) {
+        // A printer that never ends its answer is left with "Cancelar".
+        if (on->Cancelado) {
+          falha(4);
+          return;
+        }
         int r;
         {
           TExchange::Reserva::Vez vez(reserva);
