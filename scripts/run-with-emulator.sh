@@ -27,15 +27,21 @@ fi
 online="$build/testing/fakeonline/fakeonline"
 ini="$(dirname "$station")/ecfstation.ini"
 marker="; written by run-with-emulator.sh"
+# The station identity both sides know (the key is a secret of this trial
+# setup only: the file is kept to its owner).
+idaut=VQ0001
+cnpj=11222333000181
+ch=0123456789ABCDEF
 if [ -x "$online" ]; then
   odir="$(mktemp -d)"
-  "$online" --addr-file "$odir/addr" >/dev/null &
+  "$online" --addr-file "$odir/addr" --idaut "$idaut" --cnpj "$cnpj" --ch "$ch" >/dev/null &
   online_pid=$!
   for _ in $(seq 50); do [ -e "$odir/addr" ] && break; sleep 0.1; done
   if [ -e "$odir/addr" ]; then
     if [ ! -e "$ini" ] || head -n 1 "$ini" | grep -qxF "$marker"; then
-      printf '%s\n[Online]\nHost=%s\n[Estacao]\nIdAut=VQ0001\nCNPJ=11222333000181\nCH=0123456789ABCDEF\n' \
-        "$marker" "$(cat "$odir/addr")" >"$ini"
+      (umask 077 && printf '%s\n[Online]\nHost=%s\n[Estacao]\nIdAut=%s\nCNPJ=%s\nCH=%s\n' \
+        "$marker" "$(cat "$odir/addr")" "$idaut" "$cnpj" "$ch" >"$ini")
+      chmod 600 "$ini"
       echo "Online service stand-in on $(cat "$odir/addr"):8050 (any portal e-mail and password)"
     else
       echo "$ini is not ours: the online pages use the host it names" >&2
