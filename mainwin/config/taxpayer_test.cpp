@@ -3,6 +3,8 @@
 // stand-in service.
 #include "mainwin/config/taxpayer.h"
 
+#include <functional>
+
 #include "testing/layoutcheck.h"
 #include "users/gravausr.h"
 #include "users/online_fixture.h"
@@ -87,6 +89,42 @@ TEST_F(GrupoUsuario, ARefusedAuthorisationSendsNothingAndTheStationGoesOn) {
   EXPECT_TRUE(Quadros({95}).empty());
   d.Click(Botao("btConfigUserOk"));
   EXPECT_EQ(Quadros({95}).size(), 1u) << "usable again: " << d.Failures();
+}
+
+TEST_F(GrupoUsuario, WrongFieldsAreRefusedAndEmptyRegistrationsAskFirstBeforeAnyRequest) {
+  struct Caso {
+    const char* nome;
+    std::function<void(TConfigUser&)> muda;
+    const char* linhas;
+    bool aviso;
+  } casos[] = {
+      {"check digit", [](TConfigUser& u) { u.meConfigUserCNPJ->SetText("11222333000182"); }, "CNPJ inválido\r\n"},
+      {"UF of one", [](TConfigUser& u) { u.edConfigUserUF->SetText("S"); }, "UF inválida\r\n"},
+      {"UF of three", [](TConfigUser& u) { u.edConfigUserUF->SetText("SPX"); }, "UF inválida\r\n"},
+      {"no printing", [](TConfigUser& u) { u.rgConfigUserPrint->SetItemIndex(-1); },
+       "Impressão de Documentos inválida\r\n"},
+      {"separator", [](TConfigUser& u) { u.edConfigUserIE->SetText("11|0"); }, "IE inválida\r\n"},
+      {"all empty",
+       [](TConfigUser& u) {
+         for (vcl::TEdit* e : {u.edConfigUserIE, u.edConfigUserIM, u.edConfigUserMun}) e->SetText("");
+       },
+       "IE em branco\r\nIM em branco\r\nSigla do Município em branco\r\n", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    LeECopia();
+    c.muda(g());
+    d.Box(vcl::IDOK, AnsiString("\r\n<< Identificação do Usuário >>\r\n\r\n") + c.linhas);
+    if (c.aviso)
+      d.Modal("fmMsg", [&](vcl::TForm&) {
+        EXPECT_EQ(fmMsg->lbMsg->Caption(), "Continuar Gravação?");
+        d.Click(*fmMsg->btNo);
+      });
+    d.Click(Botao("btConfigUserOk"));
+    EXPECT_FALSE(d.ScriptsLeft());
+  }
+  EXPECT_TRUE(Quadros({95}).empty());
+  EXPECT_TRUE(svc.Requests().empty()) << "no authorisation is asked for";
 }
 
 TEST_F(GrupoUsuario, ATaxpayerRecordFillsTheFieldsButNotThePrintingChoice) {
