@@ -322,6 +322,16 @@ TEST_F(Segredos, NoSecretReachesTheTraceTheLogViewsTheCapturesOrTheRecordings) {
   Servico(1);
   d.Click(*m().btOnlineGoSolicita);
   ASSERT_EQ(Situacao(), "ECF liberada na SEFAZ");
+  // The failures too: a refused login, a refused authorisation.
+  svc.SetLoginRefused(true);
+  d.Click(*m().btOnlineGoConsulta);
+  ASSERT_EQ(Situacao(), "Usuário ou senha inválidos");
+  svc.SetLoginRefused(false);
+  svc.SetAuthorization(95, false);
+  d.Modal("fmMsg", [&](vcl::TForm&) { d.Click(*fmMsg->btOk); });
+  AbreGrupo("btConfigNavUser");
+  d.Click(Botao("btConfigUserOk"));
+  ASSERT_EQ(Quadros({95}).size(), 1u) << "nothing more sent";
 
   ECFCmd->RecComStop();
   ECFCmd->RecCmdStop();
