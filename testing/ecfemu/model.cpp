@@ -135,6 +135,14 @@ ErrorPair DocOpenError(DocKind k) {
   }
 }
 
+// The same refusal in the class of the document family of the command
+// refused: 6 for the non-fiscal ones, 7 for the report and the CCD.
+ErrorPair DocOpenError(DocKind k, std::uint8_t cls) {
+  ErrorPair e = DocOpenError(k);
+  e.cls = cls;
+  return e;
+}
+
 // A receipt's own refusal: class 5 for the CF, 6 for the CNF, whose codes
 // from 7 on sit one lower (not paid is 5/11 in a CF, 6/10 in a CNF).
 ErrorPair ReceiptError(DocKind k, std::uint8_t cfCode) {
@@ -811,7 +819,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (!need(3, 3, true)) return Nak(kBadParam);
         if (p.f[0] != "1" && p.f[0] != "2") return Nak(kBadParam);
         if (Money(p.f[1]) <= 0) return Nak(kBadParam);
-        if (docOpen()) return Nak(DocOpenError(s.doc.kind));
+        if (docOpen()) return Nak(DocOpenError(s.doc.kind, 6));
         if (s.mode != Mode::Normal) return Nak(ModeError(s.mode));
         if (rzBlocks()) return Nak({8, 1});
         ++s.counters[1];
@@ -828,7 +836,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 12: {
         if (!need(1, 1)) return Nak(kBadParam);
         long long r = Num(p.f[0]);
-        if (docOpen()) return Nak(DocOpenError(s.doc.kind));
+        if (docOpen()) return Nak(DocOpenError(s.doc.kind, 7));
         if (s.mode != Mode::Normal) return Nak(ModeError(s.mode));
         if (r < 1 || r > 30 || s.reports[r].empty()) return Nak({16, 129});
         s.doc = Document{};
@@ -850,7 +858,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (!need(7, 7)) return Nak(kBadParam);
         long long seq = Num(p.f[0]), means = Num(p.f[1]), n = Num(p.f[2]), k = Num(p.f[3]);
         if (seq < 1 || seq > 99 || n < 1 || n > 99 || k < 1 || k > n) return Nak(kBadParam);
-        if (docOpen()) return Nak(DocOpenError(s.doc.kind));
+        if (docOpen()) return Nak(DocOpenError(s.doc.kind, 7));
         if (means < 1 || means > 20 || s.payments[means].name.empty()) return Nak({16, 118});
         if (!s.payments[means].bound) return Nak({7, 6});
         // The sequence numbers the last document's payments with a bound means.
@@ -873,7 +881,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 14:
       case 15:
         if (!need(0, 0)) return Nak(kBadParam);
-        if (docOpen()) return Nak(DocOpenError(s.doc.kind));
+        if (docOpen()) return Nak(DocOpenError(s.doc.kind, 7));
         if (s.last.ccdIssued == 0) return Nak({16, 131});  // no CCD to copy or reprint
         if (cmd == 14) {
           if (s.last.ccdCopied) return Nak({16, 132});
@@ -887,7 +895,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (!need(4, 4)) return Nak(kBadParam);
         long long coo = Num(p.f[0]);
         if (coo < 1) return Nak(kBadParam);
-        if (docOpen()) return Nak(DocOpenError(s.doc.kind));
+        if (docOpen()) return Nak(DocOpenError(s.doc.kind, 7));
         // The COO names one of the CCDs of the last document.
         auto has = [coo](const std::vector<long long>& v) { return std::find(v.begin(), v.end(), coo) != v.end(); };
         if (!has(s.last.ccdCoos)) return Nak({16, 146});

@@ -246,6 +246,9 @@ TEST_F(Printer, DocumentsNeedNormalModeAndNoPendingReduction) {
   EXPECT_EQ(cli->Send(12, 0, "1|"), B({0x06}));
   cli->Answer();
   EXPECT_EQ(cli->Send(1, 0, "|||"), B({0x15, 5, 5}));  // the report is open
+  // The same refusal in the class of the refused command's own document.
+  EXPECT_EQ(cli->Send(12, 0, "1|"), B({0x15, 7, 5}));
+  EXPECT_EQ(cli->Send(23, 0, "2|100||"), B({0x15, 6, 5}));
 }
 
 TEST_F(Printer, ZReductionChecksTheDateAndClosesTheDay) {
