@@ -86,6 +86,10 @@ std::string DateKey(const std::string& d) {
   return d.substr(4, 4) + d.substr(2, 2) + d.substr(0, 2);
 }
 
+// The largest amount a document holds, in cents (a 13-digit amount): what
+// goes past it overflows, so no sum of a document goes past a long long.
+constexpr long long kMaxCentavos = 9999999999999;
+
 long long Pow10(int n) {
   long long p = 1;
   while (n-- > 0) p *= 10;
@@ -632,6 +636,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
           total = prod / div;
           if (p.f[8] == "A" && (prod % div) * 2 >= div) ++total;
         }
+        if (total > kMaxCentavos) return Nak({16, 103});
         DocItem it;
         it.tax = tax;
         it.qty = qty;
@@ -676,7 +681,9 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         DocItem& it = s.doc.items[static_cast<std::size_t>(n - 1)];
         if (it.cancelled) return Nak({16, 97});
         if (it.dsKind >= 0) return Nak(ReceiptError(s.doc.kind, 13));
-        long long amount = type == 0 ? it.total * val / 10000 : val;
+        const __int128 calc = type == 0 ? static_cast<__int128>(it.total) * val / 10000 : val;
+        if (calc > kMaxCentavos) return Nak({16, 104});
+        const long long amount = static_cast<long long>(calc);
         if (op == 0 && amount > it.total) return Nak({16, 100});
         it.dsKind = static_cast<int>(op);
         it.dsValue = amount;
@@ -706,7 +713,9 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (!s.doc.payments.empty()) return Nak({16, 114});  // the subtotal is closed by the first payment
         if (s.doc.subtotalDsKind >= 0) return Nak(ReceiptError(s.doc.kind, 13));
         long long sub = s.doc.Total();
-        long long amount = type == 0 ? sub * val / 10000 : val;
+        const __int128 calc = type == 0 ? static_cast<__int128>(sub) * val / 10000 : val;
+        if (calc > kMaxCentavos) return Nak({16, 104});
+        const long long amount = static_cast<long long>(calc);
         if (op == 0 && amount > sub) return Nak({16, 117});
         s.doc.subtotalDsKind = static_cast<int>(op);
         s.doc.subtotalDs = amount;
@@ -729,6 +738,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (means < 1 || means > 20 || s.payments[means].name.empty()) return Nak({16, 118});
         if (val < 0 || inst < 1 || inst > 99) return Nak(kBadParam);
         if (val == 0) return Nak({16, 77});
+        if (val > kMaxCentavos) return Nak({16, 105});
         if (s.doc.kind == DocKind::CF && s.doc.items.empty()) return Nak({16, 119});
         if (p.f.size() == 5 && !p.f[4].empty() && (Num(p.f[4]) < 1 || Num(p.f[4]) > 7)) return Nak(kBadParam);
         if (inst > 1 && !s.payments[means].bound) return Nak(ReceiptError(s.doc.kind, 8));
@@ -803,6 +813,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (t < 1 || t > 30 || s.totalizers[t].name.empty()) return Nak({16, 130});
         if (t <= 2) return Nak({16, 138});
         if (val <= 0) return Nak(kBadParam);
+        if (val > kMaxCentavos) return Nak({16, 103});
         int dir = s.totalizers[t].entry ? 1 : 0;
         if (s.doc.cnfDirection >= 0 && s.doc.cnfDirection != dir) return Nak({16, 47});
         s.doc.cnfDirection = dir;

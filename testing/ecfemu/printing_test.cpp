@@ -102,6 +102,12 @@ TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
   EXPECT_EQ(faz(4, "1|0|1||"), B({0x15, 16, 77}));  // a zero payment
   EXPECT_EQ(faz(27, "0|1|0||"), B({0x15, 16, 95}));  // a zero discount
   EXPECT_EQ(faz(29, "1|1|0|"), B({0x15, 16, 77}));   // a zero surcharge
+  // Amounts past what a document holds overflow.
+  const std::string nove(18, '9');
+  EXPECT_EQ(faz(2, "126|Muito|T1|un|" + nove + "|0|" + nove + "|0|A|"), B({0x15, 16, 103}));
+  EXPECT_EQ(faz(27, "1|0|" + nove + "||"), B({0x15, 16, 104}));
+  EXPECT_EQ(faz(29, "1|0|" + nove + "|"), B({0x15, 16, 104}));
+  EXPECT_EQ(faz(4, "1|" + nove + "|1||"), B({0x15, 16, 105}));
   ASSERT_EQ(faz(29, "0|1|100|"), kAck);
   // After the subtotal's discount the items stay as they are.
   const std::pair<std::uint8_t, const char*> vendido[] = {
