@@ -242,6 +242,7 @@ TEST_F(Intervencao, APrinterThatRefusesLeavingMilOrSummerTimeKeepsItsStateAndThe
 TEST_F(Intervencao, TheLinkIsHeldFromTheAuthorisationToTheStateQueryAfterTheCommand) {
   AbreEConsulta();
   emu.ClearFrames();
+  svc.SetReplyDelayMs(300);  // the station waits for the authorisation meanwhile
   bool tentou = false;
   d.When([&] { return !Pedidos(6).empty(); },
          [&] {
