@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "testing/fakeonline/fakeonline.h"
 #include "users/guitest_util.h"
@@ -150,10 +151,21 @@ TEST_F(OnlineWindowTest, EveryFailureEndsWithItsTimeStampedText) {
 }
 
 TEST_F(OnlineWindowTest, CancelarEndsTheWaitAndAServiceNotListeningIsNotConnected) {
+  AnsiString resp;
+  // Cancelar while connecting, and once connected before the login is sent.
+  for (auto [status, texto] : {std::pair<const char*, const char*>{"Conectando...", "Operação Cancelada!"},
+                               {"Conectou", "Operação Cancelada! (1)"}}) {
+    SCOPED_TRACE(status);
+    const std::string quando = status;
+    drv().When([&, quando] { return w().lbStatus->Caption() == quando; }, [&] { drv().Click(*w().lbCancel); });
+    EXPECT_EQ(Consulta(resp), 1);
+    EXPECT_EQ(resp.substr(17), texto);
+  }
+  EXPECT_TRUE(svc.Requests().empty()) << "no login was sent";
+
   svc.SetFault(fakeonline::Request::Service, fakeonline::Fault::Silence);
   drv().When([&] { return w().lbStatus->Caption() == "Aguardando resposta..." && w().Contador < 28; },
              [&] { drv().Click(*w().lbCancel); });
-  AnsiString resp;
   EXPECT_EQ(Consulta(resp), 1);
   EXPECT_EQ(resp.substr(17), "Operação Cancelada! (2)");
 
