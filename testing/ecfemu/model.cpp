@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace ecfemu {
 
@@ -86,9 +87,10 @@ std::string DateKey(const std::string& d) {
   return d.substr(4, 4) + d.substr(2, 2) + d.substr(0, 2);
 }
 
-// The largest amount a document holds, in cents (a 13-digit amount): what
-// goes past it overflows, so no sum of a document goes past a long long.
-constexpr long long kMaxCentavos = 9999999999999;
+// The most a document adds up to, in cents: what would take its gross sum
+// (items and surcharges, before discounts and cancellations) past it is
+// refused as an overflow, so no sum of the document overflows.
+constexpr long long kMaxCentavos = std::numeric_limits<long long>::max();
 
 long long Pow10(int n) {
   long long p = 1;
@@ -168,12 +170,20 @@ ErrorPair ModeError(Mode m) {
 
 }  // namespace
 
+// The document's gross sum: its items and surcharges.
+static __int128 Bruto(const Document& d) {
+  __int128 g = d.subtotalDsKind == 1 ? d.subtotalDs : 0;
+  for (const DocItem& it : d.items) g += static_cast<__int128>(it.total) + (it.dsKind == 1 ? it.dsValue : 0);
+  return g;
+}
+
 long long Document::Total() const {
   long long t = 0;
   for (auto& it : items) {
     if (it.cancelled) continue;
     long long v = it.total;
-    if (it.qty > 0 && it.cancelledQty > 0) v -= it.total * it.cancelledQty / it.qty;
+    if (it.qty > 0 && it.cancelledQty > 0)
+      v -= static_cast<long long>(static_cast<__int128>(it.total) * it.cancelledQty / it.qty);
     if (it.dsKind == 0) v -= it.dsValue;
     if (it.dsKind == 1) v += it.dsValue;
     t += v;
@@ -637,6 +647,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
           if (p.f[8] == "A" && (prod % div) * 2 >= div) ++total;
         }
         if (total > kMaxCentavos) return Nak({16, 103});
+        if (Bruto(s.doc) + total > kMaxCentavos) return Nak({16, 105});
         DocItem it;
         it.tax = tax;
         it.qty = qty;
@@ -682,8 +693,8 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (it.cancelled) return Nak({16, 97});
         if (it.dsKind >= 0) return Nak(ReceiptError(s.doc.kind, 13));
         const __int128 calc = type == 0 ? static_cast<__int128>(it.total) * val / 10000 : val;
-        if (calc > kMaxCentavos) return Nak({16, 104});
-        const long long amount = static_cast<long long>(calc);
+        if (op == 1 && Bruto(s.doc) + calc > kMaxCentavos) return Nak({16, 104});
+        const long long amount = static_cast<long long>(std::min<__int128>(calc, kMaxCentavos));
         if (op == 0 && amount > it.total) return Nak({16, 100});
         it.dsKind = static_cast<int>(op);
         it.dsValue = amount;
@@ -714,8 +725,8 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (s.doc.subtotalDsKind >= 0) return Nak(ReceiptError(s.doc.kind, 13));
         long long sub = s.doc.Total();
         const __int128 calc = type == 0 ? static_cast<__int128>(sub) * val / 10000 : val;
-        if (calc > kMaxCentavos) return Nak({16, 104});
-        const long long amount = static_cast<long long>(calc);
+        if (op == 1 && Bruto(s.doc) + calc > kMaxCentavos) return Nak({16, 104});
+        const long long amount = static_cast<long long>(std::min<__int128>(calc, kMaxCentavos));
         if (op == 0 && amount > sub) return Nak({16, 117});
         s.doc.subtotalDsKind = static_cast<int>(op);
         s.doc.subtotalDs = amount;
@@ -738,7 +749,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (means < 1 || means > 20 || s.payments[means].name.empty()) return Nak({16, 118});
         if (val < 0 || inst < 1 || inst > 99) return Nak(kBadParam);
         if (val == 0) return Nak({16, 77});
-        if (val > kMaxCentavos) return Nak({16, 105});
+        if (static_cast<__int128>(s.doc.Paid()) + val > kMaxCentavos) return Nak({16, 105});
         if (s.doc.kind == DocKind::CF && s.doc.items.empty()) return Nak({16, 119});
         if (p.f.size() == 5 && !p.f[4].empty() && (Num(p.f[4]) < 1 || Num(p.f[4]) > 7)) return Nak(kBadParam);
         if (inst > 1 && !s.payments[means].bound) return Nak(ReceiptError(s.doc.kind, 8));
@@ -813,7 +824,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (t < 1 || t > 30 || s.totalizers[t].name.empty()) return Nak({16, 130});
         if (t <= 2) return Nak({16, 138});
         if (val <= 0) return Nak(kBadParam);
-        if (val > kMaxCentavos) return Nak({16, 103});
+        if (Bruto(s.doc) + val > kMaxCentavos) return Nak({16, 105});
         int dir = s.totalizers[t].entry ? 1 : 0;
         if (s.doc.cnfDirection >= 0 && s.doc.cnfDirection != dir) return Nak({16, 47});
         s.doc.cnfDirection = dir;

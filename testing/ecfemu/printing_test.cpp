@@ -87,6 +87,26 @@ TEST_F(Printing, AReportsTextUsesPaper) {
   EXPECT_EQ(s.doc.kind, DocKind::RG) << "the report stays open";
 }
 
+// Amounts that would take a receipt's sums past what it holds overflow.
+TEST_F(Printing, AmountsPastWhatAReceiptHoldsOverflow) {
+  auto faz = [&](std::uint8_t cmd, const std::string& p) {
+    Bytes r = cli->Send(cmd, 0, p);
+    if (r == kAck) cli->Answer();
+    return r;
+  };
+  const std::string nove(18, '9'), metade = "|50000000000000|0|100000|2|A|";  // 5e18 cents
+  ASSERT_EQ(faz(1, "|||"), kAck);
+  EXPECT_EQ(faz(2, "1|Item|T1|un|" + nove + "|0|" + nove + "|0|A|"), B({0x15, 16, 103}));
+  ASSERT_EQ(faz(2, "1|Item|T1|un" + metade), kAck);
+  EXPECT_EQ(faz(2, "2|Item|T1|un" + metade), B({0x15, 16, 105}));
+  EXPECT_EQ(faz(27, "1|0|10000||"), B({0x15, 16, 104}));  // 100 % more
+  EXPECT_EQ(faz(29, "1|0|10000|"), B({0x15, 16, 104}));
+  EXPECT_EQ(faz(27, "0|0|" + nove + "||"), B({0x15, 16, 100}));  // a discount past the item
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(faz(4, "1|" + nove + "|1||"), kAck) << i;
+  EXPECT_EQ(faz(4, "1|" + nove + "|1||"), B({0x15, 16, 105}));
+  EXPECT_EQ(emu->Model().Snapshot().doc.Total(), 5000000000000000000);
+}
+
 // The receipt moves from sale to subtotal to payment; what belongs to an
 // earlier stage is refused once a later one has begun.
 TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
@@ -102,12 +122,6 @@ TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
   EXPECT_EQ(faz(4, "1|0|1||"), B({0x15, 16, 77}));  // a zero payment
   EXPECT_EQ(faz(27, "0|1|0||"), B({0x15, 16, 95}));  // a zero discount
   EXPECT_EQ(faz(29, "1|1|0|"), B({0x15, 16, 77}));   // a zero surcharge
-  // Amounts past what a document holds overflow.
-  const std::string nove(18, '9');
-  EXPECT_EQ(faz(2, "126|Muito|T1|un|" + nove + "|0|" + nove + "|0|A|"), B({0x15, 16, 103}));
-  EXPECT_EQ(faz(27, "1|0|" + nove + "||"), B({0x15, 16, 104}));
-  EXPECT_EQ(faz(29, "1|0|" + nove + "|"), B({0x15, 16, 104}));
-  EXPECT_EQ(faz(4, "1|" + nove + "|1||"), B({0x15, 16, 105}));
   ASSERT_EQ(faz(29, "0|1|100|"), kAck);
   // After the subtotal's discount the items stay as they are.
   const std::pair<std::uint8_t, const char*> vendido[] = {
