@@ -69,13 +69,14 @@ std::vector<int> PosicoesDigito(const TMaskEdit& me) {
   return v;
 }
 
-// The digits shown, a position not holding one read as "0" (while typing).
-AnsiString DigitosExibidos(const TMaskEdit& me) {
+// The digits shown, a position not holding one read as vazio ("0" while
+// typing, a blank that stays blank when the mask changes).
+AnsiString DigitosExibidos(const TMaskEdit& me, char vazio = '0') {
   const AnsiString shown = me.EditText();
   AnsiString d;
   for (int p : PosicoesDigito(me)) {
-    char c = p < int(shown.size()) ? shown[size_t(p)] : '0';
-    d += (c >= '0' && c <= '9') ? c : '0';
+    char c = p < int(shown.size()) ? shown[size_t(p)] : vazio;
+    d += (c >= '0' && c <= '9') ? c : vazio;
   }
   return d;
 }
@@ -127,8 +128,11 @@ bool Digitos(TMaskEdit* campo, AnsiString& digitos) {
 
 void SetMoneyME(TStationHost& host, int digitos, const AnsiString& decimais, TMaskEdit* campo,
                 TLabel* legenda) {
-  AnsiString d = DigitosExibidos(*campo);
-  if (int(d.size()) != digitos) d = AnsiString(size_t(digitos), '0');
+  // A position emptied by hand stays empty (no amount is guessed); an empty
+  // field takes zeros.
+  AnsiString d = DigitosExibidos(*campo, ' ');
+  if (int(d.size()) != digitos || d.find_first_not_of(' ') == AnsiString::npos)
+    d = AnsiString(size_t(digitos), '0');
   campo->SetEnabled(false);
   legenda->SetEnabled(false);
   if (!IsStrictInt(decimais, true)) return;  // still being typed

@@ -696,6 +696,12 @@ TEST_F(Cupom, MoneyFieldsAndTheirDecimals) {
   m->edCFItemDU->SetText("0");
   EXPECT_TRUE(m->meCFItemU->Enabled());
   EXPECT_EQ(m->meCFItemU->EditText(), "00.012.345,");
+  // A position emptied by hand stays empty under the new mask: no amount.
+  m->meCFItemU->SetText("0001234");
+  m->edCFItemDU->SetText("2");
+  AnsiString digitos;
+  EXPECT_FALSE(docs::Digitos(m->meCFItemU, digitos)) << m->meCFItemU->EditText();
+  EXPECT_EQ(digitos, "0001234");
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
