@@ -276,6 +276,11 @@ TEscolhaMPag::TEscolhaMPag(TStationHost& host, TWinControl* parent, int x, int y
   SetPagamentoNV(nullptr);
 }
 
+void TEscolhaMPag::LegendaForma(TStationHost& host, const char* nome) {
+  mainwin::Make<TLabel>(&host.Janela(), Caixa, nome, 10, 51, 45, 16, "Forma:");
+  for (TComboBox* cb : {cbN, cbV, cbF}) cb->SetBounds(60, 48, 260, 21);
+}
+
 void TEscolhaMPag::SetPagamentoNV(TObject*) {
   cbN->SetVisible(rbN->Checked());
   cbV->SetVisible(rbV->Checked());

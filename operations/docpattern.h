@@ -127,6 +127,8 @@ public:
   // nomes: the box, rbN, rbV, cbN, cbV, cbF; tag: the radios' Tag.
   TEscolhaMPag(TStationHost& host, vcl::TWinControl* parent, int x, int y, const char* legenda,
                std::array<const char*, 6> nomes, int tag);
+  // The caption "Forma:" (named nome) before the lists, which move right for it.
+  void LegendaForma(TStationHost& host, const char* nome);
   // The lists as the radios choose: not bound, bound or the placeholder.
   void SetPagamentoNV(vcl::TObject*);
   // The register index of the means shown.

@@ -122,8 +122,7 @@ void TDocumentos::CriaPagamento() {
       0);
   cbCFPagamentoPagarFPn = FPCF->cbN;
   cbCFPagamentoPagarFPv = FPCF->cbV;
-  Rotulo(FPCF->Caixa, "lbCFPagamentoPagarForma", 10, 51, "Forma:");
-  for (TComboBox* cb : {FPCF->cbN, FPCF->cbV, FPCF->cbF}) cb->SetBounds(60, 48, 260, 21);
+  FPCF->LegendaForma(host_, "lbCFPagamentoPagarForma");
   Rotulo(p, "lbCFPagamentoPagarVal", 20, 148, "Valor:");
   meCFPagamentoPagarVal = docs::CriaDinheiro(host_, p, "meCFPagamentoPagarVal", 150, 145, 150, docs::kMascaraValor);
   Rotulo(p, "lbCFPagamentoPagarPar", 20, 178, "No. de Parcelas:");

@@ -665,6 +665,8 @@ TEST_F(Cupom, EveryPageIsTidy) {
   for (TWinControl* c : std::initializer_list<TWinControl*>{m->pnCFItemRegRegSim, m->pnCFItemRegRegDet,
                                                              m->FPCF->Caixa, m->FPEstornoOld->Caixa})
     layoutcheck::ExpectTidyLayout(*c);
+  EXPECT_EQ(m->FPCF->Caixa->Caption(), "Tipo:");
+  EXPECT_EQ(Ctl<TLabel>("lbCFPagamentoPagarForma")->Caption(), "Forma:");
 }
 
 // The money entry and the item fields' decimals on the page itself.
