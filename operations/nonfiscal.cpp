@@ -156,8 +156,7 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
       std::array<const char*, 6>{"gbCNFPagamentoPagarFP", "rbCNFPagamentoPagarFPn", "rbCNFPagamentoPagarFPv",
                                  "cbCNFPagamentoPagarFPn", "cbCNFPagamentoPagarFPv", "cbCNFPagamentoPagarFPf"},
       1);
-  CriaRotulo(host, CNFPagamento->Caixa, "lbCNFPagamentoPagarForma", 10, 51, "Forma:");
-  for (TComboBox* cb : {CNFPagamento->cbN, CNFPagamento->cbV, CNFPagamento->cbF}) cb->SetBounds(60, 48, 260, 21);
+  CNFPagamento->LegendaForma(host, "lbCNFPagamentoPagarForma");
   CriaRotulo(host, pg, "lbCNFPagamentoPagarVal", 370, 72, "Valor:");
   meCNFPagamentoPagarVal = CriaDinheiro(host, pg, "meCNFPagamentoPagarVal", 480, 68, 160, kMascaraValor);
   edCNFPagamentoPagarPar =
