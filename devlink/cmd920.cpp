@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "devlink/errors.h"
 #include "devlink/trace.h"
@@ -82,7 +82,9 @@ void TCmd920::SetTimeScale(double realPerMs) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
                scale;
       },
-      [scale](unsigned ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * scale)); },
+      [scale](unsigned ms) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * scale));
+      },
       [scale](double ms, const Sleeper& sleep) { sleep(ms * scale); });
 }
 

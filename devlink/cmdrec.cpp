@@ -154,7 +154,8 @@ void TCmd920::RecCmdEnd() {
     std::size_t from = 0;
     for (std::size_t i = 0; i <= bytes.size(); ++i) {
       if (i < bytes.size() && bytes[i] != '|') continue;
-      block += "        <Par>" + RecEscape(bytes.data() + from, static_cast<int>(i - from), s.bytes) + "</Par>\r\n";
+      block += "        <Par>" + RecEscape(bytes.data() + from, static_cast<int>(i - from), s.bytes) +
+               "</Par>\r\n";
       from = i + 1;
     }
   }

@@ -169,7 +169,8 @@ bool BenchFirmware(std::size_t bytes) {
   std::size_t sent = 0;
   int commands = 0;
   while (ok && sent < bytes) {
-    for (int i = 0; i < kFwBlock; ++i) block[static_cast<std::size_t>(i)] = Pattern(sent + static_cast<std::size_t>(i));
+    for (int i = 0; i < kFwBlock; ++i)
+      block[static_cast<std::size_t>(i)] = Pattern(sent + static_cast<std::size_t>(i));
     link.SetCmd(255, 6);
     link.AddFw(block.data(), kFwBlock);
     ok = Exec(link, buf);

@@ -135,7 +135,10 @@ TEST_F(LinkWaitTest, TheSyncWaitEndsWithItsSecondByte) {
     double took;
   } cases[] = {
       {"sync and ACK", {{40, {0x16, 0x07}}, {90, {0x06}}}, kSendAck, 90},
-      {"the sequence byte 30 ms after the sync byte", {{40, {0x16}}, {70, {0x07}}, {75, {0x06}}}, kSendAck, 75},
+      {"the sequence byte 30 ms after the sync byte",
+       {{40, {0x16}}, {70, {0x07}}, {75, {0x06}}},
+       kSendAck,
+       75},
       {"no sync reply", {}, kSendNoAnswer, 6000},
   };
   for (const Case& c : cases) {
@@ -163,12 +166,18 @@ TEST_F(LinkWaitTest, AHeaderIsTakenFiftyMillisecondsAfterTheLastByteOfItsBurst) 
       {"the block at once", {{130, block}}, 8, 180},
       {"the block in two pieces 40 ms apart", {{130, Part(block, 0, 6)}, {170, Part(block, 6, 20)}}, 8, 220},
       {"pieces 10 ms apart keep the count moving",
-       {{100, Part(block, 0, 4)}, {110, Part(block, 4, 8)}, {120, Part(block, 8, 14)}, {130, Part(block, 14, 20)}},
+       {{100, Part(block, 0, 4)},
+        {110, Part(block, 4, 8)},
+        {120, Part(block, 8, 14)},
+        {130, Part(block, 14, 20)}},
        8,
        180},
       // 60 ms of silence: the count is stable with the header and a byte of
       // data, so the block is read as far as it came.
-      {"the rest 60 ms after the header", {{130, Part(block, 0, 12)}, {190, Part(block, 12, 20)}}, kRespIncomplete, 180},
+      {"the rest 60 ms after the header",
+       {{130, Part(block, 0, 12)}, {190, Part(block, 12, 20)}},
+       kRespIncomplete,
+       180},
       {"five bytes, then nothing", {{130, Part(block, 0, 5)}}, kRespTimeout, 10000},
       {"nothing", {}, kRespTimeout, 10000},
   };

@@ -78,22 +78,23 @@ struct VirtualTime {
   double realShare = 0.05;  // as the fixtures' scaled sleeps: room for a loaded machine
   template <class Link>
   void Attach(Link& link) {
-    link.SetTime([this] { return ms; },
-                 [this](unsigned pause) {
-                   ms += pause;
-                   std::this_thread::sleep_for(
-                       std::chrono::microseconds(static_cast<long long>(pause * realShare * 1000)));
-                 },
-                 [this](double wait, const std::function<bool(double)>& sleep) {
-                   auto start = std::chrono::steady_clock::now();
-                   if (!sleep(wait * realShare)) {
-                     ms += wait;
-                     return;
-                   }
-                   double real =
-                       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-                   ms += std::min(wait, real / realShare);
-                 });
+    link.SetTime(
+        [this] { return ms; },
+        [this](unsigned pause) {
+          ms += pause;
+          std::this_thread::sleep_for(
+              std::chrono::microseconds(static_cast<long long>(pause * realShare * 1000)));
+        },
+        [this](double wait, const std::function<bool(double)>& sleep) {
+          auto start = std::chrono::steady_clock::now();
+          if (!sleep(wait * realShare)) {
+            ms += wait;
+            return;
+          }
+          double real =
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+          ms += std::min(wait, real / realShare);
+        });
   }
 };
 

@@ -6,9 +6,9 @@
 // lamps in the status bar blink while they run.
 #pragma once
 #include "mainwin/host.h"
+#include "vcl/classes.h"
 #include "vcl/dialogs.h"
 #include "vcl/extctrls.h"
-#include "vcl/classes.h"
 
 class TOpcoes : public TPageModule {
 public:

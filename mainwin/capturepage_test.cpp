@@ -134,21 +134,23 @@ TEST_F(Opcoes, CommandRecordingPausesMasksSecretsAndClosesTheFile) {
   d.okBoxesNeedScript = true;
   d.Click(*op->btOptRecCMDPau);
   d.Click(*op->btOptRecCMDSto);
-  for (TControl* c : std::initializer_list<TControl*>{op->imRecCMD, op->lbLRecCMD, op->LedRecCMD, op->LedPauCMD})
+  for (TControl* c :
+       std::initializer_list<TControl*>{op->imRecCMD, op->lbLRecCMD, op->LedRecCMD, op->LedPauCMD})
     EXPECT_FALSE(c->Visible()) << c->Name();
   EXPECT_TRUE(Ctl<TBitBtn>("btVimbComandEnv")->Enabled());
   EXPECT_FALSE(Ctl<TLabel>("lbVimbComandEnvCon")->Visible());
   EXPECT_TRUE(op->btOptRecCMDRec->Enabled());
 
   const std::string t = Le(arq);
-  EXPECT_EQ(t,
-            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n"
-            "    <Comando>\r\n        <Tit>Abertura de Gaveta</Tit>\r\n        <Com></Com>\r\n"
-            "        <Cmd>6</Cmd>\r\n        <Ext>0</Ext>\r\n    </Comando>\r\n"
-            "    <Comando>\r\n        <Tit>Programar CNPJ, IE e IM do Usuário</Tit>\r\n        <Com></Com>\r\n"
-            "        <Cmd>95</Cmd>\r\n        <Ext>0</Ext>\r\n        <Par>11222333000181</Par>\r\n"
-            "        <Par>123</Par>\r\n        <Par></Par>\r\n        <Par>" +
-                std::string(24, '*') + "</Par>\r\n    </Comando>\r\n</Vimb920>");
+  EXPECT_EQ(
+      t,
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n"
+      "    <Comando>\r\n        <Tit>Abertura de Gaveta</Tit>\r\n        <Com></Com>\r\n"
+      "        <Cmd>6</Cmd>\r\n        <Ext>0</Ext>\r\n    </Comando>\r\n"
+      "    <Comando>\r\n        <Tit>Programar CNPJ, IE e IM do Usuário</Tit>\r\n        <Com></Com>\r\n"
+      "        <Cmd>95</Cmd>\r\n        <Ext>0</Ext>\r\n        <Par>11222333000181</Par>\r\n"
+      "        <Par>123</Par>\r\n        <Par></Par>\r\n        <Par>" +
+          std::string(24, '*') + "</Par>\r\n    </Comando>\r\n</Vimb920>");
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 

@@ -14,7 +14,7 @@ bool TemParametro(char letra) { return AnsiString("*-.MWowy").find(letra) != Ans
 struct TElemento {
   enum { Caractere, FimLinha, Codigo, Fim } Tipo;
   size_t Inicio = 0, Tamanho = 0;
-  char Byte = 0;   // the character, or the control byte / letter after ESC
+  char Byte = 0;  // the character, or the control byte / letter after ESC
   bool Esc = false;
   unsigned char Param = 0;
 };
@@ -75,9 +75,12 @@ void TrocaFonte(TFonte& f, unsigned char n) {
 // Applies a code to the attributes; false when the editor does not use it.
 bool AplicaCodigo(const TElemento& e, TAtributos& a) {
   if (!e.Esc) {
-    if (e.Byte == SO) a.Expandido = true;
-    else if (e.Byte == DC4) a.Expandido = false;
-    else return false;  // SI, DC2
+    if (e.Byte == SO)
+      a.Expandido = true;
+    else if (e.Byte == DC4)
+      a.Expandido = false;
+    else
+      return false;  // SI, DC2
     return true;
   }
   bool liga = (e.Param & 1) != 0;

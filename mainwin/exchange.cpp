@@ -302,7 +302,8 @@ int TExchange::xRecebeArquivo(const char* nome) {
         Trace("RecebeArquivo FIM");
         {
           const bool fechou = std::fclose(f) == 0;
-          if (total > 0 && (!fechou || std::rename(vcl::ToOsPath(parcial).c_str(), vcl::ToOsPath(path).c_str()) != 0)) {
+          if (total > 0 &&
+              (!fechou || std::rename(vcl::ToOsPath(parcial).c_str(), vcl::ToOsPath(path).c_str()) != 0)) {
             vcl::DeleteFile(parcial);
             ShowCmd(0u);
             w_.ProgramBox("Erro", "Erro ao escrever arquivo!");

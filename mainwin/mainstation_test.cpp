@@ -67,7 +67,8 @@ TEST_F(Estacao, CreatesEveryWindowInOrder) {
   for (TForm* f : Application->Forms())
     if (f != fm && f->Name() != "fmMsg2" && f->Name() != "fmPath") {
       // the command editor takes the main window's caption
-      EXPECT_EQ(f->Caption(), f->Name() == "fmCommandStation" ? fm->Caption() : "Velqor Vimb QRV") << f->Name();
+      EXPECT_EQ(f->Caption(), f->Name() == "fmCommandStation" ? fm->Caption() : "Velqor Vimb QRV")
+          << f->Name();
     }
 }
 

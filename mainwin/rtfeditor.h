@@ -47,8 +47,8 @@ public:
 
   // Edits a header line: codes may be null. Returns 1 (Ok) or 2 (Cancelar);
   // after Ok, Resposta holds the line.
-  int Mostra(const vcl::AnsiString& titulo, const vcl::AnsiString& grupo, const char* codigos,
-             int maxLength, bool terminaLinha);
+  int Mostra(const vcl::AnsiString& titulo, const vcl::AnsiString& grupo, const char* codigos, int maxLength,
+             bool terminaLinha);
   // Places the preview's logo; does nothing while LogoDefinido is set.
   void SetLogo(const _stLogo& logo);
   // The text of a code string without its control codes: ESC and the byte
@@ -104,7 +104,7 @@ private:
   cliche::TAtributos AtributosDe(vcl::TTextAttributes* at) const;
   // Runs f on each selected character, then restores the selection.
   void ParaCadaSelecionado(const std::function<void(vcl::TTextAttributes*)>& f);
-  bool GeraCmd();  // false when the codes would pass kMaxCodigos
+  bool GeraCmd();   // false when the codes would pass kMaxCodigos
   bool Confirma();  // steps of Ok and "Visualizar"
   void Visualiza();
   void PrintOut(const vcl::AnsiString& run, const cliche::TAtributos& a, int linha);

@@ -62,15 +62,31 @@ TEST_F(Editor, CodesRoundTripThroughTheEditor) {
       {E + "Eab" + E + "F\ncd", E + "Eab" + E + "F\ncd", false},
       {E + "W1ab\n" + E + "W1cd" + E + "W0", E + "W1ab" + E + "W0\n" + E + "W1cd" + E + "W0", false},
       // Other forms of the same print.
-      {"\x0e" "ab\x14" "cd", E + "W1ab" + E + "W0cd", false},
-      {E + "\x0e" "ab" + E + "@cd", E + "W1ab" + E + "W0cd", false},
+      {"\x0e"
+       "ab\x14"
+       "cd",
+       E + "W1ab" + E + "W0cd", false},
+      {E +
+           "\x0e"
+           "ab" +
+           E + "@cd",
+       E + "W1ab" + E + "W0cd", false},
       {E + "Eab\ncd", E + "Eab" + E + "F\n" + E + "Ecd" + E + "F", false},
       {E + "-\x01x", E + "-1x" + E + "-0", false},
       // "ESC M" switches its font over.
       {E + "M2ab" + E + "M2cd", E + "M2ab" + E + "M0cd", false},
       // What the editor cannot show.
-      {"a\x0f" "b\x12" "c", "abc", true},
-      {"a" + E + "y" + "\x05" "b" + E + "*" + "\x01" "c", "abc", true},
+      {"a\x0f"
+       "b\x12"
+       "c",
+       "abc", true},
+      {"a" + E + "y" +
+           "\x05"
+           "b" +
+           E + "*" +
+           "\x01"
+           "c",
+       "abc", true},
       {"a" + E + "Zb", "ab", true},
       {"ab\r\ncd\re", "ab\ncd\ne", true},
   };
@@ -169,7 +185,12 @@ TEST_F(Editor, LinesWrapOnThePrintLine) {
 
 TEST_F(Editor, RetiraFormatoLeavesTheTextAndItsLineEnds) {
   EXPECT_EQ(TfmRTFeditor::RetiraFormato(E + "M2abc" + E + "M0"), "abc");
-  EXPECT_EQ(TfmRTFeditor::RetiraFormato("\x0e" "a\x0f" "b\x12\x14" "c\r\nd" + E + "E" + E + "y1e"), "abc\r\nde");
+  EXPECT_EQ(TfmRTFeditor::RetiraFormato("\x0e"
+                                        "a\x0f"
+                                        "b\x12\x14"
+                                        "c\r\nd" +
+                                        E + "E" + E + "y1e"),
+            "abc\r\nde");
   EXPECT_EQ(TfmRTFeditor::RetiraFormato(AnsiString("ab\0cd", 5)), "ab");
   EXPECT_EQ(TfmRTFeditor::RetiraFormato("ab" + E + "M"), "ab");
 }

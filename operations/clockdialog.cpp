@@ -85,7 +85,8 @@ TfmRTC::~TfmRTC() {
   if (fmRTC == this) fmRTC = nullptr;
 }
 
-int TfmRTC::Start(const AnsiString& title, bool summerTime, TDateTime printerDateTime, TForm* mainForm, int top) {
+int TfmRTC::Start(const AnsiString& title, bool summerTime, TDateTime printerDateTime, TForm* mainForm,
+                  int top) {
   tmRTC->SetEnabled(true);
   RelogioECF = printerDateTime;
   VeraoECF = summerTime;

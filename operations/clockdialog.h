@@ -20,8 +20,8 @@ public:
 
   // Shows the dialog modally under title; top is the main window's current
   // page shift. Returns 1 (Ok, Resposta filled) or 2 (Cancelar).
-  int Start(const vcl::AnsiString& title, bool summerTime, vcl::TDateTime printerDateTime, vcl::TForm* mainForm,
-            int top);
+  int Start(const vcl::AnsiString& title, bool summerTime, vcl::TDateTime printerDateTime,
+            vcl::TForm* mainForm, int top);
   // The next showing only offers the clocks, not the choice.
   void HideConfig();
 

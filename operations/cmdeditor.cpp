@@ -190,8 +190,8 @@ AnsiString TfmCommandStation::GetName(const AnsiString& path) {
 }
 
 int TfmCommandStation::LoadFile(const AnsiString& text, bool compile) {
-  cmdfmt::TLeitura r =
-      cmdfmt::LeDocumento(text, Modo == 1 ? cmdfmt::kModoMensagem : cmdfmt::kModoComando, compile && Modo == 0);
+  cmdfmt::TLeitura r = cmdfmt::LeDocumento(text, Modo == 1 ? cmdfmt::kModoMensagem : cmdfmt::kModoComando,
+                                           compile && Modo == 0);
   avisou_ = r.ConteudoInvalido;
   if (r.ConteudoInvalido) Plain("Arquivo inválido!");
   if (r.Resultado != 0) return r.Resultado;
@@ -340,7 +340,8 @@ void TfmCommandStation::btClrClick(TObject*) {
 
 void TfmCommandStation::btOkClick(TObject*) {
   if (LoadFile(mmRes->Text(), true) != 0) {
-    Application->MessageBox(Modo == 0 ? "Comando inválido!" : "Texto inválido!", kTitulo, MB_OK | MB_ICONERROR);
+    Application->MessageBox(Modo == 0 ? "Comando inválido!" : "Texto inválido!", kTitulo,
+                            MB_OK | MB_ICONERROR);
     return;
   }
   SetModalResult(1);

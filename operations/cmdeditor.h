@@ -17,8 +17,8 @@
 
 // What the callers read after Ok.
 struct _stResposta {
-  vcl::TStringList* Titulos = nullptr;   // per compiled command: Tit + " [" + Com + "]"
-  vcl::TStringList* Tamanhos = nullptr;  // per compiled command: its record's size in bytes
+  vcl::TStringList* Titulos = nullptr;            // per compiled command: Tit + " [" + Com + "]"
+  vcl::TStringList* Tamanhos = nullptr;           // per compiled command: its record's size in bytes
   std::uint8_t Bytes[cmdfmt::kMaxMensagem] = {};  // the last message read, decoded
   int NumBytes = 0;
   vcl::AnsiString Texto;  // that message as written, CR and LF removed

@@ -31,10 +31,12 @@ std::string Le(const std::string& nome) {
   return s.str();
 }
 
-std::string Doc(const std::string& comandos) { return std::string(cmdfmt::kCabecalhoCmd) + comandos + cmdfmt::kRodapeCmd; }
+std::string Doc(const std::string& comandos) {
+  return std::string(cmdfmt::kCabecalhoCmd) + comandos + cmdfmt::kRodapeCmd;
+}
 std::string Comando(int cmd, const std::string& pars = "", const std::string& tit = "T") {
-  return "<Comando><Tit>" + tit + "</Tit><Com></Com><Cmd>" + std::to_string(cmd) + "</Cmd><Ext>0</Ext>" + pars +
-         "</Comando>\r\n";
+  return "<Comando><Tit>" + tit + "</Tit><Com></Com><Cmd>" + std::to_string(cmd) + "</Cmd><Ext>0</Ext>" +
+         pars + "</Comando>\r\n";
 }
 
 using Quadro = std::tuple<int, int, std::string>;
@@ -103,7 +105,8 @@ TEST_F(ArquivosDeComandos, ARecordedPieceOfWorkIsReplayedFrameForFrame) {
   for (int i = 0; i < 3; ++i) link->AddParam("");
   ASSERT_EQ(t.ExecCmd(), kTrocaOk);
   link->SetCmd(2, 0);
-  for (const char* p : {"123", "Coisa [1] <b> \xe9", "T1", "UN", "2500", "3", "199", "2", "A"}) link->AddParam(p);
+  for (const char* p : {"123", "Coisa [1] <b> \xe9", "T1", "UN", "2500", "3", "199", "2", "A"})
+    link->AddParam(p);
   ASSERT_EQ(t.ExecCmd(), kTrocaOk);
   link->SetCmd(4, 0);
   for (const char* p : {"1", "498", "1", ""}) link->AddParam(p);
@@ -123,8 +126,9 @@ TEST_F(ArquivosDeComandos, ARecordedPieceOfWorkIsReplayedFrameForFrame) {
   EXPECT_TRUE(M()->btVimbComandEnv->Enabled());
   const std::string texto = Le(gravacao);
   EXPECT_EQ(texto.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n", 0), 0u);
-  EXPECT_NE(texto.find("        <Tit>Programar Operador</Tit>\r\n        <Com></Com>\r\n        <Cmd>154</Cmd>"),
-            std::string::npos);
+  EXPECT_NE(
+      texto.find("        <Tit>Programar Operador</Tit>\r\n        <Com></Com>\r\n        <Cmd>154</Cmd>"),
+      std::string::npos);
   EXPECT_EQ(texto.substr(texto.size() - 10), "</Vimb920>");
 
   // opened and saved under another name in the file-editing showing
@@ -201,7 +205,11 @@ TEST_F(ArquivosDeComandos, SelectedCommandsAreSentInOrderAndARefusalStopsAsAsked
   emu.ClearFrames();
   d.Box(IDOK);
   d.Click(*M()->btVimbCmdExec);
-  EXPECT_EQ(Status(), (std::vector<std::string>{" Ok. ", " Erro! ", "", }));
+  EXPECT_EQ(Status(), (std::vector<std::string>{
+                          " Ok. ",
+                          " Erro! ",
+                          "",
+                      }));
   EXPECT_EQ(M()->lbVimbCmdAutoExecExec->Caption(), "Execução: 1/1");
   EXPECT_EQ(emu.Frames().size(), 2u);
 
@@ -220,7 +228,9 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatIsNotTheOneLoadedIsRefused) {
   AbreEnvio();
   Carrega(arq);
   const std::string bom = Le("VimbCmd.bin");
-  ASSERT_EQ(bom, std::string("\x06\x00\x02\x00" "A|B|", 8));
+  ASSERT_EQ(bom, std::string("\x06\x00\x02\x00"
+                             "A|B|",
+                             8));
   struct Caso {
     const char* nome;
     std::function<void()> estraga;
@@ -229,9 +239,18 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatIsNotTheOneLoadedIsRefused) {
       {"missing", [] { std::filesystem::remove("VimbCmd.bin"); }, "Erro ao abrir arquivo de comandos! (1)"},
       {"cut", [&] { Grava("VimbCmd.bin", bom.substr(0, 7)); }, "Arquivo de comandos inválido!"},
       {"longer", [&] { Grava("VimbCmd.bin", bom + "|"); }, "Arquivo de comandos inválido!"},
-      {"changed", [&] { Grava("VimbCmd.bin", std::string("\x06\x00\x02\x00" "A|C|", 8)); },
+      {"changed",
+       [&] {
+         Grava("VimbCmd.bin", std::string("\x06\x00\x02\x00"
+                                          "A|C|",
+                                          8));
+       },
        "Arquivo de comandos inválido!"},
-      {"a folder", [] { std::filesystem::remove("VimbCmd.bin"); std::filesystem::create_directory("VimbCmd.bin"); },
+      {"a folder",
+       [] {
+         std::filesystem::remove("VimbCmd.bin");
+         std::filesystem::create_directory("VimbCmd.bin");
+       },
        "Erro ao abrir arquivo de comandos! (2)"},
   };
   for (const Caso& c : casos) {
@@ -274,19 +293,30 @@ TEST_F(ArquivosDeComandos, MalformedDocumentsAreRefusedWithTheirMessages) {
   struct Caso {
     const char* nome;
     std::string texto;
-    std::vector<const char*> aoAbrir;  // boxes at Open
+    std::vector<const char*> aoAbrir;    // boxes at Open
     std::vector<const char*> aoAceitar;  // boxes at Ok, when it opens
   } casos[] = {
-      {"no root", "<Comando><Tit></Tit><Com></Com><Cmd>6</Cmd><Ext>0</Ext></Comando>", {"Arquivo inválido!"}, {}},
-      {"Ext missing", Doc("<Comando><Tit></Tit><Com></Com><Cmd>6</Cmd></Comando>"), {"Arquivo inválido!"}, {}},
+      {"no root",
+       "<Comando><Tit></Tit><Com></Com><Cmd>6</Cmd><Ext>0</Ext></Comando>",
+       {"Arquivo inválido!"},
+       {}},
+      {"Ext missing",
+       Doc("<Comando><Tit></Tit><Com></Com><Cmd>6</Cmd></Comando>"),
+       {"Arquivo inválido!"},
+       {}},
       {"Par not closed", Doc(Comando(6, "<Par>A")), {"Arquivo inválido!"}, {}},
       {"text after the last command", Doc(Comando(6) + "x"), {"Arquivo inválido!"}, {}},
-      {"a message", std::string(cmdfmt::kCabecalhoMsg) + "oi" + cmdfmt::kRodapeMsg, {"Arquivo inválido!"}, {}},
+      {"a message",
+       std::string(cmdfmt::kCabecalhoMsg) + "oi" + cmdfmt::kRodapeMsg,
+       {"Arquivo inválido!"},
+       {}},
       {"huge", Doc(Comando(6)) + std::string(cmdfmt::kMaxDocumento, ' '), {"Arquivo inválido!"}, {}},
       {"Cmd 300", Doc(Comando(300)), {}, {"Comando inválido!"}},
       {"bad escape", Doc(Comando(6, "<Par>[256]</Par>")), {}, {"Arquivo inválido!", "Comando inválido!"}},
       {"separator", Doc(Comando(6, "<Par>A|B</Par>")), {}, {"Arquivo inválido!", "Comando inválido!"}},
-      {"parameter too long", Doc(Comando(6, "<Par>" + std::string(65529, 'A') + "</Par>")), {},
+      {"parameter too long",
+       Doc(Comando(6, "<Par>" + std::string(65529, 'A') + "</Par>")),
+       {},
        {"Arquivo inválido!", "Comando inválido!"}},
   };
   const std::string arq = pasta.Path() + "/mau.cmd920";
@@ -364,7 +394,9 @@ TEST_F(ArquivosDeComandos, FilesThatCannotBeWrittenOrReadAreReported) {
 // refused wherever it would come from; Ok returns the decoded bytes.
 TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes) {
   const std::string arquivo = pasta.Path() + "/bytes.bin";
-  Grava(arquivo, std::string("\x00" "A\xc8", 3));
+  Grava(arquivo, std::string("\x00"
+                             "A\xc8",
+                             3));
   const std::string barra = pasta.Path() + "/barra.bin";
   Grava(barra, "a|b");
   int r = 0;
@@ -392,15 +424,17 @@ TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes
     e.edTxtFile->SetText(barra);
     d.Box(IDOK, "Arquivo inválido!");
     d.Click(*e.btTxtFileAdd);
-    EXPECT_EQ(e.mmRes->Text(), std::string(cmdfmt::kCabecalhoMsg) + "[007]Oi[CRLF][000]A[200]" + cmdfmt::kRodapeMsg);
+    EXPECT_EQ(e.mmRes->Text(),
+              std::string(cmdfmt::kCabecalhoMsg) + "[007]Oi[CRLF][000]A[200]" + cmdfmt::kRodapeMsg);
     d.Click(*e.btOk);
   });
   r = fmCommandStation->Mostra(1, "");
   EXPECT_EQ(r, 1);
   const _stResposta& res = fmCommandStation->Resposta;
   EXPECT_EQ(res.Texto, "[007]Oi[CRLF][000]A[200]");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(res.Bytes), res.NumBytes),
-            std::string("\x07Oi\r\n\x00" "A\xc8", 8));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(res.Bytes), res.NumBytes), std::string("\x07Oi\r\n\x00"
+                                                                                             "A\xc8",
+                                                                                             8));
 
   // a message longer than the pages' buffer is neither saved nor accepted
   const std::string longa = pasta.Path() + "/longa.msg920";

@@ -8,7 +8,8 @@ using vcl::AnsiString;
 
 const char* const kCabecalhoCmd = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n";
 const char* const kRodapeCmd = "</Vimb920>";
-const char* const kCabecalhoMsg = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n<Mensagem>";
+const char* const kCabecalhoMsg =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n<Mensagem>";
 const char* const kRodapeMsg = "</Mensagem>\r\n</Vimb920>";
 
 namespace {
@@ -215,7 +216,8 @@ bool LeCompilado(const Bytes& arquivo, const std::vector<AnsiString>& tamanhos, 
     TRegistro r;
     r.Cmd = arquivo[off];
     r.Ext = arquivo[off + 1];
-    r.Parametros.assign(arquivo.begin() + static_cast<long>(off + 2), arquivo.begin() + static_cast<long>(off + n));
+    r.Parametros.assign(arquivo.begin() + static_cast<long>(off + 2),
+                        arquivo.begin() + static_cast<long>(off + n));
     if (!r.Parametros.empty() && r.Parametros.back() != '|') return false;
     v.push_back(std::move(r));
     off += n;

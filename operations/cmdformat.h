@@ -66,7 +66,7 @@ struct TCompilado {
 
 // The outcome of checking (and, for a command document, compiling) a text.
 struct TLeitura {
-  int Resultado = 1;          // 0 valid, 1 bad structure, 2 wrong kind or bad content
+  int Resultado = 1;              // 0 valid, 1 bad structure, 2 wrong kind or bad content
   bool ConteudoInvalido = false;  // a parameter or the message did not decode
   // message documents
   vcl::AnsiString Texto;  // the text inside Mensagem, CR and LF removed, escapes as written

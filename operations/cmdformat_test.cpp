@@ -63,11 +63,21 @@ TEST(Documento, CommandDocumentsCheckAndCompile) {
     Bytes dados;
     std::vector<int> tamanhos;
   } casos[] = {
-      {"two parameters", DocCmd(Comando("2", "<Par>[1][2]</Par><Par>X</Par>")), 0, 0, {2, 0, 1, 2, '|', 'X', '|'}, {7}},
+      {"two parameters",
+       DocCmd(Comando("2", "<Par>[1][2]</Par><Par>X</Par>")),
+       0,
+       0,
+       {2, 0, 1, 2, '|', 'X', '|'},
+       {7}},
       {"no parameter", DocCmd(Comando("6")), 0, 0, {6, 0}, {2}},
       {"empty parameter", DocCmd(Comando("11", "<Par></Par>")), 0, 0, {11, 0, '|'}, {3}},
       {"two commands", DocCmd(Comando("6") + Comando("11", "", "7")), 0, 0, {6, 0, 11, 7}, {2, 2}},
-      {"tags in any case", "<vimb920><COMANDO><tit>a</TIT><com></com><cmd>6</cmd><ext>0</ext></comando></VIMB920>", 0, 0, {6, 0}, {2}},
+      {"tags in any case",
+       "<vimb920><COMANDO><tit>a</TIT><com></com><cmd>6</cmd><ext>0</ext></comando></VIMB920>",
+       0,
+       0,
+       {6, 0},
+       {2}},
       {"blank line before the end", DocCmd(Comando("6") + "\r\n\r\n"), 0, 0, {6, 0}, {2}},
       {"no commands", DocCmd(""), 1, 1, {}, {}},
       {"a blank before the end", DocCmd(Comando("6") + " "), 1, 1, {}, {}},
@@ -79,7 +89,12 @@ TEST(Documento, CommandDocumentsCheckAndCompile) {
       {"separator in a parameter", DocCmd(Comando("6", "<Par>A|B</Par>")), 0, 2, {}, {}},
       {"separator escaped", DocCmd(Comando("6", "<Par>[124]</Par>")), 0, 2, {}, {}},
       {"parameter too long", DocCmd(Comando("6", "<Par>" + AnsiString(65529, 'A') + "</Par>")), 0, 2, {}, {}},
-      {"longest parameter", DocCmd(Comando("6", "<Par>" + AnsiString(65528, 'A') + "</Par>")), 0, 0, {}, {65531}},
+      {"longest parameter",
+       DocCmd(Comando("6", "<Par>" + AnsiString(65528, 'A') + "</Par>")),
+       0,
+       0,
+       {},
+       {65531}},
       {"Par not closed", DocCmd(Comando("6", "<Par>A")), 1, 1, {}, {}},
       {"Tit missing", DocCmd("<Comando><Com></Com><Cmd>6</Cmd><Ext>0</Ext></Comando>"), 1, 1, {}, {}},
       {"Ext not closed", DocCmd("<Comando><Tit></Tit><Com></Com><Cmd>6</Cmd><Ext>0</Comando>"), 1, 1, {}, {}},
@@ -104,7 +119,8 @@ TEST(Documento, CommandDocumentsCheckAndCompile) {
 
 TEST(Documento, TitlesAndParametersKeepTheirText) {
   TLeitura r = LeDocumento(
-      DocCmd("<Comando><Tit>Leitura X</Tit><Com>um Teste</Com><Cmd>20</Cmd><Ext>0</Ext><Par>1</Par></Comando>"),
+      DocCmd(
+          "<Comando><Tit>Leitura X</Tit><Com>um Teste</Com><Cmd>20</Cmd><Ext>0</Ext><Par>1</Par></Comando>"),
       kModoComando, true);
   ASSERT_EQ(r.Resultado, 0);
   ASSERT_EQ(r.Compilado.Titulos.size(), 1u);
@@ -165,7 +181,14 @@ TEST(Compilado, RecordsSplitOnlyWhenFileSizesAndDigestAgree) {
     std::uint64_t digest;
   } casos[] = {
       {"truncated", Bytes(arq.begin(), arq.end() - 1), {"6", "2", "3"}, dg},
-      {"longer", [&] { Bytes b = arq; b.push_back(0); return b; }(), {"6", "2", "3"}, dg},
+      {"longer",
+       [&] {
+         Bytes b = arq;
+         b.push_back(0);
+         return b;
+       }(),
+       {"6", "2", "3"},
+       dg},
       {"corrupted", corrompido, {"6", "2", "3"}, dg},
       {"sizes of another compile", arq, {"4", "4", "3"}, dg},
       {"a size below 2", arq, {"6", "1", "4"}, dg},

@@ -77,7 +77,9 @@ TComandos::TComandos(TStationHost& host) : TPageModule(host) {
   sgVimbCmdCmds->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     sgVimbCmdCmdsMouseUp(s, b, sh, x, y);
   };
-  sgVimbCmdCmds->OnKeyUp = [this](TObject* s, std::uint16_t& k, TShiftState sh) { sgVimbCmdCmdsKeyUp(s, k, sh); };
+  sgVimbCmdCmds->OnKeyUp = [this](TObject* s, std::uint16_t& k, TShiftState sh) {
+    sgVimbCmdCmdsKeyUp(s, k, sh);
+  };
   ckVimbCmdTodos = Cria<TCheckBox>(envio, "ckVimbCmdTodos", 12, 30, 80, 17, "Todos");
   ckVimbCmdTodos->OnClick = On(&TComandos::ckVimbCmdTodosClick);
   ckVimbCmdErro = Cria<TCheckBox>(envio, "ckVimbCmdErro", 100, 30, 150, 17, "Interromper se ERRO");
@@ -184,9 +186,9 @@ void TComandos::btVimbCmdStopClick(TObject*) {
 }
 
 void TComandos::Trava(bool travada) {
-  for (TControl* c : std::initializer_list<TControl*>{sgVimbCmdCmds, ckVimbCmdTodos, ckVimbCmdErro,
-                                                      ckVimbCmdAutoExec, btVimbCmdEdit, btVimbCmdBack,
-                                                      btVimbCmdExec})
+  for (TControl* c :
+       std::initializer_list<TControl*>{sgVimbCmdCmds, ckVimbCmdTodos, ckVimbCmdErro, ckVimbCmdAutoExec,
+                                        btVimbCmdEdit, btVimbCmdBack, btVimbCmdExec})
     c->SetEnabled(!travada);
   btVimbCmdStop->SetEnabled(travada);
 }

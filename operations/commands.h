@@ -39,7 +39,8 @@ public:
   void btVimbCmdEditClick(vcl::TObject* Sender);
   void btVimbCmdExecClick(vcl::TObject* Sender);
   void btVimbCmdStopClick(vcl::TObject* Sender);
-  void sgVimbCmdCmdsMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+  void sgVimbCmdCmdsMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
+                            int Y);
   void sgVimbCmdCmdsKeyUp(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
   void ckVimbCmdTodosClick(vcl::TObject* Sender);
   void ckVimbCmdAutoExecClick(vcl::TObject* Sender);

@@ -15,9 +15,9 @@
 namespace docs {
 
 // Digit positions of the money fields and the masks they start with.
-constexpr int kDigitosValor = 13;  // every amount, discount, surcharge and percentage
-constexpr int kDigitosPreco = 8;   // unit price of an item, 2 decimals at first
-constexpr int kDigitosQuantidade = 7;  // quantity of an item, 3 decimals at first
+constexpr int kDigitosValor = 13;        // every amount, discount, surcharge and percentage
+constexpr int kDigitosPreco = 8;         // unit price of an item, 2 decimals at first
+constexpr int kDigitosQuantidade = 7;    // quantity of an item, 3 decimals at first
 extern const char* const kMascaraValor;  // "00.000.000.000,00;0;_"
 
 // The text from its first character that is not "0"; empty when none.
@@ -115,9 +115,9 @@ public:
 // ---- the payment-means choice ----
 
 struct TMsgsMPag {
-  const char* tipo;        // neither radio checked
-  const char* formaN;      // no means chosen, "Não Vinculado"
-  const char* formaV;      // no means chosen, "Vinculado"
+  const char* tipo;    // neither radio checked
+  const char* formaN;  // no means chosen, "Não Vinculado"
+  const char* formaV;  // no means chosen, "Vinculado"
 };
 
 class TEscolhaMPag {
@@ -157,7 +157,8 @@ public:
   static constexpr int kTamanho = 2048;
   // The memo, "Bytes:" and the count label, "Editar" and "Limpar" at (x, y):
   // about 480 x 110 pixels. nomes: memo, count label, "Editar", "Limpar".
-  TCampoMensagem(TStationHost& host, vcl::TWinControl* parent, int x, int y, std::array<const char*, 4> nomes);
+  TCampoMensagem(TStationHost& host, vcl::TWinControl* parent, int x, int y,
+                 std::array<const char*, 4> nomes);
 
   void EditarClick(vcl::TObject*);
   void LimparClick(vcl::TObject*);

@@ -22,7 +22,7 @@ TEST(DocPattern, MasksGroupTheIntegerPositionsByThree) {
     const char* mascara;
   };
   const Caso casos[] = {
-      {7, 3, "0.000,000;0;_"},  {8, 2, "000.000,00;0;_"}, {8, 6, "00,000000;0;_"},
+      {7, 3, "0.000,000;0;_"},  {8, 2, "000.000,00;0;_"},         {8, 6, "00,000000;0;_"},
       {7, 0, "0.000.000,;0;_"}, {13, 2, "00.000.000.000,00;0;_"}, {7, 6, "0,000000;0;_"},
   };
   for (const Caso& c : casos) EXPECT_EQ(docs::MascaraDinheiro(c.digitos, c.decimais), c.mascara);
@@ -35,9 +35,9 @@ TEST(DocPattern, IntegersAreCheckedStrictlyAndWithinTheirRange) {
     bool ok;
   };
   const Caso casos[] = {
-      {"05", true},  {"0", true},   {"999", true},  {"1000", false}, {"", false},
-      {" 5", false}, {"+5", false}, {"-1", false},  {"5a", false},   {"12|9", false},
-      {"0x1F", false}, {"1234567890123456789012", false},
+      {"05", true},  {"0", true},     {"999", true},   {"1000", false},
+      {"", false},   {" 5", false},   {"+5", false},   {"-1", false},
+      {"5a", false}, {"12|9", false}, {"0x1F", false}, {"1234567890123456789012", false},
   };
   for (const Caso& c : casos) EXPECT_EQ(docs::InteiroNaFaixa(c.texto, 0, 999), c.ok) << c.texto;
   EXPECT_FALSE(docs::InteiroNaFaixa("0", 1, 99));

@@ -22,7 +22,8 @@ TDocumentos::TDocumentos(TStationHost& host) : TPageModule(host) {
   CriaTarefas();
 }
 
-TLabel* TDocumentos::Rotulo(TWinControl* parent, const AnsiString& nome, int x, int y, const AnsiString& texto) {
+TLabel* TDocumentos::Rotulo(TWinControl* parent, const AnsiString& nome, int x, int y,
+                            const AnsiString& texto) {
   return docs::CriaRotulo(host_, parent, nome, x, y, texto);
 }
 
@@ -49,20 +50,33 @@ void TDocumentos::CriaMenu() {
     std::initializer_list<Botao> botoes;
   };
   const Grupo grupos[] = {
-      {"Abertura", 20, 25,
-       {{&btCFAbrir, "btCFAbrir", "Abrir", 101}, {&btCFCancel, "btCFCancel", "Cancelar", 102},
+      {"Abertura",
+       20,
+       25,
+       {{&btCFAbrir, "btCFAbrir", "Abrir", 101},
+        {&btCFCancel, "btCFCancel", "Cancelar", 102},
         {&btCFCCD, "btCFCCD", "CCD", 13}}},
-      {"Item", 20, 175,
-       {{&btCFItemReg, "btCFItemReg", "Registrar", 103}, {&btCFItemCan, "btCFItemCan", "Cancelar", 104},
+      {"Item",
+       20,
+       175,
+       {{&btCFItemReg, "btCFItemReg", "Registrar", 103},
+        {&btCFItemCan, "btCFItemCan", "Cancelar", 104},
         {&btCFItemDA, "btCFItemDA", "Desc./Acrésc.", 105},
         {&btCFItemDACan, "btCFItemDACan", "Cancelar Desc./Acrésc.", 106}}},
-      {"Subtotal", 260, 25,
+      {"Subtotal",
+       260,
+       25,
        {{&btCFSubtotalDA, "btCFSubtotalDA", "Desc./Acrésc.", 107},
         {&btCFSubtotalDACan, "btCFSubtotalDACan", "Cancelar Desc./Acrésc.", 108}}},
-      {"Pagamento", 260, 135,
-       {{&bCFPagamentoPagar, "bCFPagamentoPagar", "Pagar", 109}, {&btCFEncerrar, "btCFEncerrar", "Encerrar", 110},
+      {"Pagamento",
+       260,
+       135,
+       {{&bCFPagamentoPagar, "bCFPagamentoPagar", "Pagar", 109},
+        {&btCFEncerrar, "btCFEncerrar", "Encerrar", 110},
         {&btCFEstorno, "btCFEstorno", "Estornar", 14}}},
-      {"Ferramentas", 500, 25,
+      {"Ferramentas",
+       500,
+       25,
        {{&btCFIdRodape, "btCFIdRodape", "Ident. no Rodapé", 111},
         {&btCFCancelEmitido, "btCFCancelEmitido", "Cancelar CF já emitido", 112}}},
   };
@@ -98,9 +112,10 @@ void TDocumentos::btCFEstornoClick(TObject* Sender) {
 
 void TDocumentos::CriaAbertura() {
   TGroupBox* p = Pagina(101);
-  IdCF = std::make_unique<docs::TIdentificacao>(
-      host_, p, 20, 30,
-      docs::TNomesIdent{"ckCFId", "Identificar Consumidor", "edCFDoc", "edCFNom", "mmCFEnd", "btCFClear", true});
+  IdCF =
+      std::make_unique<docs::TIdentificacao>(host_, p, 20, 30,
+                                             docs::TNomesIdent{"ckCFId", "Identificar Consumidor", "edCFDoc",
+                                                               "edCFNom", "mmCFEnd", "btCFClear", true});
   btCFAbrirOk = OkCancelar(p, "btCFAbrir", 1, &TDocumentos::btCFAbrirOkClick, &btCFAbrirCancel);
 }
 
@@ -129,8 +144,8 @@ void TDocumentos::CriaTarefas() {
   Rotulo(emi, "lbCFCancelEmitidoCap", 20, 25, "Cupom Fiscal Emitido");
   Rotulo(emi, "lbCFCancelEmitidoCOO", 20, 53, "COO:");
   edCFCancelEmitidoCOO = Campo<TEdit>(emi, "edCFCancelEmitidoCOO", 60, 50, 90, 21, 9);
-  btCFCancelEmitidoOk =
-      OkCancelar(emi, "btCFCancelEmitido", 1, &TDocumentos::btCFCancelEmitidoOkClick, &btCFCancelEmitidoCancel);
+  btCFCancelEmitidoOk = OkCancelar(emi, "btCFCancelEmitido", 1, &TDocumentos::btCFCancelEmitidoOkClick,
+                                   &btCFCancelEmitidoCancel);
 }
 
 void TDocumentos::btCFCanOkClick(TObject* Sender) { TComandoDoc(host_, Pagina(102), 31).Executa(Sender); }
@@ -155,6 +170,4 @@ void TDocumentos::Busca(int lista, TEdit* campo, TPanel* dica) {
   dica->SetHint(fmTabelas->Descricao);
 }
 
-void TDocumentos::DicaMouseDown(TObject* Sender) {
-  host_.MostraDica(dynamic_cast<TControl*>(Sender));
-}
+void TDocumentos::DicaMouseDown(TObject* Sender) { host_.MostraDica(dynamic_cast<TControl*>(Sender)); }

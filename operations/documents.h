@@ -153,13 +153,14 @@ private:
                       const vcl::AnsiString& texto);
   // An edit or memo of at most max characters, with its first text.
   template <class T>
-  T* Campo(vcl::TWinControl* p, const char* nome, int x, int y, int w, int h, int max, const char* texto = "") {
+  T* Campo(vcl::TWinControl* p, const char* nome, int x, int y, int w, int h, int max,
+           const char* texto = "") {
     T* c = Cria<T>(p, nome, x, y, w, h);
     c->SetMaxLength(max);
     c->SetText(texto);
     return c;
   }
   // The operation, type and amount of a discount page ("rg" + prefixo + "op"...).
-  void CriaDA(vcl::TGroupBox* p, const vcl::AnsiString& prefixo, vcl::TRadioGroup*& op, vcl::TRadioGroup*& tipo,
-              vcl::TMaskEdit*& valor);
+  void CriaDA(vcl::TGroupBox* p, const vcl::AnsiString& prefixo, vcl::TRadioGroup*& op,
+              vcl::TRadioGroup*& tipo, vcl::TMaskEdit*& valor);
 };

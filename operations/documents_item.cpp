@@ -32,7 +32,8 @@ void TDocumentos::CriaItem() {
   lbCFItemRegRegLinkSim = Rotulo(p, "lbCFItemRegRegLinkSim", 350, 20, "Parâmetros Simples");
   lbCFItemRegRegLinkDet = Rotulo(p, "lbCFItemRegRegLinkDet", 500, 20, "Parâmetros CF-e-ECF");
   lbCFItemRegRegLinkDet->SetTag(1);
-  for (TLabel* l : {lbCFItemRegRegLinkSim, lbCFItemRegRegLinkDet}) l->OnClick = On(&TDocumentos::lbCFItemRegRegLinkClick);
+  for (TLabel* l : {lbCFItemRegRegLinkSim, lbCFItemRegRegLinkDet})
+    l->OnClick = On(&TDocumentos::lbCFItemRegRegLinkClick);
   shCFItemRegReg = Cria<TShape>(p, "shCFItemRegReg", 20, 40, 680, 2);
   pnCFItemRegRegSim = Cria<TPanel>(p, "pnCFItemRegRegSim", 10, 46, 700, 316);
   pnCFItemRegRegDet = Cria<TPanel>(p, "pnCFItemRegRegDet", 10, 46, 700, 316);
@@ -112,7 +113,8 @@ void TDocumentos::CriaItemDetalhado() {
     int lista;
   };
   const Codigo codigos[] = {
-      {&edCFItemRegRegDetEAN, "edCFItemRegRegDetEAN", "EAN:", 10, 26, 60, 130, 14, nullptr, "", nullptr, "", 0},
+      {&edCFItemRegRegDetEAN, "edCFItemRegRegDetEAN", "EAN:", 10, 26, 60, 130, 14, nullptr, "", nullptr, "",
+       0},
       {&edCFItemRegRegDetNCM, "edCFItemRegRegDetNCM", "NCM:", 300, 26, 45, 90, 8, &btCFItemRegRegDetNCM,
        "btCFItemRegRegDetNCM", &pnCFItemRegRegDetNCM, "pnCFItemRegRegDetNCM", reftables::tabNCM},
       {&edCFItemRegRegDetCFOP, "edCFItemRegRegDetCFOP", "CFOP:", 10, 54, 60, 60, 4, &btCFItemRegRegDetCFOP,
@@ -123,13 +125,15 @@ void TDocumentos::CriaItemDetalhado() {
       {&edCFItemRegRegDetICMS, "edCFItemRegRegDetICMS", "Tributação ICMS:", 250, 172, 115, 35, 2,
        &btCFItemRegRegDetICMS, "btCFItemRegRegDetICMS", &pnCFItemRegRegDetICMS, "pnCFItemRegRegDetICMS",
        reftables::tabICMS},
-      {&edCFItemRegRegDetCSOSN, "edCFItemRegRegDetCSOSN", "CSOSN:", 480, 172, 50, 70, 14, &btCFItemRegRegDetCSOSN,
-       "btCFItemRegRegDetCSOSN", &pnCFItemRegRegDetCSOSN, "pnCFItemRegRegDetCSOSN", reftables::tabCSOSN},
+      {&edCFItemRegRegDetCSOSN, "edCFItemRegRegDetCSOSN", "CSOSN:", 480, 172, 50, 70, 14,
+       &btCFItemRegRegDetCSOSN, "btCFItemRegRegDetCSOSN", &pnCFItemRegRegDetCSOSN, "pnCFItemRegRegDetCSOSN",
+       reftables::tabCSOSN},
       {&edCFItemRegRegDetMun, "edCFItemRegRegDetMun", "Cód. do Município:", 10, 224, 130, 70, 7,
        &btCFItemRegRegDetMun, "btCFItemRegRegDetMun", &pnCFItemRegRegDetMun, "pnCFItemRegRegDetMun",
        reftables::tabMunicipio},
-      {&edCFItemRegRegDetServ, "edCFItemRegRegDetServ", "Serviço:", 320, 224, 60, 60, 5, &btCFItemRegRegDetServ,
-       "btCFItemRegRegDetServ", &pnCFItemRegRegDetServ, "pnCFItemRegRegDetServ", reftables::tabServico},
+      {&edCFItemRegRegDetServ, "edCFItemRegRegDetServ", "Serviço:", 320, 224, 60, 60, 5,
+       &btCFItemRegRegDetServ, "btCFItemRegRegDetServ", &pnCFItemRegRegDetServ, "pnCFItemRegRegDetServ",
+       reftables::tabServico},
       {&edCFItemRegRegDetTrib, "edCFItemRegRegDetTrib", "Cód. Tributação no Muncípio:", 10, 252, 200, 160, 20,
        nullptr, "", nullptr, "", 0},
       {&edCFItemRegRegDetNat, "edCFItemRegRegDetNat", "Natureza da Operação:", 380, 252, 150, 60, 14,
@@ -160,8 +164,10 @@ void TDocumentos::CriaItemDetalhado() {
   Rotulo(d, "lbCFItemRegRegDetIncentivo", 10, 283, "Incentivo Fiscal:");
   ckCFItemRegRegDetIncentivo = Cria<TCheckBox>(d, "ckCFItemRegRegDetIncentivo", 140, 280, 20, 20, "");
   ckCFItemRegRegDetIncentivo->OnClick = On(&TDocumentos::ckCFItemRegRegDetIncentivoClick);
-  rbCFItemRegRegDetIncentivoSim = Cria<TRadioButton>(d, "rbCFItemRegRegDetIncentivoSim", 170, 280, 60, 20, "Sim");
-  rbCFItemRegRegDetIncentivoNao = Cria<TRadioButton>(d, "rbCFItemRegRegDetIncentivoNao", 240, 280, 60, 20, "Não");
+  rbCFItemRegRegDetIncentivoSim =
+      Cria<TRadioButton>(d, "rbCFItemRegRegDetIncentivoSim", 170, 280, 60, 20, "Sim");
+  rbCFItemRegRegDetIncentivoNao =
+      Cria<TRadioButton>(d, "rbCFItemRegRegDetIncentivoNao", 240, 280, 60, 20, "Não");
   ckCFItemRegRegDetIncentivoClick(nullptr);
 }
 
@@ -236,11 +242,13 @@ void TDocumentos::btCFItemRegOkClick(TObject* Sender) {
       !c.Valor(meCFItemU, true, "Valor unitário inválido!") ||
       !c.Inteiro(edCFItemDU->Text(), 0, 6, "Casas Decimais do Valor unitário inválido!"))
     return;
-  if (!rbCFItemT->Checked() && !rbCFItemA->Checked()) return (void)c.Recusa("Tipo de Cálculo não selecionado!");
+  if (!rbCFItemT->Checked() && !rbCFItemA->Checked())
+    return (void)c.Recusa("Tipo de Cálculo não selecionado!");
   c.Param(rbCFItemT->Checked() ? "T" : "A");
   if (ItemDetalhado) {
     // A code of one of its lengths (empty allowed), then no separator in it.
-    auto tamanho = [&c](TEdit* e, std::initializer_list<size_t> tamanhos, const char* msg, const char* campo) {
+    auto tamanho = [&c](TEdit* e, std::initializer_list<size_t> tamanhos, const char* msg,
+                        const char* campo) {
       const AnsiString v = e->Text();
       if (std::find(tamanhos.begin(), tamanhos.end(), v.size()) == tamanhos.end()) return c.Recusa(msg);
       return c.Texto(v, campo);
@@ -256,7 +264,8 @@ void TDocumentos::btCFItemRegOkClick(TObject* Sender) {
         !tamanho(edCFItemRegRegDetICMS, {0, 2}, "Tributação ICMS inválida!", "Tributação ICMS") ||
         !tamanho(edCFItemRegRegDetCSOSN, {0, 3}, "CSOSN inválido!", "CSOSN") ||
         !tamanho(edCFItemRegRegDetMun, {0, 7}, "Código do Município inválido!", "Cód. do Município") ||
-        !c.Texto(serv, "Serviço") || !c.Texto(edCFItemRegRegDetTrib->Text(), "Cód. Tributação no Município") ||
+        !c.Texto(serv, "Serviço") ||
+        !c.Texto(edCFItemRegRegDetTrib->Text(), "Cód. Tributação no Município") ||
         !c.Texto(nat, "Natureza da Operação"))
       return;
     if (!ckCFItemRegRegDetIncentivo->Checked()) {
@@ -282,7 +291,8 @@ void TDocumentos::CriaItemCancelar() {
   edCFItemCanNum = Campo<TEdit>(p, "edCFItemCanNum", 340, 40, 50, 21, 3);
   lbCFItemCanQua = Rotulo(p, "lbCFItemCanQua", 250, 73, "Quantidade:");
   edCFItemCanQua = Campo<TEdit>(p, "edCFItemCanQua", 340, 70, 80, 21, 7);
-  for (TControl* c : std::initializer_list<TControl*>{lbCFItemCanNum, edCFItemCanNum, lbCFItemCanQua, edCFItemCanQua})
+  for (TControl* c :
+       std::initializer_list<TControl*>{lbCFItemCanNum, edCFItemCanNum, lbCFItemCanQua, edCFItemCanQua})
     c->SetEnabled(false);
   btCFItemCanOk = OkCancelar(p, "btCFItemCan", 1, &TDocumentos::btCFItemCanOkClick, &btCFItemCanCancel);
 }

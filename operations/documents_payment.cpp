@@ -11,7 +11,8 @@ namespace {
 
 TRadioGroup* Grupo(TStationHost& host, TWinControl* p, const char* nome, int x, int y, const char* legenda,
                    std::initializer_list<const char*> itens) {
-  auto* rg = mainwin::Make<TRadioGroup>(&host.Janela(), p, nome, x, y, 200, 30 + 22 * int(itens.size()), legenda);
+  auto* rg =
+      mainwin::Make<TRadioGroup>(&host.Janela(), p, nome, x, y, 200, 30 + 22 * int(itens.size()), legenda);
   for (const char* i : itens) rg->Items()->Add(i);
   return rg;
 }
@@ -23,7 +24,8 @@ TRadioGroup* Grupo(TStationHost& host, TWinControl* p, const char* nome, int x, 
 void TDocumentos::CriaDA(TGroupBox* p, const AnsiString& prefixo, TRadioGroup*& op, TRadioGroup*& tipo,
                          TMaskEdit*& valor) {
   op = Grupo(host_, p, ("rg" + prefixo + "op").c_str(), 20, 25, "Operação:", {"Desconto", "Acréscimo"});
-  tipo = Grupo(host_, p, ("rg" + prefixo + "typ").c_str(), 240, 25, "Tipo:", {"Percentual", "Valor absoluto"});
+  tipo =
+      Grupo(host_, p, ("rg" + prefixo + "typ").c_str(), 240, 25, "Tipo:", {"Percentual", "Valor absoluto"});
   Rotulo(p, "lb" + prefixo + "val", 20, 113, "Valor:");
   valor = docs::CriaDinheiro(host_, p, ("me" + prefixo + "val").c_str(), 70, 110, 150, docs::kMascaraValor);
 }
@@ -43,11 +45,12 @@ void TDocumentos::CriaDescontos() {
   btCFItemDAOk = OkCancelar(item, "btCFItemDA", 1, &TDocumentos::btCFItemDAOkClick, &btCFItemDACancel);
 
   TGroupBox* itemCan = Pagina(106);
-  rgCFItemDACancelOp = Grupo(host_, itemCan, "rgCFItemDACancelOp", 20, 25, "Operação:", {"Desconto", "Acréscimo"});
+  rgCFItemDACancelOp =
+      Grupo(host_, itemCan, "rgCFItemDACancelOp", 20, 25, "Operação:", {"Desconto", "Acréscimo"});
   Rotulo(itemCan, "lbCFItemDACancelItem", 240, 43, "Iem:");
   edCFItemDACancelItem = Campo<TEdit>(itemCan, "edCFItemDACancelItem", 280, 40, 40, 21, 3);
-  btCFItemDACancelOk =
-      OkCancelar(itemCan, "btCFItemDACancel", 1, &TDocumentos::btCFItemDACancelOkClick, &btCFItemDACancelCancel);
+  btCFItemDACancelOk = OkCancelar(itemCan, "btCFItemDACancel", 1, &TDocumentos::btCFItemDACancelOkClick,
+                                  &btCFItemDACancelCancel);
 
   TGroupBox* sub = Pagina(107);
   CriaDA(sub, "CFSubtotalDA", rgCFSubtotalDAop, rgCFSubtotalDAtyp, meCFSubtotalDAval);
@@ -55,13 +58,14 @@ void TDocumentos::CriaDescontos() {
   lbCFSubtotalDAres = Cria<TLabel>(sub, "lbCFSubtotalDAres", 80, 153, 560, 16, "");
   rgCFSubtotalDAop->OnClick = rgCFSubtotalDAtyp->OnClick = meCFSubtotalDAval->OnChange =
       On(&TDocumentos::CFSubtotalDAChange);
-  btCFSubtotalDAOk = OkCancelar(sub, "btCFSubtotalDA", 1, &TDocumentos::btCFSubtotalDAOkClick, &btCFSubtotalDACancel);
+  btCFSubtotalDAOk =
+      OkCancelar(sub, "btCFSubtotalDA", 1, &TDocumentos::btCFSubtotalDAOkClick, &btCFSubtotalDACancel);
 
   TGroupBox* subCan = Pagina(108);
   rgCFSubtotalDACancelOp =
       Grupo(host_, subCan, "rgCFSubtotalDACancelOp", 20, 25, "Operação:", {"Desconto", "Acréscimo"});
-  btCFSubtotalDACancelOk = OkCancelar(subCan, "btCFSubtotalDACancel", 1, &TDocumentos::btCFSubtotalDACancelOkClick,
-                                      &btCFSubtotalDACancelCancel);
+  btCFSubtotalDACancelOk = OkCancelar(subCan, "btCFSubtotalDACancel", 1,
+                                      &TDocumentos::btCFSubtotalDACancelOkClick, &btCFSubtotalDACancelCancel);
 }
 
 void TDocumentos::CFItemDAChange(TObject*) {
@@ -112,8 +116,9 @@ void TDocumentos::CriaPagamento() {
   Rotulo(p, "lbCFPagamentoPagarCod", 20, 28, "Código do Meio de Pagamento:");
   cbCFPagamentoPagarCod = Cria<TComboBox>(p, "cbCFPagamentoPagarCod", 230, 25, 300, 21);
   cbCFPagamentoPagarCod->SetStyle(TComboBoxStyle::csDropDownList);
-  for (const char* i : {"", "1 - Dinheiro", "2 - Cheque", "3 - Cartão de Crédito", "4 - Cartão de Débito",
-                        "5 - Cartão Refeição/Alimentação", "6 - Vale Refeição/Alimentação (em papel)", "7 - Outros"})
+  for (const char* i :
+       {"", "1 - Dinheiro", "2 - Cheque", "3 - Cartão de Crédito", "4 - Cartão de Débito",
+        "5 - Cartão Refeição/Alimentação", "6 - Vale Refeição/Alimentação (em papel)", "7 - Outros"})
     cbCFPagamentoPagarCod->Items()->Add(i);
   FPCF = std::make_unique<docs::TEscolhaMPag>(
       host_, p, 20, 55, "Tipo:",
@@ -124,13 +129,14 @@ void TDocumentos::CriaPagamento() {
   cbCFPagamentoPagarFPv = FPCF->cbV;
   FPCF->LegendaForma(host_, "lbCFPagamentoPagarForma");
   Rotulo(p, "lbCFPagamentoPagarVal", 20, 148, "Valor:");
-  meCFPagamentoPagarVal = docs::CriaDinheiro(host_, p, "meCFPagamentoPagarVal", 150, 145, 150, docs::kMascaraValor);
+  meCFPagamentoPagarVal =
+      docs::CriaDinheiro(host_, p, "meCFPagamentoPagarVal", 150, 145, 150, docs::kMascaraValor);
   Rotulo(p, "lbCFPagamentoPagarPar", 20, 178, "No. de Parcelas:");
   edCFPagamentoPagarPar = Campo<TEdit>(p, "edCFPagamentoPagarPar", 150, 175, 30, 21, 2, "1");
   Rotulo(p, "lbCFPagamentoPagarInf", 20, 208, "Informações adicionais:");
   mmCFPagamentoPagarInf = Campo<TMemo>(p, "mmCFPagamentoPagarInf", 190, 205, 400, 48, 84);
-  btCFPagamentoPagarOk =
-      OkCancelar(p, "btCFPagamentoPagar", 1, &TDocumentos::btCFPagamentoPagarOkClick, &btCFPagamentoPagarCancel);
+  btCFPagamentoPagarOk = OkCancelar(p, "btCFPagamentoPagar", 1, &TDocumentos::btCFPagamentoPagarOkClick,
+                                    &btCFPagamentoPagarCancel);
 }
 
 void TDocumentos::btCFPagamentoPagarOkClick(TObject* Sender) {
@@ -173,12 +179,12 @@ void TDocumentos::CriaEstorno() {
 
 void TDocumentos::btEstornoOkClick(TObject* Sender) {
   TComandoDoc c(host_, Pagina(14), 19);
-  if (!FPEstornoOld->Adiciona(c, {"Tipo de Pagamento a Estornar não informado!",
-                                  "Forma de Pagamento a Estornar não informada!",
-                                  "Forma de Pagamento a Estornar não informada!"}) ||
-      !FPEstornoNew->Adiciona(c, {"Tipo de Pagamento a Efetivar não informado!",
-                                  "Forma de Pagamento Efetivar não informada!",
-                                  "Forma de Pagamento a Efetivar não informada!"}) ||
+  if (!FPEstornoOld->Adiciona(
+          c, {"Tipo de Pagamento a Estornar não informado!", "Forma de Pagamento a Estornar não informada!",
+              "Forma de Pagamento a Estornar não informada!"}) ||
+      !FPEstornoNew->Adiciona(
+          c, {"Tipo de Pagamento a Efetivar não informado!", "Forma de Pagamento Efetivar não informada!",
+              "Forma de Pagamento a Efetivar não informada!"}) ||
       !c.Valor(meEstornoVal, true, "Valor inválido!") ||
       !c.Inteiro(edEstornoPar->Text(), 1, 99, "No. de Parcelas inválido!") || !MsgEstorno->Adiciona(c))
     return;
@@ -200,14 +206,16 @@ void TDocumentos::CriaEncerramento() {
       host_, p, 100, 152,
       std::array<const char*, 4>{"mmCFPagamentoEncerrarMsg", "lbCFPagamentoEncerrarMsgLen",
                                  "btCFPagamentoEncerrarMsgEdit", "btCFPagamentoEncerrarMsgClr"});
-  btCFPagamentoEncerrarOk = OkCancelar(p, "btCFPagamentoEncerrar", 1, &TDocumentos::btCFPagamentoEncerrarOkClick,
-                                       &btCFPagamentoEncerrarCancel);
+  btCFPagamentoEncerrarOk =
+      OkCancelar(p, "btCFPagamentoEncerrar", 1, &TDocumentos::btCFPagamentoEncerrarOkClick,
+                 &btCFPagamentoEncerrarCancel);
 }
 
 void TDocumentos::btCFPagamentoEncerrarOkClick(TObject* Sender) {
   TComandoDoc c(host_, Pagina(110), 5);
   if (!docs::Escolha(c, rgCFPagamentoEncerrarImp, "Impressão de Cupom Adicional não informada!") ||
-      !docs::Escolha(c, rgCFPagamentoEncerrarGui, "Acionamento de Guilhotina não informado!") || !MsgCFEncerrar->Adiciona(c))
+      !docs::Escolha(c, rgCFPagamentoEncerrarGui, "Acionamento de Guilhotina não informado!") ||
+      !MsgCFEncerrar->Adiciona(c))
     return;
   c.Executa(Sender);
 }

@@ -5,9 +5,9 @@
 // is sent.
 #include "operations/documents.h"
 
+#include "devlink/errors.h"
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
-#include "devlink/errors.h"
 #include "operations/cmdeditor.h"
 #include "reftables/tabelas.h"
 #include "testing/layoutcheck.h"
@@ -319,7 +319,7 @@ TEST_F(Cupom, ABusyPrinterCancelledFromTheWindow) {
 
 TEST_F(Cupom, PaperRunsOutInTheMiddleOfAReceipt) {
   emu.with([](ecfemu::ModelState& s) { s.paperLines = 11; });
-  AbreCupom();   // 8 lines
+  AbreCupom();    // 8 lines
   ItemSimples();  // 2 lines
   d.okBoxesNeedScript = false;
   ItemSimples();  // no paper for its second line
@@ -372,10 +372,10 @@ TEST_F(Cupom, BadEntriesPerPage) {
   auto detalhado = [&] {
     simples();
     forma(m->btCFItemRegDet);
-    for (TEdit* e : {m->edCFItemRegRegDetEAN, m->edCFItemRegRegDetNCM, m->edCFItemRegRegDetCFOP,
-                     m->edCFItemRegRegDetOri, m->edCFItemRegRegDetICMS, m->edCFItemRegRegDetCSOSN,
-                     m->edCFItemRegRegDetMun, m->edCFItemRegRegDetServ, m->edCFItemRegRegDetTrib,
-                     m->edCFItemRegRegDetNat})
+    for (TEdit* e :
+         {m->edCFItemRegRegDetEAN, m->edCFItemRegRegDetNCM, m->edCFItemRegRegDetCFOP, m->edCFItemRegRegDetOri,
+          m->edCFItemRegRegDetICMS, m->edCFItemRegRegDetCSOSN, m->edCFItemRegRegDetMun,
+          m->edCFItemRegRegDetServ, m->edCFItemRegRegDetTrib, m->edCFItemRegRegDetNat})
       e->SetText("");
     m->mmCFItemRegRegDetInfo->SetText("");
     m->ckCFItemRegRegDetIncentivo->SetChecked(false);
@@ -402,12 +402,14 @@ TEST_F(Cupom, BadEntriesPerPage) {
   };
   const AnsiString proibido = "a|b";
   const Caso casos[] = {
-      {m->btCFAbrir, [&] {
+      {m->btCFAbrir,
+       [&] {
          m->IdCF->Ck->SetChecked(true);
          m->IdCF->Nom->SetText(proibido);
        },
        m->btCFAbrirOk, "Caractere não permitido (\"|\" ou nulo) em Nome!"},
-      {m->btCFItemReg, [&] { simples(), m->edCFItemCod->SetText("12"); }, m->btCFItemRegOk, "Código inválido"},
+      {m->btCFItemReg, [&] { simples(), m->edCFItemCod->SetText("12"); }, m->btCFItemRegOk,
+       "Código inválido"},
       {nullptr, [&] { simples(), m->edCFItemCod->SetText("12|"); }, m->btCFItemRegOk,
        "Caractere não permitido (\"|\" ou nulo) em Código!"},
       {nullptr, [&] { simples(), m->mmCFItemDes->SetText(""); }, m->btCFItemRegOk, "Descrição inválida!"},
@@ -428,7 +430,8 @@ TEST_F(Cupom, BadEntriesPerPage) {
        "Tipo de Cálculo não selecionado!"},
       {nullptr, [&] { detalhado(), m->edCFItemRegRegDetEAN->SetText("1234567"); }, m->btCFItemRegOk,
        "Código EAN inválido!"},
-      {nullptr, [&] { detalhado(), m->edCFItemRegRegDetNCM->SetText("0101"); }, m->btCFItemRegOk, "NCM inválida!"},
+      {nullptr, [&] { detalhado(), m->edCFItemRegRegDetNCM->SetText("0101"); }, m->btCFItemRegOk,
+       "NCM inválida!"},
       {nullptr, [&] { detalhado(), m->edCFItemRegRegDetCFOP->SetText("510"); }, m->btCFItemRegOk,
        "CFOP inválido!"},
       {nullptr, [&] { detalhado(), m->mmCFItemRegRegDetInfo->SetText(proibido); }, m->btCFItemRegOk,
@@ -443,25 +446,30 @@ TEST_F(Cupom, BadEntriesPerPage) {
        "Incentivo Fiscal não informado!"},
       {m->btCFItemCan, [&] { m->rgCFItemCanTyp->SetItemIndex(-1); }, m->btCFItemCanOk,
        "Tipo de cancelamento não selecionado!"},
-      {nullptr, [&] {
+      {nullptr,
+       [&] {
          m->rgCFItemCanTyp->SetItemIndex(0);
          m->edCFItemCanNum->SetText("1000");
        },
        m->btCFItemCanOk, "No. do Item inválido!"},
       {nullptr, [&] { m->edCFItemCanNum->SetText(" 1"); }, m->btCFItemCanOk, "No. do Item inválido!"},
-      {nullptr, [&] {
+      {nullptr,
+       [&] {
          m->rgCFItemCanTyp->SetItemIndex(1);
          m->edCFItemCanNum->SetText("1");
          m->edCFItemCanQua->SetText("+5");
        },
        m->btCFItemCanOk, "Quantidade inválida!"},
-      {m->btCFItemDA, [&] { m->rgCFItemDAop->SetItemIndex(-1); }, m->btCFItemDAOk, "Operação não selecionada!"},
+      {m->btCFItemDA, [&] { m->rgCFItemDAop->SetItemIndex(-1); }, m->btCFItemDAOk,
+       "Operação não selecionada!"},
       {nullptr, [&] { m->rgCFItemDAop->SetItemIndex(0); }, m->btCFItemDAOk, "Tipo não selecionado!"},
-      {nullptr, [&] { da(m->rgCFItemDAop, m->rgCFItemDAtyp, m->meCFItemDAval), Digita(m->meCFItemDAval, "0"); },
+      {nullptr,
+       [&] { da(m->rgCFItemDAop, m->rgCFItemDAtyp, m->meCFItemDAval), Digita(m->meCFItemDAval, "0"); },
        m->btCFItemDAOk, "Valor inválido!"},
       {nullptr, [&] { da(m->rgCFItemDAop, m->rgCFItemDAtyp, m->meCFItemDAval); }, m->btCFItemDAOk,
        "Item não selecionado!"},
-      {nullptr, [&] {
+      {nullptr,
+       [&] {
          m->rbCFItemDAnum->SetChecked(true);
          m->edCFItemDAnum->SetText("0");
        },
@@ -469,13 +477,15 @@ TEST_F(Cupom, BadEntriesPerPage) {
       {m->btCFItemDACan, [&] { m->rgCFItemDACancelOp->SetItemIndex(-1); }, m->btCFItemDACancelOk,
        "Operação não selecionada!"},
       {nullptr, [&] { m->rgCFItemDACancelOp->SetItemIndex(0); }, m->btCFItemDACancelOk, "Item inválido!"},
-      {m->btCFSubtotalDA, [&] { m->rgCFSubtotalDAtyp->SetItemIndex(-1), m->rgCFSubtotalDAop->SetItemIndex(0); },
+      {m->btCFSubtotalDA,
+       [&] { m->rgCFSubtotalDAtyp->SetItemIndex(-1), m->rgCFSubtotalDAop->SetItemIndex(0); },
        m->btCFSubtotalDAOk, "Tipo não selecionado!"},
       {nullptr, [&] { m->rgCFSubtotalDAtyp->SetItemIndex(1), Digita(m->meCFSubtotalDAval, "0"); },
        m->btCFSubtotalDAOk, "Valor inválido!"},
       {m->btCFSubtotalDACan, [] {}, m->btCFSubtotalDACancelOk, "Operação não selecionada!"},
       {m->bCFPagamentoPagar, [] {}, m->btCFPagamentoPagarOk, "Tipo de Pagamento não informado!"},
-      {nullptr, [&] { d.Click(*m->FPCF->rbV); }, m->btCFPagamentoPagarOk, "Forma de Pagamento não informada!"},
+      {nullptr, [&] { d.Click(*m->FPCF->rbV); }, m->btCFPagamentoPagarOk,
+       "Forma de Pagamento não informada!"},
       {nullptr, [&] { pagamento(), m->edCFPagamentoPagarPar->SetText("0"); }, m->btCFPagamentoPagarOk,
        "No. de Parcelas inválido!"},
       {nullptr, [&] { pagamento(), m->mmCFPagamentoPagarInf->SetText(proibido); }, m->btCFPagamentoPagarOk,
@@ -483,7 +493,8 @@ TEST_F(Cupom, BadEntriesPerPage) {
       {m->btCFEstorno, [] {}, m->btEstornoOk, "Tipo de Pagamento a Estornar não informado!"},
       {nullptr, [&] { d.Click(*m->FPEstornoOld->rbV); }, m->btEstornoOk,
        "Forma de Pagamento a Estornar não informada!"},
-      {nullptr, [&] {
+      {nullptr,
+       [&] {
          estorno();
          m->FPEstornoNew->rbV->SetChecked(false);
          m->FPEstornoNew->SetPagamentoNV(nullptr);
@@ -494,8 +505,10 @@ TEST_F(Cupom, BadEntriesPerPage) {
       {nullptr, [&] { estorno(), m->FPEstornoNew->cbV->SetItemIndex(-1); }, m->btEstornoOk,
        "Forma de Pagamento a Efetivar não informada!"},
       {nullptr, [&] { estorno(), Digita(m->meEstornoVal, "0"); }, m->btEstornoOk, "Valor inválido!"},
-      {nullptr, [&] { estorno(), m->edEstornoPar->SetText(""); }, m->btEstornoOk, "No. de Parcelas inválido!"},
-      {nullptr, [&] {
+      {nullptr, [&] { estorno(), m->edEstornoPar->SetText(""); }, m->btEstornoOk,
+       "No. de Parcelas inválido!"},
+      {nullptr,
+       [&] {
          estorno();
          mensagem = "a|b";
          d.Click(*m->MsgEstorno->Editar);
@@ -503,7 +516,8 @@ TEST_F(Cupom, BadEntriesPerPage) {
        m->btEstornoOk, "Caractere não permitido (\"|\" ou nulo) em Mensagem!"},
       {m->btCFEncerrar, [&] { m->rgCFPagamentoEncerrarImp->SetItemIndex(-1); }, m->btCFPagamentoEncerrarOk,
        "Impressão de Cupom Adicional não informada!"},
-      {nullptr, [&] {
+      {nullptr,
+       [&] {
          m->rgCFPagamentoEncerrarImp->SetItemIndex(0);
          m->rgCFPagamentoEncerrarGui->SetItemIndex(-1);
        },
@@ -595,8 +609,8 @@ TEST_F(Cupom, IdentificationMessagesAndRefusals) {
   EXPECT_EQ(fm->PaginaDaTag(13)->Visible(), true);
   EXPECT_EQ(Ctl<TBitBtn>("btCCDback")->Tag(), 1);
 
-  EXPECT_EQ(Enviados({1, 149, 5}), (std::vector<std::string>{"1:|||", "149:12345678909||Rua B|",
-                                                             "5:0|1|Obrigado|", "5:0|1||"}));
+  EXPECT_EQ(Enviados({1, 149, 5}),
+            (std::vector<std::string>{"1:|||", "149:12345678909||Rua B|", "5:0|1|Obrigado|", "5:0|1||"}));
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
@@ -651,10 +665,10 @@ TEST_F(Cupom, ParametersGoOutAsThePagesHoldThem) {
   EXPECT_TRUE(fm->gbCFPagamentoPagar->Visible()) << "refused by the printer, the page stays";
 
   EXPECT_EQ(Enviados({2, 157, 28, 4}),
-            (std::vector<std::string>{"2:00000000000123|Produto Teste Vimb|T1|un|1000|0|250|2|T|",
-                                      "157:00000000000123|Produto Teste Vimb|T1|un|1000|3|250|2|T|" +
-                                          std::string(12, '|'),
-                                      "28:0|abc|", "4:1|0|1||"}));
+            (std::vector<std::string>{
+                "2:00000000000123|Produto Teste Vimb|T1|un|1000|0|250|2|T|",
+                "157:00000000000123|Produto Teste Vimb|T1|un|1000|3|250|2|T|" + std::string(12, '|'),
+                "28:0|abc|", "4:1|0|1||"}));
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
@@ -663,7 +677,7 @@ TEST_F(Cupom, EveryPageIsTidy) {
     layoutcheck::ExpectTidyLayout(*fm->PaginaDaTag(tag));
   d.Click(*m->ckCFItemRegRegDetIncentivo);
   for (TWinControl* c : std::initializer_list<TWinControl*>{m->pnCFItemRegRegSim, m->pnCFItemRegRegDet,
-                                                             m->FPCF->Caixa, m->FPEstornoOld->Caixa})
+                                                            m->FPCF->Caixa, m->FPEstornoOld->Caixa})
     layoutcheck::ExpectTidyLayout(*c);
   EXPECT_EQ(m->FPCF->Caixa->Caption(), "Tipo:");
   EXPECT_EQ(Ctl<TLabel>("lbCFPagamentoPagarForma")->Caption(), "Forma:");

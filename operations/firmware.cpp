@@ -74,7 +74,8 @@ TFirmware::TFirmware(TStationHost& host) : TPageModule(host) {
   for (int tag : {1003, 1004}) {
     const AnsiString sufixo = tag == 1003 ? "Sen" : "MFDrest";
     auto* ok = Cria<TBitBtn>(Pagina(tag), ("bt" + sufixo + "Ok").c_str(), 490, 370, 100, 34, "Ok");
-    auto* cancela = Cria<TBitBtn>(Pagina(tag), ("bt" + sufixo + "Cancel").c_str(), 600, 370, 100, 34, "Cancelar");
+    auto* cancela =
+        Cria<TBitBtn>(Pagina(tag), ("bt" + sufixo + "Cancel").c_str(), 600, 370, 100, 34, "Cancelar");
     for (TBitBtn* b : {ok, cancela}) {
       b->SetTag(10);
       b->OnClick = On(&TFirmware::btSenClick);
@@ -167,7 +168,8 @@ const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
   TCmd920* ecf = Ecf();
   if (!ecf) return "Erro ao iniciar carga de Software Básico!";
   ecf->SetCmd(255, 5);
-  if (Vez([this] { return Troca().ExecCmd(); }) != kTrocaOk) return "Erro ao iniciar carga de Software Básico!";
+  if (Vez([this] { return Troca().ExecCmd(); }) != kTrocaOk)
+    return "Erro ao iniciar carga de Software Básico!";
   std::int64_t enviados = 0;
   for (;;) {
     const size_t n = std::fread(BufResp, 1, kBloco, f);
@@ -187,7 +189,8 @@ const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
   if (enviados != TamanhoImagem) return "Software Básico não carregado!";
   if (!Ecf()) return "Erro ao finalizar carga de Software Básico!";
   Ecf()->SetCmd(255, 6);
-  if (Vez([this] { return Troca().ExecCmd(); }) != kTrocaOk) return "Erro ao finalizar carga de Software Básico!";
+  if (Vez([this] { return Troca().ExecCmd(); }) != kTrocaOk)
+    return "Erro ao finalizar carga de Software Básico!";
   Troca().ShowFile(0, 0, 0);
   return nullptr;
 }
@@ -231,7 +234,8 @@ void TFirmware::btMFDexpoClick(TObject* Sender) {
 }
 
 void TFirmware::btMFDclearClick(TObject*) {
-  if (host_.Mostra("ATENÇÃO", "Toda a Memória será alterada!\r\nDeseja continuar?", 0x004 | 0x100) != 6) return;
+  if (host_.Mostra("ATENÇÃO", "Toda a Memória será alterada!\r\nDeseja continuar?", 0x004 | 0x100) != 6)
+    return;
   if (!Ecf()) return;
   Ecf()->SetCmd(255, 181);
   Desabilita pagina(Pagina(1002));

@@ -81,7 +81,8 @@ TEST_F(Firmware, AnImageIsSentInBlocksWithItsProgressAndThePrinterRestarts) {
         if (fm->shStFileBar->Visible()) {
           barraMin = std::min(barraMin, fm->shStFileBar->Width());
           barraMax = std::max(barraMax, fm->shStFileBar->Width());
-          if (linhas.empty() || linhas.back() != fm->lbStFile->Caption()) linhas.push_back(fm->lbStFile->Caption());
+          if (linhas.empty() || linhas.back() != fm->lbStFile->Caption())
+            linhas.push_back(fm->lbStFile->Caption());
         }
         return false;
       },

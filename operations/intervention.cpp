@@ -17,7 +17,7 @@ struct TLampada {
 const TColor kApagada = RGB(190, 190, 190);
 const TColor kAzul = RGB(40, 110, 230), kVerde = RGB(30, 170, 60), kVermelho = RGB(220, 40, 40);
 const TLampada kLampadas[TIntervencao::kEstados] = {
-    {"Normal", kVerde, 0},     {"MIT", kAzul, 1},         {"MIL", kAzul, 1}, {"Temporário", kAzul, 2},
+    {"Normal", kVerde, 0},        {"MIT", kAzul, 1},          {"MIL", kAzul, 1},     {"Temporário", kAzul, 2},
     {"Definitivo", kVermelho, 2}, {"Não Iniciado", kAzul, 0}, {"ERRO", kVermelho, 0}};
 
 // Restores a page's Enabled on every way out.
@@ -44,7 +44,8 @@ void DadosAutorizacaoMIL(const AnsiString& ns, TDateTime relogio, uint8_t (&d)[1
   std::memcpy(d + 36, marca, 5);
 }
 
-void DadosAutorizacaoMIT(const AnsiString& data, const AnsiString& ns, const AnsiString& cro, uint8_t (&d)[128]) {
+void DadosAutorizacaoMIT(const AnsiString& data, const AnsiString& ns, const AnsiString& cro,
+                         uint8_t (&d)[128]) {
   std::memset(d, 0, sizeof d);
   std::memcpy(d + 1, data.data(), std::min<size_t>(data.size(), 8));
   d[9] = '|';
@@ -58,15 +59,16 @@ TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
   TGroupBox* pg = Pagina(3);
   const char* grupos[3] = {"Operacional:", "Intervenção:", "Bloqueio:"};
   for (int g = 0; g < 3; ++g)
-    lbIntervencaoGrupo[g] = Cria<TLabel>(pg, ("lbIntervencaoGrupo" + IntToStr(g)).c_str(), 40, 40 + 100 * g, 150,
-                                         14, grupos[g]);
+    lbIntervencaoGrupo[g] =
+        Cria<TLabel>(pg, ("lbIntervencaoGrupo" + IntToStr(g)).c_str(), 40, 40 + 100 * g, 150, 14, grupos[g]);
   int linha[3] = {0, 0, 0};
   for (int i = 0; i < kEstados; ++i) {
     const TLampada& l = kLampadas[i];
     const int x = 60 + 150 * linha[l.grupo]++, y = 62 + 100 * l.grupo;
     shIntervencaoSt[i] = Cria<TShape>(pg, ("shIntervencaoSt" + IntToStr(i)).c_str(), x, y, 16, 16);
     shIntervencaoSt[i]->SetShape(TShapeType::stCircle);
-    lbIntervencaoSt[i] = Cria<TLabel>(pg, ("lbIntervencaoSt" + IntToStr(i)).c_str(), x + 22, y + 1, 110, 14, l.rotulo);
+    lbIntervencaoSt[i] =
+        Cria<TLabel>(pg, ("lbIntervencaoSt" + IntToStr(i)).c_str(), x + 22, y + 1, 110, 14, l.rotulo);
   }
   // A button of these pages: a handler of the module, or (tag > 0) the way to that page.
   auto botao = [this](TGroupBox* p, const char* nome, int x, int y, int w, const char* legenda, int tag,
@@ -76,14 +78,14 @@ TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
     b->OnClick = h ? On(h) : OnNavega();
     return b;
   };
-  btIntervencaoConsultar =
-      botao(pg, "btIntervencaoConsultar", 520, 40, 180, "Consultar", 0, &TIntervencao::btIntervencaoConsultarClick);
-  btIntervencaoMILIn =
-      botao(pg, "btIntervencaoMILIn", 520, 110, 180, "Entrar em MIL", 0, &TIntervencao::btIntervencaoMILInClick);
+  btIntervencaoConsultar = botao(pg, "btIntervencaoConsultar", 520, 40, 180, "Consultar", 0,
+                                 &TIntervencao::btIntervencaoConsultarClick);
+  btIntervencaoMILIn = botao(pg, "btIntervencaoMILIn", 520, 110, 180, "Entrar em MIL", 0,
+                             &TIntervencao::btIntervencaoMILInClick);
   btIntervencaoMILout = botao(pg, "btIntervencaoMILout", 520, 160, 180, "Sair de MIL", 304, nullptr);
   btIntervencaoRTC = botao(pg, "btIntervencaoRTC", 520, 210, 180, "Relógio", 301, nullptr);
-  btIntervencaoMITout =
-      botao(pg, "btIntervencaoMITout", 520, 260, 180, "Sair de MIT", 0, &TIntervencao::btIntervencaoMIToutClick);
+  btIntervencaoMITout = botao(pg, "btIntervencaoMITout", 520, 260, 180, "Sair de MIT", 0,
+                              &TIntervencao::btIntervencaoMIToutClick);
   CriaVolta(3, "btIntervencaoback", "Voltar", 0);
   if (auto* b = dynamic_cast<TBitBtn*>(Dono()->FindComponent("btNavIntervencao")))
     b->OnClick = On(&TIntervencao::btNavIntervencaoClick);
@@ -97,8 +99,8 @@ TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
 
   // The clock, and summer time in and out, confirmed.
   TGroupBox* p301 = Pagina(301);
-  btIntervencaoRTCGet =
-      botao(p301, "btIntervencaoRTCGet", 40, 60, 220, "Apenas Ler", 0, &TIntervencao::btIntervencaoRTCGetClick);
+  btIntervencaoRTCGet = botao(p301, "btIntervencaoRTCGet", 40, 60, 220, "Apenas Ler", 0,
+                              &TIntervencao::btIntervencaoRTCGetClick);
   btIntervencaoRTCSet = botao(p301, "btIntervencaoRTCSet", 40, 110, 220, "Ajuste de Relógio", 301,
                               &TIntervencao::btIntervencaoRTCSetClick);
   btIntervencaoHVEnt = botao(p301, "btIntervencaoHVEnt", 40, 160, 220, "Entrar em H. Verão", 302, nullptr);
@@ -218,7 +220,8 @@ void TIntervencao::btIntervencaoMIToutClick(TObject* Sender) {
   AnsiString cro;
   try {
     if (!host_.LeContadoresFixos()) throw Exception("");
-    cro = IntToStr(RetInt(AnsiString(ContadoresFixos + kContadoresFixos[2].offset, kContadoresFixos[2].largura)));
+    cro = IntToStr(
+        RetInt(AnsiString(ContadoresFixos + kContadoresFixos[2].offset, kContadoresFixos[2].largura)));
   } catch (const Exception&) {
     host_.Mostra("Erro", "Erro ao Ler CRO!", 0);
     return;

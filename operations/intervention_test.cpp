@@ -19,8 +19,8 @@ std::string Texto(const uint8_t* p, size_t n) { return std::string(reinterpret_c
 
 TEST(DadosIntervencao, TheAuthorisationDataOfMilAndMit) {
   uint8_t d[128];
-  DadosAutorizacaoMIL("KX100000000000000123",
-                      vcl::EncodeDate(2024, 12, 31) + vcl::EncodeTime(23, 58, 0, 0), d);
+  DadosAutorizacaoMIL("KX100000000000000123", vcl::EncodeDate(2024, 12, 31) + vcl::EncodeTime(23, 58, 0, 0),
+                      d);
   EXPECT_EQ(d[0], 0);
   EXPECT_EQ(Texto(d + 1, 20), "KX100000000000000123");
   EXPECT_EQ(Texto(d + 21, 14), "01012025000300");
@@ -39,7 +39,8 @@ TEST(DadosIntervencao, TheAuthorisationDataOfMilAndMit) {
 TEST(DadosIntervencao, RetIntTakesDigitsOnly) {
   EXPECT_EQ(RetInt("2"), 2);
   EXPECT_EQ(RetInt("007"), 7);
-  for (const char* t : {"", " 2", "+2", "2|", "x", "1234567890"}) EXPECT_THROW(RetInt(t), vcl::EConvertError) << t;
+  for (const char* t : {"", " 2", "+2", "2|", "x", "1234567890"})
+    EXPECT_THROW(RetInt(t), vcl::EConvertError) << t;
 }
 
 class Intervencao : public ComServicoOnline {
@@ -59,7 +60,8 @@ protected:
   }
   int Acesas() {
     int n = 0;
-    for (int i = 0; i < TIntervencao::kEstados; ++i) n += m().shIntervencaoSt[i]->Brush()->Color() != vcl::RGB(190, 190, 190);
+    for (int i = 0; i < TIntervencao::kEstados; ++i)
+      n += m().shIntervencaoSt[i]->Brush()->Color() != vcl::RGB(190, 190, 190);
     return n;
   }
   void RelogioOk() {
@@ -255,7 +257,8 @@ TEST_F(Intervencao, TheLinkIsHeldFromTheAuthorisationToTheStateQueryAfterTheComm
   EXPECT_TRUE(tentou);
   std::vector<std::string> ordem;
   for (auto& f : emu.Frames())
-    if (f.cmd == 70 || (f.cmd == 26 && f.ParamText() == "16|4|")) ordem.push_back(f.cmd == 70 ? "70" : "estado");
+    if (f.cmd == 70 || (f.cmd == 26 && f.ParamText() == "16|4|"))
+      ordem.push_back(f.cmd == 70 ? "70" : "estado");
   EXPECT_EQ(ordem, (std::vector<std::string>{"70", "estado"})) << "no state query came between";
   EXPECT_EQ(ModoAtual(), ecfemu::Mode::MIL);
   EXPECT_TRUE(fm->Conectado) << "Desconectar waited";
@@ -295,8 +298,11 @@ TEST_F(Intervencao, TheStateAnswerLightsItsLampAndOnlyANumberEnablesTheActions) 
     int lampada;  // -1 none
     bool acoes;
     bool erro;
-  } casos[] = {{"2|", 2, true, false}, {"4|", 4, true, false}, {"9|", -1, true, false},
-               {"|", -1, false, false},  {"x|", -1, false, true}};
+  } casos[] = {{"2|", 2, true, false},
+               {"4|", 4, true, false},
+               {"9|", -1, true, false},
+               {"|", -1, false, false},
+               {"x|", -1, false, true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.resposta);
     std::string r = c.resposta;

@@ -3,8 +3,8 @@
 // viewer window, which pages through the keys held.
 #pragma once
 #include "mainwin/host.h"
-#include "vcl/forms.h"
 #include "vcl/dialogs.h"
+#include "vcl/forms.h"
 #include "vcl/memo.h"
 
 struct _PubKey {

@@ -43,8 +43,9 @@ TGerencia::TGerencia(TStationHost& host) : TPageModule(host) {
     TMaskEdit** valor;
     std::unique_ptr<TCampoMensagem>* msg;
     void (TGerencia::*ok)(TObject*);
-  } paginas[] = {{801, "SFTsan", " Valor da Sangria ", &meSFTsanVal, &SFTsan, &TGerencia::btSFTsanOkClick},
-                 {802, "SFTfun", " Valor do Fundo de Troco ", &meSFTfunVal, &SFTfun, &TGerencia::btSFTfunOkClick}};
+  } paginas[] = {
+      {801, "SFTsan", " Valor da Sangria ", &meSFTsanVal, &SFTsan, &TGerencia::btSFTsanOkClick},
+      {802, "SFTfun", " Valor do Fundo de Troco ", &meSFTfunVal, &SFTfun, &TGerencia::btSFTfunOkClick}};
   for (const TSFT& p : paginas) {
     const AnsiString pre = p.prefixo;
     TGroupBox* caixaValor = CriaCaixa(host, Pagina(p.tag), "gb" + pre + "Val", 20, 24, 680, 60, p.caixa);
@@ -79,16 +80,19 @@ TGerencia::TGerencia(TStationHost& host) : TPageModule(host) {
   caixa = CriaCaixa(host, pg, "gbCCDAbrirParcelas", 370, 24, 330, 100, " Parcelas ");
   edCCDAbrirQtd =
       CriaCampo(host, caixa, "lbCCDAbrirQtd", "Quantidade de Parcelas:", 12, 26, "edCCDAbrirQtd", 190, 40, 2);
-  edCCDAbrirPar = CriaCampo(host, caixa, "lbCCDAbrirPar", "No. da Parcela:", 12, 60, "edCCDAbrirPar", 190, 40, 2);
-  CCDAbrirId = std::make_unique<TIdentificacao>(host, pg, 20, 140,
-                                                TNomesIdent{"ckCCDAbrirId", "Indentificar Consumidor", "edCCDAbrirDoc",
-                                                            "edCCDAbrirNom", "mmCCDAbrirEnd", "btCCDAbrirClear", true});
+  edCCDAbrirPar =
+      CriaCampo(host, caixa, "lbCCDAbrirPar", "No. da Parcela:", 12, 60, "edCCDAbrirPar", 190, 40, 2);
+  CCDAbrirId = std::make_unique<TIdentificacao>(
+      host, pg, 20, 140,
+      TNomesIdent{"ckCCDAbrirId", "Indentificar Consumidor", "edCCDAbrirDoc", "edCCDAbrirNom",
+                  "mmCCDAbrirEnd", "btCCDAbrirClear", true});
   OkCancelar(1301, "btCCDAbrir", 13, &TGerencia::btCCDAbrirOkClick);
 
   CriaRotulo(host, Pagina(1302), "lbCCDTextoCap", 20, 34, "Texto:");
-  CCDTexto = std::make_unique<TCampoMensagem>(
-      host, Pagina(1302), 80, 30,
-      std::array<const char*, 4>{"mmCCDTextoMsg", "lbCCDTextoMsgLen", "btCCDTextoMsgEdit", "btCCDTextoMsgClr"});
+  CCDTexto =
+      std::make_unique<TCampoMensagem>(host, Pagina(1302), 80, 30,
+                                       std::array<const char*, 4>{"mmCCDTextoMsg", "lbCCDTextoMsgLen",
+                                                                  "btCCDTextoMsgEdit", "btCCDTextoMsgClr"});
   OkCancelar(1302, "btCCDTexto", 13, &TGerencia::btCCDTextoOkClick);
 
   rgCCDFecharGui = CriaGuilhotina(host, Pagina(1303), "rgCCDFecharGui", 20, 30);
@@ -125,7 +129,8 @@ void TGerencia::SemCampos(TObject* Sender, int tagPagina, int comando) {
 
 void TGerencia::btRGAbrirOkClick(TObject* Sender) {
   TComandoDoc c(host_, Pagina(701), 12);
-  if (!IndiceEscolhido(c, cbRGAbrirRG, ListaRG.Nome, ListaRG.Indice, "Relatório Gerencial não informado!")) return;
+  if (!IndiceEscolhido(c, cbRGAbrirRG, ListaRG.Nome, ListaRG.Indice, "Relatório Gerencial não informado!"))
+    return;
   c.Executa(Sender);
 }
 
@@ -183,7 +188,8 @@ void TGerencia::btCCDReimpressaoOkClick(TObject* Sender) { SemCampos(Sender, 130
 
 void TGerencia::btCCDEstornoOkClick(TObject* Sender) {
   TComandoDoc c(host_, Pagina(1306), 13);
-  if (!c.Inteiro(edCCDEstornoCOO->Text(), 1, 999999999, "COO inválido!") || !CCDEstornoId->Adiciona(c)) return;
+  if (!c.Inteiro(edCCDEstornoCOO->Text(), 1, 999999999, "COO inválido!") || !CCDEstornoId->Adiciona(c))
+    return;
   c.Executa(Sender);
 }
 

@@ -119,7 +119,8 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
   TBitBtn* cnf = fm->btNavCNF;
   const AnsiString proibido = "Caractere não permitido (\"|\" ou nulo) em ";
   Caso casos[] = {
-      {"rg sem relatorio", fm->btNavRG, "btRGAbrir", [] {}, "btRGAbrirOk", "Relatório Gerencial não informado!"},
+      {"rg sem relatorio", fm->btNavRG, "btRGAbrir", [] {}, "btRGAbrirOk",
+       "Relatório Gerencial não informado!"},
       {"rg sem guilhotina", fm->btNavRG, "btRGFechar",
        [this] { C<TRadioGroup>("rgRGFecharGui").SetItemIndex(-1); }, "btRGFecharOk",
        "Acionamento de Guilhotina não informado!"},
@@ -149,7 +150,8 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
        "Quantidade de Parcelas inválido!"},
       {"parcelas 100", cnf, "btCCDAbrir", ccd("1", true, "100", "1"), "btCCDAbrirOk",
        "Quantidade de Parcelas inválido!"},
-      {"parcela vazia", cnf, "btCCDAbrir", ccd("1", true, "2", ""), "btCCDAbrirOk", "No. da Parcela inválido!"},
+      {"parcela vazia", cnf, "btCCDAbrir", ccd("1", true, "2", ""), "btCCDAbrirOk",
+       "No. da Parcela inválido!"},
       {"parcela com branco", cnf, "btCCDAbrir", ccd("1", true, "2", " 1"), "btCCDAbrirOk",
        "No. da Parcela inválido!"},
       // Only the first wrong field is named, in the order sequence, means,
@@ -177,7 +179,8 @@ TEST_F(Gerencia, BadEntriesAreRefusedBeforeAnythingIsSent) {
        "Acionamento de Guilhotina não informado!"},
       {"coo 0", cnf, "btCCDEstorno", PoeTexto("edCCDEstornoCOO", "0"), "btCCDEstornoOk", "COO inválido!"},
       {"coo vazio", cnf, "btCCDEstorno", PoeTexto("edCCDEstornoCOO", ""), "btCCDEstornoOk", "COO inválido!"},
-      {"coo com letra", cnf, "btCCDEstorno", PoeTexto("edCCDEstornoCOO", "12a"), "btCCDEstornoOk", "COO inválido!"},
+      {"coo com letra", cnf, "btCCDEstorno", PoeTexto("edCCDEstornoCOO", "12a"), "btCCDEstornoOk",
+       "COO inválido!"},
       {"endereco com nulo", cnf, "btCCDEstorno",
        [this] {
          C<TEdit>("edCCDEstornoCOO").SetText("5");

@@ -35,7 +35,9 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
       {"Abertura",
        30,
        20,
-       {{"btCNFAbrir", "Abrir", 201}, {"btCNFCancel", "Cancelar", 202}, {"btCNFCCD", "CCD", 13, &TNaoFiscal::btCNFCCDClick}}},
+       {{"btCNFAbrir", "Abrir", 201},
+        {"btCNFCancel", "Cancelar", 202},
+        {"btCNFCCD", "CCD", 13, &TNaoFiscal::btCNFCCDClick}}},
       {"Item",
        30,
        142,
@@ -76,9 +78,9 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
   btCNFback->OnClick = OnNavega();
 
   // ---- 201 opening
-  CNFId = std::make_unique<TIdentificacao>(
-      host, Pagina(201), 20, 30,
-      TNomesIdent{"ckCNFId", "Indentificar Consumidor", "edCNFDoc", "edCNFNom", "mmCNFEnd", "btCNFClear", true});
+  CNFId = std::make_unique<TIdentificacao>(host, Pagina(201), 20, 30,
+                                           TNomesIdent{"ckCNFId", "Indentificar Consumidor", "edCNFDoc",
+                                                       "edCNFNom", "mmCNFEnd", "btCNFClear", true});
   OkCancelar(201, "btCNFAbrir", &TNaoFiscal::btCNFAbrirOkClick);
 
   // ---- 202 cancelling the voucher in progress
@@ -112,7 +114,8 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
   lbCNFItemDAres = CriaRotulo(host, pg, "lbCNFItemDAres", 100, 232, "");
   lbCNFItemDAres->SetAutoSize(false);
   lbCNFItemDAres->SetBounds(100, 232, 600, 16);
-  for (TControl* c : std::initializer_list<TControl*>{rgCNFItemDAop, rgCNFItemDAtyp, rbCNFItemDAlast, rbCNFItemDAnum})
+  for (TControl* c :
+       std::initializer_list<TControl*>{rgCNFItemDAop, rgCNFItemDAtyp, rbCNFItemDAlast, rbCNFItemDAnum})
     c->OnClick = previaItem;
   edCNFItemDAnum->OnChange = previaItem;
   meCNFItemDAval->OnChange = previaItem;
@@ -121,8 +124,8 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
 
   // ---- 206 its cancellation
   rgCNFItemDACancelOp = CriaOperacao(Pagina(206), "CNFItemDACancel");
-  edCNFItemDACancelItem =
-      CriaCampo(host, Pagina(206), "lbCNFItemDACancelItem", "Iem:", 20, 80, "edCNFItemDACancelItem", 100, 50, 3);
+  edCNFItemDACancelItem = CriaCampo(host, Pagina(206), "lbCNFItemDACancelItem", "Iem:", 20, 80,
+                                    "edCNFItemDACancelItem", 100, 50, 3);
   OkCancelar(206, "btCNFItemDACancel", &TNaoFiscal::btCNFItemDACancelOkClick);
 
   // ---- 207 discount or surcharge on the subtotal
@@ -147,20 +150,22 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
   CriaRotulo(host, pg, "lbCNFPagamentoPagarCod", 20, 32, "Código do Meio de Pagamento:");
   cbCNFPagamentoPagarCod = Cria<TComboBox>(pg, "cbCNFPagamentoPagarCod", 210, 28, 300, 21);
   cbCNFPagamentoPagarCod->SetStyle(TComboBoxStyle::csDropDownList);
-  for (const char* s : {"", "1 - Dinheiro", "2 - Cheque", "3 - Cartão de Crédito", "4 - Cartão de Débito",
-                        "5 - Cartão Refeição/Alimentação", "6 - Vale Refeição/Alimentação (em papel)", "7 - Outros"})
+  for (const char* s :
+       {"", "1 - Dinheiro", "2 - Cheque", "3 - Cartão de Crédito", "4 - Cartão de Débito",
+        "5 - Cartão Refeição/Alimentação", "6 - Vale Refeição/Alimentação (em papel)", "7 - Outros"})
     cbCNFPagamentoPagarCod->Items()->Add(s);
   // "Tipo:" over the radios, "Forma:" beside the lists, as on the receipt's page.
   CNFPagamento = std::make_unique<TEscolhaMPag>(
       host, pg, 20, 64, "Tipo:",
       std::array<const char*, 6>{"gbCNFPagamentoPagarFP", "rbCNFPagamentoPagarFPn", "rbCNFPagamentoPagarFPv",
-                                 "cbCNFPagamentoPagarFPn", "cbCNFPagamentoPagarFPv", "cbCNFPagamentoPagarFPf"},
+                                 "cbCNFPagamentoPagarFPn", "cbCNFPagamentoPagarFPv",
+                                 "cbCNFPagamentoPagarFPf"},
       1);
   CNFPagamento->LegendaForma(host, "lbCNFPagamentoPagarForma");
   CriaRotulo(host, pg, "lbCNFPagamentoPagarVal", 370, 72, "Valor:");
   meCNFPagamentoPagarVal = CriaDinheiro(host, pg, "meCNFPagamentoPagarVal", 480, 68, 160, kMascaraValor);
-  edCNFPagamentoPagarPar =
-      CriaCampo(host, pg, "lbCNFPagamentoPagarPar", "No. de Parcelas:", 370, 102, "edCNFPagamentoPagarPar", 480, 40, 2);
+  edCNFPagamentoPagarPar = CriaCampo(host, pg, "lbCNFPagamentoPagarPar", "No. de Parcelas:", 370, 102,
+                                     "edCNFPagamentoPagarPar", 480, 40, 2);
   edCNFPagamentoPagarPar->SetText("1");
   CriaRotulo(host, pg, "lbCNFPagamentoPagarInf", 20, 160, "Informações adicionais:");
   mmCNFPagamentoPagarInf = Cria<TMemo>(pg, "mmCNFPagamentoPagarInf", 20, 180, 480, 60);
@@ -180,14 +185,15 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
 
   // ---- 211 consumer in the footer
   caixa = CriaCaixa(host, Pagina(211), "gbCNFIdRodapeId", 20, 24, 420, 130, " Identificação do Consumidor ");
-  CNFIdRodape = std::make_unique<TIdentificacao>(
-      host, caixa, 12, 24,
-      TNomesIdent{nullptr, nullptr, "edCNFIdRodapeDoc", "edCNFIdRodapeNom", "edCNFIdRodapeEnd", "btCNFIdRodapeClear",
-                  false});
+  CNFIdRodape =
+      std::make_unique<TIdentificacao>(host, caixa, 12, 24,
+                                       TNomesIdent{nullptr, nullptr, "edCNFIdRodapeDoc", "edCNFIdRodapeNom",
+                                                   "edCNFIdRodapeEnd", "btCNFIdRodapeClear", false});
   OkCancelar(211, "btCNFIdRodape", &TNaoFiscal::btCNFIdRodapeOkClick);
 
   // ---- 212 cancelling an issued voucher
-  caixa = CriaCaixa(host, Pagina(212), "gbCNFCancelEmitidoCNF", 20, 24, 330, 60, " Comprovante Não-Fiscal Emitido ");
+  caixa = CriaCaixa(host, Pagina(212), "gbCNFCancelEmitidoCNF", 20, 24, 330, 60,
+                    " Comprovante Não-Fiscal Emitido ");
   edCNFCancelEmitidoCOO =
       CriaCampo(host, caixa, "lbCNFCancelEmitidoCOO", "COO:", 12, 24, "edCNFCancelEmitidoCOO", 60, 100, 9);
   OkCancelar(212, "btCNFCancelEmitido", &TNaoFiscal::btCNFCancelEmitidoOkClick);
@@ -280,7 +286,8 @@ void TNaoFiscal::btCNFItemDACancelOkClick(TObject* Sender) {
 }
 
 void TNaoFiscal::CNFSubtotalDAChange(TObject*) {
-  lbCNFSubtotalDAres->SetCaption(PreviaDA(rgCNFSubtotalDAop, rgCNFSubtotalDAtyp, meCNFSubtotalDAval, " no Subtotal"));
+  lbCNFSubtotalDAres->SetCaption(
+      PreviaDA(rgCNFSubtotalDAop, rgCNFSubtotalDAtyp, meCNFSubtotalDAval, " no Subtotal"));
 }
 
 void TNaoFiscal::btCNFSubtotalDAOkClick(TObject* Sender) {

@@ -108,8 +108,8 @@ TEST_F(NaoFiscal, VoucherPaidByCardAndItsCreditVoucher) {
   EXPECT_EQ(Params(10), (std::vector<std::string>{"1|"}));
   EXPECT_EQ(Params(14), (std::vector<std::string>{""}));
   EXPECT_EQ(Params(15), (std::vector<std::string>{""}));
-  EXPECT_EQ(Params(13), (std::vector<std::string>{IntToStr(cooCCD - 1) + "||||",
-                                                     IntToStr(cooCCD) + "|12345678909|||"}));
+  EXPECT_EQ(Params(13),
+            (std::vector<std::string>{IntToStr(cooCCD - 1) + "||||", IntToStr(cooCCD) + "|12345678909|||"}));
   const ecfemu::ModelState s = Estado();
   EXPECT_EQ(s.last.ccdIssued, 1);
   EXPECT_EQ(s.last.ccdReversed, 1);
@@ -237,12 +237,13 @@ TEST_F(NaoFiscal, BadEntriesAreRefusedBeforeAnythingIsSent) {
        e([this] { C<TRadioButton>("rbCNFItemDAnum").SetChecked(true); }, PoeTexto("edCNFItemDAnum", "0")),
        "btCNFItemDAOk", "Item inválido!"},
       {"da item 1000", "btCNFItemDA", PoeTexto("edCNFItemDAnum", "1000"), "btCNFItemDAOk", "Item inválido!"},
-      {"cancelar da sem operacao", "btCNFItemDACan", [] {}, "btCNFItemDACancelOk", "Operação não selecionada!"},
+      {"cancelar da sem operacao", "btCNFItemDACan", [] {}, "btCNFItemDACancelOk",
+       "Operação não selecionada!"},
       {"cancelar da item 0", "btCNFItemDACan",
        e(escolhe("rgCNFItemDACancelOp", 0), PoeTexto("edCNFItemDACancelItem", "0")), "btCNFItemDACancelOk",
        "Item inválido!"},
-      {"cancelar da item abc", "btCNFItemDACan", PoeTexto("edCNFItemDACancelItem", "abc"), "btCNFItemDACancelOk",
-       "Item inválido!"},
+      {"cancelar da item abc", "btCNFItemDACan", PoeTexto("edCNFItemDACancelItem", "abc"),
+       "btCNFItemDACancelOk", "Item inválido!"},
       {"subtotal sem operacao", "btCNFSubtotalDA", [] {}, "btCNFSubtotalDAOk", "Operação não selecionada!"},
       {"subtotal sem tipo", "btCNFSubtotalDA", escolhe("rgCNFSubtotalDAop", 1), "btCNFSubtotalDAOk",
        "Tipo não selecionado!"},
@@ -250,7 +251,8 @@ TEST_F(NaoFiscal, BadEntriesAreRefusedBeforeAnythingIsSent) {
        "Valor inválido!"},
       {"cancelar subtotal sem operacao", "btCNFSubtotalDACan", [] {}, "btCNFSubtotalDACancelOk",
        "Operação não selecionada!"},
-      {"pagar sem tipo", "bCNFPagamentoPagar", [] {}, "btCNFPagamentoPagarOk", "Tipo de Pagamento não informado!"},
+      {"pagar sem tipo", "bCNFPagamentoPagar", [] {}, "btCNFPagamentoPagarOk",
+       "Tipo de Pagamento não informado!"},
       {"pagar sem forma", "bCNFPagamentoPagar",
        [this] { C<TRadioButton>("rbCNFPagamentoPagarFPn").SetChecked(true); }, "btCNFPagamentoPagarOk",
        "Forma de Pagamento não informada!"},
@@ -259,12 +261,13 @@ TEST_F(NaoFiscal, BadEntriesAreRefusedBeforeAnythingIsSent) {
          PoeTexto("edCNFPagamentoPagarPar", "0")),
        "btCNFPagamentoPagarOk", "No. de Parcelas inválido!"},
       {"pagar informacao com separador", "bCNFPagamentoPagar",
-       e(PoeTexto("edCNFPagamentoPagarPar", "1"), [this] { C<TMemo>("mmCNFPagamentoPagarInf").SetText("x|y"); }),
+       e(PoeTexto("edCNFPagamentoPagarPar", "1"),
+         [this] { C<TMemo>("mmCNFPagamentoPagarInf").SetText("x|y"); }),
        "btCNFPagamentoPagarOk", proibido + "Informações adicionais!"},
       {"encerrar sem guilhotina", "btCNFEncerrar", escolhe("rgCNFPagamentoEncerrarGui", -1),
        "btCNFPagamentoEncerrarOk", "Acionamento de Guilhotina não informado!"},
-      {"rodape documento com separador", "btCNFIdRodape", PoeTexto("edCNFIdRodapeDoc", "|"), "btCNFIdRodapeOk",
-       proibido + "CPF/CNPJ!"},
+      {"rodape documento com separador", "btCNFIdRodape", PoeTexto("edCNFIdRodapeDoc", "|"),
+       "btCNFIdRodapeOk", proibido + "CPF/CNPJ!"},
       {"coo 0", "btCNFCancelEmitido", PoeTexto("edCNFCancelEmitidoCOO", "0"), "btCNFCancelEmitidoOk",
        "COO inválido!"},
       {"coo grande demais", "btCNFCancelEmitido", PoeTexto("edCNFCancelEmitidoCOO", "1000000000"),
@@ -300,8 +303,8 @@ TEST_F(NaoFiscal, ReversalAndCreditVoucherReturnToTheVoucherMenu) {
 // Every page of the voucher, the reports, withdrawal and float, the
 // credit/debit voucher and the actuators: nothing cut, nothing on another.
 TEST_F(NaoFiscal, PagesAreTidy) {
-  for (int tag : {2,   201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 5,    6,    7,    701,
-                  702, 703, 8,   801, 802, 13,  1301, 1302, 1303, 1304, 1305, 1306}) {
+  for (int tag : {2, 201, 202, 203, 204, 205, 206, 207, 208,  209,  210,  211,  212,  5,   6,
+                  7, 701, 702, 703, 8,   801, 802, 13,  1301, 1302, 1303, 1304, 1305, 1306}) {
     SCOPED_TRACE(tag);
     TGroupBox* p = fm->PaginaDaTag(tag);
     ASSERT_NE(p, nullptr);

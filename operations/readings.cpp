@@ -116,7 +116,8 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
 
   // ---- X reading
   TGroupBox* lx = Pagina(901);
-  rgRelLXout = Opcoes(Cria<TRadioGroup>(lx, "rgRelLXout", 20, 40, 300, 56, "Local de Impressão"), {"ECF", "Arquivo"}, 0);
+  rgRelLXout = Opcoes(Cria<TRadioGroup>(lx, "rgRelLXout", 20, 40, 300, 56, "Local de Impressão"),
+                      {"ECF", "Arquivo"}, 0);
   btRelLXOk = ok(901, "btRelLXOk", &TLeituras::btRelLXOkClick);
   CriaVolta(901, "btRelLXCancel", "Cancelar", 9);
 
@@ -129,7 +130,8 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
 
   // ---- fiscal-memory reading
   TGroupBox* lmf = Pagina(903);
-  rgRelLMFout = Opcoes(Cria<TRadioGroup>(lmf, "rgRelLMFout", 20, 30, 300, 56, "Local de Impressão"), {"ECF", "Arquivo"}, 0);
+  rgRelLMFout = Opcoes(Cria<TRadioGroup>(lmf, "rgRelLMFout", 20, 30, 300, 56, "Local de Impressão"),
+                       {"ECF", "Arquivo"}, 0);
   rgRelLMFtipo = Opcoes(Cria<TRadioGroup>(lmf, "rgRelLMFtipo", 340, 30, 300, 56, "Tipo de Impressão"),
                         {"Analítico", "Simplificado"}, 0);
   rotulo(lmf, "lbRelLMFmod", "Intervalo:", 20, 114);
@@ -154,12 +156,15 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   TGroupBox* bin = Pagina(905);
   rotulo(bin, "lbRelBinMem", "Memória:", 20, 34);
   TPanel* mem = painel(bin, "pnRelBinMem", 100, 30, 300);
-  escolhas(mem, {{&rbRelBinMF, "rbRelBinMF", "MF"}, {&rbRelBinMFD, "rbRelBinMFD", "MFD"},
+  escolhas(mem, {{&rbRelBinMF, "rbRelBinMF", "MF"},
+                 {&rbRelBinMFD, "rbRelBinMFD", "MFD"},
                  {&rbRelBinTDM, "rbRelBinTDM", "TDM"}});
   rotulo(bin, "lbRelBinMod", "Modo:", 20, 74);
   TPanel* mod = painel(bin, "pnRelBinMod", 100, 70, 380);
-  escolhas(mod, {{&rbRelBinData, "rbRelBinData", "Data"}, {&rbRelBinCRZ, "rbRelBinCRZ", "CRZ"},
-                 {&rbRelBinCOO, "rbRelBinCOO", "COO"}, {&rbRelBinTotal, "rbRelBinTotal", "Total"}});
+  escolhas(mod, {{&rbRelBinData, "rbRelBinData", "Data"},
+                 {&rbRelBinCRZ, "rbRelBinCRZ", "CRZ"},
+                 {&rbRelBinCOO, "rbRelBinCOO", "COO"},
+                 {&rbRelBinTotal, "rbRelBinTotal", "Total"}});
   rotulo(bin, "lbRelBinIni", "Início:", 20, 124);
   rotulo(bin, "lbRelBinFim", "Fim:", 20, 154);
   dtRelBinDataIni = data(bin, "dtRelBinDataIni", 100, 120);
@@ -171,8 +176,8 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   lbRelBinMsg = aviso(bin, "lbRelBinMsg");
   btRelBinOk = ok(905, "btRelBinOk", &TLeituras::btRelBinOkClick);
   CriaVolta(905, "btRelBinCancel", "Cancelar", 9);
-  for (TControl* c : std::initializer_list<TControl*>{rbRelBinMF, rbRelBinMFD, rbRelBinTDM, rbRelBinData, rbRelBinCRZ,
-                                                      rbRelBinCOO, rbRelBinTotal})
+  for (TControl* c : std::initializer_list<TControl*>{rbRelBinMF, rbRelBinMFD, rbRelBinTDM, rbRelBinData,
+                                                      rbRelBinCRZ, rbRelBinCOO, rbRelBinTotal})
     c->OnClick = On(&TLeituras::SetExport);
   for (TEdit* e : {edRelBinCRZIni, edRelBinCRZFim, edRelBinCOOIni, edRelBinCOOFim})
     e->OnChange = On(&TLeituras::SetExport);
@@ -182,8 +187,10 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   TGroupBox* xml = Pagina(906);
   rotulo(xml, "lbRelXMLMod", "Modo:", 20, 34);
   TPanel* xmod = painel(xml, "pnRelXMLMod", 100, 30, 440);
-  escolhas(xmod, {{&rbRelXMLData, "rbRelXMLData", "Data"}, {&rbRelXMLCOO, "rbRelXMLCOO", "COO"},
-                  {&rbRelXMLCCF, "rbRelXMLCCF", "CCF"}, {&rbRelXMLChave, "rbRelXMLChave", "Chave de Busca"}});
+  escolhas(xmod, {{&rbRelXMLData, "rbRelXMLData", "Data"},
+                  {&rbRelXMLCOO, "rbRelXMLCOO", "COO"},
+                  {&rbRelXMLCCF, "rbRelXMLCCF", "CCF"},
+                  {&rbRelXMLChave, "rbRelXMLChave", "Chave de Busca"}});
   lbRelXMLIni = rotulo(xml, "lbRelXMLIni", "Início:", 20, 84);
   lbRelXMLFim = rotulo(xml, "lbRelXMLFim", "Fim:", 20, 114);
   lbRelXMLChave = rotulo(xml, "lbRelXMLChave", "Chave:", 20, 144);
@@ -238,8 +245,8 @@ void TLeituras::btRelRZOkClick(TObject* Sender) {
   if (!Ecf()) return;
   _stRelogio relogio;
   if (host_.LeRelogio(&relogio)->Falha) return Erro("Erro ao ler Relógio do ECF!");
-  if (fmRTC->Start("Emitir Redução Z", relogio.Verao, relogio.DataHora, &host_.Janela(), host_.DeslocPaginas()) !=
-      mrOk)
+  if (fmRTC->Start("Emitir Redução Z", relogio.Verao, relogio.DataHora, &host_.Janela(),
+                   host_.DeslocPaginas()) != mrOk)
     return;
   if (!Ecf()) return;
   Ecf()->SetCmd(21, 0);
@@ -317,7 +324,10 @@ void TLeituras::SetExport(TObject*) {
 void TLeituras::btRelBinOkClick(TObject* Sender) {
   if (!Ecf()) return;
   const bool mfd = rbRelBinMFD->Checked();
-  const char* tag = rbRelBinMF->Checked() ? "_MF_" : mfd ? "_MFD_" : rbRelBinTDM->Checked() ? "_TDM_" : nullptr;
+  const char* tag = rbRelBinMF->Checked()    ? "_MF_"
+                    : mfd                    ? "_MFD_"
+                    : rbRelBinTDM->Checked() ? "_TDM_"
+                                             : nullptr;
   const int comando = rbRelBinMF->Checked() ? 103 : mfd ? 104 : 105;
   if (!tag) return Erro("Binário não informado!");
   const AnsiString nome = NomeArquivo(tag, ".bin");

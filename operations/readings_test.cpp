@@ -1,8 +1,8 @@
 #include "operations/readings.h"
 
 #include "mainwin/emu_fixture.h"
-#include "operations/msgscript.h"
 #include "operations/clockdialog.h"
+#include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
 
 using namespace vcl;
@@ -84,8 +84,8 @@ TEST_F(Relatorios, EachReadingAndExportIntoAFile) {
   const std::string hoje = FormatDateTime("ddmmyyyy", m->dtRelLMFini->Date());
   auto marca = [this](TRadioButton* rb) { d.Click(*rb); };
   Caso casos[] = {
-      {"LX", &TLeituras::btRelLX, [&] { d.Select(*m->rgRelLXout, 1); }, &TLeituras::btRelLXOk, "20:1|16|", "_LX_",
-       ".txt", K::LX},
+      {"LX", &TLeituras::btRelLX, [&] { d.Select(*m->rgRelLXout, 1); }, &TLeituras::btRelLXOk, "20:1|16|",
+       "_LX_", ".txt", K::LX},
       {"LMF por data, simplificada", &TLeituras::btRelLMF,
        [&] {
          d.Select(*m->rgRelLMFout, 1);
@@ -237,8 +237,7 @@ TEST_F(Relatorios, ZReductionThroughTheClockDialog) {
   });
   d.Click(*m->btRelRZOk);
   ASSERT_EQ(Quadros({21}).size(), 1u);
-  EXPECT_EQ(Quadros({21})[0].ParamText(),
-            fmRTC->Resposta.Data + "|" + fmRTC->Resposta.Hora + "|1|");
+  EXPECT_EQ(Quadros({21})[0].ParamText(), fmRTC->Resposta.Data + "|" + fmRTC->Resposta.Hora + "|1|");
   EXPECT_EQ(fmRTC->Resposta.Data, FormatDateTime("ddmmyyyy", Now()));
   EXPECT_TRUE(Pagina(9)->Visible());
 }
@@ -313,11 +312,12 @@ TEST_F(Relatorios, BadChoicesAndRangesAreRefused) {
   for (Caso& c : casos) {
     SCOPED_TRACE(c.mensagem);
     // Each case starts from fresh pages.
-    for (TRadioButton* rb : {m->rbRelBinMF, m->rbRelBinMFD, m->rbRelBinTDM, m->rbRelBinData, m->rbRelBinCRZ,
-                             m->rbRelBinCOO, m->rbRelBinTotal, m->rbRelXMLData, m->rbRelXMLCOO, m->rbRelXMLCCF,
-                             m->rbRelXMLChave})
+    for (TRadioButton* rb :
+         {m->rbRelBinMF, m->rbRelBinMFD, m->rbRelBinTDM, m->rbRelBinData, m->rbRelBinCRZ, m->rbRelBinCOO,
+          m->rbRelBinTotal, m->rbRelXMLData, m->rbRelXMLCOO, m->rbRelXMLCCF, m->rbRelXMLChave})
       rb->SetChecked(false);
-    for (TEdit* e : {m->edRelBinCRZIni, m->edRelBinCOOIni, m->edRelXMLCOOini, m->edRelXMLCCFini}) e->SetText("1");
+    for (TEdit* e : {m->edRelBinCRZIni, m->edRelBinCOOIni, m->edRelXMLCOOini, m->edRelXMLCCFini})
+      e->SetText("1");
     m->SetExport(nullptr);
     m->SetExportXML(nullptr);
     Abre(m->*c.menu);

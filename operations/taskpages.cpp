@@ -25,17 +25,19 @@ void CriaMenu(TStationHost& host, TGroupBox* pagina, std::initializer_list<TBota
 
 TBitBtn* CriaOkCancelar(TStationHost& host, TGroupBox* pagina, const AnsiString& prefixo, int tagMenu,
                         TNotifyEvent ok) {
-  auto* btOk = mainwin::Make<TBitBtn>(&host.Janela(), pagina, (prefixo + "Ok").c_str(), 490, 370, 100, 34, "Ok");
+  auto* btOk =
+      mainwin::Make<TBitBtn>(&host.Janela(), pagina, (prefixo + "Ok").c_str(), 490, 370, 100, 34, "Ok");
   btOk->SetTag(tagMenu);
   btOk->OnClick = std::move(ok);
-  auto* btCancel =
-      mainwin::Make<TBitBtn>(&host.Janela(), pagina, (prefixo + "Cancel").c_str(), 600, 370, 100, 34, "Cancelar");
+  auto* btCancel = mainwin::Make<TBitBtn>(&host.Janela(), pagina, (prefixo + "Cancel").c_str(), 600, 370, 100,
+                                          34, "Cancelar");
   btCancel->SetTag(tagMenu);
   btCancel->OnClick = Navegacao(host);
   return btOk;
 }
 
-void CriaConfirmacao(TStationHost& host, TGroupBox* pagina, const AnsiString& prefixo, const AnsiString& pergunta) {
+void CriaConfirmacao(TStationHost& host, TGroupBox* pagina, const AnsiString& prefixo,
+                     const AnsiString& pergunta) {
   TGroupBox* caixa = CriaCaixa(host, pagina, "gb" + prefixo + "Conf", 110, 120, 500, 100, " Confirmação ");
   TLabel* lb = CriaRotulo(host, caixa, "lb" + prefixo + "Conf", 20, 42, pergunta);
   lb->SetLeft((caixa->Width() - lb->Width()) / 2);
@@ -51,16 +53,16 @@ TLabel* CriaRotulo(TStationHost& host, TWinControl* parent, const AnsiString& no
   return lb;
 }
 
-TEdit* CriaCampo(TStationHost& host, TWinControl* parent, const char* nomeRotulo, const AnsiString& rotulo, int x,
-                 int y, const char* nome, int xEdit, int w, int maxLen) {
+TEdit* CriaCampo(TStationHost& host, TWinControl* parent, const char* nomeRotulo, const AnsiString& rotulo,
+                 int x, int y, const char* nome, int xEdit, int w, int maxLen) {
   CriaRotulo(host, parent, nomeRotulo, x, y + 4, rotulo);
   auto* ed = mainwin::Make<TEdit>(&host.Janela(), parent, nome, xEdit, y, w, 21);
   ed->SetMaxLength(maxLen);
   return ed;
 }
 
-TGroupBox* CriaCaixa(TStationHost& host, TWinControl* parent, const AnsiString& nome, int x, int y, int w, int h,
-                     const AnsiString& legenda) {
+TGroupBox* CriaCaixa(TStationHost& host, TWinControl* parent, const AnsiString& nome, int x, int y, int w,
+                     int h, const AnsiString& legenda) {
   return mainwin::Make<TGroupBox>(&host.Janela(), parent, nome.c_str(), x, y, w, h, legenda);
 }
 

@@ -31,16 +31,17 @@ void CriaConfirmacao(TStationHost& host, vcl::TGroupBox* pagina, const vcl::Ansi
                      const vcl::AnsiString& pergunta);
 
 // A caption at (x, y) of parent, sized to its text.
-vcl::TLabel* CriaRotulo(TStationHost& host, vcl::TWinControl* parent, const vcl::AnsiString& nome, int x, int y,
-                        const vcl::AnsiString& texto);
+vcl::TLabel* CriaRotulo(TStationHost& host, vcl::TWinControl* parent, const vcl::AnsiString& nome, int x,
+                        int y, const vcl::AnsiString& texto);
 
 // A caption at (x, y + 4) and an edit of at most maxLen characters at (xEdit, y).
 vcl::TEdit* CriaCampo(TStationHost& host, vcl::TWinControl* parent, const char* nomeRotulo,
-                      const vcl::AnsiString& rotulo, int x, int y, const char* nome, int xEdit, int w, int maxLen);
+                      const vcl::AnsiString& rotulo, int x, int y, const char* nome, int xEdit, int w,
+                      int maxLen);
 
 // A group box with a caption on parent.
-vcl::TGroupBox* CriaCaixa(TStationHost& host, vcl::TWinControl* parent, const vcl::AnsiString& nome, int x, int y,
-                          int w, int h, const vcl::AnsiString& legenda);
+vcl::TGroupBox* CriaCaixa(TStationHost& host, vcl::TWinControl* parent, const vcl::AnsiString& nome, int x,
+                          int y, int w, int h, const vcl::AnsiString& legenda);
 
 // A drop-down list that the loaders fill.
 vcl::TComboBox* CriaLista(TStationHost& host, vcl::TWinControl* parent, const char* nome, int x, int y, int w,
@@ -48,7 +49,8 @@ vcl::TComboBox* CriaLista(TStationHost& host, vcl::TWinControl* parent, const ch
 
 // "Guilhotina" "Acionamento:" with "Não acionar" and "Acionar" ("Acionar"
 // chosen) at (x, y), about 330 x 60 pixels.
-vcl::TRadioGroup* CriaGuilhotina(TStationHost& host, vcl::TWinControl* parent, const char* nome, int x, int y);
+vcl::TRadioGroup* CriaGuilhotina(TStationHost& host, vcl::TWinControl* parent, const char* nome, int x,
+                                 int y);
 
 // A radio group's choice as its index; nothing chosen gives mensagem.
 bool Escolha(TComandoDoc& c, vcl::TRadioGroup* rg, const char* mensagem);
@@ -77,7 +79,8 @@ vcl::AnsiString PreviaDA(vcl::TRadioGroup* operacao, vcl::TRadioGroup* tipo, vcl
 vcl::AnsiString AlvoItemDA(vcl::TRadioButton* ultimo, vcl::TRadioButton* numero, vcl::TEdit* item);
 
 // Operation, type and amount of a discount or surcharge (commands 27, 29).
-bool DescontoAcrescimo(TComandoDoc& c, vcl::TRadioGroup* operacao, vcl::TRadioGroup* tipo, vcl::TMaskEdit* valor);
+bool DescontoAcrescimo(TComandoDoc& c, vcl::TRadioGroup* operacao, vcl::TRadioGroup* tipo,
+                       vcl::TMaskEdit* valor);
 // The item of command 27: empty for the last one registered, else the
 // number, 1 to 999.
 bool ItemDA(TComandoDoc& c, vcl::TRadioButton* ultimo, vcl::TRadioButton* numero, vcl::TEdit* item);

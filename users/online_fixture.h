@@ -41,7 +41,8 @@ protected:
     fmVelOnlineConfig->MantemEmail = fmVelOnlineConfig->MantemSenha = true;
   }
   void TearDown() override {
-    EXPECT_FALSE(fmVelOnlineConfig && fmVelOnlineConfig->Visible()) << "the online window is hidden at the end";
+    EXPECT_FALSE(fmVelOnlineConfig && fmVelOnlineConfig->Visible())
+        << "the online window is hidden at the end";
     EXPECT_TRUE(d.failures.empty()) << d.Failures();
     EXPECT_FALSE(d.ScriptsLeft());
     ComEmulador::TearDown();

@@ -53,9 +53,11 @@ TOnline::TOnline(TStationHost& host) : TPageModule(host) {
   edROOnlineUsr->OnChange = On(&TOnline::edROOnlineUsrChange);
   btOnlineUsr = Cria<TBitBtn>(gb, "btOnlineUsr", 548, 138, 30, 25, "...");
   btOnlineUsr->OnClick = On(&TOnline::btOnlineUsrClick);
-  for (TControl* c : std::initializer_list<TControl*>{lbOnlineUsr, edROOnlineUsr, btOnlineUsr}) c->SetEnabled(false);
+  for (TControl* c : std::initializer_list<TControl*>{lbOnlineUsr, edROOnlineUsr, btOnlineUsr})
+    c->SetEnabled(false);
   Cria<TLabel>(gb, "lbOnlineAut", 20, 183, 110, 14, "Autenticação:");
-  ckOnlineUsrPsw = Cria<TCheckBox>(gb, "ckOnlineUsrPsw", 140, 181, 320, 17, "Solicitar e-mail / senha na próxima conexão");
+  ckOnlineUsrPsw =
+      Cria<TCheckBox>(gb, "ckOnlineUsrPsw", 140, 181, 320, 17, "Solicitar e-mail / senha na próxima conexão");
   btOnlineGoConsulta = Cria<TBitBtn>(gb, "btOnlineGoConsulta", 140, 220, 140, 30, "Consultar");
   btOnlineGoConsulta->SetTag(1);
   btOnlineGoConsulta->OnClick = On(&TOnline::btOnlineGoClick);
@@ -74,7 +76,8 @@ TOnline::TOnline(TStationHost& host) : TPageModule(host) {
   btOnlineBack->SetTag(0);
   btOnlineBack->OnClick = OnNavega();
   for (const char* nome : {"bt0AutTest", "btMenuTest"})
-    if (auto* b = dynamic_cast<TBitBtn*>(Dono()->FindComponent(nome))) b->OnClick = On(&TOnline::bt0AutTestClick);
+    if (auto* b = dynamic_cast<TBitBtn*>(Dono()->FindComponent(nome)))
+      b->OnClick = On(&TOnline::bt0AutTestClick);
   GetADOnline = [this](uint8_t c, const uint8_t* d, AnsiString& a) { return GetAD(c, d, a); };
   MostraContribuinte = [](int modo, _stUsr& u) {
     if (!fmGravaUsr) return int(mrCancel);
@@ -122,7 +125,8 @@ void TOnline::AtualizaHabilitacao() {
   const bool c = host_.EstaConectado();
   const int i = cbOnlineServico->ItemIndex();
   const bool usr = c && i == 0;
-  for (TControl* x : std::initializer_list<TControl*>{lbOnlineUsr, edROOnlineUsr, btOnlineUsr}) x->SetEnabled(usr);
+  for (TControl* x : std::initializer_list<TControl*>{lbOnlineUsr, edROOnlineUsr, btOnlineUsr})
+    x->SetEnabled(usr);
   const bool pede = c && ((i > 0) || (i == 0 && !edROOnlineUsr->Text().empty()));
   btOnlineGoSolicita->SetEnabled(pede);
   lbOnlineGoSolicita->SetEnabled(pede);
@@ -216,8 +220,9 @@ int TOnline::GetAD(uint8_t comando, const uint8_t* dados, AnsiString& autorizaca
   }
   autorizacao = r == 0 ? OnlineResp : AnsiString();
   if (r == 0) return 0;
-  host_.Mostra("Servidor Velqor",
-               (OnlineResp.size() > 17 ? OnlineResp.substr(17) : AnsiString()) + "\r\n" + OnlineResp.substr(0, 17), 0);
+  host_.Mostra(
+      "Servidor Velqor",
+      (OnlineResp.size() > 17 ? OnlineResp.substr(17) : AnsiString()) + "\r\n" + OnlineResp.substr(0, 17), 0);
   return 1;
 }
 

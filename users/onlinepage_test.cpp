@@ -6,9 +6,9 @@
 
 #include "devlink/trace.h"
 #include "testing/ecfemu/model_state.h"
-#include "users/online_fixture.h"
 #include "testing/layoutcheck.h"
 #include "users/gravausr.h"
+#include "users/online_fixture.h"
 #include "users/senhaonline.h"
 
 using mainwin_test::Ctl;
@@ -121,7 +121,12 @@ TEST_F(PaginaOnline, EachFailureOfTheReleaseEndsWithItsMessageAndThePortClosed) 
   };
   Caso casos[] = {
       {"no key", [] {}, "Não gerou informações! (cod. 1)", true},
-      {"reading refused", [&] { Chaves(); emu.FailNext(20, 0, {16, 1}); }, "Não gerou informações! (cod. 3)", true},
+      {"reading refused",
+       [&] {
+         Chaves();
+         emu.FailNext(20, 0, {16, 1});
+       },
+       "Não gerou informações! (cod. 3)", true},
       {"reading fails mid-way",
        [&] {
          Chaves();
@@ -146,8 +151,17 @@ TEST_F(PaginaOnline, EachFailureOfTheReleaseEndsWithItsMessageAndThePortClosed) 
              [this] { d.Click(*fmVelOnlineConfig->lbCancel); });
        },
        "Não gerou informações! (cod. 4)", true},
-      {"order out of place", [&] { Chaves(); svc.ScriptOrders({3, 5}); }, "Resposta inválida", false},
-      {"service silent", [&] { Chaves(); svc.SetFault(fakeonline::Request::Service, fakeonline::Fault::Silence); },
+      {"order out of place",
+       [&] {
+         Chaves();
+         svc.ScriptOrders({3, 5});
+       },
+       "Resposta inválida", false},
+      {"service silent",
+       [&] {
+         Chaves();
+         svc.SetFault(fakeonline::Request::Service, fakeonline::Fault::Silence);
+       },
        "Tempo Excedido!", false},
       {"refused login", [&] { svc.SetLoginRefused(true); }, "Usuário ou senha inválidos", false},
   };
@@ -289,9 +303,7 @@ namespace {
 // of the trace, the log views, the capture files and the command recordings.
 class Segredos : public PaginaOnline {
 protected:
-  void AntesDeConectar() override {
-    emu.with(ContribuinteCompleto);
-  }
+  void AntesDeConectar() override { emu.with(ContribuinteCompleto); }
 };
 
 std::string Hex(const std::string& s, const char* sep) {

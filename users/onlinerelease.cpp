@@ -10,8 +10,8 @@
 // after 4) ends the release as a failure. Whatever ends it, the port the
 // reading opened is closed.
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "operations/keyviewer.h"

@@ -1,7 +1,7 @@
 #include "users/onlinewindow.h"
 
-#include <netdb.h>
 #include <arpa/inet.h>
+#include <netdb.h>
 
 #include <algorithm>
 #include <cstring>
@@ -91,7 +91,9 @@ TfmVelOnlineConfig::TfmVelOnlineConfig(TComponent* AOwner) : TForm(AOwner) {
   SockAD->OnConnect = SockAD->OnConnecting;
   SockAD->OnDisconnect = [this](TObject* s, TCustomWinSocket* k) { SockADDisconnect(s, k); };
   SockAD->OnRead = [this](TObject* s, TCustomWinSocket* k) { SockADRead(s, k); };
-  SockAD->OnError = [this](TObject* s, TCustomWinSocket* k, TErrorEvent e, int& c) { SockADError(s, k, e, c); };
+  SockAD->OnError = [this](TObject* s, TCustomWinSocket* k, TErrorEvent e, int& c) {
+    SockADError(s, k, e, c);
+  };
   tmCon = new TTimer(this);
   tmCon->SetName("tmCon");
   tmCon->SetEnabled(false);
@@ -178,7 +180,8 @@ AnsiString TfmVelOnlineConfig::GetIPVelqor(const AnsiString& host) {
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* res = nullptr;
-  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) throw Exception("Falha!");
+  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res)
+    throw Exception("Falha!");
   char txt[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr, txt, sizeof txt);
   freeaddrinfo(res);
@@ -372,9 +375,10 @@ bool TfmVelOnlineConfig::Autentica(AnsiString& response, size_t capacity) {
   if (fmAutCad) CopiaCampo(b + 7, fmAutCad->Aut.CNPJ, 15);
   CopiaCampo(b + 22, EmailLogin, 71);
   CopiaCampo(b + 93, SenhaLogin, 51);
-  const AnsiString digitos = OnlyDigits(FileVersion().present ? Format("v%02d.%02d.%02d", FileVersion().major,
-                                                                        FileVersion().minor, FileVersion().release)
-                                                               : AnsiString());
+  const AnsiString digitos =
+      OnlyDigits(FileVersion().present ? Format("v%02d.%02d.%02d", FileVersion().major, FileVersion().minor,
+                                                FileVersion().release)
+                                       : AnsiString());
   CopiaCampo(b + 144, digitos, 8);
   DesEncrypt(Chave, b, 152);
   ScrambleBytes(b, 152);

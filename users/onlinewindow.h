@@ -41,7 +41,8 @@ public:
   // false logged in; true failed (the text in response).
   bool Autentica(vcl::AnsiString& response, size_t capacity = kOnlineRespSize);
   // false reply received; true failed. The reply or failure text in response.
-  bool GetResp(const uint8_t* request, int length, vcl::AnsiString& response, size_t capacity = kOnlineRespSize);
+  bool GetResp(const uint8_t* request, int length, vcl::AnsiString& response,
+               size_t capacity = kOnlineRespSize);
   // 0 success, 1 failure, 2 login cancelled.
   int GetRespEx(vcl::TForm* owner, const uint8_t* request, int length, vcl::AnsiString& response,
                 size_t capacity = kOnlineRespSize);

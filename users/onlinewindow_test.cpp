@@ -157,7 +157,8 @@ TEST_F(OnlineWindowTest, CancelarEndsTheWaitAndAServiceNotListeningIsNotConnecte
                                {"Conectou", "Operação Cancelada! (1)"}}) {
     SCOPED_TRACE(status);
     const std::string quando = status;
-    drv().When([&, quando] { return w().lbStatus->Caption() == quando; }, [&] { drv().Click(*w().lbCancel); });
+    drv().When([&, quando] { return w().lbStatus->Caption() == quando; },
+               [&] { drv().Click(*w().lbCancel); });
     EXPECT_EQ(Consulta(resp), 1);
     EXPECT_EQ(resp.substr(17), texto);
   }

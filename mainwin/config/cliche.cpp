@@ -46,14 +46,14 @@ TConfigCliche::TConfigCliche(TStationHost& host, TFluxoConfig& fluxo) : TGrupoMo
                      &btConfigClicheEnderecoEdit};
   for (int i = 0; i < 3; ++i) {
     const int top = 80 + 34 * i;
-    TParCampos p =
-        CriaParCampos(pagina, (AnsiString("ConfigCliche") + kNomes[i]).c_str(), kRotulos[i], kMaxLength[i], false, top);
+    TParCampos p = CriaParCampos(pagina, (AnsiString("ConfigCliche") + kNomes[i]).c_str(), kRotulos[i],
+                                 kMaxLength[i], false, top);
     *ro[i] = p.RO;
     *ed[i] = p.Ed;
     p.Ed->SetReadOnly(true);  // composed only in the editor
     p.Ed->OnChange = [this, i](TObject*) { composto_[i] = false; };
-    *bt[i] = Cria<TBitBtn>(pagina, ("btConfigCliche" + AnsiString(kNomes[i]) + "Edit").c_str(), 674, top, 26, 21,
-                           "...");
+    *bt[i] = Cria<TBitBtn>(pagina, ("btConfigCliche" + AnsiString(kNomes[i]) + "Edit").c_str(), 674, top, 26,
+                           21, "...");
     (*bt[i])->SetHint(kEditar[i]);
     (*bt[i])->SetShowHint(true);
     (*bt[i])->SetTag(i);
@@ -146,7 +146,8 @@ void TConfigCliche::btConfigClicheEditClick(TObject* Sender) {
   if (r.NumBytes > kMaxCodigos[i]) {
     // Cut codes would program a broken line: the line stays as it was.
     host_.Mostra("Erro",
-                 "'" + AnsiString(kItens[i]) + "' formatado passa de " + IntToStr(kMaxCodigos[i]) + " bytes!", 0);
+                 "'" + AnsiString(kItens[i]) + "' formatado passa de " + IntToStr(kMaxCodigos[i]) + " bytes!",
+                 0);
     return;
   }
   ClicheBuf[i] = AnsiString(r.Codigos, r.NumBytes);

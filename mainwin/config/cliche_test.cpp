@@ -378,8 +378,8 @@ TEST_F(ClicheComLogo, TheEditorPreviewsTheHeaderBesideTheLogo) {
     ASSERT_TRUE(vcl::testing::GrabPng(*fmRTFeditor, png));
   });
   EXPECT_TRUE(std::filesystem::exists(png));
-  const std::string codigos = "RUA DAS FLORES, 123 - CENTRO\n" + E + "E" + E + "W1SAO PAULO - SP" + E + "F" + E +
-                              "W0\n" + E + "M2FONE (11) 5555-0100" + E + "M0";
+  const std::string codigos = "RUA DAS FLORES, 123 - CENTRO\n" + E + "E" + E + "W1SAO PAULO - SP" + E + "F" +
+                              E + "W0\n" + E + "M2FONE (11) 5555-0100" + E + "M0";
   Ok();
   auto p = Programacoes();
   ASSERT_EQ(p.size(), 1u);

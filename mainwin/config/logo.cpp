@@ -20,7 +20,8 @@ void MostraFigura(TImage* im, const TBitmap* b, int w, int h) {
     return;
   }
   const double escala = std::min({1.0, double(w) / b->Width(), double(h) / b->Height()});
-  im->SetBounds(im->Left(), im->Top(), std::max(1, int(b->Width() * escala)), std::max(1, int(b->Height() * escala)));
+  im->SetBounds(im->Left(), im->Top(), std::max(1, int(b->Width() * escala)),
+                std::max(1, int(b->Height() * escala)));
   im->SetStretch(escala < 1.0);
   im->Picture()->Assign(b);
 }
@@ -53,8 +54,8 @@ AnsiString TextoErro(int r, const AnsiString& path) {
   return t;
 }
 
-constexpr int kFiguraW = 270, kFiguraH = 200;     // previews of the logo page
-constexpr int kSelecaoW = 360, kSelecaoH = 230;   // preview of the selection page
+constexpr int kFiguraW = 270, kFiguraH = 200;    // previews of the logo page
+constexpr int kSelecaoW = 360, kSelecaoH = 230;  // preview of the selection page
 }  // namespace
 
 TConfigLogo::TConfigLogo(TStationHost& host, TFluxoConfig& fluxo) : TGrupoModulo(host, fluxo) {
@@ -98,17 +99,20 @@ void TConfigLogo::CriaPaginaSelecao() {
   rbConfigLogoFileRem = Cria<TRadioButton>(pg, "rbConfigLogoFileRem", 20, 135, 17, 17);
   lbConfigLogoFileRem = Cria<TLabel>(pg, "lbConfigLogoFileRem", 40, 136, 200, 14, "Remover Logotipo");
   lbConfigLogoFileRem->SetTag(0);
-  for (TLabel* lb : {lbConfigLogoFileFile, lbConfigLogoFileRem}) lb->OnClick = On(&TConfigLogo::lbConfigLogoFileClick);
+  for (TLabel* lb : {lbConfigLogoFileFile, lbConfigLogoFileRem})
+    lb->OnClick = On(&TConfigLogo::lbConfigLogoFileClick);
   for (TRadioButton* rb : {rbConfigLogoFileFile, rbConfigLogoFileRem})
     rb->OnClick = On(&TConfigLogo::rbConfigLogoFileClick);
   pnConfigLogoFileFile = Cria<TPanel>(pg, "pnConfigLogoFileFile", 330, 60, kSelecaoW + 10, kSelecaoH + 10);
   pnConfigLogoFileFile->SetVisible(false);
-  imConfigLogoFileFile = Cria<TImage>(pnConfigLogoFileFile, "imConfigLogoFileFile", 5, 5, kSelecaoW, kSelecaoH);
+  imConfigLogoFileFile =
+      Cria<TImage>(pnConfigLogoFileFile, "imConfigLogoFileFile", 5, 5, kSelecaoW, kSelecaoH);
   imConfigLogoFileRem = Cria<TImage>(pnConfigLogoFileFile, "imConfigLogoFileRem", 5, 5, kSelecaoW, kSelecaoH);
   mmConfigLogoFile = Cria<TMemo>(pnConfigLogoFileFile, "mmConfigLogoFile", 5, 5, kSelecaoW, kSelecaoH);
   mmConfigLogoFile->SetReadOnly(true);
   mmConfigLogoFile->SetTag(1);
-  for (TControl* c : std::initializer_list<TControl*>{imConfigLogoFileFile, imConfigLogoFileRem, mmConfigLogoFile})
+  for (TControl* c :
+       std::initializer_list<TControl*>{imConfigLogoFileFile, imConfigLogoFileRem, mmConfigLogoFile})
     c->SetVisible(false);
   lbConfigLogoFileFileRes = Cria<TLabel>(pg, "lbConfigLogoFileFileRes", 330, 310, 370, 14, "");
   lbConfigLogoFileFileRes->SetVisible(false);
@@ -133,7 +137,8 @@ void TConfigLogo::ConfigLogoRead(TObject*) {
   }
   std::unique_ptr<TBitmap> previa;
   if (logo.Presente()) {
-    edROConfigLogoFile->SetText(AnsiString(logo.Posicao ? "Lateral" : "Topo") + Medidas(logo.Largura, logo.Altura));
+    edROConfigLogoFile->SetText(AnsiString(logo.Posicao ? "Lateral" : "Topo") +
+                                Medidas(logo.Largura, logo.Altura));
     previa = TLogotipo::Preview(logo.Dados);
     logoECF_ = logo.Dados;
   } else {
@@ -161,13 +166,12 @@ void TConfigLogo::ConfigLogoCopy(TObject*) {
 int TConfigLogo::ConfigLogoValidate(bool show) {
   if (!host_.ValidaECF()) return kValidaErro;
   switch (pnConfigLogoFile->Tag()) {
-    case kRemover:
-      return kValidaOk;
+    case kRemover: return kValidaOk;
     case kArquivo:
     case kDevolver: {
       TImage *a = imConfigLogoImage, *b = imROConfigLogoImage;
-      if (a->Picture()->Width() == b->Picture()->Width() && a->Picture()->Height() == b->Picture()->Height() &&
-          Salva(a) == Salva(b)) {
+      if (a->Picture()->Width() == b->Picture()->Width() &&
+          a->Picture()->Height() == b->Picture()->Height() && Salva(a) == Salva(b)) {
         if (show) host_.ConfigMsg(kTitulo, "Nenhum valor alterado", 1);
         return kValidaSemMudanca;
       }
@@ -182,18 +186,10 @@ int TConfigLogo::ConfigLogoValidate(bool show) {
 bool TConfigLogo::ConfigLogoLoad() {
   const std::vector<uint8_t>* dados = nullptr;
   switch (pnConfigLogoFile->Tag()) {
-    case kArquivo:
-      dados = &logoAceito_;
-      break;
-    case kRemover:
-      dados = &kLogoRemocao;
-      break;
-    case kDevolver:
-      dados = &logoNovo_;
-      break;
-    default:
-      host_.Mostra("Erro", "Alteração não selecionada!", 0);
-      return false;
+    case kArquivo: dados = &logoAceito_; break;
+    case kRemover: dados = &kLogoRemocao; break;
+    case kDevolver: dados = &logoNovo_; break;
+    default: host_.Mostra("Erro", "Alteração não selecionada!", 0); return false;
   }
   Ecf()->SetCmd(255, 209);
   Ecf()->AddParam(dados->data(), int(dados->size()));

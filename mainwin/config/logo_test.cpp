@@ -252,8 +252,7 @@ TEST_F(PaginaLogo, TheSelectionPageRefusesWhatItCannotProgram) {
     AnsiString path;
     AnsiString texto;
   } casos[] = {
-      {Arquivo(cor, "cor.bmp"),
-       "\r\n* A imagem deve ser em \"Preto e Branco\".\r\n* Tamanho inválido."},
+      {Arquivo(cor, "cor.bmp"), "\r\n* A imagem deve ser em \"Preto e Branco\".\r\n* Tamanho inválido."},
       {Arquivo(comprimido, "rle.bmp"), "\r\n* O arquivo não pode ter compressão."},
       {pastaT + "texto.bmp", "Não leu informações de\r\n'" + pastaT + "texto.bmp'"},
       {pastaT + "cortado.bmp", "Erro ao ler\r\n'" + pastaT + "cortado.bmp'"},

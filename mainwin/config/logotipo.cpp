@@ -70,7 +70,8 @@ int TLogotipo::Load() {
   largura_ = int(std::min<long long>(largura, 1 << 30));
   altura_ = int(std::min<long long>(altura, 1 << 30));
   logoTopo_ = largura == kLarguraTopo;
-  if (altura < 1 || altura > kMaxLado || (!logoTopo_ && (largura < 1 || largura > kMaxLado))) r |= kLogoTamanho;
+  if (altura < 1 || altura > kMaxLado || (!logoTopo_ && (largura < 1 || largura > kMaxLado)))
+    r |= kLogoTamanho;
   if (!Le(f, cab + kCabArquivo + kCabInfo, kPaleta)) return kLogoFalhaCores;
   if (!(r & kLogoTamanho)) {
     const int porLinha = int(largura + 7) / 8;
@@ -120,7 +121,8 @@ int TLogotipo::Converte(const std::vector<uint8_t>& bmp) {
   TCanvas* c = figura.Canvas();
   for (int y = 0; y < altura_; ++y)
     for (int x = 0; x < largura_; ++x)
-      if (c->Pixel(x, y) == corPreta) d[size_t(kLogoCabecalho + y * porLinha + x / 8)] |= uint8_t(0x80 >> (x % 8));
+      if (c->Pixel(x, y) == corPreta)
+        d[size_t(kLogoCabecalho + y * porLinha + x / 8)] |= uint8_t(0x80 >> (x % 8));
   auto imagem = Preview(d);
   if (!imagem) return kLogoFalhaFatal;
   largura_ = larguraDados;

@@ -9,7 +9,8 @@ using namespace vcl;
 
 namespace {
 const char* const kTitulo = "Identificação do Usuário";
-const char* const kImpressao[3] = {"Somente Reimpressão", "LX/RZ/LMF/Reimpressão", "Normal (Todos os Documentos)"};
+const char* const kImpressao[3] = {"Somente Reimpressão", "LX/RZ/LMF/Reimpressão",
+                                   "Normal (Todos os Documentos)"};
 // The printer's printing value of each item, and the item of each value.
 const char* const kValorDoItem[3] = {"2", "0", "1"};
 const int kItemDoValor[3] = {1, 2, 0};
@@ -22,8 +23,8 @@ bool SoDigitos(const AnsiString& s) {
 }
 }  // namespace
 
-void DadosAutorizacaoUsuario(const AnsiString& ns, TDateTime dataEcf, std::initializer_list<AnsiString> params,
-                             uint8_t (&dados)[128]) {
+void DadosAutorizacaoUsuario(const AnsiString& ns, TDateTime dataEcf,
+                             std::initializer_list<AnsiString> params, uint8_t (&dados)[128]) {
   std::memset(dados, 0, sizeof dados);
   std::memcpy(dados + 1, ns.data(), std::min<size_t>(ns.size(), 20));
   const AnsiString dia = FormatDateTime("ddmmyyyy", TDateTime(dataEcf.Val + 1));
@@ -73,8 +74,8 @@ TConfigUser::TConfigUser(TStationHost& host, TFluxoConfig& fluxo) : TGrupoModulo
   pnROConfigUserPrint->SetDragMode(TDragMode::dmAutomatic);
   pnROConfigUserPrint->SetTag(-100);
   for (int i = 0; i < 3; ++i) {
-    lbROConfigUserPrint[i] = Cria<TLabel>(pnROConfigUserPrint, ("lbROConfigUserPrint" + IntToStr(i)).c_str(), 28,
-                                          6 + 22 * i, 220, 14, kImpressao[i]);
+    lbROConfigUserPrint[i] = Cria<TLabel>(pnROConfigUserPrint, ("lbROConfigUserPrint" + IntToStr(i)).c_str(),
+                                          28, 6 + 22 * i, 220, 14, kImpressao[i]);
     lbROConfigUserPrint[i]->SetTag(i);
   }
   shROConfigUserPrint = Cria<TShape>(pnROConfigUserPrint, "shROConfigUserPrint", 8, 7, 12, 12);
@@ -188,9 +189,10 @@ bool TConfigUser::ConfigUserLoad() {
     return false;
   }
   const int item = rgConfigUserPrint->ItemIndex();
-  const std::initializer_list<AnsiString> params = {
-      meConfigUserCNPJ->EditText(), edConfigUserIE->Text(), edConfigUserIM->Text(), edConfigUserUF->Text(),
-      edConfigUserMun->Text(),      "0",                    kValorDoItem[item < 0 ? 0 : item]};
+  const std::initializer_list<AnsiString> params = {meConfigUserCNPJ->EditText(),     edConfigUserIE->Text(),
+                                                    edConfigUserIM->Text(),           edConfigUserUF->Text(),
+                                                    edConfigUserMun->Text(),          "0",
+                                                    kValorDoItem[item < 0 ? 0 : item]};
   uint8_t dados[128];
   DadosAutorizacaoUsuario(ECFConfig.NSMF, r.DataHora, params, dados);
   TExchange::Reserva reserva(Troca(), "Usuario");
@@ -205,13 +207,15 @@ bool TConfigUser::ConfigUserLoad() {
 }
 
 void TConfigUser::ConfigUserClear() {
-  for (AnsiString* c : {&ECFConfig.CNPJ, &ECFConfig.IE, &ECFConfig.IM, &ECFConfig.UF, &ECFConfig.CodMun}) c->clear();
+  for (AnsiString* c : {&ECFConfig.CNPJ, &ECFConfig.IE, &ECFConfig.IM, &ECFConfig.UF, &ECFConfig.CodMun})
+    c->clear();
   for (TLabel* lb : lbROConfigUserPrint) {
     lb->Font()->SetStyle(fsBold);
     lb->SetEnabled(true);
   }
   shROConfigUserPrint->SetVisible(false);
-  for (TEdit* e : {edROConfigUserCNPJ, edROConfigUserIE, edROConfigUserIM, edROConfigUserUF, edROConfigUserMun})
+  for (TEdit* e :
+       {edROConfigUserCNPJ, edROConfigUserIE, edROConfigUserIM, edROConfigUserUF, edROConfigUserMun})
     e->SetText("");
 }
 

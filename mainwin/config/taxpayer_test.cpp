@@ -16,7 +16,8 @@ namespace {
 
 TEST(DadosUsuario, TheDayAfterThePrinterDateAndTheParametersEachClosed) {
   uint8_t d[128];
-  DadosAutorizacaoUsuario("KX100000000000000123", vcl::EncodeDate(2024, 12, 31) + 0.99, {"12.345", "", "SP"}, d);
+  DadosAutorizacaoUsuario("KX100000000000000123", vcl::EncodeDate(2024, 12, 31) + 0.99, {"12.345", "", "SP"},
+                          d);
   EXPECT_EQ(d[0], 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(d) + 1, 20), "KX100000000000000123");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(d) + 21, 8), "01012025");
@@ -55,8 +56,8 @@ TEST_F(GrupoUsuario, AGrantedAuthorisationProgramsTheUserWithItAsTheLastParamete
   ASSERT_EQ(q.size(), 1u) << d.Failures();
   auto auts = svc.Authorizations();
   ASSERT_EQ(auts.size(), 1u);
-  EXPECT_EQ(q[0].Fields(), (std::vector<std::string>{"11.222.333/0001-81", "110042490114", "9988", "SP", "355", "0",
-                                                     "2", auts[0]}));
+  EXPECT_EQ(q[0].Fields(), (std::vector<std::string>{"11.222.333/0001-81", "110042490114", "9988", "SP",
+                                                     "355", "0", "2", auts[0]}));
   auto pedido = Pedidos(6).at(0);
   EXPECT_EQ(pedido.step, 95) << "the command number";
   EXPECT_EQ(pedido.total, 9 + 136);
@@ -98,7 +99,8 @@ TEST_F(GrupoUsuario, WrongFieldsAreRefusedAndEmptyRegistrationsAskFirstBeforeAny
     const char* linhas;
     bool aviso;
   } casos[] = {
-      {"check digit", [](TConfigUser& u) { u.meConfigUserCNPJ->SetText("11222333000182"); }, "CNPJ inválido\r\n"},
+      {"check digit", [](TConfigUser& u) { u.meConfigUserCNPJ->SetText("11222333000182"); },
+       "CNPJ inválido\r\n"},
       {"UF of one", [](TConfigUser& u) { u.edConfigUserUF->SetText("S"); }, "UF inválida\r\n"},
       {"UF of three", [](TConfigUser& u) { u.edConfigUserUF->SetText("SPX"); }, "UF inválida\r\n"},
       {"no printing", [](TConfigUser& u) { u.rgConfigUserPrint->SetItemIndex(-1); },

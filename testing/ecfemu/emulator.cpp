@@ -362,7 +362,8 @@ struct Emulator::Impl {
         if (allowance == 0) wakeAt = std::min(wakeAt, inLineAt + LineTime(kInStep));
       }
       auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt - now);
-      timespec ts{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
+      timespec ts{static_cast<time_t>(wait.count() / 1000000000),
+                  static_cast<long>(wait.count() % 1000000000)};
       pollfd p[2] = {{master, static_cast<short>(allowance ? POLLIN : 0), 0}, {wake[0], POLLIN, 0}};
       int r = ppoll(p, 2, &ts, nullptr);
       if (r < 0 && errno != EINTR) break;

@@ -792,8 +792,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 149: {
         if (!need(3, 3)) return Nak(kBadParam);
         if (s.doc.kind != DocKind::CF && s.doc.kind != DocKind::CNF) return Nak({16, 82});
-        if (s.doc.consumerIdentified)
-          return Nak(ReceiptError(s.doc.kind, 14));
+        if (s.doc.consumerIdentified) return Nak(ReceiptError(s.doc.kind, 14));
         s.doc.consumerIdentified = true;
         return ok(Ack());
       }
@@ -919,7 +918,9 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
         if (coo < 1) return Nak(kBadParam);
         if (docOpen()) return Nak(DocOpenError(s.doc.kind, 7));
         // The COO names one of the CCDs of the last document.
-        auto has = [coo](const std::vector<long long>& v) { return std::find(v.begin(), v.end(), coo) != v.end(); };
+        auto has = [coo](const std::vector<long long>& v) {
+          return std::find(v.begin(), v.end(), coo) != v.end();
+        };
         if (!has(s.last.ccdCoos)) return Nak({16, 146});
         if (has(s.last.reversedCcdCoos)) return Nak({7, 9});
         s.last.reversedCcdCoos.push_back(coo);

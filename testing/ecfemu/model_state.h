@@ -83,9 +83,9 @@ struct LastDocument {
   long long coo = 0;
   std::vector<DocPayment> payments;
   bool cancelled = false;
-  int ccdIssued = 0, ccdReversed = 0;  // CCDs issued for it and reversed
-  std::vector<long long> ccdCoos, reversedCcdCoos;  // the COO of each CCD issued, of each reversed
-  bool ccdCopied = false, ccdReprinted = false;  // its CCD's second copy, its reprint
+  int ccdIssued = 0, ccdReversed = 0;                   // CCDs issued for it and reversed
+  std::vector<long long> ccdCoos, reversedCcdCoos;      // the COO of each CCD issued, of each reversed
+  bool ccdCopied = false, ccdReprinted = false;         // its CCD's second copy, its reprint
   std::vector<std::pair<long long, long long>> ccdFor;  // the (sequence, instalment) of each CCD issued
 };
 

@@ -217,12 +217,12 @@ TEST_F(Printer, FiscalReceiptFlowMovesCountersAndRefusesOutOfOrder) {
   ASSERT_EQ(Do(14, ""), kAck);
   EXPECT_EQ(cli->Send(14, 0, ""), B({0x15, 16, 132}));  // one second copy only
   ASSERT_EQ(Do(15, ""), kAck);
-  EXPECT_EQ(cli->Send(15, 0, ""), B({0x15, 7, 8}));  // one reprint only
+  EXPECT_EQ(cli->Send(15, 0, ""), B({0x15, 7, 8}));            // one reprint only
   EXPECT_EQ(cli->Send(8, 0, "1|2|1|1||||"), B({0x15, 7, 7}));  // that instalment has its CCD
   EXPECT_EQ(cli->Send(8, 0, "1|2|1|2||||"), B({0x15, 2, 1}));  // instalment 2 of 1
-  EXPECT_EQ(cli->Send(7, 0, "42|"), B({0x15, 5, 10}));  // its CCD is not reversed
-  ASSERT_EQ(Do(13, "43|||"), B({0x15, 2, 1}));          // one parameter short
-  EXPECT_EQ(cli->Send(13, 0, "42||||"), B({0x15, 16, 146}));  // the receipt's COO names no CCD
+  EXPECT_EQ(cli->Send(7, 0, "42|"), B({0x15, 5, 10}));         // its CCD is not reversed
+  ASSERT_EQ(Do(13, "43|||"), B({0x15, 2, 1}));                 // one parameter short
+  EXPECT_EQ(cli->Send(13, 0, "42||||"), B({0x15, 16, 146}));   // the receipt's COO names no CCD
   ASSERT_EQ(Do(13, "43||||"), kAck);
   EXPECT_EQ(cli->Send(13, 0, "43||||"), B({0x15, 7, 9}));  // already reversed
   ASSERT_EQ(Do(7, "42|"), kAck);

@@ -34,7 +34,7 @@ int LinhasDeTexto(const std::string& t) {
 int Linhas(const Frame& f) {
   if (f.ext != 0) return 0;
   switch (f.cmd) {
-    case 1:    // header, identification of the receipt
+    case 1:  // header, identification of the receipt
     case 16: return 8;
     case 2: return 2;    // item
     case 157: return 3;  // item with its CF-e fields
@@ -44,9 +44,9 @@ int Linhas(const Frame& f) {
     case 27:
     case 28:
     case 29:
-    case 30: return 1;  // discount or surcharge, or its cancellation
-    case 4: return 2;   // payment
-    case 19: return 3;  // payment reversed
+    case 30: return 1;   // discount or surcharge, or its cancellation
+    case 4: return 2;    // payment
+    case 19: return 3;   // payment reversed
     case 149: return 3;  // consumer in the footer
     case 5: {            // totals, message, footer
       auto p = f.FieldsGreedy(3);

@@ -115,7 +115,7 @@ TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
   EXPECT_EQ(Faz(4, "1|100|1||"), B({0x15, 16, 119}));  // nothing sold yet
   ASSERT_EQ(Faz(2, "123|Coisa|T1|un|1|0|1000|2|A|"), kAck);
   ASSERT_EQ(Faz(2, "124|Outra|T1|un|1|0|500|2|A|"), kAck);
-  EXPECT_EQ(Faz(4, "1|0|1||"), B({0x15, 16, 77}));  // a zero payment
+  EXPECT_EQ(Faz(4, "1|0|1||"), B({0x15, 16, 77}));   // a zero payment
   EXPECT_EQ(Faz(27, "0|1|0||"), B({0x15, 16, 95}));  // a zero discount
   EXPECT_EQ(Faz(29, "1|1|0|"), B({0x15, 16, 77}));   // a zero surcharge
   ASSERT_EQ(Faz(29, "0|1|100|"), kAck);
@@ -142,13 +142,13 @@ TEST_F(Printing, AVoucherRefusesInItsOwnClass) {
   ASSERT_EQ(Faz(16, "|||"), kAck);
   EXPECT_EQ(Faz(1, "|||"), B({0x15, 5, 2}));  // a CNF is open
   ASSERT_EQ(Faz(17, "3|1000|"), kAck);
-  EXPECT_EQ(Faz(18, "0||"), B({0x15, 6, 10}));        // not paid
-  EXPECT_EQ(Faz(4, "1|1000|2||"), B({0x15, 6, 7}));   // instalments on an unbound means
+  EXPECT_EQ(Faz(18, "0||"), B({0x15, 6, 10}));       // not paid
+  EXPECT_EQ(Faz(4, "1|1000|2||"), B({0x15, 6, 7}));  // instalments on an unbound means
   ASSERT_EQ(Faz(29, "1|1|100|"), kAck);
-  EXPECT_EQ(Faz(29, "1|1|100|"), B({0x15, 6, 12}));   // one subtotal surcharge
-  EXPECT_EQ(Faz(27, "0|1|10||"), B({0x15, 6, 11}));   // after the subtotal's
+  EXPECT_EQ(Faz(29, "1|1|100|"), B({0x15, 6, 12}));  // one subtotal surcharge
+  EXPECT_EQ(Faz(27, "0|1|10||"), B({0x15, 6, 11}));  // after the subtotal's
   ASSERT_EQ(Faz(149, "|||"), kAck);
-  EXPECT_EQ(Faz(149, "|||"), B({0x15, 6, 13}));       // the consumer once
+  EXPECT_EQ(Faz(149, "|||"), B({0x15, 6, 13}));  // the consumer once
   ASSERT_EQ(Faz(4, "1|1100|1||"), kAck);
   EXPECT_EQ(Faz(18, "0||"), kAck);
 }

@@ -50,8 +50,8 @@ bool Service::Start(const std::string& address) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(kPort);
-    if (inet_pton(AF_INET, a.c_str(), &sa.sin_addr) != 1 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-        listen(fd, 4) != 0) {
+    if (inet_pton(AF_INET, a.c_str(), &sa.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 4) != 0) {
       close(fd);
       continue;
     }
@@ -303,7 +303,8 @@ void Service::Serve(int fd) {
       r.password = Field(r.body.data() + 93, 51);
       std::lock_guard<std::mutex> l(mu_);
       auto a = accounts_.find(r.email);
-      bool ok = !loginRefused_ && Field(r.body.data(), 7) == st.IdAut && Field(r.body.data() + 7, 15) == st.Cnpj &&
+      bool ok = !loginRefused_ && Field(r.body.data(), 7) == st.IdAut &&
+                Field(r.body.data() + 7, 15) == st.Cnpj &&
                 (anyLogin_ || (a != accounts_.end() && a->second == r.password));
       status = ok ? 0 : 1;
       text = TimeStamp() + (ok ? "Usuário autenticado" : "Usuário ou senha inválidos");

@@ -30,23 +30,23 @@ struct Station {
 // A request as the service decoded it.
 struct Request {
   enum Kind { Test, Login, Service } kind = Service;
-  std::string idAut;              // from the header
-  int total = 0;                  // the packet's length
-  std::vector<uint8_t> body;      // deciphered as the service deciphers it
-  std::string email, password;    // a login's
+  std::string idAut;                            // from the header
+  int total = 0;                                // the packet's length
+  std::vector<uint8_t> body;                    // deciphered as the service deciphers it
+  std::string email, password;                  // a login's
   int service = -1, operation = -1, step = -1;  // a service request's bytes 0, 1, 2
 };
 
 // How the service misbehaves at its next reply of one kind.
 enum class Fault {
   None,
-  Silence,        // never answers (the connection stays open)
-  Drop,           // closes the connection instead of answering
-  OtherStation,   // the reply's header names another station
-  ShortLength,    // a header whose length is below a reply's minimum
-  OverLong,       // a reply text far longer than any response area
-  Undecipherable, // an enciphered part whose length is not a multiple of 8
-  Split,          // the reply in two pieces with a pause between
+  Silence,         // never answers (the connection stays open)
+  Drop,            // closes the connection instead of answering
+  OtherStation,    // the reply's header names another station
+  ShortLength,     // a header whose length is below a reply's minimum
+  OverLong,        // a reply text far longer than any response area
+  Undecipherable,  // an enciphered part whose length is not a multiple of 8
+  Split,           // the reply in two pieces with a pause between
 };
 
 class Service {
@@ -82,8 +82,8 @@ public:
   // ---- what happened ----
   std::vector<Request> Requests() const;
   std::vector<std::string> Authorizations() const;  // every authorisation text issued
-  std::string Reading() const;   // the reading parts of the release, joined
-  std::string ReadingName() const;  // the file name the release gave
+  std::string Reading() const;                      // the reading parts of the release, joined
+  std::string ReadingName() const;                  // the file name the release gave
   int Connections() const { return connections_; }
 
   // Pieces of the format, shared with the tests.

@@ -22,11 +22,16 @@ int main(int argc, char** argv) {
   std::string addr, addrFile;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string k = argv[i], v = argv[i + 1];
-    if (k == "--addr") addr = v;
-    else if (k == "--addr-file") addrFile = v;
-    else if (k == "--idaut") st.IdAut = v;
-    else if (k == "--cnpj") st.Cnpj = v;
-    else if (k == "--ch") st.Ch = v;
+    if (k == "--addr")
+      addr = v;
+    else if (k == "--addr-file")
+      addrFile = v;
+    else if (k == "--idaut")
+      st.IdAut = v;
+    else if (k == "--cnpj")
+      st.Cnpj = v;
+    else if (k == "--ch")
+      st.Ch = v;
     else {
       std::fprintf(stderr, "unknown option %s\n", k.c_str());
       return 2;
