@@ -63,10 +63,6 @@ TCmd920::~TCmd920() {
   log_.reset();
 }
 
-void TCmd920::SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause) {
-  SetTime(std::move(nowMs), std::move(pause), nullptr);
-}
-
 void TCmd920::SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause,
                       std::function<void(double, const Sleeper&)> wait) {
   nowMs_ = std::move(nowMs);

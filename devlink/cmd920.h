@@ -100,13 +100,11 @@ public:
   //
   // Waits for bytes (a reply, a header, the line falling silent) end as soon
   // as the serial reader queues what they wait for; only their bounds are
-  // counted on this clock. With the two-function form such a wait looks
-  // again after each pause of at most 50 ms; the three-function form lets the
-  // waits end early: wait(ms, sleep) lets at most ms of link time pass and
-  // does so by calling sleep(real milliseconds), which returns true as soon
-  // as bytes arrive (the clock then counts only what passed).
+  // counted on this clock. wait(ms, sleep) lets at most ms of link time pass
+  // and does so by calling sleep(real milliseconds), which returns true as
+  // soon as bytes arrive (the clock then counts only what passed); with no
+  // wait given, a wait for bytes looks again after each pause of at most 50 ms.
   using Sleeper = std::function<bool(double realMs)>;
-  void SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause);
   void SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause,
                std::function<void(double ms, const Sleeper& sleep)> wait);
   // Link time running at 1 / realPerMs of the steady clock from now: each

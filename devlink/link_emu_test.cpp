@@ -334,7 +334,7 @@ TEST_F(LinkEmuTest, AnAnswerThatNeverEndsHoldsNoCallForLong) {
       EXPECT_TRUE(blocks > 0 || r == kRespTimeout) << c.what;
     }
     // The caller gives up; a new command is answered normally once the line is clear.
-    link->SetTime(nullptr, nullptr);
+    link->SetTime(nullptr, nullptr, nullptr);
     link->WaitSliceMs = 0;
     Exec(*link, 31);  // stops the stream; its reply may drown in the zeros
     for (int quiet = 0, i = 0; quiet < 3 && i < 100; ++i) {  // until the line has been clear a while
