@@ -40,12 +40,17 @@ AnsiString MascaraDinheiro(int digitos, int decimais) {
   return m + ";0;_";
 }
 
-bool InteiroNaFaixa(const AnsiString& texto, long long minimo, long long maximo) {
+bool InteiroNaFaixa(const AnsiString& texto, long long minimo, long long maximo, long long& valor) {
   // More than 18 digits cannot be in any range of these pages.
   if (!IsStrictInt(texto) || texto.size() > 18) return false;
-  long long v = 0;
-  for (char c : texto) v = v * 10 + (c - '0');
-  return v >= minimo && v <= maximo;
+  valor = 0;
+  for (char c : texto) valor = valor * 10 + (c - '0');
+  return valor >= minimo && valor <= maximo;
+}
+
+bool InteiroNaFaixa(const AnsiString& texto, long long minimo, long long maximo) {
+  long long v;
+  return InteiroNaFaixa(texto, minimo, maximo, v);
 }
 
 bool TextoProibido(const AnsiString& texto) {

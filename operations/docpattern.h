@@ -29,6 +29,8 @@ vcl::AnsiString MascaraDinheiro(int digitos, int decimais);
 
 // The whole text is decimal digits and its value lies in [minimo, maximo].
 bool InteiroNaFaixa(const vcl::AnsiString& texto, long long minimo, long long maximo);
+// ... and that value.
+bool InteiroNaFaixa(const vcl::AnsiString& texto, long long minimo, long long maximo, long long& valor);
 
 // A text that would break the command's parameters: a "|" or a zero byte.
 bool TextoProibido(const vcl::AnsiString& texto);

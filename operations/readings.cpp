@@ -4,23 +4,16 @@
 
 #include "devlink/textcheck.h"
 #include "operations/clockdialog.h"
+#include "operations/docpattern.h"
 
 using namespace vcl;
+using docs::InteiroNaFaixa;
 
 namespace {
 const char* const kSelecioneModo = "S E L E C I O N E    O    M O D O";
 const char* const kExportarTudo = "E X P O R T A R    T O D O    O    B I N Á R I O";
 constexpr int kParamArquivo = 16;  // the answer goes to a file
 constexpr int kChaveMax = 1023;    // the search key's area holds 1,024 bytes with its zero
-
-// A whole decimal number within [min, max] (no sign, blank or other sign).
-bool Inteiro(const AnsiString& s, long long min, long long max, long long& v) {
-  return IsStrictInt(s) && s.size() <= 18 && TryStrToInt64(s, v) && v >= min && v <= max;
-}
-bool Inteiro(const AnsiString& s, long long min, long long max) {
-  long long v;
-  return Inteiro(s, min, max, v);
-}
 
 AnsiString Data(TDateTimePicker* dt) { return FormatDateTime("ddmmyyyy", dt->Date()); }
 
@@ -285,8 +278,8 @@ void TLeituras::btRelLMFOkClick(TObject* Sender) {
     fim = Data(dtRelLMFfim);
   } else {
     long long a, b;
-    if (!Inteiro(edRelLMFini->Text(), 0, 4000, a)) return Erro("Intervalo inicial inválido!");
-    if (!Inteiro(edRelLMFfim->Text(), a, 4000, b)) return Erro("Intervalo final inválido!");
+    if (!InteiroNaFaixa(edRelLMFini->Text(), 0, 4000, a)) return Erro("Intervalo inicial inválido!");
+    if (!InteiroNaFaixa(edRelLMFfim->Text(), a, 4000, b)) return Erro("Intervalo final inválido!");
     ini = IntToStr(static_cast<int>(a));
     fim = IntToStr(static_cast<int>(b));
   }
@@ -343,14 +336,14 @@ void TLeituras::btRelBinOkClick(TObject* Sender) {
     m = "2";
     ini = edRelBinCRZIni->Text();
     fim = edRelBinCRZFim->Text();
-    if (!Inteiro(ini, 1, 4000)) return Erro("CRZ inicial inválida!");
-    if (!Inteiro(fim, 1, 4000)) return Erro("CRZ final inválida!");
+    if (!InteiroNaFaixa(ini, 1, 4000)) return Erro("CRZ inicial inválida!");
+    if (!InteiroNaFaixa(fim, 1, 4000)) return Erro("CRZ final inválida!");
   } else if (modo(rbRelBinCOO) && mfd) {
     m = "3";
     ini = edRelBinCOOIni->Text();
     fim = edRelBinCOOFim->Text();
-    if (!Inteiro(ini, 1, 999999999)) return Erro("COO inicial inválido!");
-    if (!Inteiro(fim, 1, 999999999)) return Erro("COO final inválido!");
+    if (!InteiroNaFaixa(ini, 1, 999999999)) return Erro("COO inicial inválido!");
+    if (!InteiroNaFaixa(fim, 1, 999999999)) return Erro("COO final inválido!");
   } else if (modo(rbRelBinTotal)) {
     m = mfd ? "4" : "3";
   } else {
@@ -396,14 +389,14 @@ void TLeituras::btRelXMLOkClick(TObject* Sender) {
     m = "2";
     ini = edRelXMLCOOini->Text();
     fim = edRelXMLCOOfim->Text();
-    if (!Inteiro(ini, 1, 999999999)) return Erro("COO inicial inválido!");
-    if (!Inteiro(fim, 1, 999999999)) return Erro("COO final inválido!");
+    if (!InteiroNaFaixa(ini, 1, 999999999)) return Erro("COO inicial inválido!");
+    if (!InteiroNaFaixa(fim, 1, 999999999)) return Erro("COO final inválido!");
   } else if (rbRelXMLCCF->Checked()) {
     m = "3";
     ini = edRelXMLCCFini->Text();
     fim = edRelXMLCCFfim->Text();
-    if (!Inteiro(ini, 1, 999999999)) return Erro("CCF inicial inválido!");
-    if (!Inteiro(fim, 1, 999999999)) return Erro("CCF final inválido!");
+    if (!InteiroNaFaixa(ini, 1, 999999999)) return Erro("CCF inicial inválido!");
+    if (!InteiroNaFaixa(fim, 1, 999999999)) return Erro("CCF final inválido!");
   } else if (rbRelXMLChave->Checked()) {
     m = "4";
     for (char c : edRelXMLChave->Text())
