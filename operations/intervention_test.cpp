@@ -6,6 +6,7 @@
 #include <string>
 
 #include "operations/clockdialog.h"
+#include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
 #include "users/online_fixture.h"
 
@@ -199,11 +200,7 @@ TEST_F(Intervencao, AClockOrCounterReadThatFailsSendsNothingAndLeavesThePageUsab
       return ecfemu::Outcome::Ack(ecfemu::Answer::Text("01062025120000 |"));
     });
     if (falha != "9|") RelogioOk();
-    d.Modal("fmMsg", [&](vcl::TForm&) {
-      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
-      EXPECT_EQ(fmMsg->lbMsg->Caption(), c.mensagem);
-      d.Click(*fmMsg->btOk);
-    });
+    CaixaOk(d, "Erro", c.mensagem);
     d.Click(Botao(c.botao));
     emu.Model().Override(26, 0, {});
     EXPECT_TRUE(Quadros({70, 72, 101}).empty());

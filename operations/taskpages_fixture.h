@@ -11,6 +11,7 @@
 #include "mainwin/emu_fixture.h"
 #include "operations/docpattern.h"
 #include "operations/management.h"
+#include "operations/msgscript.h"
 #include "operations/nonfiscal.h"
 
 class PaginasDoc : public ComEmulador {
@@ -52,13 +53,7 @@ protected:
     d.Click(*menu);
   }
   // The next box must be the page's refusal, titled "Erro".
-  void EsperaErro(const vcl::AnsiString& msg) {
-    d.Modal("fmMsg", [this, msg](vcl::TForm&) {
-      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
-      EXPECT_EQ(fmMsg->lbMsg->Caption(), msg);
-      d.Click(*fmMsg->btOk);
-    });
-  }
+  void EsperaErro(const vcl::AnsiString& msg) { CaixaOk(d, "Erro", msg); }
   // Ok refused with msg: the box is shown, the page stays and nothing is sent.
   void ConfereRecusa(const char* ok, const vcl::AnsiString& msg) {
     EsperaErro(msg);
