@@ -198,11 +198,7 @@ bool TComandoDoc::Bytes(const std::string& bytes, const AnsiString& campo) {
 
 int TComandoDoc::Executa(TObject* ok) {
   if (!host_.Ecf()) return kTrocaPortaFechada;
-  struct Reabilita {
-    TGroupBox* p;
-    ~Reabilita() { p->SetEnabled(true); }
-  } reabilita{pagina_};
-  pagina_->SetEnabled(false);
+  Desabilita pagina(pagina_);
   int r = host_.Troca().ExecCmd();
   if (r == kTrocaOk) host_.Navega(ok);
   return r;

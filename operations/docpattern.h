@@ -32,6 +32,15 @@ bool InteiroNaFaixa(const vcl::AnsiString& texto, long long minimo, long long ma
 // ... and that value.
 bool InteiroNaFaixa(const vcl::AnsiString& texto, long long minimo, long long maximo, long long& valor);
 
+// Disables a control for the length of a handler, whatever way it ends.
+struct Desabilita {
+  explicit Desabilita(vcl::TControl* c) : c_(c) { c_->SetEnabled(false); }
+  ~Desabilita() { c_->SetEnabled(true); }
+  Desabilita(const Desabilita&) = delete;
+  Desabilita& operator=(const Desabilita&) = delete;
+  vcl::TControl* c_;
+};
+
 // A text that would break the command's parameters: a "|" or a zero byte.
 bool TextoProibido(const vcl::AnsiString& texto);
 // The refusal of such a text, naming the field.

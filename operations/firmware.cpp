@@ -4,21 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "operations/docpattern.h"
 #include "operations/readings.h"
 #include "users/settings.h"
 
 using namespace vcl;
 
-namespace {
-// Disables a control for the length of a handler, whatever way it ends.
-struct Desabilita {
-  explicit Desabilita(TControl* c) : c_(c) { c_->SetEnabled(false); }
-  ~Desabilita() { c_->SetEnabled(true); }
-  Desabilita(const Desabilita&) = delete;
-  Desabilita& operator=(const Desabilita&) = delete;
-  TControl* c_;
-};
-}  // namespace
+using docs::Desabilita;
 
 AnsiString TextoMFDrest(double porcento) {
   // Formatted by hand: the decimal sign is a point whatever the locale says.

@@ -4,6 +4,7 @@
 
 #include "mainwin/autorizacao.h"
 #include "operations/clockdialog.h"
+#include "operations/docpattern.h"
 
 using namespace vcl;
 
@@ -19,12 +20,6 @@ const TColor kAzul = RGB(40, 110, 230), kVerde = RGB(30, 170, 60), kVermelho = R
 const TLampada kLampadas[TIntervencao::kEstados] = {
     {"Normal", kVerde, 0},        {"MIT", kAzul, 1},          {"MIL", kAzul, 1},     {"Temporário", kAzul, 2},
     {"Definitivo", kVermelho, 2}, {"Não Iniciado", kAzul, 0}, {"ERRO", kVermelho, 0}};
-
-// Restores a page's Enabled on every way out.
-struct Reabilita {
-  TControl* c;
-  ~Reabilita() { c->SetEnabled(true); }
-};
 
 }  // namespace
 
@@ -142,8 +137,7 @@ bool TIntervencao::Relogio(const char* titulo, _stRelogio& rel) {
 // The command built, sent with the intervention page disabled meanwhile.
 void TIntervencao::ExecutaNaPagina() {
   TGroupBox* pg = Pagina(3);
-  pg->SetEnabled(false);
-  Reabilita volta{pg};
+  docs::Desabilita volta(pg);
   Troca().ExecCmd();
 }
 
@@ -169,8 +163,7 @@ void TIntervencao::btNavIntervencaoClick(TObject* Sender) {
 
 void TIntervencao::btIntervencaoConsultarClick(TObject*) {
   TGroupBox* pg = Pagina(3);
-  pg->SetEnabled(false);
-  Reabilita volta{pg};
+  docs::Desabilita volta(pg);
   ApagaLampadas();
   try {
     Ecf()->SetCmd(26, 0);
@@ -242,8 +235,7 @@ void TIntervencao::btIntervencaoMIToutClick(TObject* Sender) {
 
 void TIntervencao::btIntervencaoRTCGetClick(TObject*) {
   TGroupBox* pg = Pagina(301);
-  pg->SetEnabled(false);
-  Reabilita volta{pg};
+  docs::Desabilita volta(pg);
   _stRelogio rel;
   if (!LeRelogio(rel)) return;
   fmRTC->HideConfig();
@@ -252,8 +244,7 @@ void TIntervencao::btIntervencaoRTCGetClick(TObject*) {
 
 void TIntervencao::btIntervencaoRTCSetClick(TObject* Sender) {
   TGroupBox* pg = Pagina(301);
-  pg->SetEnabled(false);
-  Reabilita volta{pg};
+  docs::Desabilita volta(pg);
   _stRelogio rel;
   if (!Relogio("Ajuste de Relógio", rel)) return;
   const _stRTC rtc = fmRTC->Resposta;
@@ -263,10 +254,9 @@ void TIntervencao::btIntervencaoRTCSetClick(TObject* Sender) {
 }
 
 void TIntervencao::Verao(const char* valor, TGroupBox* confirmacao) {
-  confirmacao->SetEnabled(false);
   int r;
   {
-    Reabilita volta{confirmacao};
+    docs::Desabilita volta(confirmacao);
     Ecf()->SetCmd(80, 0);
     Ecf()->AddParam(valor);
     r = Troca().ExecCmd();

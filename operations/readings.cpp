@@ -210,11 +210,7 @@ void TLeituras::Erro(const char* texto) { host_.Mostra("Erro", texto, 0); }
 
 void TLeituras::Envia(TObject* Sender, int tagPagina, const AnsiString& arquivo) {
   TGroupBox* pagina = Pagina(tagPagina);
-  pagina->SetEnabled(false);
-  struct Reabilita {
-    TGroupBox* p;
-    ~Reabilita() { p->SetEnabled(true); }
-  } reabilita{pagina};
+  docs::Desabilita desabilita(pagina);
   int r = arquivo.empty() ? Troca().ExecCmd() : Troca().FileCmd(arquivo.c_str());
   if (r == kTrocaOk) host_.Navega(Sender);
 }
