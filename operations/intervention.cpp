@@ -24,9 +24,7 @@ const TLampada kLampadas[TIntervencao::kEstados] = {
 }  // namespace
 
 int RetInt(const AnsiString& t) {
-  if (t.empty() || t.size() > 9) throw EConvertError("'" + t + "' is not a valid integer value");
-  for (char c : t)
-    if (c < '0' || c > '9') throw EConvertError("'" + t + "' is not a valid integer value");
+  if (t.size() > 9 || !IsStrictInt(t)) throw EConvertError("'" + t + "' is not a valid integer value");
   return std::stoi(t);
 }
 
