@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "mainwin/host.h"
+#include "operations/docpattern.h"
 
 using namespace vcl;
 using mainwin::Make;
@@ -369,9 +370,8 @@ void TfmCommandStation::Adiciona(const AnsiString& s) {
 // from the end of the parameter.
 void TfmCommandStation::btTxtBinClick(TObject*) {
   const AnsiString t = edTxtBin->Text();
-  int v = -1;
-  if (!t.empty() && t.size() <= 3 && t.find_first_not_of("0123456789") == AnsiString::npos) v = std::stoi(t);
-  if (v < 0 || v > 255 || v == '|') {
+  long long v;
+  if (t.size() > 3 || !docs::InteiroNaFaixa(t, 0, 255, v) || v == '|') {
     Plain("Binário inválido!");
     return;
   }
