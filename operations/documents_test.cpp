@@ -9,6 +9,7 @@
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
 #include "operations/cmdeditor.h"
+#include "operations/taskpages_fixture.h"
 #include "reftables/tabelas.h"
 #include "testing/layoutcheck.h"
 
@@ -17,22 +18,14 @@ using mainwin_test::Ctl;
 
 namespace {
 
-class Cupom : public ComEmulador {
+class Cupom : public PaginasDoc {
 protected:
+  void AntesDeConectar() override {}  // the printer as it comes: no non-fiscal totalizer
   void SetUp() override {
-    ComEmulador::SetUp();
+    mensagem = "Volte sempre!\r\n";
+    PaginasDoc::SetUp();
     m = mainwin_test::Mod<TDocumentos>();
     ASSERT_NE(m, nullptr);
-    editorPadrao = docs::EditorDeMensagem;
-    docs::EditorDeMensagem = [this](const AnsiString&, docs::TMensagemEditada& r) {
-      r.Texto = mensagem;
-      r.Bytes = mensagem;
-      return 1;
-    };
-  }
-  void TearDown() override {
-    docs::EditorDeMensagem = editorPadrao;
-    ComEmulador::TearDown();
   }
   void Menu() {
     fm->Navega(fm->btNavCF);
@@ -93,8 +86,6 @@ protected:
   }
 
   TDocumentos* m = nullptr;
-  docs::TEditorMensagem editorPadrao;
-  std::string mensagem = "Volte sempre!\r\n";
 };
 
 TEST_F(Cupom, AWholeSale) {
@@ -580,7 +571,7 @@ TEST_F(Cupom, IdentificationMessagesAndRefusals) {
     d.Click(*fmCommandStation->btTxtAdd);
     d.Click(*fmCommandStation->btOk);
   });
-  docs::EditorDeMensagem = editorPadrao;
+  editorReal = true;
   d.Click(*m->MsgCFEncerrar->Editar);
   EXPECT_EQ(m->MsgCFEncerrar->Len->Caption(), "8");
   d.okBoxesNeedScript = false;
