@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "operations/docpattern.h"
+#include "operations/taskpages.h"
 #include "operations/readings.h"
 #include "users/settings.h"
 
@@ -90,9 +90,7 @@ TFirmware::TFirmware(TStationHost& host) : TPageModule(host) {
   // ---- restart
   TGroupBox* rb = Pagina(12);
   Cria<TLabel>(rb, "lbReboot", 20, 44, 300, 16, "O ECF será reiniciado!");
-  btRebootOk = Cria<TBitBtn>(rb, "btRebootOk", 490, 370, 100, 34, "Ok");
-  btRebootOk->OnClick = On(&TFirmware::btRebootOkClick);
-  CriaVolta(12, "btRebootCancel", "Cancelar", 0);
+  btRebootOk = docs::CriaOkCancelar(host_, rb, "btReboot", 0, On(&TFirmware::btRebootOkClick));
 }
 
 // ---------------------------------------------------------------- firmware load

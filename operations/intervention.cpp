@@ -4,7 +4,7 @@
 
 #include "mainwin/autorizacao.h"
 #include "operations/clockdialog.h"
-#include "operations/docpattern.h"
+#include "operations/taskpages.h"
 
 using namespace vcl;
 
@@ -86,9 +86,8 @@ TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
   // Leaving MIL, confirmed.
   TGroupBox* p304 = Pagina(304);
   Cria<TLabel>(p304, "lbIntervencaoMILout", 40, 120, 400, 18, "Sair de Intervenção Lógica?");
-  btIntervencaoMILoutOk =
-      botao(p304, "btIntervencaoMILoutOk", 490, 370, 100, "Ok", 3, &TIntervencao::btIntervencaoMILoutOkClick);
-  CriaVolta(304, "btIntervencaoMILoutCancel", "Cancelar", 3);
+  btIntervencaoMILoutOk = docs::CriaOkCancelar(host_, p304, "btIntervencaoMILout", 3,
+                                               On(&TIntervencao::btIntervencaoMILoutOkClick));
 
   // The clock, and summer time in and out, confirmed.
   TGroupBox* p301 = Pagina(301);
@@ -102,19 +101,17 @@ TIntervencao::TIntervencao(TStationHost& host) : TPageModule(host) {
   struct {
     int tag;
     const char* pergunta;
-    const char* ok;
-    const char* cancel;
+    const char* prefixo;
     TBitBtn** bt;
     void (TIntervencao::*h)(TObject*);
-  } conf[] = {{302, "Entrar em Horário de Verão?", "btIntervencaoHVEntOk", "btIntervencaoHVEntCancel",
-               &btIntervencaoHVEntOk, &TIntervencao::btIntervencaoHVEntOkClick},
-              {303, "Sair do Horário de Verão?", "btIntervencaoHVSaiOk", "btIntervencaoHVSaiCancel",
-               &btIntervencaoHVSaiOk, &TIntervencao::btIntervencaoHVSaiOkClick}};
+  } conf[] = {{302, "Entrar em Horário de Verão?", "btIntervencaoHVEnt", &btIntervencaoHVEntOk,
+               &TIntervencao::btIntervencaoHVEntOkClick},
+              {303, "Sair do Horário de Verão?", "btIntervencaoHVSai", &btIntervencaoHVSaiOk,
+               &TIntervencao::btIntervencaoHVSaiOkClick}};
   for (auto& c : conf) {
     TGroupBox* p = Pagina(c.tag);
-    Cria<TLabel>(p, (AnsiString("lb") + (c.ok + 2)).c_str(), 40, 120, 400, 18, c.pergunta);
-    *c.bt = botao(p, c.ok, 490, 370, 100, "Ok", 301, c.h);
-    CriaVolta(c.tag, c.cancel, "Cancelar", 301);
+    Cria<TLabel>(p, ("lb" + AnsiString(c.prefixo + 2) + "Ok").c_str(), 40, 120, 400, 18, c.pergunta);
+    *c.bt = docs::CriaOkCancelar(host_, p, c.prefixo, 301, On(c.h));
   }
   ApagaLampadas();
   HabilitaAcoes(false);
