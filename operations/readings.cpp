@@ -4,7 +4,7 @@
 
 #include "devlink/textcheck.h"
 #include "operations/clockdialog.h"
-#include "operations/docpattern.h"
+#include "operations/taskpages.h"
 
 using namespace vcl;
 using docs::InteiroNaFaixa;
@@ -54,11 +54,9 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   }
   CriaVolta(9, "btRelback", "Voltar", 0);
 
-  auto ok = [this](int pagina, const char* nome, void (TLeituras::*h)(TObject*)) {
-    auto* b = Cria<TBitBtn>(Pagina(pagina), nome, 490, 370, 100, 34, "Ok");
-    b->SetTag(9);
-    b->OnClick = On(h);
-    return b;
+  // Ok and Cancelar of a reading's page, both back to the menu.
+  auto ok = [this](int pagina, const char* prefixo, void (TLeituras::*h)(TObject*)) {
+    return docs::CriaOkCancelar(host_, Pagina(pagina), prefixo, 9, On(h));
   };
   auto rotulo = [this](TGroupBox* p, const char* nome, const char* texto, int l, int t) {
     auto* lb = Cria<TLabel>(p, nome, l, t, 70, 16, texto);
@@ -111,15 +109,13 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   TGroupBox* lx = Pagina(901);
   rgRelLXout = Opcoes(Cria<TRadioGroup>(lx, "rgRelLXout", 20, 40, 300, 56, "Local de Impressão"),
                       {"ECF", "Arquivo"}, 0);
-  btRelLXOk = ok(901, "btRelLXOk", &TLeituras::btRelLXOkClick);
-  CriaVolta(901, "btRelLXCancel", "Cancelar", 9);
+  btRelLXOk = ok(901, "btRelLX", &TLeituras::btRelLXOkClick);
 
   // ---- Z reduction
   TGroupBox* rz = Pagina(902);
   rgRelRZtrans = Opcoes(Cria<TRadioGroup>(rz, "rgRelRZtrans", 20, 40, 360, 56, "Transmissão de Dados"),
                         {"NÃO transmitir", "Transmitir"}, 0);
-  btRelRZOk = ok(902, "btRelRZOk", &TLeituras::btRelRZOkClick);
-  CriaVolta(902, "btRelRZCancel", "Cancelar", 9);
+  btRelRZOk = ok(902, "btRelRZ", &TLeituras::btRelRZOkClick);
 
   // ---- fiscal-memory reading
   TGroupBox* lmf = Pagina(903);
@@ -140,8 +136,7 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   // The counter range ends at the last position a counter reaches.
   edRelLMFini = campo(lmf, "edRelLMFini", 100, 150, 80, 4, "1");
   edRelLMFfim = campo(lmf, "edRelLMFfim", 100, 180, 80, 4, "4000");
-  btRelLMFOk = ok(903, "btRelLMFOk", &TLeituras::btRelLMFOkClick);
-  CriaVolta(903, "btRelLMFCancel", "Cancelar", 9);
+  btRelLMFOk = ok(903, "btRelLMF", &TLeituras::btRelLMFOkClick);
   cbRelLMFmod->OnChange = On(&TLeituras::cbRelLMFmodChange);
   cbRelLMFmodChange(nullptr);
 
@@ -167,8 +162,7 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   edRelBinCOOIni = campo(bin, "edRelBinCOOIni", 100, 120, 100, 9, "1");
   edRelBinCOOFim = campo(bin, "edRelBinCOOFim", 100, 150, 100, 9, "999999999");
   lbRelBinMsg = aviso(bin, "lbRelBinMsg");
-  btRelBinOk = ok(905, "btRelBinOk", &TLeituras::btRelBinOkClick);
-  CriaVolta(905, "btRelBinCancel", "Cancelar", 9);
+  btRelBinOk = ok(905, "btRelBin", &TLeituras::btRelBinOkClick);
   for (TControl* c : std::initializer_list<TControl*>{rbRelBinMF, rbRelBinMFD, rbRelBinTDM, rbRelBinData,
                                                       rbRelBinCRZ, rbRelBinCOO, rbRelBinTotal})
     c->OnClick = On(&TLeituras::SetExport);
@@ -195,8 +189,7 @@ TLeituras::TLeituras(TStationHost& host) : TPageModule(host) {
   edRelXMLCCFfim = campo(xml, "edRelXMLCCFfim", 100, 110, 100, 9, "999999999");
   edRelXMLChave = campo(xml, "edRelXMLChave", 100, 140, 580, 0, "");
   lbRelXMLMsg = aviso(xml, "lbRelXMLMsg");
-  btRelXMLOk = ok(906, "btRelXMLOk", &TLeituras::btRelXMLOkClick);
-  CriaVolta(906, "btRelXMLCancel", "Cancelar", 9);
+  btRelXMLOk = ok(906, "btRelXML", &TLeituras::btRelXMLOkClick);
   for (TControl* c : std::initializer_list<TControl*>{rbRelXMLData, rbRelXMLCOO, rbRelXMLCCF, rbRelXMLChave})
     c->OnClick = On(&TLeituras::SetExportXML);
   SetExportXML(nullptr);
