@@ -164,6 +164,17 @@ AnsiString Texto(const std::vector<TCaractere>& texto) {
   return r;
 }
 
+AnsiString SemCodigos(const AnsiString& codigos) {
+  AnsiString r;
+  for (size_t i = 0;;) {
+    TElemento e = Proximo(codigos, i);
+    if (e.Tipo == TElemento::Fim) break;
+    i += e.Tamanho;
+    if (e.Tipo != TElemento::Codigo) r += e.Byte;
+  }
+  return r;
+}
+
 int LarguraCaractere(TFonte f, bool expandido) {
   int w = f == fElite ? 14 : f == fCondensada ? 9 : 12;
   return expandido ? 2 * w : w;

@@ -43,6 +43,11 @@ vcl::AnsiString GeraCodigos(const std::vector<TCaractere>& texto);
 // The characters alone.
 vcl::AnsiString Texto(const std::vector<TCaractere>& texto);
 
+// A code string without its codes: what remains is the printed characters
+// and the line ends as they stand (a carriage return too), up to the first
+// zero byte.
+vcl::AnsiString SemCodigos(const vcl::AnsiString& codigos);
+
 // The width of a character on the print line, in dots.
 int LarguraCaractere(TFonte f, bool expandido);
 

@@ -429,24 +429,7 @@ void TfmRTFeditor::PrintOut(const AnsiString& run0, const TAtributos& a, int lin
 
 // ---------------------------------------------------------------- code text
 
-AnsiString TfmRTFeditor::RetiraFormato(const AnsiString& codigos) {
-  using namespace cliche;
-  AnsiString r;
-  size_t n = codigos.size();
-  for (size_t i = 0; i < n && codigos[i] != 0; ++i) {
-    char c = codigos[i];
-    if (c == ESC) {
-      if (++i >= n || codigos[i] == 0) break;
-      if (AnsiString("*-.MWowy").find(codigos[i]) != AnsiString::npos) {
-        if (++i >= n || codigos[i] == 0) break;
-      }
-      continue;
-    }
-    if (c == SO || c == SI || c == DC2 || c == DC4) continue;
-    r += c;
-  }
-  return r;
-}
+AnsiString TfmRTFeditor::RetiraFormato(const AnsiString& codigos) { return cliche::SemCodigos(codigos); }
 
 AnsiString TfmRTFeditor::RetiraCRLF(const AnsiString& s) {
   AnsiString r;
