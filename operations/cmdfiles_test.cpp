@@ -2,7 +2,6 @@
 // the real window against the emulated printer.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <tuple>
 
 #include "mainwin/emu_fixture.h"
@@ -22,13 +21,6 @@ const char* const kMarca = "       X       ";
 void Grava(const std::string& nome, const std::string& texto) {
   std::ofstream f(nome, std::ios::binary | std::ios::trunc);
   f << texto;
-}
-
-std::string Le(const std::string& nome) {
-  std::ifstream f(nome, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 std::string Doc(const std::string& comandos) {
@@ -124,7 +116,7 @@ TEST_F(ArquivosDeComandos, ARecordedPieceOfWorkIsReplayedFrameForFrame) {
   d.Click(*op->btOptRecCMDSto);
   EXPECT_FALSE(op->LedRecCMD->Visible());
   EXPECT_TRUE(M()->btVimbComandEnv->Enabled());
-  const std::string texto = Le(gravacao);
+  const std::string texto = mainwin_test::LeArquivo(gravacao);
   EXPECT_EQ(texto.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n", 0), 0u);
   EXPECT_NE(
       texto.find("        <Tit>Programar Operador</Tit>\r\n        <Com></Com>\r\n        <Cmd>154</Cmd>"),
@@ -142,7 +134,7 @@ TEST_F(ArquivosDeComandos, ARecordedPieceOfWorkIsReplayedFrameForFrame) {
   });
   fm->Navega(fm->btCmd);
   d.Click(*M()->btVimbComandCmd);
-  EXPECT_EQ(Le(salvo), texto);
+  EXPECT_EQ(mainwin_test::LeArquivo(salvo), texto);
 
   // compiled by "Abrir Editor" and sent to a fresh printer
   fm->Navega(fm->btReboot);
@@ -227,7 +219,7 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatIsNotTheOneLoadedIsRefused) {
   Grava(arq, Doc(Comando(6) + Comando(2, "<Par>A</Par><Par>[066]</Par>")));
   AbreEnvio();
   Carrega(arq);
-  const std::string bom = Le("VimbCmd.bin");
+  const std::string bom = mainwin_test::LeArquivo("VimbCmd.bin");
   ASSERT_EQ(bom, std::string("\x06\x00\x02\x00"
                              "A|B|",
                              8));
@@ -283,7 +275,7 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatIsNotTheOneLoadedIsRefused) {
   d.Box(IDOK);  // the printer refuses an item outside a receipt
   d.Click(*M()->btVimbCmdExec);
   EXPECT_EQ(Resumo(emu.Frames()), (std::vector<Quadro>{{6, 0, ""}, {2, 0, "A|B|"}}));
-  EXPECT_EQ(Le("VimbCmd.bin"), bom);
+  EXPECT_EQ(mainwin_test::LeArquivo("VimbCmd.bin"), bom);
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
@@ -503,7 +495,7 @@ TEST_F(ArquivosDeComandos, TheUnsavedDocumentIsAskedForBeforeItIsLost) {
     d.Click(*e.btSair);
   });
   d.Click(*M()->btVimbComandMsg);
-  EXPECT_EQ(Le(arq), std::string(cmdfmt::kCabecalhoMsg) + "Tchau" + cmdfmt::kRodapeMsg);
+  EXPECT_EQ(mainwin_test::LeArquivo(arq), std::string(cmdfmt::kCabecalhoMsg) + "Tchau" + cmdfmt::kRodapeMsg);
   EXPECT_EQ(d.files.back().title, "Salvar Arquivo de Mensagem...");
   EXPECT_EQ(fmCommandStation->lbFileName->Caption(), "msg");
 
