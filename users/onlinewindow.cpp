@@ -27,14 +27,10 @@ AnsiString Agora() { return FormatDateTime("dd/mm/yy hh:nn:ss", Now()); }
 
 // The station id at the start of a header: a zero-terminated text within its
 // 7 bytes (a missing zero is read up to the field's end).
-AnsiString IdDoCabecalho(const uint8_t* h) {
-  size_t n = 0;
-  while (n < 7 && h[n]) ++n;
-  return AnsiString(reinterpret_cast<const char*>(h), n);
-}
+AnsiString IdDoCabecalho(const uint8_t* h) { return FixedText(reinterpret_cast<const char*>(h), 7); }
 
 void CopiaCampo(uint8_t* dest, const AnsiString& s, size_t largura) {
-  std::memcpy(dest, s.data(), std::min(s.size(), largura - 1));
+  SetFixedText(reinterpret_cast<char*>(dest), largura, s);
 }
 
 }  // namespace
