@@ -73,9 +73,7 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
       y += 30;
     }
   }
-  btCNFback = Cria<TBitBtn>(menu, "btCNFback", 600, 370, 100, 34, "Voltar");
-  btCNFback->SetTag(0);
-  btCNFback->OnClick = OnNavega();
+  btCNFback = CriaVolta(2, "btCNFback", "Voltar", 0);
 
   // ---- 201 opening
   CNFId = std::make_unique<TIdentificacao>(host, Pagina(201), 20, 30,
