@@ -49,12 +49,10 @@ TOpcoes::TOpcoes(TStationHost& host) : TPageModule(host) {
     c->SetVisible(false);
 
   diSave = new TSaveDialog(Dono());
-  tmRec = dynamic_cast<TTimer*>(Dono()->FindComponent("tmRec"));
-  if (!tmRec) {
-    tmRec = new TTimer(Dono());
-    tmRec->SetEnabled(false);
-    tmRec->SetInterval(500);
-  }
+  tmRec = new TTimer(Dono());
+  tmRec->SetName("tmRec");
+  tmRec->SetEnabled(false);
+  tmRec->SetInterval(500);
   tmRec->OnTimer = Bind(this, &TOpcoes::tmRecTimer);
   Rodando(false);
 }

@@ -110,7 +110,6 @@ void TfmMainStation::Rodando(bool on) {
     lbFS->SetCaption(kSemValor);
     lbNS->SetCaption(kSemValor);
     lbSB->SetCaption(kSemValor);
-    tmRec->SetEnabled(false);
     GBinv();
     gbMenuFot->SetVisible(true);
   }

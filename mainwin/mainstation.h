@@ -147,7 +147,6 @@ public:
   vcl::TBitBtn* btDBG;
   vcl::TTimer* tmIni;
   vcl::TTimer* tmStatus;
-  vcl::TTimer* tmRec;
   // log panel (right of the normal width)
   vcl::TPanel* gbHlog;
   vcl::TPageControl* pcLog;

@@ -292,10 +292,6 @@ void TfmMainStation::CriaMoldura() {
   tmStatus->SetEnabled(false);
   tmStatus->SetInterval(500);
   tmStatus->OnTimer = Bind(this, &TfmMainStation::tmStatusTimer);
-  tmRec = new TTimer(this);
-  tmRec->SetName("tmRec");
-  tmRec->SetEnabled(false);
-  tmRec->SetInterval(500);
 
   // controls that are created hidden and nothing shows
   imU = Make<TImage>(this, this, "imU", 736, 70, 8, 8);
