@@ -211,99 +211,35 @@ struct Fault {
   int n = 0;      // pieces, bytes or blocks, by kind
   int delayMs = 0;
   std::uint8_t a = 0, b = 0;
-  Bytes bytes;
+  Bytes bytes{};
   // Only frames (block faults: the frame being answered) that match; empty =
   // any. Ignored at the sync point, which has no frame. Runs on the serving
   // thread with the fault list locked: it must not call the Emulator.
-  std::function<bool(const Frame&)> match;
+  std::function<bool(const Frame&)> match{};
   bool persistent = false;  // acts until ClearFaults()
 
   // Shorthands.
-  static Fault Make(Kind k) {
-    Fault f;
-    f.kind = k;
-    return f;
-  }
+  static Fault Make(Kind k) { return {.kind = k}; }
   static Fault Busy(int times = 1, ErrorPair reason = {}) {
-    Fault f = Make(Kind::Busy);
-    f.count = times;
-    f.err = reason;
-    return f;
+    return {.kind = Kind::Busy, .err = reason, .count = times};
   }
-  static Fault Nak(ErrorPair e) {
-    Fault f = Make(Kind::Nak);
-    f.err = e;
-    return f;
-  }
-  static Fault HeaderError(ErrorPair e) {
-    Fault f = Make(Kind::HeaderError);
-    f.err = e;
-    return f;
-  }
-  static Fault Silence() { return Make(Kind::Silence); }
-  static Fault Garbage(Bytes b = {0x41, 0x41}) {
-    Fault f = Make(Kind::Garbage);
-    f.bytes = std::move(b);
-    return f;
-  }
-  static Fault Delay(int ms) {
-    Fault f = Make(Kind::Delay);
-    f.delayMs = ms;
-    return f;
-  }
-  static Fault LateReply(int ms) {
-    Fault f = Make(Kind::LateReply);
-    f.delayMs = ms;
-    return f;
-  }
-  static Fault NakSplit(ErrorPair e, int ms) {
-    Fault f = Make(Kind::NakSplit);
-    f.err = e;
-    f.delayMs = ms;
-    return f;
-  }
-  static Fault SplitHeader(int ms) {
-    Fault f = Make(Kind::SplitHeader);
-    f.delayMs = ms;
-    return f;
-  }
-  static Fault Chunked(int pieces, int ms) {
-    Fault f = Make(Kind::Chunked);
-    f.n = pieces;
-    f.delayMs = ms;
-    return f;
-  }
-  static Fault Truncate(int keep) {
-    Fault f = Make(Kind::Truncate);
-    f.n = keep;
-    return f;
-  }
+  static Fault Nak(ErrorPair e) { return {.kind = Kind::Nak, .err = e}; }
+  static Fault HeaderError(ErrorPair e) { return {.kind = Kind::HeaderError, .err = e}; }
+  static Fault Silence() { return {.kind = Kind::Silence}; }
+  static Fault Garbage(Bytes b = {0x41, 0x41}) { return {.kind = Kind::Garbage, .bytes = std::move(b)}; }
+  static Fault Delay(int ms) { return {.kind = Kind::Delay, .delayMs = ms}; }
+  static Fault LateReply(int ms) { return {.kind = Kind::LateReply, .delayMs = ms}; }
+  static Fault NakSplit(ErrorPair e, int ms) { return {.kind = Kind::NakSplit, .err = e, .delayMs = ms}; }
+  static Fault SplitHeader(int ms) { return {.kind = Kind::SplitHeader, .delayMs = ms}; }
+  static Fault Chunked(int pieces, int ms) { return {.kind = Kind::Chunked, .n = pieces, .delayMs = ms}; }
+  static Fault Truncate(int keep) { return {.kind = Kind::Truncate, .n = keep}; }
   static Fault StatusOverride(std::uint8_t a, std::uint8_t b) {
-    Fault f = Make(Kind::StatusOverride);
-    f.a = a;
-    f.b = b;
-    return f;
+    return {.kind = Kind::StatusOverride, .a = a, .b = b};
   }
-  static Fault BlockSize(int n) {
-    Fault f = Make(Kind::BlockSize);
-    f.n = n;
-    return f;
-  }
-  static Fault EmptyBlocksFirst(int k) {
-    Fault f = Make(Kind::EmptyBlocksFirst);
-    f.n = k;
-    return f;
-  }
-  static Fault SyncSeq(std::uint8_t v) {
-    Fault f = Make(Kind::SyncSeq);
-    f.a = v;
-    return f;
-  }
-  static Fault RawBytes(Bytes b) {
-    Fault f = Make(Kind::RawBytes);
-    f.bytes = std::move(b);
-    return f;
-  }
+  static Fault BlockSize(int n) { return {.kind = Kind::BlockSize, .n = n}; }
+  static Fault EmptyBlocksFirst(int k) { return {.kind = Kind::EmptyBlocksFirst, .n = k}; }
+  static Fault SyncSeq(std::uint8_t v) { return {.kind = Kind::SyncSeq, .a = v}; }
+  static Fault RawBytes(Bytes b) { return {.kind = Kind::RawBytes, .bytes = std::move(b)}; }
   // Restricts the fault to one command and extension.
   Fault& For(std::uint8_t cmd, std::uint8_t ext = 0) {
     match = [cmd, ext](const Frame& fr) { return fr.cmd == cmd && fr.ext == ext; };
