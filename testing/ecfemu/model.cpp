@@ -590,11 +590,7 @@ Outcome PrinterModel::Builtin(const Frame& fr, ModelState& s) {
       case 1:
       case 16: {
         if (!need(3, 3)) return Nak(kBadParam);
-        if (docOpen()) {  // the class of the document being opened
-          ErrorPair e = DocOpenError(s.doc.kind);
-          if (cmd == 16) e.cls = 6;
-          return Nak(e);
-        }
+        if (docOpen()) return Nak(DocOpenError(s.doc.kind, cmd == 16 ? 6 : 5));  // the opening one's class
         if (s.mode != Mode::Normal) return Nak(ModeError(s.mode));
         if (rzBlocks()) return Nak({8, 1});
         if (s.paperOut) return Nak({12, 1});
