@@ -10,24 +10,9 @@ using namespace ecfemu::testing;
 
 namespace {
 
-class Printer : public ::testing::Test {
+class Printer : public PrinterTest {
 protected:
-  void SetUp() override { Begin(DefaultState()); }
-  void Begin(ModelState st) {
-    cli.reset();
-    emu = std::make_unique<Emulator>(std::move(st));
-    emu->Start();
-    cli = std::make_unique<Client>(emu->SlavePath());
-    cli->Sync();
-  }
   std::string Read(const std::string& p) { return cli->Query(26, 0, p); }
-  Bytes Do(std::uint8_t cmd, const std::string& p, std::uint8_t ext = 0) {
-    Bytes r = cli->Send(cmd, ext, p);
-    if (r == Bytes{0x06}) cli->Answer();
-    return r;
-  }
-  std::unique_ptr<Emulator> emu;
-  std::unique_ptr<Client> cli;
 };
 
 const Bytes kAck{0x06};

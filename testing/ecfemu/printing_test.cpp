@@ -10,24 +10,9 @@ using namespace ecfemu::testing;
 
 namespace {
 
-class Printing : public ::testing::Test {
-protected:
-  void SetUp() override {
-    emu = std::make_unique<Emulator>(DefaultState());
-    emu->Start();
-    cli = std::make_unique<Client>(emu->SlavePath());
-    cli->Sync();
-  }
-  // A command and, when accepted, its answer read.
-  Bytes Faz(std::uint8_t cmd, const std::string& p) {
-    Bytes r = cli->Send(cmd, 0, p);
-    if (r == kAck) cli->Answer();
-    return r;
-  }
-  const Bytes kAck{0x06};
-  std::unique_ptr<Emulator> emu;
-  std::unique_ptr<Client> cli;
-};
+using Printing = PrinterTest;
+
+const Bytes kAck{0x06};
 
 TEST_F(Printing, APrintAnswersBusyUntilItsLinesHavePrinted) {
   // Slow enough that the first request certainly finds it printing.
@@ -96,61 +81,61 @@ TEST_F(Printing, AReportsTextUsesPaper) {
 // Amounts that would take a receipt's sums past what it holds overflow.
 TEST_F(Printing, AmountsPastWhatAReceiptHoldsOverflow) {
   const std::string nove(18, '9'), metade = "|50000000000000|0|100000|2|A|";  // 5e18 cents
-  ASSERT_EQ(Faz(1, "|||"), kAck);
-  EXPECT_EQ(Faz(2, "1|Item|T1|un|" + nove + "|0|" + nove + "|0|A|"), B({0x15, 16, 103}));
-  ASSERT_EQ(Faz(2, "1|Item|T1|un" + metade), kAck);
-  EXPECT_EQ(Faz(2, "2|Item|T1|un" + metade), B({0x15, 16, 105}));
-  EXPECT_EQ(Faz(27, "1|0|10000||"), B({0x15, 16, 104}));  // 100 % more
-  EXPECT_EQ(Faz(29, "1|0|10000|"), B({0x15, 16, 104}));
-  EXPECT_EQ(Faz(27, "0|0|" + nove + "||"), B({0x15, 16, 100}));  // a discount past the item
-  for (int i = 0; i < 9; ++i) ASSERT_EQ(Faz(4, "1|" + nove + "|1||"), kAck) << i;
-  EXPECT_EQ(Faz(4, "1|" + nove + "|1||"), B({0x15, 16, 105}));
+  ASSERT_EQ(Do(1, "|||"), kAck);
+  EXPECT_EQ(Do(2, "1|Item|T1|un|" + nove + "|0|" + nove + "|0|A|"), B({0x15, 16, 103}));
+  ASSERT_EQ(Do(2, "1|Item|T1|un" + metade), kAck);
+  EXPECT_EQ(Do(2, "2|Item|T1|un" + metade), B({0x15, 16, 105}));
+  EXPECT_EQ(Do(27, "1|0|10000||"), B({0x15, 16, 104}));  // 100 % more
+  EXPECT_EQ(Do(29, "1|0|10000|"), B({0x15, 16, 104}));
+  EXPECT_EQ(Do(27, "0|0|" + nove + "||"), B({0x15, 16, 100}));  // a discount past the item
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(Do(4, "1|" + nove + "|1||"), kAck) << i;
+  EXPECT_EQ(Do(4, "1|" + nove + "|1||"), B({0x15, 16, 105}));
   EXPECT_EQ(emu->Model().Snapshot().doc.Total(), 5000000000000000000);
 }
 
 // The receipt moves from sale to subtotal to payment; what belongs to an
 // earlier stage is refused once a later one has begun.
 TEST_F(Printing, ReceiptRulesOfPaymentAndSubtotal) {
-  ASSERT_EQ(Faz(1, "|||"), kAck);
-  EXPECT_EQ(Faz(4, "1|100|1||"), B({0x15, 16, 119}));  // nothing sold yet
-  ASSERT_EQ(Faz(2, "123|Coisa|T1|un|1|0|1000|2|A|"), kAck);
-  ASSERT_EQ(Faz(2, "124|Outra|T1|un|1|0|500|2|A|"), kAck);
-  EXPECT_EQ(Faz(4, "1|0|1||"), B({0x15, 16, 77}));   // a zero payment
-  EXPECT_EQ(Faz(27, "0|1|0||"), B({0x15, 16, 95}));  // a zero discount
-  EXPECT_EQ(Faz(29, "1|1|0|"), B({0x15, 16, 77}));   // a zero surcharge
-  ASSERT_EQ(Faz(29, "0|1|100|"), kAck);
+  ASSERT_EQ(Do(1, "|||"), kAck);
+  EXPECT_EQ(Do(4, "1|100|1||"), B({0x15, 16, 119}));  // nothing sold yet
+  ASSERT_EQ(Do(2, "123|Coisa|T1|un|1|0|1000|2|A|"), kAck);
+  ASSERT_EQ(Do(2, "124|Outra|T1|un|1|0|500|2|A|"), kAck);
+  EXPECT_EQ(Do(4, "1|0|1||"), B({0x15, 16, 77}));   // a zero payment
+  EXPECT_EQ(Do(27, "0|1|0||"), B({0x15, 16, 95}));  // a zero discount
+  EXPECT_EQ(Do(29, "1|1|0|"), B({0x15, 16, 77}));   // a zero surcharge
+  ASSERT_EQ(Do(29, "0|1|100|"), kAck);
   // After the subtotal's discount the items stay as they are.
   const std::pair<std::uint8_t, const char*> vendido[] = {
       {2, "125|Mais|T1|un|1|0|100|2|A|"}, {3, "1|"}, {151, "1|1|"}, {27, "0|1|10||"}, {28, "0|1|"}};
-  for (auto [cmd, p] : vendido) EXPECT_EQ(Faz(cmd, p), B({0x15, 5, 12})) << int(cmd);
-  ASSERT_EQ(Faz(4, "1|500|1||"), kAck);
+  for (auto [cmd, p] : vendido) EXPECT_EQ(Do(cmd, p), B({0x15, 5, 12})) << int(cmd);
+  ASSERT_EQ(Do(4, "1|500|1||"), kAck);
   const std::pair<std::uint8_t, const char*> tarde[] = {
       {3, "1|"}, {151, "1|1|"}, {27, "0|1|10||"}, {28, "0|1|"}};
-  for (auto [cmd, p] : tarde) EXPECT_EQ(Faz(cmd, p), B({0x15, 16, 115})) << int(cmd);
-  EXPECT_EQ(Faz(30, "0|"), B({0x15, 16, 114}));
-  EXPECT_EQ(Faz(29, "1|1|100|"), B({0x15, 16, 114}));
-  ASSERT_EQ(Faz(4, "1|1000|1||"), kAck);
-  EXPECT_EQ(Faz(5, "0|0||"), kAck);
+  for (auto [cmd, p] : tarde) EXPECT_EQ(Do(cmd, p), B({0x15, 16, 115})) << int(cmd);
+  EXPECT_EQ(Do(30, "0|"), B({0x15, 16, 114}));
+  EXPECT_EQ(Do(29, "1|1|100|"), B({0x15, 16, 114}));
+  ASSERT_EQ(Do(4, "1|1000|1||"), kAck);
+  EXPECT_EQ(Do(5, "0|0||"), kAck);
 }
 
 // A non-fiscal voucher's refusals are of its own class, with its own codes.
 TEST_F(Printing, AVoucherRefusesInItsOwnClass) {
   emu->with([](ModelState& s) { s.totalizers[3] = {"Recebimento", true}; });
-  ASSERT_EQ(Faz(1, "|||"), kAck);
-  EXPECT_EQ(Faz(16, "|||"), B({0x15, 6, 1}));  // a CF is open
-  ASSERT_EQ(Faz(31, ""), kAck);
-  ASSERT_EQ(Faz(16, "|||"), kAck);
-  EXPECT_EQ(Faz(1, "|||"), B({0x15, 5, 2}));  // a CNF is open
-  ASSERT_EQ(Faz(17, "3|1000|"), kAck);
-  EXPECT_EQ(Faz(18, "0||"), B({0x15, 6, 10}));       // not paid
-  EXPECT_EQ(Faz(4, "1|1000|2||"), B({0x15, 6, 7}));  // instalments on an unbound means
-  ASSERT_EQ(Faz(29, "1|1|100|"), kAck);
-  EXPECT_EQ(Faz(29, "1|1|100|"), B({0x15, 6, 12}));  // one subtotal surcharge
-  EXPECT_EQ(Faz(27, "0|1|10||"), B({0x15, 6, 11}));  // after the subtotal's
-  ASSERT_EQ(Faz(149, "|||"), kAck);
-  EXPECT_EQ(Faz(149, "|||"), B({0x15, 6, 13}));  // the consumer once
-  ASSERT_EQ(Faz(4, "1|1100|1||"), kAck);
-  EXPECT_EQ(Faz(18, "0||"), kAck);
+  ASSERT_EQ(Do(1, "|||"), kAck);
+  EXPECT_EQ(Do(16, "|||"), B({0x15, 6, 1}));  // a CF is open
+  ASSERT_EQ(Do(31, ""), kAck);
+  ASSERT_EQ(Do(16, "|||"), kAck);
+  EXPECT_EQ(Do(1, "|||"), B({0x15, 5, 2}));  // a CNF is open
+  ASSERT_EQ(Do(17, "3|1000|"), kAck);
+  EXPECT_EQ(Do(18, "0||"), B({0x15, 6, 10}));       // not paid
+  EXPECT_EQ(Do(4, "1|1000|2||"), B({0x15, 6, 7}));  // instalments on an unbound means
+  ASSERT_EQ(Do(29, "1|1|100|"), kAck);
+  EXPECT_EQ(Do(29, "1|1|100|"), B({0x15, 6, 12}));  // one subtotal surcharge
+  EXPECT_EQ(Do(27, "0|1|10||"), B({0x15, 6, 11}));  // after the subtotal's
+  ASSERT_EQ(Do(149, "|||"), kAck);
+  EXPECT_EQ(Do(149, "|||"), B({0x15, 6, 13}));  // the consumer once
+  ASSERT_EQ(Do(4, "1|1100|1||"), kAck);
+  EXPECT_EQ(Do(18, "0||"), kAck);
 }
 
 }  // namespace

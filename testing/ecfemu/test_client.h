@@ -3,12 +3,15 @@
 #pragma once
 #include "testing/ecfemu/emulator.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -161,6 +164,27 @@ private:
   std::string path_;
   bool raw_ = true;
   int fd_ = -1;
+};
+
+// A started emulator and a client in step with it, for tests of the printer's commands.
+class PrinterTest : public ::testing::Test {
+protected:
+  void SetUp() override { Begin(DefaultState()); }
+  void Begin(ModelState st) {
+    cli.reset();
+    emu = std::make_unique<Emulator>(std::move(st));
+    emu->Start();
+    cli = std::make_unique<Client>(emu->SlavePath());
+    cli->Sync();
+  }
+  // A command and, when accepted, its answer read: the reply to the frame.
+  Bytes Do(std::uint8_t cmd, const std::string& p, std::uint8_t ext = 0) {
+    Bytes r = cli->Send(cmd, ext, p);
+    if (r == Bytes{0x06}) cli->Answer();
+    return r;
+  }
+  std::unique_ptr<Emulator> emu;
+  std::unique_ptr<Client> cli;
 };
 
 }  // namespace ecfemu::testing
