@@ -216,7 +216,7 @@ int TOnline::GetAD(uint8_t comando, const uint8_t* dados, AnsiString& autorizaca
   if (r == 2) return 2;
   if (r == 0 && !AutorizacaoValida(OnlineResp)) {
     r = 1;
-    OnlineResp = FormatDateTime("dd/mm/yy hh:nn:ss", Now()) + "Resposta inválida";
+    OnlineResp = AgoraOnline() + "Resposta inválida";
   }
   autorizacao = r == 0 ? OnlineResp : AnsiString();
   if (r == 0) return 0;

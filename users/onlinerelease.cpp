@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kParteMax = 4084;
 
-AnsiString Agora() { return FormatDateTime("dd/mm/yy hh:nn:ss", Now()); }
-
 }  // namespace
 
 void TOnline::Liberacao(const AnsiString& ns) {
@@ -50,7 +48,7 @@ void TOnline::Liberacao(const AnsiString& ns) {
     const AnsiString texto = "Não gerou informações! (cod. " + IntToStr(codigo) + ")";
     host_.Mostra("Erro", texto, 0);
     edROOnlineSt->SetText(texto);
-    edROOnlineDH->SetText(Agora());
+    edROOnlineDH->SetText(AgoraOnline());
   };
   // A guard for every other way out (an exception included).
   struct Fim {
@@ -177,7 +175,7 @@ void TOnline::Liberacao(const AnsiString& ns) {
     // An order out of its place, or one the station does not know.
     on->Disconnect();
     fechaPorta();
-    MostraResposta(Agora() + "Resposta inválida");
+    MostraResposta(AgoraOnline() + "Resposta inválida");
     return;
   }
 }

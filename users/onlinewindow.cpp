@@ -23,8 +23,6 @@ namespace {
 constexpr int kCabecalho = 9;
 constexpr TColor kAzul = RGB(0, 70, 140);
 
-AnsiString Agora() { return FormatDateTime("dd/mm/yy hh:nn:ss", Now()); }
-
 // The station id at the start of a header: a zero-terminated text within its
 // 7 bytes (a missing zero is read up to the field's end).
 AnsiString IdDoCabecalho(const uint8_t* h) { return FixedText(reinterpret_cast<const char*>(h), 7); }
@@ -34,6 +32,8 @@ void CopiaCampo(uint8_t* dest, const AnsiString& s, size_t largura) {
 }
 
 }  // namespace
+
+AnsiString AgoraOnline() { return FormatDateTime("dd/mm/yy hh:nn:ss", Now()); }
 
 TfmVelOnlineConfig::TfmVelOnlineConfig(TComponent* AOwner) : TForm(AOwner) {
   SetName("fmVelOnlineConfig");
@@ -148,7 +148,7 @@ void TfmVelOnlineConfig::SetStatus(const AnsiString& text) {
 }
 
 void TfmVelOnlineConfig::Falha(const AnsiString& texto) {
-  if (resp_) *resp_ = (Agora() + texto).substr(0, cap_ - 1);
+  if (resp_) *resp_ = (AgoraOnline() + texto).substr(0, cap_ - 1);
 }
 
 void TfmVelOnlineConfig::Espera200() {

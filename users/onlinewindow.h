@@ -31,6 +31,9 @@ constexpr size_t kOnlineRespSize = 257;  // the main window's response area
 constexpr size_t kTesteRespSize = 128;   // the connection test's
 constexpr int kOnlineEspera = 30;        // seconds of each wait
 
+// The station's time stamp, as it starts the response texts of its own.
+vcl::AnsiString AgoraOnline();
+
 class TfmVelOnlineConfig : public vcl::TForm {
 public:
   explicit TfmVelOnlineConfig(vcl::TComponent* AOwner);
