@@ -2,8 +2,6 @@
 // settings, with the JSON text they travel in.
 #include "mainwin/config/server.h"
 
-#include <cctype>
-
 using namespace vcl;
 
 namespace {
@@ -26,13 +24,6 @@ const TEndereco kEnderecos[5] = {
     {"ConfigServerDNS2", "DNS 2:", "DNS2", "DNS 2 inválido!\r\n"},
 };
 
-bool SoDigitos(const AnsiString& s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 AnsiString SemBrancos(const AnsiString& s) {
   size_t a = s.find_first_not_of(' ');
   if (a == AnsiString::npos) return "";
@@ -44,7 +35,7 @@ bool GruposMascara(const AnsiString& m, int (&g)[4]) {
   if (m.size() != 15) return false;
   for (int i = 0; i < 4; ++i) {
     AnsiString s = SemBrancos(m.substr(4 * i, 3));
-    if (!SoDigitos(s)) return false;
+    if (!IsStrictInt(s)) return false;
     g[i] = std::stoi(s);
   }
   return true;
@@ -103,7 +94,7 @@ AnsiString SetMEIP(const AnsiString& compacto) {
     if (f == AnsiString::npos) return kMascaraVazia;
     AnsiString s = compacto.substr(p, f - p);
     // A group wider than the mask's three places does not fit.
-    if (!SoDigitos(s) || s.size() > 3) return kMascaraVazia;
+    if (!IsStrictInt(s) || s.size() > 3) return kMascaraVazia;
     AnsiString n = std::to_string(std::stoi(s));
     m += AnsiString(3 - n.size(), ' ') + n + (i < 3 ? "." : "");
     p = f + 1;
@@ -199,7 +190,7 @@ bool TConfigServer::MostraRede(const AnsiString& texto) {
   int tipo = 0;
   if (!texto.empty()) {
     AnsiString t = LeJSON(texto, "TipoIP");
-    if (!SoDigitos(t) || t.size() > 9) return false;  // bounded: the type is kept in a Tag
+    if (!IsStrictInt(t) || t.size() > 9) return false;  // bounded: the type is kept in a Tag
     tipo = std::stoi(t);
   }
   LimpaRedeLida();

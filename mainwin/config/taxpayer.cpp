@@ -14,13 +14,6 @@ const char* const kImpressao[3] = {"Somente Reimpressão", "LX/RZ/LMF/Reimpress�
 // The printer's printing value of each item, and the item of each value.
 const char* const kValorDoItem[3] = {"2", "0", "1"};
 const int kItemDoValor[3] = {1, 2, 0};
-
-bool SoDigitos(const AnsiString& s) {
-  if (s.empty() || s.size() > 9) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
 }  // namespace
 
 void DadosAutorizacaoUsuario(const AnsiString& ns, TDateTime dataEcf,
@@ -126,7 +119,8 @@ void TConfigUser::ConfigUserRead(TObject*) {
   }
   AnsiString v;
   int item = -1;
-  if (LeItem(99, 199, true, v) && SoDigitos(v) && std::stoi(v) <= 2) item = kItemDoValor[std::stoi(v)];
+  if (LeItem(99, 199, true, v) && IsStrictInt(v) && v.size() <= 9 && std::stoi(v) <= 2)
+    item = kItemDoValor[std::stoi(v)];
   if (item < 0) falhas += "Não leu 'Imp. de Doc.'!\r\n";
   MostraImpressao(item);
   for (size_t i = 0; i < 5; ++i) itens[i].ro->SetText(textos[i]);
