@@ -37,11 +37,14 @@ void TExchangeWindow::ExchangePump() { PumpMessages(); }
 
 // ---------------------------------------------------------------- nesting
 
+bool TExchange::Livre(const char* quem) {
+  if (depth_ == 0 && (reservas_ == 0 || vez_)) return true;
+  Trace((AnsiString(quem) + " recusado: troca em andamento").c_str());
+  return false;
+}
+
 bool TExchange::Enter(const char* quem) {
-  if (depth_ > 0 || (reservas_ > 0 && !vez_)) {
-    Trace((AnsiString(quem) + " recusado: troca em andamento").c_str());
-    return false;
-  }
+  if (!Livre(quem)) return false;
   ++depth_;
   return true;
 }
@@ -52,13 +55,10 @@ TExchange::Uso::~Uso() {
 }
 
 TExchange::Reserva::Reserva(TExchange& ex, const char* quem)
-    : ex_(ex), ok_(ex.depth_ == 0 && (ex.reservas_ == 0 || ex.vez_)), vezAntes_(ex.vez_) {
-  if (ok_) {
-    ++ex_.reservas_;
-    ex_.vez_ = false;
-  } else {
-    ex_.Trace((AnsiString(quem) + " recusado: troca em andamento").c_str());
-  }
+    : ex_(ex), ok_(ex.Livre(quem)), vezAntes_(ex.vez_) {
+  if (!ok_) return;
+  ++ex_.reservas_;
+  ex_.vez_ = false;
 }
 TExchange::Reserva::~Reserva() {
   if (!ok_) return;

@@ -195,6 +195,9 @@ public:
   };
 
 private:
+  // No exchange runs and no reservation holds the link outside its holder's
+  // turn; otherwise the refusal of quem is traced.
+  bool Livre(const char* quem);
   bool Enter(const char* quem);
   void Leave() { --depth_; }
   bool xSendCmd();
