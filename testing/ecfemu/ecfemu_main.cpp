@@ -19,6 +19,7 @@
 #include "testing/ecfemu/emulator.h"
 #include "testing/ecfemu/escpos_decoder.h"
 #include "testing/ecfemu/receipt_printer.h"
+#include "vcl/sysutils.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ public:
     pending_ += fresh;
     if (pending_.empty() || (!fresh.empty() && pending_.size() < (1u << 20))) return;
     for (const auto& line : ecfemu::receipt::decodeEscPos(pending_).lines)
-      std::printf("%s\n", ecfemu::receipt::utf8FromCp1252(line).c_str());
+      std::printf("%s\n", vcl::Cp1252ToUtf8(line).c_str());
     std::fflush(stdout);
     pending_.clear();
   }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "vcl/sysutils.h"
-
 namespace ecfemu::receipt {
 
 namespace {
@@ -164,8 +162,6 @@ Printout decodeEscPos(const std::string& bytes) {
   Decoder d;
   return d.run(bytes);
 }
-
-std::string utf8FromCp1252(const std::string& text) { return vcl::Cp1252ToUtf8(text); }
 
 std::vector<std::string> linesWith(const Printout& p, const std::string& needle) {
   std::vector<std::string> out;

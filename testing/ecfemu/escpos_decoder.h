@@ -23,9 +23,6 @@ struct Printout {
 
 Printout decodeEscPos(const std::string& bytes);
 
-// Windows-1252 text as UTF-8, for a terminal.
-std::string utf8FromCp1252(const std::string& text);
-
 // Lines that hold `needle`, for short checks.
 std::vector<std::string> linesWith(const Printout& p, const std::string& needle);
 
