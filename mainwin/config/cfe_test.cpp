@@ -4,6 +4,7 @@
 
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
+#include "operations/msgscript.h"
 #include "reftables/tabelas.h"
 #include "testing/layoutcheck.h"
 
@@ -172,11 +173,7 @@ TEST_F(CFe, AFailedReadKeepsTheValuesAndSaysSo) {
   recusa.match = [](const ecfemu::Frame& f) { return f.cmd == 26 && f.ParamText() == "200|202|"; };
   emu.Inject(ecfemu::Point::FrameReply, recusa);
   d.Box(IDOK);  // the exchange layer's report of the refusal
-  d.Modal("fmMsg", [&](TForm&) {
-    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao ler Configuração");
-    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Não leu 'Parâmetros CF-e'!");
-    d.Click(*fmMsg->btOk);
-  });
+  CaixaOk(d, "Erro ao ler Configuração", "Não leu 'Parâmetros CF-e'!");
   d.Click(Botao("btConfigCFeread"));
   EXPECT_EQ(Coluna(true), kPadrao);
   // A short answer fills the rows it reaches and leaves the others.

@@ -8,6 +8,7 @@
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
 #include "mainwin/rtfeditor.h"
+#include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
 
 using namespace vcl;
@@ -204,11 +205,7 @@ TEST_F(Cliche, AFailedReadKeepsTheLineAndSaysSo) {
   };
   emu.Inject(ecfemu::Point::FrameReply, recusa);
   d.okBoxesNeedScript = false;  // the exchange layer's reports of the refusals
-  d.Modal("fmMsg", [this](TForm&) {
-    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao ler Configuração");
-    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Não leu 'Nome Fantasia'!\r\nNão leu 'Estado do Logotipo'!");
-    d.Click(*fmMsg->btOk);
-  });
+  CaixaOk(d, "Erro ao ler Configuração", "Não leu 'Nome Fantasia'!\r\nNão leu 'Estado do Logotipo'!");
   Le();
   EXPECT_EQ(Lido("NomeFantasia").Text(), "LOJA 1");
   EXPECT_EQ(std::string(ECFConfig.NomeFantasiaECF), kFantasia);

@@ -1,6 +1,7 @@
 // The currency-symbol and GT page against the emulated printer.
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
+#include "operations/msgscript.h"
 
 using namespace vcl;
 
@@ -86,11 +87,7 @@ TEST_F(Moeda, AFailedReadKeepsTheValueAndSaysSo) {
   recusa.match = [](const ecfemu::Frame& f) { return f.cmd == 26 && f.ParamText() == "15|11|"; };
   emu.Inject(ecfemu::Point::FrameReply, recusa);
   d.Box(IDOK);  // the exchange layer's report of the refusal
-  d.Modal("fmMsg", [&](TForm&) {
-    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao ler Configuração");
-    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Não leu 'Símbolo da Moeda'!");
-    d.Click(*fmMsg->btOk);
-  });
+  CaixaOk(d, "Erro ao ler Configuração", "Não leu 'Símbolo da Moeda'!");
   d.Click(*mainwin_test::Ctl<vcl::TBitBtn>("btConfigMoedaread"));
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaSimbolo")->Text(), "R$");
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROConfigMoedaGT")->Text(), "ABCDEFGHIJ");

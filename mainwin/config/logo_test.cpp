@@ -7,6 +7,7 @@
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
 #include "mainwin/rtfeditor.h"
+#include "operations/msgscript.h"
 
 using namespace vcl;
 using namespace logo_test;
@@ -58,13 +59,6 @@ protected:
     for (auto& f : emu.Frames())
       if (f.cmd == 255 && f.ext == 209) v.push_back(f.params);
     return v;
-  }
-  void CaixaMsg(const char* titulo, const AnsiString& texto) {
-    d.Modal("fmMsg", [this, titulo, texto](TForm&) {
-      EXPECT_EQ(fmMsg->lbTitulo->Caption(), titulo);
-      EXPECT_EQ(fmMsg->lbMsg->Caption(), texto);
-      d.Click(*fmMsg->btOk);
-    });
   }
   TConfigLogo* l = nullptr;
 };
@@ -125,7 +119,7 @@ TEST_F(PaginaLogo, AnAnswerThatIsNoWholeLogoIsAFailedReadThatKeepsThePage) {
   std::vector<uint8_t> grande = Logo(576, 200, 0);  // 14,405 bytes
   for (const auto& ruim : {curto, grande, std::vector<uint8_t>{0, 8, 0}}) {
     Impressora(ruim);
-    CaixaMsg("Erro ao ler Configuração", "Não leu 'Estado do Logotipo'!");
+    CaixaOk(d, "Erro ao ler Configuração", "Não leu 'Estado do Logotipo'!");
     Le();
     EXPECT_EQ(l->edROConfigLogoFile->Text(), "Lateral [200 x 80]");
     EXPECT_EQ(l->LogoECF(), Logo(200, 80, 1));
@@ -134,7 +128,7 @@ TEST_F(PaginaLogo, AnAnswerThatIsNoWholeLogoIsAFailedReadThatKeepsThePage) {
   }
   emu.FailNext(26, 0, {2, 9});
   d.Box(IDOK);
-  CaixaMsg("Erro ao ler Configuração", "Não leu 'Estado do Logotipo'!");
+  CaixaOk(d, "Erro ao ler Configuração", "Não leu 'Estado do Logotipo'!");
   Le();
   EXPECT_EQ(l->edROConfigLogoFile->Text(), "Lateral [200 x 80]");
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
@@ -264,7 +258,7 @@ TEST_F(PaginaLogo, TheSelectionPageRefusesWhatItCannotProgram) {
     EXPECT_FALSE(l->imConfigLogoFileFile->Visible());
     EXPECT_EQ(l->mmConfigLogoFile->Text(), c.texto);
     EXPECT_EQ(l->lbConfigLogoFileFileRes->Caption(), "");
-    CaixaMsg("Arquivo inválido", c.texto);
+    CaixaOk(d, "Arquivo inválido", c.texto);
     d.Click(*l->btConfigLogoFileOk);
     EXPECT_TRUE(fmMainStation->gbConfigLogoFile->Visible());
     d.Click(*l->btConfigLogoFileCancel);
@@ -276,11 +270,11 @@ TEST_F(PaginaLogo, TheSelectionPageRefusesWhatItCannotProgram) {
 TEST_F(PaginaLogo, WithoutAFileOrAnActionTheSelectionPageStays) {
   Le();
   d.Click(*l->btConfigLogoFile);
-  CaixaMsg("Erro", "Selecione uma Ação");
+  CaixaOk(d, "Erro", "Selecione uma Ação");
   d.Click(*l->btConfigLogoFileOk);
   d.Click(*l->rbConfigLogoFileFile);
   EXPECT_FALSE(l->imConfigLogoFileFile->Visible());
-  CaixaMsg("Arquivo inválido", "");
+  CaixaOk(d, "Arquivo inválido", "");
   d.Click(*l->btConfigLogoFileOk);
   EXPECT_TRUE(fmMainStation->gbConfigLogoFile->Visible());
   // A dialog cancelled changes nothing.

@@ -1,6 +1,7 @@
 // Identification and authorised-documents pages against the emulated printer.
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
+#include "operations/msgscript.h"
 
 using namespace vcl;
 
@@ -101,11 +102,7 @@ TEST_F(Documentos, AFailedReadSaysSoAndKeepsTheColumn) {
   d.Click(Botao("btConfigDocread"));
   emu.FailNext(26, 0, {2, 9});
   d.Box(IDOK);
-  d.Modal("fmMsg", [&](TForm&) {
-    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
-    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Erro ao executar comando!");
-    d.Click(*fmMsg->btOk);
-  });
+  CaixaOk(d, "Erro", "Erro ao executar comando!");
   d.Click(Botao("btConfigDocread"));
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROConfigDocCOO")->Text(), "1000");
   EXPECT_TRUE(d.failures.empty()) << d.Failures();

@@ -2,6 +2,7 @@
 #include "mainwin/config/printopts.h"
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
+#include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
 
 using namespace vcl;
@@ -41,11 +42,7 @@ protected:
     d.Box(IDOK);  // the exchange layer's report of the refusal
   }
   void EsperaFalhas(const AnsiString& linhas) {
-    d.Modal("fmMsg", [this, linhas](TForm&) {
-      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao ler Configuração");
-      EXPECT_EQ(fmMsg->lbMsg->Caption(), linhas);
-      d.Click(*fmMsg->btOk);
-    });
+    CaixaOk(d, "Erro ao ler Configuração", linhas);
   }
 
   TConfigOpt* m = nullptr;

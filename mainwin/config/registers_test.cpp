@@ -2,6 +2,7 @@
 // totalizers, managerial reports) share, against the emulated printer.
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
+#include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
 
 using namespace vcl;
@@ -46,11 +47,7 @@ TEST_F(PaginasDeRegistro, AFailedReadSaysSoAndKeepsTheColumn) {
 
     emu.FailNext(26, 0, {2, 9});
     d.Box(IDOK);  // the exchange layer's report of the refusal
-    d.Modal("fmMsg", [&](TForm&) {
-      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao ler Configuração");
-      EXPECT_EQ(fmMsg->lbMsg->Caption(), c.linha);
-      d.Click(*fmMsg->btOk);
-    });
+    CaixaOk(d, "Erro ao ler Configuração", c.linha);
     d.Click(Botao(("btConfig" + g + "read").c_str()));
     EXPECT_FALSE(d.ScriptsLeft());
     EXPECT_EQ(lido->Text(), antes);

@@ -4,6 +4,7 @@
 
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
+#include "operations/msgscript.h"
 
 using namespace vcl;
 
@@ -146,11 +147,7 @@ TEST_F(Online, AnAnswerThatIsNotTheTextFailsAndKeepsThePreviousValues) {
   for (const char* ruim :
        {"garbage", "{\n\"TipoIP\":x\n}\n", "{\n\"IP\":\"1.2.3.4\"\n}\n", "{\n\"TipoIP\":1\n"}) {
     Programa("http://b", ruim);
-    d.Modal("fmMsg", [&](TForm&) {
-      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao ler Configuração");
-      EXPECT_EQ(fmMsg->lbMsg->Caption(), "Não leu 'Rede'!");
-      d.Click(*fmMsg->btOk);
-    });
+    CaixaOk(d, "Erro ao ler Configuração", "Não leu 'Rede'!");
     Le();
     EXPECT_EQ(s->edROConfigServerEnd->Text(), "http://b");
     EXPECT_EQ(s->pnROConfigServerRede->Tag(), 2) << ruim;

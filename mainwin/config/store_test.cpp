@@ -1,6 +1,7 @@
 // Store, operator and application pages against the emulated printer.
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
+#include "operations/msgscript.h"
 
 using namespace vcl;
 
@@ -78,11 +79,7 @@ TEST_F(Loja, AFailedOperatorReadKeepsTheValueAndSaysSo) {
   ASSERT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROConfigOperadorOperador")->Text(), "JOSE");
   emu.FailNext(26, 0, {2, 9});
   d.Box(IDOK);
-  d.Modal("fmMsg", [&](TForm&) {
-    EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro ao Ler Configuração");
-    EXPECT_EQ(fmMsg->lbMsg->Caption(), "Não leu 'Operador'!");
-    d.Click(*fmMsg->btOk);
-  });
+  CaixaOk(d, "Erro ao Ler Configuração", "Não leu 'Operador'!");
   d.Click(Botao("btConfigOperadorread"));
   EXPECT_EQ(mainwin_test::Ctl<vcl::TEdit>("edROConfigOperadorOperador")->Text(), "JOSE");
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
