@@ -27,6 +27,10 @@ constexpr int kBetweenBlocks = 0, kInBlock = 1, kAwaitingHeader = 2;
 // GetSync's failures (a success is the sequence number, 0..255).
 constexpr int kSyncInvalid = -1, kSyncNoAnswer = -2, kSyncBusy = -3, kSyncWriteFailed = -4;
 
+// Real milliseconds per link millisecond on the default clock: the program's
+// sleep scale (sleeps turned off still leave a short wait).
+double DefaultScale() { return std::max(vcl::SleepScale(), 0.001); }
+
 }  // namespace
 
 TCmd920::TCmd920(const vcl::AnsiString& portName, TCLogView* asciiView, TCLogView* hexView,
@@ -89,7 +93,7 @@ void TCmd920::SetTimeScale(double realPerMs) {
 double TCmd920::NowMs() const {
   if (nowMs_) return nowMs_();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch_).count();
-  return ms / std::max(vcl::SleepScale(), 0.001);  // sleeps turned off still leave a short wait
+  return ms / DefaultScale();
 }
 
 void TCmd920::Pause(unsigned ms) {
@@ -113,7 +117,7 @@ void TCmd920::AwaitArrival(std::uint64_t seen, double ms) {
   else if (pause_)
     pause_(static_cast<unsigned>(std::ceil(std::min(ms, 50.0))));  // a clock that cannot be woken: look often
   else
-    sleep(ms * std::max(vcl::SleepScale(), 0.001));  // the scale of NowMs
+    sleep(ms * DefaultScale());
 }
 
 // Waits until at least `atLeast` bytes are queued or link time reaches
