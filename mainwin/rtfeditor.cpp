@@ -400,8 +400,7 @@ void TfmRTFeditor::Visualiza() {
   desenha();
 }
 
-void TfmRTFeditor::PrintOut(const AnsiString& run0, const TAtributos& a, int linha) {
-  const AnsiString run = RetiraCRLF(run0);
+void TfmRTFeditor::PrintOut(const AnsiString& run, const TAtributos& a, int linha) {
   const TFonteVisual& v = FontesVisual[a.Fonte];
   double h = v.Altura, w = v.Largura;
   if (a.Duplo) h *= a.Expandido ? 2.0 : 1.9;
@@ -430,13 +429,6 @@ void TfmRTFeditor::PrintOut(const AnsiString& run0, const TAtributos& a, int lin
 // ---------------------------------------------------------------- code text
 
 AnsiString TfmRTFeditor::RetiraFormato(const AnsiString& codigos) { return cliche::SemCodigos(codigos); }
-
-AnsiString TfmRTFeditor::RetiraCRLF(const AnsiString& s) {
-  AnsiString r;
-  for (char c : s)
-    if (c != '\r' && c != '\n') r += c;
-  return r;
-}
 
 AnsiString TfmRTFeditor::RetiraCR(const AnsiString& s) {
   AnsiString r;

@@ -55,7 +55,6 @@ public:
   // after it (and one more after "*", "-", ".", "M", "W", "o", "w", "y"),
   // SO, SI, DC2 and DC4 are left out; line ends stay. Ends at a zero byte.
   static vcl::AnsiString RetiraFormato(const vcl::AnsiString& codigos);
-  static vcl::AnsiString RetiraCRLF(const vcl::AnsiString& s);
   static vcl::AnsiString RetiraCR(const vcl::AnsiString& s);
 
   _stRTFResp Resposta{};
@@ -107,6 +106,7 @@ private:
   bool GeraCmd();   // false when the codes would pass kMaxCodigos
   bool Confirma();  // steps of Ok and "Visualizar"
   void Visualiza();
+  // Draws a run of characters of one look (no line end) on preview line `linha`.
   void PrintOut(const vcl::AnsiString& run, const cliche::TAtributos& a, int linha);
   void ClearAllOut();
   const vcl::TFont& Fonte(cliche::TFonte f) const;
