@@ -57,8 +57,6 @@ public:
   // ---- the handler gate ----
   // A control's handler: refused while an exchange is under way.
   virtual vcl::TNotifyEvent On(std::function<void(vcl::TObject*)> handler) = 0;
-  // Run once the exchange and the running handlers have ended instead.
-  virtual vcl::TNotifyEvent OnDeferred(std::function<void(vcl::TObject*)> handler) = 0;
 
   // ---- the exchange layer and the link ----
   virtual TExchange& Troca() = 0;

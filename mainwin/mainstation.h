@@ -267,11 +267,12 @@ public:
   void RebootVimb(const vcl::AnsiString& texto) override;
 
   // Wraps a handler method for a control's event: refused while an exchange
-  // is under way. OnDeferred: run once the exchange has ended instead.
+  // is under way. OnDeferred: run once the exchange and the running handlers
+  // have ended instead.
   vcl::TNotifyEvent On(void (TfmMainStation::*handler)(vcl::TObject*));
   vcl::TNotifyEvent On(std::function<void(vcl::TObject*)> handler) override;
   vcl::TNotifyEvent OnDeferred(void (TfmMainStation::*handler)(vcl::TObject*));
-  vcl::TNotifyEvent OnDeferred(std::function<void(vcl::TObject*)> handler) override;
+  vcl::TNotifyEvent OnDeferred(std::function<void(vcl::TObject*)> handler);
   // A handler of this window is running (directly or under a modal box).
   bool HandlerRunning() const { return handlerDepth_ > 0; }
   // Runs fn once no exchange and no handler of the window is running.
