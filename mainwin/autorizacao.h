@@ -22,6 +22,6 @@ int GetAD(uint8_t comando, const uint8_t dados[kDadosAutorizacao], vcl::AnsiStri
 
 // The taxpayer dialog of the local store (mode 0 the whole record, 1 only
 // CNPJ and state): the modal result, the record in `usuario` after Ok. Set
-// with the online page module; unset, it answers Cancelar (2).
+// with the online page module; its callers take an unset one as Cancelar (2).
 using TMostraContribuinte = std::function<int(int modo, _stUsr& usuario)>;
 extern TMostraContribuinte MostraContribuinte;
