@@ -291,10 +291,7 @@ void TfmRTFeditor::btWClick(TObject*) {
       a->SetColor(kExpandido);
       return;
     }
-    AnsiString face = a->Name();
-    a->SetColor(face == FonteCondensada.Name() ? FonteCondensada.Color()
-                : face == FonteElite.Name()    ? FonteElite.Color()
-                                               : FonteNormal.Color());
+    a->SetColor(Fonte(AtributosDe(a).Fonte).Color());  // the colour of the character's own font
   });
 }
 
