@@ -266,19 +266,20 @@ bool TfmVelOnlineConfig::Connect() {
   return false;
 }
 
+bool TfmVelOnlineConfig::Conectado(const char* passo) {
+  const char* falha = nullptr;
+  if (Cancelado)
+    falha = "Operação Cancelada! ";
+  else if (!SocketConectado)
+    falha = "Conexão Indisponível! ";
+  else if (!SockAD->Socket()->Connected())
+    falha = "Desconectado! ";
+  if (falha) Falha(falha + AnsiString(passo));
+  return !falha;
+}
+
 bool TfmVelOnlineConfig::Send(const uint8_t* bytes, int count) {
-  if (Cancelado) {
-    Falha("Operação Cancelada! (1)");
-    return false;
-  }
-  if (!SocketConectado) {
-    Falha("Conexão Indisponível! (1)");
-    return false;
-  }
-  if (!SockAD->Socket()->Connected()) {
-    Falha("Desconectado! (1)");
-    return false;
-  }
+  if (!Conectado("(1)")) return false;
   chegou_ = false;
   if (SockAD->Socket()->SendBuf(bytes, count) != count) {
     Falha("Desconectado! (1)");
@@ -293,18 +294,7 @@ bool TfmVelOnlineConfig::Receive() {
   bool temCabecalho = false;
   int total = 0;
   while (Contador > 0) {
-    if (Cancelado) {
-      Falha("Operação Cancelada! (2)");
-      return false;
-    }
-    if (!SocketConectado) {
-      Falha("Conexão Indisponível! (2)");
-      return false;
-    }
-    if (!SockAD->Socket()->Connected()) {
-      Falha("Desconectado! (2)");
-      return false;
-    }
+    if (!Conectado("(2)")) return false;
     if (!chegou_) {
       Espera200();
       continue;

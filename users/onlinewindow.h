@@ -84,6 +84,9 @@ public:
 
 private:
   void Falha(const vcl::AnsiString& texto);  // time stamp + text into the response
+  // Not cancelled and still connected; otherwise the failure, with the
+  // step's mark, is in the response.
+  bool Conectado(const char* passo);
   void Espera200();
   void ParaContador();
   void ReiniciaContador();
