@@ -350,12 +350,16 @@ void TfmVelOnlineConfig::Disconnect() {
   Close();
 }
 
-bool TfmVelOnlineConfig::Autentica(AnsiString& response, size_t capacity) {
+void TfmVelOnlineConfig::Prepara(AnsiString& response, size_t capacity, uint8_t* pacote) {
   resp_ = &response;
   cap_ = capacity;
   IdAutEsperado = fmAutCad ? fmAutCad->Aut.IdAut : "";
+  CopiaCampo(pacote, IdAutEsperado, 7);
+}
+
+bool TfmVelOnlineConfig::Autentica(AnsiString& response, size_t capacity) {
   std::vector<uint8_t> p(161, 0);
-  CopiaCampo(p.data(), IdAutEsperado, 7);
+  Prepara(response, capacity, p.data());
   uint8_t* b = p.data() + kCabecalho;
   CopiaCampo(b, IdAutEsperado, 7);
   if (fmAutCad) CopiaCampo(b + 7, fmAutCad->Aut.CNPJ, 15);
@@ -386,13 +390,10 @@ bool TfmVelOnlineConfig::Autentica(AnsiString& response, size_t capacity) {
 }
 
 bool TfmVelOnlineConfig::GetResp(const uint8_t* request, int length, AnsiString& response, size_t capacity) {
-  resp_ = &response;
-  cap_ = capacity;
-  IdAutEsperado = fmAutCad ? fmAutCad->Aut.IdAut : "";
   length = std::clamp(length, 0, 4096);
   const int n = (length + 7) / 8 * 8;
   std::vector<uint8_t> p(size_t(kCabecalho + n), 0);
-  CopiaCampo(p.data(), IdAutEsperado, 7);
+  Prepara(response, capacity, p.data());
   if (length > 0) std::memcpy(p.data() + kCabecalho, request, size_t(length));
   DesEncrypt(Chave, p.data() + kCabecalho, n);
   ScrambleBytes(p.data() + kCabecalho, size_t(n));
@@ -420,11 +421,8 @@ int TfmVelOnlineConfig::GetRespEx(TForm* owner, const uint8_t* request, int leng
 AnsiString TfmVelOnlineConfig::ConTest(TForm* owner) {
   Inicia(owner, false);
   AnsiString resposta;
-  resp_ = &resposta;
-  cap_ = kTesteRespSize;
-  IdAutEsperado = fmAutCad ? fmAutCad->Aut.IdAut : "";
   uint8_t p[25] = {};
-  CopiaCampo(p, IdAutEsperado, 7);
+  Prepara(resposta, kTesteRespSize, p);
   std::memcpy(p + kCabecalho, "VimbTestConnect", 16);
   ScrambleBytes(p + kCabecalho, 16);
   auto falha = [this](const char* texto) {

@@ -84,6 +84,9 @@ public:
 
 private:
   void Falha(const vcl::AnsiString& texto);  // time stamp + text into the response
+  // The reply of the packet goes to response, bounded by capacity; the
+  // packet's header starts with the station id, which the reply must carry.
+  void Prepara(vcl::AnsiString& response, size_t capacity, uint8_t* pacote);
   // Not cancelled and still connected; otherwise the failure, with the
   // step's mark, is in the response.
   bool Conectado(const char* passo);
