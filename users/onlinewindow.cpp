@@ -1,8 +1,5 @@
 #include "users/onlinewindow.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -172,16 +169,9 @@ void TfmVelOnlineConfig::ComprimentoNoCabecalho(uint8_t* p, int total) {
 }
 
 AnsiString TfmVelOnlineConfig::GetIPVelqor(const AnsiString& host) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res)
-    throw Exception("Falha!");
-  char txt[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr, txt, sizeof txt);
-  freeaddrinfo(res);
-  return txt;
+  const AnsiString ip = HostToIPv4(host);
+  if (ip.empty()) throw Exception("Falha!");
+  return ip;
 }
 
 // ---------------------------------------------------------------- the operation
