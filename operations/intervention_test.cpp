@@ -313,7 +313,9 @@ TEST_F(Intervencao, TheStateAnswerLightsItsLampAndOnlyANumberEnablesTheActions) 
       });
     AbreEConsulta();
     EXPECT_EQ(Acesas(), c.lampada < 0 ? 0 : 1);
-    if (c.lampada >= 0) EXPECT_NE(m().shIntervencaoSt[c.lampada]->Brush()->Color(), vcl::RGB(190, 190, 190));
+    if (c.lampada >= 0) {
+      EXPECT_NE(m().shIntervencaoSt[c.lampada]->Brush()->Color(), vcl::RGB(190, 190, 190));
+    }
     EXPECT_EQ(m().btIntervencaoMITout->Enabled(), c.acoes);
     EXPECT_TRUE(fm->PaginaDaTag(3)->Enabled());
   }

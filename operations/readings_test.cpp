@@ -206,9 +206,11 @@ TEST_F(Relatorios, ExchangeFailuresKeepThePage) {
   EXPECT_TRUE(Pagina(905)->Enabled());
   EXPECT_TRUE(m->rbRelBinTotal->Checked());
   EXPECT_EQ(d.boxes.size(), 2u);  // one report of each failure
-  if (std::filesystem::exists("arquivos"))
-    for (const auto& f : std::filesystem::directory_iterator("arquivos"))
+  if (std::filesystem::exists("arquivos")) {
+    for (const auto& f : std::filesystem::directory_iterator("arquivos")) {
       EXPECT_NE(f.path().extension(), ".bin") << f.path();
+    }
+  }
 }
 
 // The RZ reads the printer's clock, asks the clock dialog and sends the
@@ -252,7 +254,7 @@ TEST_F(Relatorios, BadChoicesAndRangesAreRefused) {
     const char* mensagem;
   };
   auto lmf = [this](const char* ini, const char* fim) {
-    return [=] {
+    return [=, this] {
       d.Select(*m->cbRelLMFmod, "CRZ");
       Escreve(m->edRelLMFini, ini);
       Escreve(m->edRelLMFfim, fim);
@@ -260,14 +262,14 @@ TEST_F(Relatorios, BadChoicesAndRangesAreRefused) {
   };
   auto bin = [this](TRadioButton* TLeituras::*mem, TRadioButton* TLeituras::*modo, TEdit* TLeituras::*campo,
                     const char* valor) {
-    return [=] {
+    return [=, this] {
       d.Click(*(m->*mem));
       d.Click(*(m->*modo));
       if (campo) Escreve(m->*campo, valor);
     };
   };
   auto xml = [this](TRadioButton* TLeituras::*modo, TEdit* TLeituras::*campo, AnsiString valor) {
-    return [=] {
+    return [=, this] {
       d.Click(*(m->*modo));
       if (campo) Escreve(m->*campo, valor);
     };
