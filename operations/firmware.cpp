@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "operations/taskpages.h"
 #include "operations/readings.h"
+#include "operations/taskpages.h"
 #include "users/settings.h"
 
 using namespace vcl;

@@ -41,9 +41,7 @@ protected:
     emu.Inject(ecfemu::Point::FrameReply, recusa);
     d.Box(IDOK);  // the exchange layer's report of the refusal
   }
-  void EsperaFalhas(const AnsiString& linhas) {
-    CaixaOk(d, "Erro ao ler Configuração", linhas);
-  }
+  void EsperaFalhas(const AnsiString& linhas) { CaixaOk(d, "Erro ao ler Configuração", linhas); }
 
   TConfigOpt* m = nullptr;
 };
