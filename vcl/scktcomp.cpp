@@ -1,9 +1,14 @@
 #include "vcl/scktcomp.h"
 
+#include <algorithm>
+
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "vcl/qtbridge.h"
+#include "vcl/sysutils.h"
 
 namespace vcl {
 
@@ -143,6 +148,30 @@ int TCustomWinSocket::ReceiveBuf(void* buf, int count) {
   if (!buf || count <= 0) return 0;
   qint64 n = owner_->impl_->sock->read(static_cast<char*>(buf), count);
   return n < 0 ? 0 : int(n);
+}
+
+bool TCustomWinSocket::WaitForData(unsigned ms) {
+  if (!Connected()) return false;
+  QTcpSocket* s = owner_->impl_->sock;
+  QEventLoop loop;
+  bool news = false;
+  auto wake = [&] {
+    news = true;
+    loop.quit();
+  };
+  // Connected after the layer's own handlers, so the program's events have
+  // run when the wait ends; the loop's end disconnects them.
+  QObject::connect(s, &QTcpSocket::readyRead, &loop, wake);
+  QObject::connect(s, &QTcpSocket::disconnected, &loop, wake);
+  QObject::connect(s, &QTcpSocket::errorOccurred, &loop, wake);
+  QTimer slice;
+  slice.setSingleShot(true);
+  slice.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+  const double scaled = double(ms) * SleepScale();
+  slice.start(ms == 0 ? 0 : std::max(1, int(scaled + 0.5)));
+  loop.exec();
+  return news;
 }
 
 void TCustomWinSocket::Close() { owner_->Close(); }

@@ -10,6 +10,9 @@
 // Application->HandleException; setting ErrorCode to 0 swallows it. Codes are
 // the classic socket-layer numbers (10061 refused, 10060 timed out, 10054
 // reset by the peer, 11001 host not found, 10065 unreachable).
+//
+// Bytes that arrived before the peer closed or reset the connection stay
+// readable after OnDisconnect, until Open or Close.
 #pragma once
 #include <memory>
 
@@ -29,6 +32,12 @@ public:
   int SendBuf(const void* buf, int count);
   int ReceiveLength() const;             // bytes waiting
   int ReceiveBuf(void* buf, int count);  // at most count bytes; the bytes read
+  // Waits on the connection up to ms (program milliseconds, scaled like
+  // vcl::Sleep) for news: bytes arriving, the peer closing or an error. The
+  // window's events run meanwhile (painting, clicks, timers), so the wait
+  // costs nothing while the line is quiet. True when news came; false at
+  // once when the connection is not up.
+  bool WaitForData(unsigned ms);
   void Close();
 
 private:

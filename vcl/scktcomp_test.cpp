@@ -1,5 +1,6 @@
 #include "vcl/scktcomp.h"
 
+#include <QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -97,6 +98,47 @@ TEST_F(SocketTest, ConnectSendReceiveAndPeerClose) {
   EXPECT_FALSE(sock.Socket()->Connected());
   EXPECT_FALSE(sock.Active());
   EXPECT_EQ(sock.Socket()->SendBuf("x", 1), -1);
+  EXPECT_TRUE(errors.empty());
+  delete peer;
+}
+
+// The wait sleeps on the connection: it ends when bytes arrive or the peer
+// closes, runs the window's events meanwhile, and ends after its time when
+// nothing comes. What arrived before the peer closed stays readable.
+TEST_F(SocketTest, TheWaitEndsOnNewsAndWhatArrivedOutlivesThePeersClose) {
+  sock.Open();
+  ASSERT_TRUE(PumpUntil([this] { return sock.Socket()->Connected(); }));
+  QTcpSocket* peer = Accept();
+  ASSERT_NE(peer, nullptr);
+
+  // Nothing comes: the wait ends after its time, having run a timer's event.
+  bool ticked = false;
+  QTimer::singleShot(1, [&] { ticked = true; });
+  EXPECT_FALSE(sock.Socket()->WaitForData(50));
+  EXPECT_TRUE(ticked) << "events run during the wait";
+
+  // Bytes arrive during a wait far longer than the test: it ends on them,
+  // with the read event already handled.
+  QTimer::singleShot(1, [&] {
+    peer->write("part", 4);
+    peer->flush();
+  });
+  while (sock.Socket()->ReceiveLength() < 4) ASSERT_TRUE(sock.Socket()->WaitForData(30000));
+  EXPECT_NE(log.find("read;"), std::string::npos);
+
+  // The rest, then the peer closes at once: the wait ends, the connection is
+  // gone, and every byte can still be read.
+  QTimer::singleShot(1, [&] {
+    peer->write("rest", 4);
+    peer->disconnectFromHost();
+  });
+  while (conn != nullptr) ASSERT_TRUE(sock.Socket()->WaitForData(30000));
+  EXPECT_FALSE(sock.Socket()->Connected());
+  EXPECT_FALSE(sock.Socket()->WaitForData(30000)) << "no wait without a connection";
+  char buf[16] = {};
+  ASSERT_EQ(sock.Socket()->ReceiveLength(), 8);
+  EXPECT_EQ(sock.Socket()->ReceiveBuf(buf, 16), 8);
+  EXPECT_EQ(std::string(buf, 8), "partrest");
   EXPECT_TRUE(errors.empty());
   delete peer;
 }
