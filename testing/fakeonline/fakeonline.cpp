@@ -105,9 +105,14 @@ void Service::ScriptOrders(const std::vector<uint8_t>& orders) {
   std::lock_guard<std::mutex> l(mu_);
   scripted_ = orders;
 }
-void Service::SetFault(Request::Kind kind, Fault f) {
+void Service::SetFault(Request::Kind kind, Fault f, bool always) {
   std::lock_guard<std::mutex> l(mu_);
   faults_[kind] = f;
+  faultsAlways_[kind] = always;
+}
+void Service::SetNextReply(Request::Kind kind, uint8_t status, const std::string& text) {
+  std::lock_guard<std::mutex> l(mu_);
+  canned_[kind] = Canned{status, text};
 }
 void Service::SetReplyDelayMs(int ms) {
   std::lock_guard<std::mutex> l(mu_);
@@ -215,17 +220,36 @@ bool Service::SendRaw(int fd, const std::vector<uint8_t>& bytes, bool split) {
   return WriteAll(fd, bytes.data() + half, bytes.size() - half);
 }
 
+namespace {
+
+// Holds the connection until the station lets go of it (or the service stops).
+void HoldUntilClosed(int fd, int wake) {
+  uint8_t b;
+  while (ReadExact(fd, wake, &b, 1)) {
+  }
+}
+
+}  // namespace
+
 // False when the connection is to end (dropped, silent, stopped).
 bool Service::Answer(int fd, Request::Kind kind, uint8_t status, const std::string& text) {
   Fault f;
   int delay;
   std::string id;
+  uint8_t st = status;
+  std::string txt = text;
   {
     std::lock_guard<std::mutex> l(mu_);
     f = faults_[kind];
-    faults_[kind] = Fault::None;
+    if (!faultsAlways_[kind]) faults_[kind] = Fault::None;
     delay = delayMs_;
     id = station_.IdAut;
+    auto c = canned_.find(kind);
+    if (c != canned_.end()) {
+      st = c->second.status;
+      txt = c->second.text;
+      canned_.erase(c);
+    }
   }
   if (delay > 0) {
     pollfd pf{wakeFd_[0], POLLIN, 0};
@@ -233,26 +257,20 @@ bool Service::Answer(int fd, Request::Kind kind, uint8_t status, const std::stri
   }
   std::vector<uint8_t> p;
   switch (f) {
-    case Fault::Silence: {
-      // Holds the connection until the station lets go of it.
-      uint8_t b;
-      while (ReadExact(fd, wakeFd_[0], &b, 1)) {
-      }
-      return false;
-    }
+    case Fault::Silence: HoldUntilClosed(fd, wakeFd_[0]); return false;
     case Fault::Drop: return false;
-    case Fault::OtherStation: p = Reply(status, TimeStamp() + "Outra estação", "ZZ9999"); break;
+    case Fault::OtherStation: p = Reply(st, TimeStamp() + "Outra estação", "ZZ9999"); break;
     case Fault::ShortLength:
-      p = Reply(status, "", id.c_str());
+      p = Reply(st, "", id.c_str());
       p.resize(9);
       UnscrambleBytes(p.data(), 9);
       p[7] = 9;
       p[8] = 0;
       ScrambleBytes(p.data(), 9);
       break;
-    case Fault::OverLong: p = Reply(status, TimeStamp() + std::string(600, 'X'), id.c_str()); break;
+    case Fault::OverLong: p = Reply(st, TimeStamp() + std::string(600, 'X'), id.c_str()); break;
     case Fault::Undecipherable: {
-      p = Reply(status, TimeStamp(), id.c_str());  // 24 enciphered bytes
+      p = Reply(st, TimeStamp(), id.c_str());  // 24 enciphered bytes
       UnscrambleBytes(p.data(), 9);
       UnscrambleBytes(p.data() + 9, p.size() - 9);
       p.resize(p.size() - 4);  // 20: no whole number of blocks
@@ -262,9 +280,22 @@ bool Service::Answer(int fd, Request::Kind kind, uint8_t status, const std::stri
       ScrambleBytes(p.data() + 9, p.size() - 9);
       break;
     }
-    default: p = Reply(status, text, id.c_str()); break;
+    default: p = Reply(st, txt, id.c_str()); break;
   }
-  return SendRaw(fd, p, f == Fault::Split);
+  switch (f) {
+    case Fault::CloseAfter: WriteAll(fd, p.data(), p.size()); return false;
+    case Fault::ResetAfter: {
+      WriteAll(fd, p.data(), p.size());
+      linger lg{1, 0};  // the close that follows resets the connection
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+      return false;
+    }
+    case Fault::Stall:
+      WriteAll(fd, p.data(), p.size() / 2);
+      HoldUntilClosed(fd, wakeFd_[0]);
+      return false;
+    default: return SendRaw(fd, p, f == Fault::Split);
+  }
 }
 
 void Service::Serve(int fd) {
@@ -326,9 +357,7 @@ void Service::Serve(int fd) {
     if (!Answer(fd, r.kind, status, text)) return;
     if (r.kind == Request::Login && status != 0) {
       // The station closes after a refusal; nothing more is served.
-      uint8_t b;
-      while (ReadExact(fd, wakeFd_[0], &b, 1)) {
-      }
+      HoldUntilClosed(fd, wakeFd_[0]);
       return;
     }
   }

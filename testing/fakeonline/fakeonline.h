@@ -47,6 +47,9 @@ enum class Fault {
   OverLong,        // a reply text far longer than any response area
   Undecipherable,  // an enciphered part whose length is not a multiple of 8
   Split,           // the reply in two pieces with a pause between
+  CloseAfter,      // the whole reply, then the connection closed at once
+  ResetAfter,      // the whole reply, then the connection reset at once
+  Stall,           // the header and part of the body, then nothing more
 };
 
 class Service {
@@ -75,8 +78,12 @@ public:
   // The orders the service gives to the next release steps, in turn, instead
   // of its own (then its own again).
   void ScriptOrders(const std::vector<uint8_t>& orders);
-  // The next reply to a request of this kind misbehaves once.
-  void SetFault(Request::Kind kind, Fault f);
+  // The next reply to a request of this kind misbehaves once (every reply
+  // of the kind from now on with `always`).
+  void SetFault(Request::Kind kind, Fault f, bool always = false);
+  // The next reply to a request of this kind carries this status and text
+  // instead of its own (the text as given: no time stamp is added).
+  void SetNextReply(Request::Kind kind, uint8_t status, const std::string& text);
   void SetReplyDelayMs(int ms);  // before every reply (real milliseconds)
 
   // ---- what happened ----
@@ -107,6 +114,12 @@ private:
   std::string nextAuthText_;
   std::vector<uint8_t> scripted_;
   std::map<int, Fault> faults_;
+  std::map<int, bool> faultsAlways_;
+  struct Canned {
+    uint8_t status;
+    std::string text;
+  };
+  std::map<int, Canned> canned_;
   int delayMs_ = 0;
   std::vector<Request> requests_;
   std::vector<std::string> issued_;
