@@ -18,6 +18,7 @@ TfmVelOnlineConfig* fmVelOnlineConfig = nullptr;
 namespace {
 
 constexpr int kCabecalho = 9;
+constexpr size_t kCarimbo = 17;  // "dd/MM/yy hh:mm:ss" at the start of every response text
 constexpr TColor kAzul = RGB(0, 70, 140);
 
 // The station id at the start of a header: a zero-terminated text within its
@@ -283,54 +284,65 @@ bool TfmVelOnlineConfig::Receive() {
   ReiniciaContador();
   bool temCabecalho = false;
   int total = 0;
+  Esperas = 0;
+  respostaInteira_ = false;
   while (Contador > 0) {
-    if (!Conectado("(2)")) return false;
-    if (!chegou_) {
-      Espera200();
-      continue;
-    }
-    SetStatus("Recebeu resposta");
-    const int n = SockAD->Socket()->ReceiveLength();
-    if (!temCabecalho) {
-      if (n < kCabecalho) {
-        Sleep(1);
-        continue;
-      }
-      uint8_t h[kCabecalho];
-      SockAD->Socket()->ReceiveBuf(h, kCabecalho);
-      UnscrambleBytes(h, kCabecalho);
-      total = h[7] + 256 * h[8];
-      // Another station's reply, or a length that cannot hold a status and
-      // a text within the response area, is refused.
-      if (IdDoCabecalho(h) != IdAutEsperado || total < kCabecalho + 2 || size_t(total - 10) > cap_) {
-        Falha("Resposta inválida");
-        return false;
-      }
-      temCabecalho = true;
-      continue;
-    }
-    if (n < total - kCabecalho) {
-      Sleep(1);
-      continue;
-    }
-    std::vector<uint8_t> corpo(size_t(total - kCabecalho));
-    SockAD->Socket()->ReceiveBuf(corpo.data(), int(corpo.size()));
-    UnscrambleBytes(corpo.data(), corpo.size());
-    const uint8_t status = corpo[0];
-    const int cifrado = int(corpo.size()) - 1;
-    // A text that cannot be deciphered is no reply (never an authorisation).
-    if (DesDecrypt(Chave, corpo.data() + 1, cifrado) != 0 || (cifrado & 0xFF) != cifrado) {
-      Falha("Resposta inválida");
+    if (Cancelado) {
+      Falha("Operação Cancelada! (2)");
       return false;
     }
-    const uint8_t* t = corpo.data() + 1;
-    size_t len = 0;
-    while (len < size_t(cifrado) && t[len]) ++len;
-    if (resp_) *resp_ = AnsiString(reinterpret_cast<const char*>(t), std::min(len, cap_ - 1));
-    return status == 0;
+    // What has arrived is read before the connection is looked at: a reply
+    // that is whole is taken even when the service closes right after it.
+    if (chegou_) {
+      SetStatus("Recebeu resposta");
+      if (!temCabecalho && SockAD->Socket()->ReceiveLength() >= kCabecalho) {
+        uint8_t h[kCabecalho];
+        SockAD->Socket()->ReceiveBuf(h, kCabecalho);
+        UnscrambleBytes(h, kCabecalho);
+        total = h[7] + 256 * h[8];
+        // Another station's reply, or a length that cannot hold a status and
+        // a text within the response area, is refused.
+        if (IdDoCabecalho(h) != IdAutEsperado || total < kCabecalho + 2 || size_t(total - 10) > cap_) {
+          Falha("Resposta inválida");
+          return false;
+        }
+        temCabecalho = true;
+      }
+      if (temCabecalho && SockAD->Socket()->ReceiveLength() >= total - kCabecalho) return LeCorpo(total);
+    }
+    if (!Conectado("(2)")) return false;
+    // Until the reply is whole, the wait sleeps on the socket: it wakes on
+    // the next bytes, a close or an error, or after 200 ms.
+    ++Esperas;
+    SockAD->Socket()->WaitForData(200);
   }
   Falha("Tempo Excedido!");
   return false;
+}
+
+bool TfmVelOnlineConfig::LeCorpo(int total) {
+  std::vector<uint8_t> corpo(size_t(total - kCabecalho));
+  SockAD->Socket()->ReceiveBuf(corpo.data(), int(corpo.size()));
+  UnscrambleBytes(corpo.data(), corpo.size());
+  const uint8_t status = corpo[0];
+  const int cifrado = int(corpo.size()) - 1;
+  // A text that cannot be deciphered is no reply (never an authorisation).
+  if (DesDecrypt(Chave, corpo.data() + 1, cifrado) != 0 || (cifrado & 0xFF) != cifrado) {
+    Falha("Resposta inválida");
+    return false;
+  }
+  respostaInteira_ = true;
+  const uint8_t* t = corpo.data() + 1;
+  size_t len = 0;
+  while (len < size_t(cifrado) && t[len]) ++len;
+  // A refusal carries the service's time and reason; one too short to hold
+  // its time stamp is no reply a caller can show.
+  if (status != 0 && len < kCarimbo) {
+    Falha("Resposta inválida");
+    return false;
+  }
+  if (resp_) *resp_ = AnsiString(reinterpret_cast<const char*>(t), std::min(len, cap_ - 1));
+  return status == 0;
 }
 
 void TfmVelOnlineConfig::Disconnect() {
@@ -428,9 +440,11 @@ AnsiString TfmVelOnlineConfig::ConTest(TForm* owner) {
   ProgBar->SetPosition(0);
   if (!Send(p, 25)) falha("Socket Error Send");
   SetStatus("Aguardando resposta...");
-  if (!Receive()) falha("Socket Error Receive");
+  // A refusal is the service's answer too: its text is shown as a reply is.
+  if (!Receive() && !respostaInteira_) falha("Socket Error Receive");
   Disconnect();
   ParaContador();
   resp_ = nullptr;
-  return resposta.substr(std::min<size_t>(17, resposta.size())) + "\r\n" + resposta.substr(0, 17);
+  if (resposta.size() < kCarimbo) resposta = AgoraOnline() + "Resposta inválida";
+  return resposta.substr(kCarimbo) + "\r\n" + resposta.substr(0, kCarimbo);
 }

@@ -14,7 +14,9 @@
 // for its failures, the service's in its replies), so callers split them at
 // character 17. A reply is bounded by the caller's response capacity: a
 // longer one, one too short to hold a status and text, one of another
-// station or one whose text cannot be deciphered is "Resposta inválida".
+// station, one whose text cannot be deciphered and a refusal too short to
+// carry its time stamp are "Resposta inválida". A reply that arrived whole is
+// taken even when the connection ends right after it.
 //
 // The portal password and the station key are never traced nor shown.
 #pragma once
@@ -49,8 +51,10 @@ public:
   // 0 success, 1 failure, 2 login cancelled.
   int GetRespEx(vcl::TForm* owner, const uint8_t* request, int length, vcl::AnsiString& response,
                 size_t capacity = kOnlineRespSize);
-  // The test reply as "message\r\ntime"; raises "Socket Error Connect",
-  // "Socket Error Send" or "Socket Error Receive".
+  // The test reply, or the service's refusal, as "message\r\ntime" (one
+  // without its time stamp as "Resposta inválida"); raises "Socket Error
+  // Connect", "Socket Error Send" or "Socket Error Receive" when the
+  // transport fails.
   vcl::AnsiString ConTest(vcl::TForm* owner);
   bool Connect();
   bool Send(const uint8_t* bytes, int count);
@@ -65,6 +69,7 @@ public:
   bool GravaEmail = false, GravaSenha = false, MantemEmail = false, MantemSenha = false;
   vcl::AnsiString EmailSessao, SenhaSessao;
   vcl::AnsiString IdAutEsperado;
+  int Esperas = 0;  // passes of the last reply wait (each ends on news or after 200 ms)
 
   vcl::TPanel* pnTitulo;
   vcl::TLabel* lbStatus;
@@ -94,9 +99,13 @@ private:
   void ParaContador();
   void ReiniciaContador();
   void ComprimentoNoCabecalho(uint8_t* packet, int total);
+  // The body of a reply whose header was read, all of it waiting: the text
+  // into the response; true on the status of success.
+  bool LeCorpo(int total);
 
   vcl::TCustomWinSocket* SocketConectado = nullptr;
-  bool chegou_ = false;  // data arrived since the last send
+  bool chegou_ = false;           // data arrived since the last send
+  bool respostaInteira_ = false;  // the last wait read a whole reply (granted or refused)
   vcl::TPosition PosicaoDono = vcl::TPosition::poDesigned;
   uint8_t Chave[8] = {};
   vcl::AnsiString* resp_ = nullptr;

@@ -150,6 +150,76 @@ TEST_F(OnlineWindowTest, EveryFailureEndsWithItsTimeStampedText) {
   EXPECT_EQ(svc.Requests().back().kind, fakeonline::Request::Login) << "no request after a refused login";
 }
 
+// A reply that is whole is taken even when the service closes or resets the
+// connection right after it: what arrived is read before the connection is
+// looked at.
+TEST_F(OnlineWindowTest, AWholeReplyIsTakenWhateverTheConnectionDoesNext) {
+  using fakeonline::Fault;
+  using K = fakeonline::Request;
+  for (Fault f : {Fault::CloseAfter, Fault::ResetAfter}) {
+    SCOPED_TRACE(f == Fault::CloseAfter ? "closed" : "reset");
+    svc.SetFault(K::Service, f);
+    AnsiString resp;
+    EXPECT_EQ(Consulta(resp), 0) << resp;
+    EXPECT_EQ(resp.substr(17), "Sem pendências para a ECF");
+
+    svc.SetFault(K::Test, f);
+    AnsiString r;
+    EXPECT_NO_THROW(r = w().ConTest(nullptr));
+    EXPECT_EQ(r.substr(0, 5), "Ok!\r\n");
+    EXPECT_TRUE(drv().exceptions.empty());
+  }
+}
+
+// A refusal of the connection test is the service's answer, shown as a
+// reply is; a reply without its time stamp is an invalid one. Neither is a
+// transport failure.
+TEST_F(OnlineWindowTest, ARefusedConnectionTestGivesTheServicesTextOrAnInvalidReply) {
+  using K = fakeonline::Request;
+  const std::string hora = fakeonline::Service::TimeStamp();
+  struct Caso {
+    uint8_t status;
+    std::string texto;
+    const char* mostra;
+  } casos[] = {
+      {1, hora + "Estação não cadastrada", "Estação não cadastrada\r\n"},
+      {1, "", "Resposta inválida\r\n"},
+      {1, "Recusado", "Resposta inválida\r\n"},
+      {0, "", "Resposta inválida\r\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    svc.SetNextReply(K::Test, c.status, c.texto);
+    AnsiString r;
+    EXPECT_NO_THROW(r = w().ConTest(nullptr));
+    EXPECT_EQ(r.substr(0, r.size() - 17), c.mostra);
+    ASSERT_GE(r.size(), 17u);
+    EXPECT_EQ(r[r.size() - 15], '/') << "the time closes the text";
+  }
+  // A request refused without a text of the service's.
+  svc.SetNextReply(K::Service, 1, "");
+  AnsiString resp;
+  EXPECT_EQ(Consulta(resp), 1);
+  EXPECT_EQ(resp.substr(17), "Resposta inválida");
+  EXPECT_EQ(resp[2], '/');
+}
+
+// While the rest of a reply is awaited, the wait sleeps on the socket as it
+// does while the service is silent: a 30 s wait takes at most one pass per
+// 200 ms slice (and one for each piece that arrives), not one per poll.
+TEST_F(OnlineWindowTest, WaitingForTheRestOfAReplyWaitsOnTheSocket) {
+  using fakeonline::Fault;
+  for (Fault f : {Fault::Silence, Fault::Stall}) {
+    SCOPED_TRACE(f == Fault::Silence ? "silence" : "half a reply");
+    svc.SetFault(fakeonline::Request::Service, f);
+    AnsiString resp;
+    EXPECT_EQ(Consulta(resp), 1);
+    EXPECT_EQ(resp.substr(17), "Tempo Excedido!");
+    EXPECT_GE(w().Esperas, 1);
+    EXPECT_LE(w().Esperas, kOnlineEspera * 1000 / 200 + 10);
+  }
+}
+
 TEST_F(OnlineWindowTest, CancelarEndsTheWaitAndAServiceNotListeningIsNotConnected) {
   AnsiString resp;
   // Cancelar while connecting, and once connected before the login is sent.
