@@ -64,7 +64,7 @@ TOnline::TOnline(TStationHost& host) : TPageModule(host) {
   btOnlineGoSolicita = Cria<TBitBtn>(gb, "btOnlineGoSolicita", 300, 220, 140, 30, "Solicitar");
   btOnlineGoSolicita->SetTag(2);
   btOnlineGoSolicita->OnClick = On(&TOnline::btOnlineGoClick);
-  lbOnlineGoSolicita = Cria<TLabel>(gb, "lbOnlineGoSolicita", 450, 228, 110, 14, "Solicitações");
+  lbOnlineGoSolicita = Cria<TLabel>(gb, "lbOnlineGoSolicita", 450, 228, 110, 14, "Solicitar");
   auto* gbRes = Cria<TGroupBox>(gb, "gbOnlineResultado", 20, 265, 680, 90, "Resultado");
   Cria<TLabel>(gbRes, "lbOnlineSt", 12, 25, 110, 14, "Situação:");
   edROOnlineSt = Cria<TEdit>(gbRes, "edROOnlineSt", 130, 22, 536, 21);
@@ -148,9 +148,12 @@ void TOnline::btOnlineUsrClick(TObject*) {
   AtualizaHabilitacao();
 }
 
-void TOnline::MostraResposta(const AnsiString& t) {
+// A text too short to hold its time stamp (an empty reply, a bare end of the
+// release) is shown as the invalid reply it is.
+void TOnline::MostraResposta(const AnsiString& texto) {
+  const AnsiString t = texto.size() < 17 ? AgoraOnline() + "Resposta inválida" : texto;
   edROOnlineDH->SetText(t.substr(0, 17));
-  edROOnlineSt->SetText(t.size() > 17 ? t.substr(17) : AnsiString());
+  edROOnlineSt->SetText(t.substr(17));
 }
 
 int TOnline::GetRespOnline() {

@@ -49,6 +49,7 @@ TEST_F(PaginaOnline, ConnectionTestAnswersOkAndATransportFailureReachesTheExcept
 
 TEST_F(PaginaOnline, AConsultationAndARequestShowTheirTimeAndResult) {
   AbrePagina();
+  EXPECT_EQ(m().lbOnlineGoSolicita->Caption(), "Solicitar");
   d.Modal("fmMsg", [&](vcl::TForm&) {
     EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro");
     EXPECT_EQ(fmMsg->lbMsg->Caption(), "Selecione um Servico");
@@ -192,6 +193,103 @@ TEST_F(PaginaOnline, EachFailureOfTheReleaseEndsWithItsMessageAndThePortClosed) 
   fm->Ecf()->AddParam(8);
   EXPECT_EQ(fm->Troca().ExecCmd(), 0) << d.Failures();
 }
+
+// The service directs the release, but only in its order: the key (3), then
+// the reading (4), then its parts (5). Any order out of place ends the
+// release before the printer is asked for the reading.
+TEST_F(PaginaOnline, AnOrderOutOfItsPlaceEndsTheReleaseWithNothingSentForTheReading) {
+  Chaves();
+  AbrePagina();
+  Servico(1);
+  const std::vector<std::vector<uint8_t>> casos = {{4}, {5}, {3, 3}, {3, 5}};
+  for (const auto& ordens : casos) {
+    SCOPED_TRACE(::testing::PrintToString(ordens));
+    svc.ScriptOrders(ordens);
+    d.Click(*m().btOnlineGoSolicita);
+    EXPECT_EQ(Situacao(), "Resposta inválida");
+    EXPECT_EQ(Data().size(), 17u);
+    EXPECT_TRUE(Quadros({20}).empty()) << "no X reading reached the printer";
+    EXPECT_FALSE(fm->Troca().LinkBusy());
+  }
+}
+
+// A reply whose text is too short to hold its time stamp, and a release
+// ended by a bare order 2, show as an invalid reply in both result fields.
+TEST_F(PaginaOnline, AReplyWithoutItsTimeStampShowsAsAnInvalidReply) {
+  using K = fakeonline::Request;
+  AbrePagina();
+  struct Caso {
+    int servico;
+    uint8_t status;
+    std::string texto;
+  } casos[] = {
+      {2, 0, ""},         {2, 0, "14/12/26 10:00"}, {2, 1, ""},
+      {2, 1, "Recusado"}, {1, 0, "\x02"},  // the release's first reply: its end, with no result
+  };
+  Chaves();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    Servico(c.servico);
+    svc.SetNextReply(K::Service, c.status, c.texto);
+    d.Click(c.servico == 1 ? *m().btOnlineGoSolicita : *m().btOnlineGoConsulta);
+    EXPECT_EQ(Situacao(), "Resposta inválida");
+    ASSERT_EQ(Data().size(), 17u);
+    EXPECT_EQ(Data()[2], '/');
+    m().edROOnlineSt->SetText("");
+    m().edROOnlineDH->SetText("");
+  }
+  EXPECT_TRUE(Quadros({20}).empty());
+}
+
+// "Teste de Conexão" shows what a refusing service says, or an invalid reply
+// when it says nothing; neither reaches the exception box.
+TEST_F(PaginaOnline, ARefusedConnectionTestShowsTheServicesText) {
+  using K = fakeonline::Request;
+  fm->Navega(fm->btReboot);
+  svc.SetNextReply(K::Test, 1, fakeonline::Service::TimeStamp() + "Estação não cadastrada");
+  d.Box(vcl::IDOK, "Estação não cadastrada\r\n");
+  d.Click(*fm->btMenuTest);
+  svc.SetNextReply(K::Test, 1, "");
+  d.Box(vcl::IDOK, "Resposta inválida\r\n");
+  d.Click(*fm->btMenuTest);
+  ASSERT_EQ(d.boxes.size(), 2u) << d.Failures();
+  for (const auto& b : d.boxes) EXPECT_EQ(b.caption, "Teste de Conexão");
+  EXPECT_TRUE(d.exceptions.empty()) << d.Failures();
+}
+
+// Step 1 carries the serial number after its three bytes and step 4 the
+// reading's name after its three, each without the zero that ends it. Serial
+// numbers of 13 and 14 characters put each length on a boundary of the
+// packet's 8-byte filling, where a byte more would show.
+class LiberacaoPorNumero : public PaginaOnline, public ::testing::WithParamInterface<const char*> {
+protected:
+  void AntesDeConectar() override {
+    const std::string ns = GetParam();
+    emu.with([ns](ecfemu::ModelState& s) { s.ident[4] = ns; });
+  }
+};
+
+TEST_P(LiberacaoPorNumero, TheStepsCarryTheirDataWithoutTheEndingZero) {
+  const std::string ns = GetParam();
+  Chaves();
+  emu.with([](ecfemu::ModelState& s) { s.ExportSize(ecfemu::ExportKind::LX) = 100; });
+  AbrePagina();
+  Servico(1);
+  d.Click(*m().btOnlineGoSolicita);
+  ASSERT_EQ(Situacao(), "ECF liberada na SEFAZ") << d.Failures();
+  auto p = Pedidos(3);
+  ASSERT_GE(p.size(), 3u);
+  auto filled = [](size_t n) { return int(9 + (n + 7) / 8 * 8); };
+  EXPECT_EQ(p[0].step, 1);
+  EXPECT_EQ(p[0].total, filled(ns.size() + 3));
+  EXPECT_EQ(std::string(p[0].body.begin() + 3, p[0].body.begin() + 3 + long(ns.size())), ns);
+  const size_t nome = ns.size() + 4 + 15 + 4;  // S, "_LX_", the time, ".txt"
+  EXPECT_EQ(svc.ReadingName().size(), nome);
+  EXPECT_EQ(p[2].step, 4);
+  EXPECT_EQ(p[2].total, filled(nome + 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Numeros, LiberacaoPorNumero, ::testing::Values("KX10000000012", "KX100000000123"));
 
 TEST_F(PaginaOnline, TheLinkIsHeldThroughTheReleaseAndDesconectarWaitsForItsEnd) {
   emu.with([](ecfemu::ModelState& s) { s.ExportSize(ecfemu::ExportKind::LX) = 3000; });

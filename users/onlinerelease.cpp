@@ -56,7 +56,8 @@ void TOnline::Liberacao(const AnsiString& ns) {
     ~Fim() { f(); }
   } fim{[&] { fechaPorta(); }};
 
-  // The step of the request and its data.
+  // The step of the request and its data. A text's ending zero is in the
+  // zeroed request but not counted in its length.
   auto pedido = [&](uint8_t passo, const void* dados, size_t n) {
     std::memset(OnlineReq + 2, 0, sizeof OnlineReq - 2);
     OnlineReq[0] = 3;
@@ -65,7 +66,7 @@ void TOnline::Liberacao(const AnsiString& ns) {
     if (n > 0) std::memcpy(OnlineReq + 3, dados, n);
     OnlineReqLen = int(n) + 3;
   };
-  pedido(1, ns.c_str(), ns.size() + 1);
+  pedido(1, ns.c_str(), ns.size());
 
   int posicao = 0, restantes = 0;  // of the last answer block, in BufResp
   bool chaveEnviada = false, leituraIniciada = false;
@@ -103,7 +104,7 @@ void TOnline::Liberacao(const AnsiString& ns) {
       pedido(3, dados.data(), dados.size());
       continue;
     }
-    if (ordem == 4 && !leituraIniciada) {
+    if (ordem == 4 && chaveEnviada && !leituraIniciada) {
       leituraIniciada = true;
       const AnsiString nome = ns + "_LX_" + FormatDateTime("yyyymmdd_hhnnss", Now()) + ".txt";
       if (!Ecf()) {
@@ -129,7 +130,7 @@ void TOnline::Liberacao(const AnsiString& ns) {
         falha(3);
         return;
       }
-      pedido(4, nome.c_str(), nome.size() + 1);
+      pedido(4, nome.c_str(), nome.size());
       continue;
     }
     if (ordem == 5 && leituraIniciada) {
