@@ -69,6 +69,7 @@ std::vector<TLogRun> LogLineRuns(const vcl::AnsiString& line, int cls, bool colo
 TCLog::TCLog(TCLogView* asciiView, TCLogView* hexView) : ascView_(asciiView), hexView_(hexView) {}
 
 TCLog::~TCLog() {
+  OnFailed = nullptr;  // whoever listened may be gone
   SetActive(false);
   if (FilesOpen()) CloseFiles();
 }
@@ -165,32 +166,27 @@ void TCLog::WriteLine(int count) {
   }
   if (html_) {
     vcl::AnsiString head = vcl::AnsiString(HtmlSpan(cls_)) + "<b>" + prefix + "</b>";
-    WriteFiles(head + HtmlEscape(ascText_) + "</span><br>\r\n",
-               head + HtmlEscape(hexText_) + "</span><br>\r\n");
+    if (int err = WriteFiles(head + HtmlEscape(ascText_) + "</span><br>\r\n",
+                             head + HtmlEscape(hexText_) + "</span><br>\r\n"))
+      Failed(err, OnFailed);
   } else if (plain_) {
-    WriteFiles(prefix + ascText_ + "\r\n", prefix + hexText_ + "\r\n");
+    if (int err = WriteFiles(prefix + ascText_ + "\r\n", prefix + hexText_ + "\r\n")) Failed(err, OnFailed);
   }
 }
 
-void TCLog::WriteFile(int fd, const vcl::AnsiString& text) {
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      int err = w < 0 ? errno : ENOSPC;
-      ShowPlainMessage("Erro ao gravar comunicação! (" + std::to_string(err) + ")");
-      return;
-    }
-    done += static_cast<std::size_t>(w);
-  }
+int TCLog::WriteFiles(const vcl::AnsiString& ascii, const vcl::AnsiString& hex) {
+  if (!writing_) return 0;
+  if (int err = WriteAll(ascFd_, ascii)) return err;
+  return WriteAll(hexFd_, hex);
 }
 
-void TCLog::WriteFiles(const vcl::AnsiString& ascii, const vcl::AnsiString& hex) {
-  if (!writing_) return;
-  WriteFile(ascFd_, ascii);
-  WriteFile(hexFd_, hex);
+// A device that refused one write refuses the next ones too: the capture
+// ends at the first failure, with one box, and nothing more is tried. Whoever
+// shows the capture hears of its end (stopped) before the box says why.
+void TCLog::Failed(int err, const std::function<void()>& stopped) {
+  CloseFds();
+  if (stopped) stopped();
+  ShowPlainMessage("Erro ao gravar comunicação! (" + std::to_string(err) + ")");
 }
 
 bool TCLog::OpenFiles(const vcl::AnsiString& name) {
@@ -221,7 +217,10 @@ bool TCLog::OpenFiles(const vcl::AnsiString& name) {
   plain_ = head == ".TXT";
   writing_ = html_ || plain_;
   vcl::AnsiString banner = FileHeader(html_, vcl::Now());
-  WriteFiles(banner, banner);
+  if (int err = WriteFiles(banner, banner)) {
+    Failed(err);
+    return false;
+  }
   return true;
 }
 
@@ -231,7 +230,13 @@ void TCLog::Pause() {
 
 void TCLog::CloseFiles() {
   vcl::AnsiString banner = FileFooter(html_, vcl::Now());
-  WriteFiles(banner, banner);
+  if (int err = WriteFiles(banner, banner))
+    Failed(err);
+  else
+    CloseFds();
+}
+
+void TCLog::CloseFds() {
   if (ascFd_ >= 0) ::close(ascFd_);
   if (hexFd_ >= 0) ::close(hexFd_);
   ascFd_ = hexFd_ = -1;

@@ -3,6 +3,7 @@
 // view and optionally appended to two capture files (plain text or HTML).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vcl/sysutils.h"
@@ -55,6 +56,10 @@ public:
   void Pause();
   void CloseFiles();
 
+  // Called when a failed write has ended the capture while it ran (a start
+  // or stop that fails tells its caller itself).
+  std::function<void()> OnFailed;
+
   bool Active() const { return active_; }
   bool Color() const { return colour_; }
   bool Writing() const { return writing_; }
@@ -69,8 +74,10 @@ public:
 
 private:
   void WriteLine(int count);
-  void WriteFiles(const vcl::AnsiString& ascii, const vcl::AnsiString& hex);
-  void WriteFile(int fd, const vcl::AnsiString& text);
+  // 0, or the errno of the first failed write (the other file is not tried).
+  int WriteFiles(const vcl::AnsiString& ascii, const vcl::AnsiString& hex);
+  void CloseFds();
+  void Failed(int err, const std::function<void()>& stopped = {});
 
   TCLogView* ascView_;
   TCLogView* hexView_;

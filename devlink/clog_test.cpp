@@ -214,28 +214,67 @@ TEST_F(CLogTest, OtherExtensionsOpenButWriteNothing) {
   EXPECT_EQ(vcl::FileSize("x_HEX.log"), 0);
 }
 
-// A capture file that cannot take more (here the ASCII file is the full
-// device) reports each failed write and the capture goes on: the HEX file
-// gets every line, and later lines are tried again.
-TEST_F(CLogTest, AFailedCaptureWriteIsReportedAndTheCaptureGoesOn) {
+// A capture whose start banner cannot be written (here the ASCII file is the
+// full device) does not start: one box, no capture open, and later entries
+// try nothing more.
+TEST_F(CLogTest, ACaptureThatCannotWriteItsStartDoesNotStart) {
   ASSERT_EQ(::symlink("/dev/full", "full_ASC.txt"), 0);
   TCLog log(nullptr, nullptr);
-  ASSERT_TRUE(log.OpenFiles("full.txt"));
-  const std::string failed = "Erro ao gravar comunicação! (28)";  // ENOSPC
-  ASSERT_EQ(messages, std::vector<std::string>{failed});          // the start banner
-  EXPECT_TRUE(log.Writing());
-  Bytes ack = {0x06}, frame = {0x01, 0x05, 0x14, 0x00, 0x00, 0x00, 0x19};
-  log.Add(ack.data(), 1, LogRx);
-  log.Add(frame.data(), 7, LogTx);
-  EXPECT_EQ(messages.size(), 3u);
-  EXPECT_TRUE(log.Writing());
+  int stops = 0;
+  log.OnFailed = [&stops] { ++stops; };
+  EXPECT_FALSE(log.OpenFiles("full.txt"));
+  const std::vector<std::string> once{"Erro ao gravar comunicação! (28)"};  // ENOSPC
+  EXPECT_EQ(messages, once);
+  EXPECT_FALSE(log.FilesOpen());
+  EXPECT_FALSE(log.Writing());
+  Bytes ack = {0x06};
+  for (int i = 0; i < 5; ++i) log.Add(ack.data(), 1, LogRx);
   log.CloseFiles();
-  EXPECT_EQ(messages, std::vector<std::string>(4, failed));  // and the end banner
-  std::string hexFile = ReadText("full_HEX.txt");
-  EXPECT_EQ(hexFile.rfind("<<< INICIO DA GRAVAÇÃO DA COMUNICAÇÃO - ", 0), 0u);
-  EXPECT_NE(hexFile.find("RX(0001): 06 \r\n"), std::string::npos);
-  EXPECT_NE(hexFile.find("TX(0007): 01 05 14 00 00 00 19 \r\n"), std::string::npos);
-  EXPECT_NE(hexFile.find("<<< FIM DA GRAVAÇÃO DA COMUNICAÇÃO    - "), std::string::npos);
+  EXPECT_EQ(messages, once);
+  EXPECT_EQ(stops, 0);  // the caller knows from the result
+}
+
+// The device filling in the middle of a capture ends it at the first failed
+// write: the listener hears of it before the one box, nothing more is
+// written to either file, and a stop afterwards adds nothing.
+TEST_F(CLogTest, ADeviceThatFillsEndsTheCaptureWithOneBox) {
+  for (const char* cheio : {"cap_ASC.txt", "cap_HEX.txt"}) {
+    SCOPED_TRACE(cheio);
+    messages.clear();
+    std::filesystem::remove("cap_ASC.txt");
+    std::filesystem::remove("cap_HEX.txt");
+    TCLog log(nullptr, nullptr);
+    std::vector<std::string> order;
+    log.OnFailed = [&] { order.push_back(messages.empty() ? "stopped" : "stopped after the box"); };
+    ASSERT_TRUE(log.OpenFiles("cap.txt"));
+    Bytes first = {'1'}, later = {'2'};
+    log.Add(first.data(), 1, LogTx);
+    ASSERT_EQ(devtest::FillDevice(cheio), 1);
+    for (int i = 0; i < 5; ++i) log.Add(later.data(), 1, LogTx);
+    EXPECT_EQ(order, std::vector<std::string>{"stopped"});
+    EXPECT_EQ(messages, std::vector<std::string>{"Erro ao gravar comunicação! (28)"});
+    EXPECT_FALSE(log.FilesOpen());
+    EXPECT_FALSE(log.Writing());
+    log.CloseFiles();
+    log.SetActive(true);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(order.size(), 1u);
+    // Entries written: the ASCII file is written first, so when it fills the
+    // HEX one is not tried for that entry; when the HEX one fills, the ASCII
+    // one already holds it.
+    const bool ascCheio = std::string(cheio) == "cap_ASC.txt";
+    for (auto [nome, entradas] :
+         {std::pair<const char*, std::size_t>{"cap_ASC.txt", ascCheio ? 1 : 2}, {"cap_HEX.txt", 1}}) {
+      const std::string t = ReadText(nome);
+      EXPECT_EQ(t.rfind("<<< INICIO DA GRAVAÇÃO DA COMUNICAÇÃO - ", 0), 0u) << nome;
+      std::size_t n = 0;
+      for (std::size_t at = t.find("TX(0001): "); at != std::string::npos; at = t.find("TX(0001): ", at + 1))
+        ++n;
+      EXPECT_EQ(n, entradas) << nome;
+      EXPECT_EQ(t.find("FIM DA"), std::string::npos) << nome;
+      EXPECT_EQ(t.find("Log iniciado"), std::string::npos) << nome;
+    }
+  }
 }
 
 TEST_F(CLogTest, AFileThatCannotBeCreatedIsReportedWithItsNumber) {

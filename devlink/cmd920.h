@@ -124,6 +124,9 @@ public:
   bool RecCmdStart(const vcl::AnsiString& fileName);
   void RecCmdPause();
   void RecCmdStop();
+  // Called when a failed write has ended the command recording while it ran
+  // (a start or stop that fails tells its caller itself).
+  std::function<void()> OnRecCmdFailed;
 
   // State read and set by the window layer.
   bool PortOpen = false;    // result of opening the port at construction
@@ -166,7 +169,9 @@ private:
   std::vector<std::pair<int, int>> SecretSpans() const;  // in ParBuf
   void AppendParam(const std::uint8_t* bytes, int count, bool asBytes);
   void RecCmdEnd();
-  void RecWrite(const vcl::AnsiString& text);
+  int RecWrite(const vcl::AnsiString& text);  // 0, or the errno of the failed write
+  void RecClose();
+  void RecFailed(int err, const std::function<void()>& stopped = {});
   // Sends 26/0 "a|b|" with the busy retries of the status queries and reads
   // the answer; true when it ended normally, with the last block's data.
   bool RunQuery(int a, int b, vcl::AnsiString& lastBlock);

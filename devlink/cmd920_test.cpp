@@ -602,6 +602,56 @@ TEST_F(Cmd920Test, RecordFileThatCannotBeCreatedIsReported) {
   EXPECT_FALSE(link->RecordFileOpen());
 }
 
+// A record file on a device that is full from the start: the recording does
+// not start (one box), and the commands still reach the printer.
+TEST_F(Cmd920Test, ARecordingOntoAFullDeviceDoesNotStart) {
+  Plain();
+  auto link = Connect();
+  int stops = 0;
+  link->OnRecCmdFailed = [&stops] { ++stops; };
+  EXPECT_FALSE(link->RecCmdStart("/dev/full"));
+  for (int i = 0; i < 5; ++i) {
+    link->SetCmd(6, 0);
+    ASSERT_EQ(link->SendCmd(), 0);
+  }
+  link->RecCmdStop();
+  link.reset();
+  EXPECT_EQ(peer.Frames().size(), 5u);
+  EXPECT_EQ(messages, std::vector<std::string>{"Erro ao gravar comando! (28)"});  // ENOSPC
+  EXPECT_EQ(stops, 0);  // the caller knows from the result
+}
+
+// The device filling during a recording ends it at the first failed write:
+// whoever shows it hears of it before the one box, the commands go on
+// reaching the printer, and the file keeps what was written before.
+TEST_F(Cmd920Test, ADeviceThatFillsEndsTheRecordingWithOneBox) {
+  Plain();
+  auto link = Connect();
+  std::vector<std::string> order;
+  link->OnRecCmdFailed = [&] { order.push_back(messages.empty() ? "stopped" : "stopped after the box"); };
+  ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
+  link->SetCmd(6, 0);
+  ASSERT_EQ(link->SendCmd(), 0);
+  const std::string before = ReadText("rec.cmd920");
+  ASSERT_EQ(devtest::FillDevice("rec.cmd920"), 1);
+  for (int i = 0; i < 5; ++i) {
+    link->SetCmd(11, 0);
+    ASSERT_EQ(link->SendCmd(), 0);
+  }
+  EXPECT_EQ(order, std::vector<std::string>{"stopped"});
+  EXPECT_EQ(messages, std::vector<std::string>{"Erro ao gravar comando! (28)"});
+  EXPECT_FALSE(link->RecordFileOpen());
+  EXPECT_FALSE(link->Recording());
+  link->RecCmdPause();
+  link->RecCmdStop();
+  link.reset();
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(order.size(), 1u);
+  EXPECT_EQ(peer.Frames().size(), 6u);
+  EXPECT_EQ(ReadText("rec.cmd920"), before);
+  EXPECT_NE(before.find("<Cmd>6</Cmd>"), std::string::npos);
+}
+
 TEST_F(Cmd920Test, TraceNamesEveryStep) {
   Plain();
   AppLogEnabled = true;

@@ -120,7 +120,10 @@ bool TCmd920::RecCmdStart(const vcl::AnsiString& fileName) {
     return false;
   }
   recFd_ = fd;
-  RecWrite("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n");
+  if (int err = RecWrite("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n")) {
+    RecFailed(err);
+    return false;
+  }
   recording_ = true;
   recBlockOpen_ = false;  // the command being built started before the recording
   return true;
@@ -131,13 +134,27 @@ void TCmd920::RecCmdPause() {
 }
 
 void TCmd920::RecCmdStop() {
-  if (recFd_ >= 0) {
-    RecWrite("</Vimb920>");
-    ::close(recFd_);
-  }
+  if (recFd_ < 0) return;
+  if (int err = RecWrite("</Vimb920>"))
+    RecFailed(err);
+  else
+    RecClose();
+}
+
+void TCmd920::RecClose() {
+  if (recFd_ >= 0) ::close(recFd_);
   recFd_ = -1;
   recording_ = false;
   recBlockOpen_ = false;
+}
+
+// A device that refused one write refuses the next ones too: the recording
+// ends at the first failure, with one box, and nothing more is tried. Whoever
+// shows the recording hears of its end (stopped) before the box says why.
+void TCmd920::RecFailed(int err, const std::function<void()>& stopped) {
+  RecClose();
+  if (stopped) stopped();
+  ShowPlainMessage("Erro ao gravar comando! (" + std::to_string(err) + ")");
 }
 
 void TCmd920::RecCmdEnd() {
@@ -159,19 +176,7 @@ void TCmd920::RecCmdEnd() {
       from = i + 1;
     }
   }
-  RecWrite(block + "    </Comando>\r\n");
+  if (int err = RecWrite(block + "    </Comando>\r\n")) RecFailed(err, OnRecCmdFailed);
 }
 
-void TCmd920::RecWrite(const vcl::AnsiString& text) {
-  if (recFd_ < 0) return;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t w = ::write(recFd_, text.data() + done, text.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ShowPlainMessage("Erro ao gravar comando! (" + std::to_string(w < 0 ? errno : ENOSPC) + ")");
-      return;
-    }
-    done += static_cast<std::size_t>(w);
-  }
-}
+int TCmd920::RecWrite(const vcl::AnsiString& text) { return WriteAll(recFd_, text); }

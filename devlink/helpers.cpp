@@ -1,6 +1,7 @@
 #include "devlink/helpers.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <mutex>
 
@@ -41,6 +42,18 @@ void ShowPlainMessage(const vcl::AnsiString& text) {
     box(text);
   else
     AppLog(text);
+}
+
+int WriteAll(int fd, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd, p + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : ENOSPC;
+    done += static_cast<std::size_t>(w);
+  }
+  return 0;
 }
 
 bool EnsureDir(const char* path) {

@@ -2,6 +2,7 @@
 // operations, the plain message box as seen from the device link, folders,
 // and the thousands grouping of counters.
 #pragma once
+#include <cstddef>
 #include <functional>
 
 #include "devlink/textcheck.h"  // the text checks lived here first; their users may still include this
@@ -17,6 +18,11 @@ void SetPumpMessagesHook(std::function<void()> hook);
 // default only traces the text.
 void ShowPlainMessage(const vcl::AnsiString& text);
 void SetPlainMessageHook(std::function<void(const vcl::AnsiString&)> hook);
+
+// Writes the whole of data to fd: 0, or the errno of the write that failed
+// (ENOSPC when a write took nothing).
+int WriteAll(int fd, const void* data, std::size_t n);
+inline int WriteAll(int fd, const vcl::AnsiString& text) { return WriteAll(fd, text.data(), text.size()); }
 
 // Creates the folder; true when it exists afterwards.
 bool EnsureDir(const char* path);

@@ -30,6 +30,28 @@ inline std::string ReadText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
+// A file this process holds open fills up from now on: every descriptor of
+// the process open on path is pointed at /dev/full, so its next write fails
+// with ENOSPC, as on a disk that has just filled. The count of descriptors
+// changed.
+inline int FillDevice(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path want = std::filesystem::weakly_canonical(path, ec);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) return 0;
+  std::vector<int> fds;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(e.path(), linkError) == want && !linkError)
+      fds.push_back(std::stoi(e.path().filename().string()));
+  }
+  int changed = 0;
+  for (int fd : fds)
+    if (::dup3(full, fd, O_CLOEXEC) == fd) ++changed;
+  ::close(full);
+  return changed;
+}
+
 // Each test works in a folder of its own, which is the current folder meanwhile.
 class TempDirTest : public ::testing::Test {
 protected:

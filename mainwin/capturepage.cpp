@@ -145,7 +145,12 @@ void TOpcoes::btOptRecCOMRecClick(TObject*) {
   rbOptCOMhtm->SetEnabled(false);
 }
 
-bool TOpcoes::CmdRecCOMRec(const AnsiString& nome) { return Ecf() && Ecf()->RecComStart(nome); }
+// A capture that a failed write ends shows stopped, as "PARAR" leaves it.
+bool TOpcoes::CmdRecCOMRec(const AnsiString& nome) {
+  if (!Ecf()) return false;
+  Ecf()->Log().OnFailed = [this] { ParouCOM(); };
+  return Ecf()->RecComStart(nome);
+}
 
 void TOpcoes::btOptRecCOMPauClick(TObject*) {
   if (Ecf()) Ecf()->RecComPause();
@@ -154,6 +159,10 @@ void TOpcoes::btOptRecCOMPauClick(TObject*) {
 
 void TOpcoes::btOptRecCOMStoClick(TObject*) {
   if (Ecf()) Ecf()->RecComStop();
+  ParouCOM();
+}
+
+void TOpcoes::ParouCOM() {
   Parou(COM(), EstadoGravCOM);
   rbOptCOMtxt->SetEnabled(true);
   rbOptCOMhtm->SetEnabled(true);
@@ -172,7 +181,10 @@ void TOpcoes::btOptRecCMDRecClick(TObject*) {
   diSave->SetTitle("Gravar Arquivo de Comando...");
   diSave->SetInitialDir(GetCurrentDir());
   if (!diSave->Execute()) return;
-  if (!Ecf() || !Ecf()->RecCmdStart(diSave->FileName())) return;
+  if (!Ecf()) return;
+  // a recording that a failed write ends shows stopped, as "PARAR" leaves it
+  Ecf()->OnRecCmdFailed = [this] { ParouCMD(); };
+  if (!Ecf()->RecCmdStart(diSave->FileName())) return;
   Comecou(CMD(), EstadoGravCMD);
   // no command file is sent while commands are recorded
   EnvioDeComandos(false);
@@ -185,6 +197,10 @@ void TOpcoes::btOptRecCMDPauClick(TObject*) {
 
 void TOpcoes::btOptRecCMDStoClick(TObject*) {
   if (Ecf()) Ecf()->RecCmdStop();
+  ParouCMD();
+}
+
+void TOpcoes::ParouCMD() {
   Parou(CMD(), EstadoGravCMD);
   EnvioDeComandos(true);
 }

@@ -66,6 +66,8 @@ private:
   void Comecou(const Controles& c, bool& estado);
   void Pausou(const Controles& c, bool& estado);
   void Parou(const Controles& c, bool& estado);
+  void ParouCOM();                   // the capture shown stopped
+  void ParouCMD();                   // the command recording shown stopped
   void EnvioDeComandos(bool livre);  // the command-file page's "Envio de Comandos"
   vcl::TSaveDialog* diSave;
   vcl::TTimer* tmRec;

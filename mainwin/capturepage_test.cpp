@@ -1,9 +1,12 @@
 // The options page: communication capture and command recording against the
 // emulated printer.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "devlink/test_support.h"
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
 
@@ -174,6 +177,92 @@ TEST_F(Opcoes, ARecordingThatCannotStartOrOutlivesItsLinkLeavesThePageStopped) {
   EXPECT_FALSE(op->btOptRecCMDRec->Enabled());
   const std::string t = Le(arq);
   EXPECT_EQ(t.substr(t.size() - 10), "</Vimb920>");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A recording whose device fills stops at the first failed write, as "PARAR"
+// leaves it, with one box; the commands still reach the printer. A device
+// full from the start leaves the page as it was.
+TEST_F(Opcoes, ARecordingOntoAFullDeviceStopsWithOneBox) {
+  struct Gravacao {
+    const char* nome;
+    std::function<void(const std::string& arquivo)> grava;  // through the dialog
+    const char* arquivo;
+    std::vector<std::string> escritos;  // the files it writes
+    // A name on the full device for a new recording (and what the page
+    // asks before it starts).
+    std::function<std::string()> cheio;
+    const char* erro;
+    std::function<bool()> parada;  // the page shows it stopped, as "PARAR" leaves it
+  } gravacoes[] = {
+      {"capture",
+       [&](const std::string& arquivo) {
+         d.Click(*op->rbOptCOMtxt);
+         d.File(pasta.Path() + "/" + arquivo);
+         d.Click(*op->btOptRecCOMRec);
+       },
+       "cap.txt",
+       {"cap_ASC.txt", "cap_HEX.txt"},
+       [&] {
+         EXPECT_EQ(::symlink("/dev/full", "cheio_ASC.txt"), 0);
+         d.Modal("fmMsg", [&](TForm&) { d.Click(*fmMsg->btYes); });  // "já existe": add to it
+         return "cheio.txt";
+       },
+       "Erro ao gravar comunicação! (28)",
+       [&] {
+         return !op->EstadoGravCOM && !op->imRecCOM->Visible() && !op->lbLRecCOM->Visible() &&
+                !op->LedRecCOM->Visible() && !op->LedPauCOM->Visible() && op->btOptRecCOMRec->Enabled() &&
+                !op->btOptRecCOMPau->Enabled() && !op->btOptRecCOMSto->Enabled() &&
+                op->rbOptCOMtxt->Enabled() && op->rbOptCOMhtm->Enabled();
+       }},
+      {"commands",
+       [&](const std::string& arquivo) {
+         d.File(pasta.Path() + "/" + arquivo);
+         d.Click(*op->btOptRecCMDRec);
+       },
+       "cmds.cmd920",
+       {"cmds.cmd920"},
+       [&] {
+         EXPECT_EQ(::symlink("/dev/full", "cheio.cmd920"), 0);
+         return "cheio.cmd920";
+       },
+       "Erro ao gravar comando! (28)",
+       [&] {
+         return !op->EstadoGravCMD && !op->imRecCMD->Visible() && !op->lbLRecCMD->Visible() &&
+                !op->LedRecCMD->Visible() && !op->LedPauCMD->Visible() && op->btOptRecCMDRec->Enabled() &&
+                !op->btOptRecCMDPau->Enabled() && !op->btOptRecCMDSto->Enabled() &&
+                Ctl<TBitBtn>("btVimbComandEnv")->Enabled() && !Ctl<TLabel>("lbVimbComandEnvCon")->Visible();
+       }},
+  };
+  auto caixas = [&](const char* texto) {
+    return std::count_if(d.boxes.begin(), d.boxes.end(), [texto](const auto& b) { return b.text == texto; });
+  };
+  for (const Gravacao& g : gravacoes) {
+    SCOPED_TRACE(g.nome);
+    // the device fills after the first command
+    const auto antes = caixas(g.erro);
+    g.grava(g.arquivo);
+    ASSERT_FALSE(g.parada());
+    emu.ClearFrames();
+    Gaveta();
+    for (const std::string& a : g.escritos) ASSERT_EQ(devtest::FillDevice(a), 1) << a;
+    d.Box(IDOK, g.erro);  // a second box would be unscripted: a failure
+    for (int i = 0; i < 5; ++i) Gaveta();
+    EXPECT_TRUE(g.parada());
+    EXPECT_EQ(caixas(g.erro) - antes, 1);
+    EXPECT_EQ(Quadros({6}).size(), 6u);
+
+    // full from the start
+    const std::string cheio = g.cheio();
+    d.Box(IDOK, g.erro);
+    g.grava(cheio);
+    EXPECT_TRUE(g.parada());
+    emu.ClearFrames();
+    for (int i = 0; i < 5; ++i) Gaveta();
+    EXPECT_EQ(Quadros({6}).size(), 5u);
+    EXPECT_EQ(caixas(g.erro) - antes, 2);
+  }
+  EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
