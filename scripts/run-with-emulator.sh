@@ -34,7 +34,10 @@ cnpj=11222333000181
 ch=0123456789ABCDEF
 if [ -x "$online" ]; then
   odir="$(mktemp -d)"
-  "$online" --addr-file "$odir/addr" --idaut "$idaut" --cnpj "$cnpj" --ch "$ch" >/dev/null &
+  # FAKEONLINE_OPTIONS adds the stand-in's own switches (refusals, delay,
+  # silence: fakeonline --help), split at blanks.
+  # shellcheck disable=SC2086
+  "$online" --addr-file "$odir/addr" --idaut "$idaut" --cnpj "$cnpj" --ch "$ch" ${FAKEONLINE_OPTIONS:-} >/dev/null &
   online_pid=$!
   for _ in $(seq 50); do [ -e "$odir/addr" ] && break; sleep 0.1; done
   if [ -e "$odir/addr" ]; then

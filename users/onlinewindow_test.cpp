@@ -220,6 +220,77 @@ TEST_F(OnlineWindowTest, WaitingForTheRestOfAReplyWaitsOnTheSocket) {
   }
 }
 
+// The stand-in's program switches make it refuse or hold back, as a
+// technician trying the station by hand would have it.
+TEST_F(OnlineWindowTest, TheStandInsSwitchesRefuseOrHoldBack) {
+  auto aplica = [&](std::vector<std::string> args) {
+    fakeonline::Switches sw;
+    std::string erro;
+    EXPECT_TRUE(fakeonline::ApplySwitches(svc, args, sw, erro)) << erro;
+  };
+  auto autoriza = [&](uint8_t comando, AnsiString& resp) {
+    uint8_t req[131] = {6, 2, comando};
+    return w().GetRespEx(nullptr, req, 131, resp);
+  };
+  AnsiString resp;
+  aplica({"--refuse-auth", "70"});
+  EXPECT_EQ(autoriza(95, resp), 0) << resp;
+  EXPECT_EQ(autoriza(70, resp), 1);
+  EXPECT_EQ(resp.substr(17), "Autorização negada");
+  aplica({"--refuse-auth", "all"});
+  for (uint8_t c : {95, 70, 72}) {
+    EXPECT_EQ(autoriza(c, resp), 1) << int(c);
+    EXPECT_EQ(resp.substr(17), "Autorização negada");
+  }
+  aplica({"--silent", "request"});
+  for (int vez = 0; vez < 2; ++vez) {  // every time, not once
+    EXPECT_EQ(Consulta(resp), 1);
+    EXPECT_EQ(resp.substr(17), "Tempo Excedido!");
+  }
+  aplica({"--refuse-login"});
+  EXPECT_EQ(Consulta(resp), 1);
+  EXPECT_EQ(resp.substr(17), "Usuário ou senha inválidos");
+  svc.SetLoginRefused(false);
+  aplica({"--silent", "login"});
+  EXPECT_EQ(Consulta(resp), 1);
+  EXPECT_EQ(resp.substr(17), "Tempo Excedido!");
+  EXPECT_EQ(svc.Requests().back().kind, fakeonline::Request::Login);
+
+  // A slow reply leaves time to press "Cancelar" while it is awaited (the
+  // service's delay is far beyond any wait of this test).
+  fakeonline::Service lento;
+  ASSERT_TRUE(lento.Start());
+  EscreveIni(lento.Address());
+  {
+    fakeonline::Switches sw;
+    std::string erro;
+    ASSERT_TRUE(fakeonline::ApplySwitches(lento, {"--delay", "600000"}, sw, erro)) << erro;
+  }
+  drv().When([&] { return w().lbStatus->Caption() == "Aguardando resposta..."; },
+             [&] { drv().Click(*w().lbCancel); });
+  EXPECT_EQ(Consulta(resp), 1);
+  EXPECT_EQ(resp.substr(17), "Operação Cancelada! (2)");
+  EXPECT_EQ(lento.Requests().size(), 1u) << "the login, never answered";
+  // The service is free again at once: the next login reaches it.
+  drv().When([&] { return w().lbStatus->Caption() == "Aguardando resposta..."; },
+             [&] { drv().Click(*w().lbCancel); });
+  EXPECT_EQ(Consulta(resp), 1);
+  for (int i = 0; i < 5000 && lento.Requests().size() < 2; ++i) drv().Pump(10);
+  EXPECT_EQ(lento.Requests().size(), 2u);
+
+  // What it does not know is refused with its reason.
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--bogus"},
+                                                                             {"--delay"},
+                                                                             {"--delay", "soon"},
+                                                                             {"--silent", "always"},
+                                                                             {"--refuse-auth", "95,x"}}) {
+    fakeonline::Switches sw;
+    std::string erro;
+    EXPECT_FALSE(fakeonline::ApplySwitches(svc, args, sw, erro)) << args[0];
+    EXPECT_FALSE(erro.empty());
+  }
+}
+
 TEST_F(OnlineWindowTest, CancelarEndsTheWaitAndAServiceNotListeningIsNotConnected) {
   AnsiString resp;
   // Cancelar while connecting, and once connected before the login is sent.

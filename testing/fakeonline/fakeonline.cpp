@@ -252,8 +252,11 @@ bool Service::Answer(int fd, Request::Kind kind, uint8_t status, const std::stri
     }
   }
   if (delay > 0) {
-    pollfd pf{wakeFd_[0], POLLIN, 0};
-    if (poll(&pf, 1, delay) > 0) return false;
+    // The station sends nothing while it awaits a reply: news on its
+    // connection during the delay is its close (a cancelled wait), and the
+    // service is free for the next connection at once.
+    pollfd pf[2] = {{wakeFd_[0], POLLIN, 0}, {fd, POLLIN, 0}};
+    if (poll(pf, 2, delay) > 0) return false;
   }
   std::vector<uint8_t> p;
   switch (f) {

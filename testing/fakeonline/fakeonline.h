@@ -133,4 +133,14 @@ private:
   std::thread thread_;
 };
 
+// The program's switches (for trying the station by hand), applied to a
+// service: the station it knows, where it listens, and what it refuses or
+// holds back. False with the reason in `error` for a switch it does not know
+// or one without its value.
+struct Switches {
+  std::string addr, addrFile;  // where to listen; where to write the address taken
+};
+bool ApplySwitches(Service& svc, const std::vector<std::string>& args, Switches& out, std::string& error);
+extern const char* const kSwitchesUsage;
+
 }  // namespace fakeonline

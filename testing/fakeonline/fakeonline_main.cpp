@@ -1,12 +1,13 @@
-// The stand-in online service as a program, for trying the station by hand:
-//   fakeonline [--addr 127.0.0.x] [--addr-file PATH] [--idaut ID] [--cnpj N] [--ch KEY]
-// It takes any portal e-mail and password, grants every authorisation and
-// runs the release conversation; it writes the address it listens on to
-// PATH (and to its output) and serves until it is stopped.
+// The stand-in online service as a program, for trying the station by hand
+// (its switches: fakeonline --help). Unless told otherwise it takes any portal
+// e-mail and password, grants every authorisation and runs the release
+// conversation; it writes the address it listens on to the --addr-file PATH
+// (and to its output) and serves until it is stopped.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -18,29 +19,21 @@ void OnSignal(int) { gStop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  fakeonline::Station st;
-  std::string addr, addrFile;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string k = argv[i], v = argv[i + 1];
-    if (k == "--addr")
-      addr = v;
-    else if (k == "--addr-file")
-      addrFile = v;
-    else if (k == "--idaut")
-      st.IdAut = v;
-    else if (k == "--cnpj")
-      st.Cnpj = v;
-    else if (k == "--ch")
-      st.Ch = v;
-    else {
-      std::fprintf(stderr, "unknown option %s\n", k.c_str());
-      return 2;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") {
+      std::fputs(fakeonline::kSwitchesUsage, stdout);
+      return 0;
     }
-  }
   fakeonline::Service svc;
-  svc.SetStation(st);
   svc.SetAnyLogin(true);
-  if (!svc.Start(addr)) {
+  fakeonline::Switches sw;
+  std::string error;
+  if (!fakeonline::ApplySwitches(svc, args, sw, error)) {
+    std::fprintf(stderr, "fakeonline: %s\n%s", error.c_str(), fakeonline::kSwitchesUsage);
+    return 2;
+  }
+  if (!svc.Start(sw.addr)) {
     std::fprintf(stderr, "fakeonline: no loopback address free on port %d\n", fakeonline::kPort);
     return 1;
   }
@@ -48,12 +41,12 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::printf("fakeonline: %s:%d\n", svc.Address().c_str(), fakeonline::kPort);
   std::fflush(stdout);
-  if (!addrFile.empty()) {
-    std::string tmp = addrFile + ".tmp";
+  if (!sw.addrFile.empty()) {
+    std::string tmp = sw.addrFile + ".tmp";
     if (FILE* f = std::fopen(tmp.c_str(), "w")) {
       std::fprintf(f, "%s\n", svc.Address().c_str());
       std::fclose(f);
-      std::rename(tmp.c_str(), addrFile.c_str());
+      std::rename(tmp.c_str(), sw.addrFile.c_str());
     }
   }
   while (!gStop) pause();
