@@ -2,6 +2,7 @@
 // printer's logo read.
 #include "mainwin/config/logotipo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -91,25 +92,29 @@ int TLogotipo::Load() {
   f.seekg(std::streamoff(offset));
   if (!f || !Le(f, bmp.data() + kInicioPixels, std::streamsize(tamPixels))) return kLogoFalhaDados;
   // The picture layer reads these bytes as one BMP: the rows right after the
-  // two palette entries, which are all its colours.
+  // two palette entries, which are all its colours. Whether a dot prints
+  // follows from its bit alone, so the entries become black and white: a
+  // picture whose two entries hold one colour keeps its bits apart.
+  uint8_t* paleta = bmp.data() + kCabArquivo + kCabInfo;
+  const bool inverte = paleta[4] == 255;  // entry 1's blue byte: the bits are complemented
+  const uint8_t pretoBranco[kPaleta] = {0, 0, 0, 0, 255, 255, 255, 0};
+  std::copy(std::begin(pretoBranco), std::end(pretoBranco), paleta);
   PoeLE32(bmp.data() + 2, uint32_t(bmp.size()));
   PoeLE32(bmp.data() + 10, kInicioPixels);
   PoeLE32(bmp.data() + kCabArquivo + 20, uint32_t(tamPixels));
   PoeLE32(bmp.data() + kCabArquivo + 32, 0);
   PoeLE32(bmp.data() + kCabArquivo + 36, 0);
   PoeLE16(bmp.data() + kCabArquivo + 12, 1);
-  return Converte(bmp);
+  return Converte(bmp, inverte);
 }
 
-int TLogotipo::Converte(const std::vector<uint8_t>& bmp) {
+int TLogotipo::Converte(const std::vector<uint8_t>& bmp, bool inverte) {
   TBitmap figura;
   if (!figura.LoadFromBytes(bmp) || figura.Width() != largura_ || figura.Height() != altura_)
     return kLogoFalhaFatal;
-  // A printed dot is a pixel of the palette entry that is not white: entry 0
-  // when entry 1 is white (its blue byte 255), else entry 1.
-  const uint8_t* paleta = bmp.data() + kCabArquivo + kCabInfo;
-  const uint8_t* preto = paleta[4] == 255 ? paleta : paleta + 4;
-  const TColor corPreta = TColor(preto[2] | (preto[1] << 8) | (preto[0] << 16));
+  // The pixels show bit 0 black and bit 1 white. A dot prints where its bit
+  // is 1, or where it is 0 when the bits are complemented.
+  const TColor corImpressa = inverte ? clBlack : clWhite;
   const int porLinha = (largura_ + 7) / 8;
   std::vector<uint8_t> d(size_t(kLogoCabecalho + altura_ * porLinha), 0);
   const int larguraDados = porLinha * 8;
@@ -121,7 +126,7 @@ int TLogotipo::Converte(const std::vector<uint8_t>& bmp) {
   TCanvas* c = figura.Canvas();
   for (int y = 0; y < altura_; ++y)
     for (int x = 0; x < largura_; ++x)
-      if (c->Pixel(x, y) == corPreta)
+      if (c->Pixel(x, y) == corImpressa)
         d[size_t(kLogoCabecalho + y * porLinha + x / 8)] |= uint8_t(0x80 >> (x % 8));
   auto imagem = Preview(d);
   if (!imagem) return kLogoFalhaFatal;

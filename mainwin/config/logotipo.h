@@ -75,7 +75,10 @@ public:
   const vcl::TBitmap* Imagem() const { return imagem_.get(); }  // null until Load succeeds
 
 private:
-  int Converte(const std::vector<uint8_t>& bmp);
+  // `bmp` holds the file's rows under a black (entry 0) and white (entry 1)
+  // palette; `inverte`: the file's bits are complemented before a set bit
+  // prints.
+  int Converte(const std::vector<uint8_t>& bmp, bool inverte);
 
   std::string arquivo_;
   int tamBits_ = 0, tamDados_ = 0, largura_ = 0, altura_ = 0;

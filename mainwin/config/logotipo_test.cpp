@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <functional>
 
@@ -156,6 +157,42 @@ TEST_F(Logotipo, PaletteOrderRowOrderAndAGapBeforeThePixelsGiveTheSameData) {
   for (int y = 0; y < 30; ++y) {
     EXPECT_EQ(d[size_t(5 + y * 13 + 11)], 0xFF);
     EXPECT_EQ(d[size_t(5 + y * 13 + 12)], 0xF0);
+  }
+}
+
+// Whether a dot prints follows from its bit: the bits are complemented when
+// palette entry 1's blue byte is 255, whatever colours the entries hold, so
+// a picture whose two entries are one colour keeps its dots apart.
+TEST_F(Logotipo, TheSecondPaletteEntrysBlueByteDecidesWhichBitsPrint) {
+  using Cor = std::array<uint8_t, 3>;  // blue, green, red
+  const Cor preto{0, 0, 0}, branco{255, 255, 255}, cinza{128, 128, 128}, azul{255, 0, 0},
+      quaseBranco{254, 255, 255};
+  struct {
+    const char* caso;
+    Cor entrada0, entrada1;
+    uint8_t bits, impresso;
+  } casos[] = {
+      {"black and white", preto, branco, 0xF0, 0x0F},
+      {"white and black", branco, preto, 0xF0, 0xF0},
+      {"both white", branco, branco, 0xF0, 0x0F},
+      {"an all-white picture", branco, branco, 0xFF, 0x00},
+      {"both black", preto, preto, 0xF0, 0xF0},
+      {"an all-black picture", preto, preto, 0x00, 0x00},
+      {"grey and white", cinza, branco, 0xF0, 0x0F},
+      {"white and blue", branco, azul, 0xF0, 0x0F},
+      {"black and nearly white", preto, quaseBranco, 0xF0, 0xF0},
+  };
+  for (auto& c : casos) {
+    TBmp p;
+    p.largura = 8;
+    p.altura = 2;
+    std::vector<uint8_t> b = MontaBmp(p);
+    std::copy(c.entrada0.begin(), c.entrada0.end(), b.begin() + 54);
+    std::copy(c.entrada1.begin(), c.entrada1.end(), b.begin() + 58);
+    b[62] = b[66] = c.bits;  // the two rows, 4 bytes apart
+    std::vector<uint8_t> d;
+    ASSERT_EQ(Converte(b, &d), 0) << c.caso;
+    EXPECT_EQ(d, (std::vector<uint8_t>{0, 8, 0, 2, 1, c.impresso, c.impresso})) << c.caso;
   }
 }
 
