@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "devlink/helpers.h"
 #include "mainwin/host.h"
 #include "operations/docpattern.h"
 
@@ -19,6 +20,7 @@ namespace {
 const char* const kTitulo = "Velqor Vimb QRV";
 const char* const kTmp = "./VimbCmd.tmp";
 const char* const kBin = "./VimbCmd.bin";
+const char* const kNovo = "./VimbCmd.new";
 
 void Plain(const AnsiString& texto) { Application->MessageBox(texto, Application->Title(), MB_OK); }
 AnsiString ComErro(const char* texto, int e) { return AnsiString(texto) + std::to_string(e) + ")"; }
@@ -30,20 +32,28 @@ int Grava(const AnsiString& path, const void* data, std::size_t n, bool& abriu) 
   int fd = ::open(ToOsPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   abriu = true;
-  const char* p = static_cast<const char*>(data);
-  std::size_t feito = 0;
-  while (feito < n) {
-    ssize_t w = ::write(fd, p + feito, n - feito);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      int e = w < 0 ? errno : ENOSPC;
-      ::close(fd);
-      return e;
-    }
-    feito += static_cast<std::size_t>(w);
+  if (int e = WriteAll(fd, data, n)) {
+    ::close(fd);
+    return e;
   }
   if (::close(fd) != 0) return errno;
   return 0;
+}
+
+// Puts data in the place of path in one step: written whole to a new file
+// beside it and renamed over it only then, so a write that fails (a disk
+// that fills) leaves the old file as it was. The errno of the failure, or 0.
+int Substitui(const AnsiString& path, const void* data, std::size_t n) {
+  const std::string novo = ToOsPath(kNovo);
+  ::unlink(novo.c_str());  // one left by an earlier failure
+  int fd = ::open(novo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  int e = WriteAll(fd, data, n);
+  if (e == 0 && ::fsync(fd) != 0) e = errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  if (e == 0 && ::rename(novo.c_str(), ToOsPath(path).c_str()) != 0) e = errno;
+  if (e != 0) ::unlink(novo.c_str());
+  return e;
 }
 
 // Reads up to n bytes into buf; the errno of a failed read, or 0, with the
@@ -207,15 +217,16 @@ int TfmCommandStation::LoadFile(const AnsiString& text, bool compile) {
 }
 
 // The compiled file is written to "./VimbCmd.tmp" and copied onto
-// "./VimbCmd.bin"; only then do the lists and the digest describe it, so the
-// runner never cuts a file with sizes of another compile.
+// "./VimbCmd.bin" (which a failed copy leaves as it was); only then do the
+// lists and the digest describe it, so the runner never cuts a file with
+// sizes of another compile.
 bool TfmCommandStation::GravaCompilado(const cmdfmt::TCompilado& k) {
   bool abriu;
   if (int e = Grava(kTmp, k.Dados.data(), k.Dados.size(), abriu); e != 0) {
     Plain(ComErro("Erro ao gerar arquivo de comando! (", e));
     return false;
   }
-  if (int e = Grava(kBin, k.Dados.data(), k.Dados.size(), abriu); e != 0) {
+  if (int e = Substitui(kBin, k.Dados.data(), k.Dados.size()); e != 0) {
     Plain(ComErro("Erro ao gerar arquivo de comando! (", e));
     return false;
   }

@@ -1,5 +1,8 @@
 // Command recording, the command editor and the command-file runner through
 // the real window against the emulated printer.
+#include <sys/resource.h>
+#include <unistd.h>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -379,6 +382,76 @@ TEST_F(ArquivosDeComandos, FilesThatCannotBeWrittenOrReadAreReported) {
   EXPECT_EQ(M()->sgVimbCmdCmds->RowCount(), 2);
   EXPECT_EQ(M()->sgVimbCmdCmds->Cells(0, 1), "");
   std::filesystem::remove_all("VimbCmd.bin");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// Files of this process cannot grow past `bytes` while it lives: a write
+// past it fails with EFBIG, as on a disk that fills; devices are not limited.
+class LimiteDeArquivo {
+public:
+  explicit LimiteDeArquivo(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &antes_);
+    sinal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r = antes_;
+    r.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~LimiteDeArquivo() {
+    ::setrlimit(RLIMIT_FSIZE, &antes_);
+    std::signal(SIGXFSZ, sinal_);
+  }
+  LimiteDeArquivo(const LimiteDeArquivo&) = delete;
+  LimiteDeArquivo& operator=(const LimiteDeArquivo&) = delete;
+
+private:
+  rlimit antes_{};
+  void (*sinal_)(int) = SIG_DFL;
+};
+
+// A compiled file whose writing fails on the way (here the disk fills while
+// the compiled file is written; the scratch file is a device that takes
+// everything) leaves the one before it whole, and the commands it describes
+// are still sent. A compile that succeeds replaces it and leaves nothing
+// beside it.
+TEST_F(ArquivosDeComandos, ACompiledFileThatCannotBeWrittenWholeLeavesTheOldOne) {
+  const std::string um = pasta.Path() + "/um.cmd920", grande = pasta.Path() + "/grande.cmd920";
+  Grava(um, Doc(Comando(6)));
+  const std::string texto(200, 'A');
+  Grava(grande, Doc(Comando(99, "<Par>" + texto + "</Par>")));
+  AbreEnvio();
+  Carrega(um);
+  const std::string antigo = mainwin_test::LeArquivo("VimbCmd.bin");
+  ASSERT_EQ(antigo, std::string("\x06\x00", 2));
+
+  std::filesystem::remove("VimbCmd.tmp");
+  ASSERT_EQ(::symlink("/dev/null", "VimbCmd.tmp"), 0);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    d.File(grande);
+    d.Click(*Ed()->btOpen);
+    d.Box(IDOK, "Erro ao gerar arquivo de comando! (27)");  // EFBIG
+    d.Box(IDOK, "Comando inválido!");
+    {
+      LimiteDeArquivo limite(64);
+      d.Click(*Ed()->btOk);
+    }
+    EXPECT_TRUE(Ed()->Visible());
+    d.Click(*Ed()->btCancel);
+  });
+  d.Click(*M()->btVimbCmdEdit);
+  EXPECT_EQ(mainwin_test::LeArquivo("VimbCmd.bin"), antigo);
+  EXPECT_FALSE(std::filesystem::exists("VimbCmd.new"));
+  d.Click(*M()->btVimbCmdExec);
+  EXPECT_EQ(Resumo(emu.Frames()), (std::vector<Quadro>{{6, 0, ""}}));
+
+  std::filesystem::remove("VimbCmd.tmp");
+  Carrega(grande);
+  const std::string novo = std::string("\x63\x00", 2) + texto + "|";
+  EXPECT_EQ(mainwin_test::LeArquivo("VimbCmd.bin"), novo);
+  EXPECT_EQ(mainwin_test::LeArquivo("VimbCmd.tmp"), novo);
+  EXPECT_FALSE(std::filesystem::exists("VimbCmd.new"));
+  EXPECT_EQ(M()->sgVimbCmdCmds->RowCount(), 2);
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(2, 1), " T [] ");
+  EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
