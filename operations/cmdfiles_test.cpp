@@ -215,6 +215,49 @@ TEST_F(ArquivosDeComandos, SelectedCommandsAreSentInOrderAndARefusalStopsAsAsked
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// The grid is rebuilt at every load with one row per command: fewer
+// commands leave no rows of the earlier ones, and none leave the one empty
+// row the grid starts with, which nothing selects or sends.
+TEST_F(ArquivosDeComandos, TheGridShowsOnlyTheCommandsLoaded) {
+  const std::string arq = pasta.Path() + "/lista.cmd920";
+  AbreEnvio();
+  struct Caso {
+    const char* nome;
+    std::string documento;
+    std::vector<std::vector<std::string>> linhas;
+  } casos[] = {
+      {"three",
+       Doc(Comando(6, "", "Gaveta") + Comando(11, "", "Corte") + Comando(6, "", "Outra")),
+       {{" 1 ", kMarca, " Gaveta [] ", ""},
+        {" 2 ", kMarca, " Corte [] ", ""},
+        {" 3 ", kMarca, " Outra [] ", ""}}},
+      {"one", Doc(Comando(11, "", "Corte")), {{" 1 ", kMarca, " Corte [] ", ""}}},
+      // the root closes before anything is read: a valid document of no command
+      {"none", "</Vimb920>\r\n<Vimb920>\r\n" + Comando(6, "", "Fora"), {{"", "", "", ""}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Grava(arq, c.documento);
+    Carrega(arq);
+    d.Click(*M()->btVimbCmdExec);  // an outcome in every row sent
+    Carrega(arq);
+    std::vector<std::vector<std::string>> linhas;
+    for (int r = 1; r < M()->sgVimbCmdCmds->RowCount(); ++r) {
+      linhas.emplace_back();
+      for (int col = 0; col < 4; ++col) linhas.back().push_back(M()->sgVimbCmdCmds->Cells(col, r));
+    }
+    EXPECT_EQ(linhas, c.linhas);
+    EXPECT_TRUE(M()->ckVimbCmdTodos->Checked());
+  }
+  Alterna(1);  // the empty row is no command
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(1, 1), "");
+  emu.ClearFrames();
+  d.Click(*M()->btVimbCmdExec);
+  EXPECT_TRUE(emu.Frames().empty());
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(3, 1), "");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 // A compiled file that is missing, cut, longer or changed since the commands
 // were loaded is never sent; nor is one left by a later failed compile.
 TEST_F(ArquivosDeComandos, ACompiledFileThatIsNotTheOneLoadedIsRefused) {

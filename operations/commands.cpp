@@ -133,6 +133,8 @@ void TComandos::btVimbCmdEditClick(TObject*) {
   VimbCmdDigest = r.Digest;
   const int n = static_cast<int>(VimbCmdNomes.size());
   sgVimbCmdCmds->SetRowCount((n > 1 ? n : 1) + 1);
+  if (n == 0)  // the one row a grid keeps holds nothing of the earlier commands
+    for (int c = 0; c < sgVimbCmdCmds->ColCount(); ++c) sgVimbCmdCmds->SetCells(c, 1, "");
   for (int i = 0; i < n; ++i) {
     sgVimbCmdCmds->SetCells(0, i + 1, " " + std::to_string(i + 1) + " ");
     sgVimbCmdCmds->SetCells(1, i + 1, kMarca);
