@@ -376,6 +376,41 @@ bool TMemo::KeyPressFilter(char& key) { return MultiLineKeyPress(this, 2, key); 
 
 // ======================= TRichEdit =======================
 
+namespace {
+
+// The attributes of the first selected character.
+QTextCharFormat FirstSelectedFormat(const QTextCursor& c) {
+  QTextCursor one(c.document());
+  one.setPosition(c.selectionStart() + 1);
+  return one.charFormat();
+}
+
+// Deleting a selection by a key (Delete, Backspace, cutting) leaves the
+// attributes of its first character for what is typed next, as a Windows
+// rich edit does; an edit emptied so keeps typing in the look it had.
+class RichWidget : public EditWidget<QTextEdit, TRichEdit> {
+public:
+  using EditWidget::EditWidget;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const QTextCursor before = textCursor();
+    if (isReadOnly() || !before.hasSelection()) {
+      EditWidget::keyPressEvent(e);
+      return;
+    }
+    const QTextCharFormat first = FirstSelectedFormat(before);
+    const int start = before.selectionStart();
+    const int left = document()->characterCount() - (before.selectionEnd() - start);
+    EditWidget::keyPressEvent(e);
+    const QTextCursor after = textCursor();
+    if (!after.hasSelection() && after.position() == start && document()->characterCount() == left)
+      setCurrentCharFormat(first);
+  }
+};
+
+}  // namespace
+
 struct TRichEdit::Impl {
   QTextEdit* w = nullptr;
   std::unique_ptr<DocLines> lines;
@@ -385,12 +420,7 @@ struct TRichEdit::Impl {
   // the caret when nothing is selected.
   QTextCharFormat Current() const {
     QTextCursor c = w->textCursor();
-    if (c.hasSelection()) {
-      QTextCursor one(w->document());
-      one.setPosition(c.selectionStart() + 1);
-      return one.charFormat();
-    }
-    return w->currentCharFormat();
+    return c.hasSelection() ? FirstSelectedFormat(c) : w->currentCharFormat();
   }
   void Merge(const QTextCharFormat& f) {
     quiet++;
@@ -401,7 +431,7 @@ struct TRichEdit::Impl {
 
 TRichEdit::TRichEdit(TComponent* AOwner, TWinControl* AParent)
     : TCustomEdit(AOwner, AParent, NoLineEdit{}), impl_(std::make_unique<Impl>()) {
-  auto* w = new EditWidget<QTextEdit, TRichEdit>(this);
+  auto* w = new RichWidget(this);
   impl_->w = w;
   w->setAcceptRichText(false);
   w->setTabChangesFocus(true);
@@ -512,14 +542,25 @@ void TRichEdit::InsertTyped(const AnsiString& s0) {
     q = q.left(room);
   }
   if (q.isEmpty()) return;
-  impl_->w->textCursor().insertText(q);
+  // Typed over a selection, the text takes the first selected character's attributes.
+  QTextCursor c = impl_->w->textCursor();
+  if (c.hasSelection())
+    c.insertText(q, FirstSelectedFormat(c));
+  else
+    c.insertText(q);
   impl_->w->ensureCursorVisible();
 }
 
 bool TRichEdit::KeyDownFilter(uint16_t& vk, TShiftState shift) { return MultiLineKeyDown(this, vk, shift); }
 
 // A line break counts one here.
-bool TRichEdit::KeyPressFilter(char& key) { return MultiLineKeyPress(this, 1, key); }
+bool TRichEdit::KeyPressFilter(char& key) {
+  if (MultiLineKeyPress(this, 1, key)) return true;
+  const unsigned char u = static_cast<unsigned char>(key);
+  if (ReadOnly() || SelLength() == 0 || u < 0x20 || u == 0x7F) return false;
+  InsertTyped(AnsiString(1, key));  // over a selection: its first character's attributes
+  return true;
+}
 
 // ======================= TTextAttributes =======================
 

@@ -205,6 +205,86 @@ TEST_F(MemoTest, RichEditAttributesKeepFaceColourAndStyle) {
   EXPECT_EQ(rich->SelAttributes()->Color(), RGB(0, 0, 160));
 }
 
+// Deleting a selection by a key, or typing over it, leaves the attributes of
+// its first character for what is typed next; an edit whose text had no
+// attributes of its own keeps typing in the edit's font.
+TEST_F(MemoTest, RichEditTypingAfterDeletingASelectionTakesItsFirstAttributes) {
+  rich->Font()->SetName("Arial");
+  rich->Font()->SetSize(13);
+  rich->Font()->SetColor(clBlue);
+  form->Show();
+  vcl::testing::Driver d;
+  auto put = [&](const AnsiString& s, const AnsiString& face, int size, TColor color, TFontStyles st) {
+    rich->SetSelStart(rich->GetTextLen());
+    rich->SelAttributes()->SetName(face);
+    rich->SelAttributes()->SetSize(size);
+    rich->SelAttributes()->SetColor(color);
+    rich->SelAttributes()->SetStyle(st);
+    rich->SetSelText(s);
+  };
+  struct Look {
+    AnsiString face;
+    int size;
+    TColor color;
+    TFontStyles style;
+  };
+  auto look = [&] {
+    return Look{rich->SelAttributes()->Name(), rich->SelAttributes()->Size(), rich->SelAttributes()->Color(),
+                rich->SelAttributes()->Style()};
+  };
+  auto expectLook = [](const Look& got, const Look& want, const std::string& why) {
+    EXPECT_EQ(got.face, want.face) << why;
+    EXPECT_EQ(got.size, want.size) << why;
+    EXPECT_EQ(got.color, want.color) << why;
+    EXPECT_EQ(got.style, want.style) << why;
+  };
+  const Look green{"Arial", 13, clGreen, fsBold}, red{"Courier New", 20, clRed, fsUnderline};
+  const Look own{"Arial", 13, clBlue, 0};
+  struct Case {
+    const char* how;
+    int maxLength;
+    int start, length;  // the selection; -1: all
+    std::function<void()> act;
+    bool formatted;
+    Look want;
+  } cases[] = {
+      {"Delete", 0, -1, 0, [&] { d.Key(*rich, VK_DELETE); }, true, green},
+      {"Backspace", 0, -1, 0, [&] { d.Key(*rich, VK_BACK); }, true, green},
+      {"Delete with a length limit", 40, -1, 0, [&] { d.Key(*rich, VK_DELETE); }, true, green},
+      {"Delete of the last character", 0, 2, 1, [&] { d.Key(*rich, VK_DELETE); }, true, red},
+      {"typed over", 0, -1, 0, [] {}, true, green},
+      {"typed over with a length limit", 40, 1, 2, [] {}, true, green},
+      {"text with no attributes of its own", 0, -1, 0, [&] { d.Key(*rich, VK_DELETE); }, false, own},
+  };
+  for (const Case& c : cases) {
+    rich->SetMaxLength(c.maxLength);
+    rich->SetText("");
+    if (c.formatted) {
+      put("ab", green.face, green.size, green.color, green.style);
+      put("c", red.face, red.size, red.color, red.style);
+    } else {
+      d.Type(*rich, "abc");
+    }
+    if (c.start < 0) {
+      rich->SelectAll();
+    } else {
+      rich->SetSelStart(c.start);
+      rich->SetSelLength(c.length);
+    }
+    c.act();
+    if (rich->GetTextLen() < 3) {  // deleted: the caret shows what is typed next
+      EXPECT_EQ(rich->SelLength(), 0) << c.how;
+      expectLook(look(), c.want, std::string(c.how) + ": at the caret");
+    }
+    d.Type(*rich, "x");
+    const int at = c.start < 0 ? 0 : c.start;
+    rich->SetSelStart(at);
+    rich->SetSelLength(1);
+    EXPECT_EQ(rich->SelText(), "x") << c.how;
+    expectLook(look(), c.want, std::string(c.how) + ": typed");
+  }
+}
+
 TEST_F(MemoTest, RichEditLogLinesKeepEarlierFormatting) {
   rich->SetReadOnly(true);
   form->Show();
