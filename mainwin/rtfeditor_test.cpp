@@ -144,6 +144,43 @@ TEST_F(Editor, ButtonsFormatTheSelectedCharacters) {
   EXPECT_EQ(Codigos(), "um " + E + "Edois" + E + "F " + E + "M2tr" + E + "M0" + E + "M1es" + E + "M0");
 }
 
+// After the whole text is selected and deleted, the buttons show the look of
+// its first character and what is typed next takes it: text in the Normal
+// font shows in that font's colour, not in the edit's own.
+TEST_F(Editor, TypingAfterDeletingEverythingTakesWhatTheButtonsShow) {
+  struct Caso {
+    AnsiString codigos;
+    int tecla;
+    TSpeedButton* TfmRTFeditor::*fonte;
+    bool negrito;
+    AnsiString saida;
+  } casos[] = {
+      {"LOJA 1", VK_DELETE, &TfmRTFeditor::btFN, false, "xy"},
+      {"LOJA 1", VK_BACK, &TfmRTFeditor::btFN, false, "xy"},
+      {E + "M1" + E + "Eab" + E + "F" + E + "M0cd", VK_DELETE, &TfmRTFeditor::btFE, true,
+       E + "M1" + E + "Exy" + E + "M0" + E + "F"},
+  };
+  for (const Caso& c : casos) {
+    Edita(c.codigos.c_str(), false, [&] {
+      ed->reEdit->SelectAll();
+      d.Key(*ed->reEdit, c.tecla);
+      EXPECT_EQ(ed->reEdit->Text(), "");
+      EXPECT_TRUE((ed->*c.fonte)->Down()) << c.codigos;
+      EXPECT_EQ(ed->btN->Down(), c.negrito) << c.codigos;
+      d.Type(*ed->reEdit, "xy");
+      EXPECT_TRUE((ed->*c.fonte)->Down()) << c.codigos;
+      EXPECT_EQ(ed->btN->Down(), c.negrito) << c.codigos;
+      ed->reEdit->SetSelStart(0);
+      ed->reEdit->SetSelLength(1);
+      const TFont& f = c.fonte == &TfmRTFeditor::btFE ? ed->FonteElite : ed->FonteNormal;
+      EXPECT_EQ(ed->reEdit->SelAttributes()->Name(), f.Name()) << c.codigos;
+      EXPECT_EQ(ed->reEdit->SelAttributes()->Color(), f.Color()) << c.codigos;
+      d.Click(*ed->btOk);
+    });
+    EXPECT_EQ(Codigos(), c.saida) << c.codigos;
+  }
+}
+
 TEST_F(Editor, AFontChangeKeepsExpandedBoldUnderlineAndDoubleHeight) {
   Edita(nullptr, false, [&] {
     d.Type(*ed->reEdit, "xy");
@@ -232,6 +269,60 @@ TEST_F(Editor, TheLogoPlacesThePreviewText) {
   EXPECT_EQ(ed->MargemEsq, 0);
   EXPECT_EQ(ed->MargemSup, 100);
   EXPECT_EQ(ed->LarguraLinha, 576);
+}
+
+// Every preview starts from a blank paper: a line previewed after another
+// gives the very picture it gives alone in a new editor, the paper is blank
+// again at each showing, and "Limpar" blanks it.
+TEST_F(Editor, EachPreviewStartsFromABlankPaper) {
+  TBitmap logo;
+  logo.SetSize(120, 60);
+  logo.Canvas()->Brush()->SetColor(clBlack);
+  logo.Canvas()->FillRect(TRect(10, 10, 110, 50));
+  auto emBranco = [&] {
+    TCanvas* c = ed->imOut->Picture()->Bitmap()->Canvas();
+    for (int y = 0; y < 188; ++y)
+      for (int x = 0; x < 621; ++x)
+        if (c->Pixel(x, y) != ed->pnVisual->Color()) return false;
+    return true;
+  };
+  // The picture of a preview of `codigos` in the editor as it stands.
+  auto previa = [&](const AnsiString& codigos) {
+    std::vector<uint8_t> figura;
+    Edita(codigos.c_str(), true, [&] {
+      EXPECT_TRUE(emBranco()) << "at the showing of " << codigos;
+      EXPECT_FALSE(ed->imLogo->Visible());
+      d.Click(*ed->btVer);
+      EXPECT_TRUE(ed->imLogo->Visible());
+      figura = ed->imOut->Picture()->Bitmap()->SaveToBytes();
+      d.Click(*ed->btOk);
+    });
+    return figura;
+  };
+  const AnsiString razao = E + "EEMPRESA" + E + "F DE TESTES LTDA";
+  const AnsiString endereco = "RUA DAS FLORES, 123\n" + E + "W1SAO PAULO" + E + "W0";
+  ed->SetLogo({1, 120, 60, &logo});
+  const std::vector<uint8_t> primeira = previa(razao);
+  previa(E + "M2LOJA 1");
+  const std::vector<uint8_t> depois = previa(endereco);
+  EXPECT_NE(depois, primeira);
+
+  Application->DestroyForms();
+  Application->CreateForm(fmMsg);
+  Application->CreateForm(fmRTFeditor);
+  ed = fmRTFeditor;
+  ed->SetLogo({1, 120, 60, &logo});
+  EXPECT_TRUE(depois == previa(endereco)) << "the address previewed after other lines differs from it alone";
+
+  Edita(razao.c_str(), false, [&] {
+    d.Click(*ed->btVer);
+    EXPECT_FALSE(emBranco());
+    d.Click(*ed->BitBtn1);
+    EXPECT_TRUE(emBranco()) << "Limpar";
+    EXPECT_FALSE(ed->imLogo->Visible());
+    EXPECT_EQ(ed->reEdit->Text(), "EMPRESA DE TESTES LTDA") << "the text stays";
+    d.Click(*ed->btConfigClicheCancel);
+  });
 }
 
 // Past the editor's limits: lines beyond the preview's ten are not drawn,

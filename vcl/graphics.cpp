@@ -82,7 +82,8 @@ bool TFont::operator==(const TFont& o) const {
 }
 
 void TBrush::SetColor(TColor c) {
-  if (c == color_) return;
+  // Any colour makes a clear brush solid, its own colour too.
+  if (c == color_ && style_ != TBrushStyle::bsClear) return;
   color_ = c;
   if (style_ == TBrushStyle::bsClear) style_ = TBrushStyle::bsSolid;
   if (OnChange) OnChange();

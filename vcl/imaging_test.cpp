@@ -206,6 +206,15 @@ TEST(Canvas, AClearBrushFillsNothingUntilGivenAColour) {
   EXPECT_FALSE(cv->Brush()->Clear());
   cv->FillRect(TRect(0, 0, 10, 10));
   EXPECT_EQ(cv->Pixel(5, 5), clRed);
+  // The colour it already had does so too.
+  cv->Brush()->SetClear(true);
+  cv->Brush()->SetColor(clRed);
+  EXPECT_FALSE(cv->Brush()->Clear());
+  cv->Brush()->SetColor(clYellow);
+  cv->Brush()->SetClear(true);
+  cv->Brush()->SetColor(clYellow);
+  cv->FillRect(TRect(0, 0, 10, 10));
+  EXPECT_EQ(cv->Pixel(5, 5), clYellow);
 }
 
 TEST(Canvas, EllipseAndRectangleFillInsideTheirBox) {
