@@ -51,7 +51,10 @@ TConfigCliche::TConfigCliche(TStationHost& host, TFluxoConfig& fluxo) : TGrupoMo
     *ro[i] = p.RO;
     *ed[i] = p.Ed;
     p.Ed->SetReadOnly(true);  // composed only in the editor
-    p.Ed->OnChange = [this, i](TObject*) { composto_[i] = false; };
+    p.Ed->OnChange = [this, i](TObject* s) {
+      host_.SetHint(s);
+      composto_[i] = false;
+    };
     *bt[i] = Cria<TBitBtn>(pagina, ("btConfigCliche" + AnsiString(kNomes[i]) + "Edit").c_str(), 674, top, 26,
                            21, "...");
     (*bt[i])->SetHint(kEditar[i]);

@@ -49,14 +49,20 @@ protected:
     });
     d.Click(Botao(("btConfigCliche" + AnsiString(nome) + "Edit").c_str()));
   }
-  // ... replacing its text with typed text.
+  // ... replacing its text with plain typed text: typed over the old text,
+  // it takes the look of the old first character, which the buttons then clear.
   void Digita(const char* nome, const AnsiString& texto) {
     Edita(nome, [this, texto] {
       fmRTFeditor->reEdit->SelectAll();
-      if (texto.empty())
+      if (texto.empty()) {
         d.Key(*fmRTFeditor->reEdit, VK_BACK);
-      else
-        d.Type(*fmRTFeditor->reEdit, texto);
+        return;
+      }
+      d.Type(*fmRTFeditor->reEdit, texto);
+      Seleciona(0, int(texto.size()));
+      for (TSpeedButton* b : {fmRTFeditor->btN, fmRTFeditor->btS, fmRTFeditor->btW, fmRTFeditor->btD})
+        if (b->Down()) d.Click(*b);
+      if (!fmRTFeditor->btFN->Down()) d.Click(*fmRTFeditor->btFN);
     });
   }
   // Selects characters in the editor; the buttons then show them, as after
@@ -65,6 +71,29 @@ protected:
     fmRTFeditor->reEdit->SetSelStart(inicio);
     fmRTFeditor->reEdit->SetSelLength(n);
     fmRTFeditor->FormatButtons();
+  }
+  // Types an address over the editor's text, the street, then the city in
+  // bold and expanded and, with `fone`, the phone in condensed print; then
+  // previews it.
+  void ComporEndereco(bool fone) {
+    TRichEdit& re = *fmRTFeditor->reEdit;
+    re.SelectAll();
+    d.Type(re, "RUA DAS FLORES, 123 - CENTRO");
+    d.Key(re, VK_RETURN);
+    d.Type(re, "SAO PAULO - SP");
+    if (fone) {
+      d.Key(re, VK_RETURN);
+      d.Type(re, "FONE (11) 5555-0100");
+    }
+    Seleciona(29, 14);
+    d.Click(*fmRTFeditor->btN);
+    d.Click(*fmRTFeditor->btW);
+    if (fone) {
+      Seleciona(44, 19);
+      d.Click(*fmRTFeditor->btFC);
+    }
+    Seleciona(0, 0);
+    d.Click(*fmRTFeditor->btVer);
   }
   std::vector<ecfemu::Frame> Programacoes() const { return Quadros({93}); }
 };
@@ -90,6 +119,22 @@ TEST_F(Cliche, ReadShowsTheLinesWithoutCodes) {
   d.Click(Botao("btConfigClicheclear"));
   EXPECT_EQ(Ed("NomeFantasia").Text(), "");
   EXPECT_EQ(m->ClicheBuf[TConfigCliche::kFantasia], "");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// Each editable line shows its whole text as its hint, however the text came:
+// copied from the printer, composed in the editor or cleared.
+TEST_F(Cliche, TheEditableLinesHintTheirText) {
+  Le();
+  Copia();
+  EXPECT_EQ(Ed("RazaoSocial").Hint(), "EMPRESA DE TESTES");
+  EXPECT_EQ(Ed("NomeFantasia").Hint(), "LOJA 1");
+  EXPECT_EQ(Ed("Endereco").Hint(), "RUA A, 10");
+  Digita("Endereco", "AV. CENTRAL, 500");
+  EXPECT_EQ(Ed("Endereco").Text(), "AV. CENTRAL, 500");
+  EXPECT_EQ(Ed("Endereco").Hint(), "AV. CENTRAL, 500");
+  d.Click(Botao("btConfigClicheclear"));
+  for (const char* nome : {"RazaoSocial", "NomeFantasia", "Endereco"}) EXPECT_EQ(Ed(nome).Hint(), "") << nome;
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
@@ -347,20 +392,7 @@ TEST_F(ClicheComLogo, TheEditorPreviewsTheHeaderBesideTheLogo) {
       (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "cliche_editor.png").string();
   std::filesystem::remove(png);
   Edita("Endereco", [&] {
-    TRichEdit& re = *fmRTFeditor->reEdit;
-    re.SelectAll();
-    d.Type(re, "RUA DAS FLORES, 123 - CENTRO");
-    d.Key(re, VK_RETURN);
-    d.Type(re, "SAO PAULO - SP");
-    d.Key(re, VK_RETURN);
-    d.Type(re, "FONE (11) 5555-0100");
-    Seleciona(29, 14);
-    d.Click(*fmRTFeditor->btN);
-    d.Click(*fmRTFeditor->btW);
-    Seleciona(44, 19);
-    d.Click(*fmRTFeditor->btFC);
-    Seleciona(0, 0);
-    d.Click(*fmRTFeditor->btVer);
+    ComporEndereco(true);
     EXPECT_EQ(fmRTFeditor->MargemEsq, 178);
     EXPECT_EQ(fmRTFeditor->LarguraLinha, 398);
     EXPECT_TRUE(fmRTFeditor->imLogo->Visible());
@@ -383,6 +415,53 @@ TEST_F(ClicheComLogo, TheEditorPreviewsTheHeaderBesideTheLogo) {
   EXPECT_EQ(p[0].ParamText(), kRazao + "|" + kFantasia + "|" + codigos + kFim + "|");
   EXPECT_EQ(std::string(ECFConfig.EnderecoECF), codigos) << "read back byte for byte";
   EXPECT_EQ(Lido("Endereco").Text(), "RUA DAS FLORES, 123 - CENTRO\nSAO PAULO - SP\nFONE (11) 5555-0100");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// As a technician goes through the lines: the company name previewed and
+// accepted, the trade name opened, then the address. Each showing starts
+// from a blank paper, and the address's preview beside the logo is the one
+// it gives before any other line was previewed (the window's picture is kept
+// as cliche_editor_endereco.png beside the test program).
+TEST_F(ClicheComLogo, TheAddressPreviewedAfterTheOtherLinesShowsOnlyItself) {
+  Le();
+  Copia();
+  auto emBranco = [] {
+    TCanvas* c = fmRTFeditor->imOut->Picture()->Bitmap()->Canvas();
+    for (int y = 0; y < 188; ++y)
+      for (int x = 0; x < 621; ++x)
+        if (c->Pixel(x, y) != fmRTFeditor->pnVisual->Color()) return false;
+    return true;
+  };
+  std::vector<uint8_t> sozinho, depois;
+  auto endereco = [&](std::vector<uint8_t>& figura, const std::string& png) {
+    Edita("Endereco", [&] {
+      EXPECT_TRUE(emBranco()) << "at the showing";
+      ComporEndereco(false);
+      EXPECT_TRUE(fmRTFeditor->imLogo->Visible());
+      EXPECT_EQ(fmRTFeditor->PosLinha[0], 28 * 12);
+      EXPECT_EQ(fmRTFeditor->PosLinha[1], 14 * 25);
+      EXPECT_EQ(fmRTFeditor->PosLinha[2], 0);
+      figura = fmRTFeditor->imOut->Picture()->Bitmap()->SaveToBytes();
+      if (!png.empty()) ASSERT_TRUE(vcl::testing::GrabPng(*fmRTFeditor, png));
+    });
+  };
+  endereco(sozinho, "");
+  Edita("RazaoSocial", [&] {
+    EXPECT_TRUE(emBranco()) << "at the showing";
+    d.Click(*fmRTFeditor->btVer);
+    EXPECT_EQ(fmRTFeditor->reEdit->Text(), "EMPRESA DE TESTES\r\n");
+  });
+  Edita("NomeFantasia", [&] {
+    EXPECT_TRUE(emBranco()) << "at the showing";
+    EXPECT_FALSE(fmRTFeditor->imLogo->Visible());
+  });
+  const std::string png =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "cliche_editor_endereco.png").string();
+  std::filesystem::remove(png);
+  endereco(depois, png);
+  EXPECT_TRUE(std::filesystem::exists(png));
+  EXPECT_TRUE(depois == sozinho) << "the address preview keeps what earlier previews drew";
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
