@@ -10,7 +10,9 @@ namespace vcl {
 
 namespace {
 
-// "Desc (*.x)|*.x|Other|*.y;*.z" -> Qt's "Desc (*.x) (*.x);;Other (*.y *.z)".
+// "Desc (*.x)|*.x|Other|*.y;*.z" -> Qt's "Desc (*.x);;Other (*.y *.z)": a
+// description is shown as written, with its patterns added only when it does
+// not end with them already (Qt takes the patterns from the last brackets).
 QStringList QtFilters(const AnsiString& filter) {
   QStringList out;
   std::vector<AnsiString> parts;
@@ -25,7 +27,9 @@ QStringList QtFilters(const AnsiString& filter) {
     AnsiString pats = parts[i + 1];
     for (char& c : pats)
       if (c == ';') c = ' ';
-    out << ToQ(parts[i]) + QStringLiteral(" (") + ToQ(pats) + QStringLiteral(")");
+    QString desc = ToQ(parts[i]);
+    QString shown = QStringLiteral("(") + ToQ(pats) + QStringLiteral(")");
+    out << (desc.endsWith(shown) ? desc : desc + QStringLiteral(" ") + shown);
   }
   return out;
 }

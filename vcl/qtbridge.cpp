@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -113,6 +116,24 @@ void InstallFontSubstitutions() {
   for (auto& m : kFaces) QFont::insertSubstitution(QString::fromLatin1(m.face), QString::fromUtf16(m.family));
 }
 
+namespace {
+void InstallPortuguese() {
+  // Only the calendars and Qt's own texts follow it: the station formats its
+  // numbers and dates itself, never through Qt's locale.
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  auto* tr = new QTranslator(qApp);
+  if (tr->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(tr);
+  else
+    delete tr;  // without the package Qt's texts stay in English; nothing else changes
+}
+}  // namespace
+
+void PrepareQtApp() {
+  InstallFontSubstitutions();
+  InstallPortuguese();
+}
+
 void InstallDefaultBeep() {
   SetBeepHook([](unsigned) { QApplication::beep(); });
 }
@@ -130,7 +151,7 @@ void EnsureQtApp() {
   prog = ParamStr(0).empty() ? AnsiString("program") : ParamStr(0);
   argv[0] = prog.data();
   new QApplication(argc, argv);
-  InstallFontSubstitutions();
+  PrepareQtApp();
 }
 
 }  // namespace vcl

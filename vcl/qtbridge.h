@@ -41,6 +41,10 @@ TColor FromQColor(const QColor& c);
 QString FontFamilyFor(const AnsiString& face);
 QFont ToQFont(const TFont& f);
 void InstallFontSubstitutions();  // once per QApplication; the layer calls it
+// What every QApplication of the programs and tests gets once made: the font
+// substitutions, and Qt's own texts (standard buttons, file dialogs) and
+// calendars in Brazilian Portuguese.
+void PrepareQtApp();
 
 // Widgets of a control, for the layer and the driver.
 inline QWidget* WidgetOf(const TControl* c) { return c ? c->Widget() : nullptr; }

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   vcl::SetCommandLine(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  vcl::InstallFontSubstitutions();
+  vcl::PrepareQtApp();
   int rc = RUN_ALL_TESTS();
   vcl::Application->DestroyForms();
   return rc;
