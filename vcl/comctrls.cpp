@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QTabBar>
@@ -206,10 +208,28 @@ TDateTime FromQDateTime(const QDateTime& d) {
   return TDateTime(days + frac);
 }
 
+// Qt's picker puts a typed digit at the caret and drops it when the part
+// there is already full (a click or an arrow key leaves the caret inside a
+// part); a digit typed into a full part starts that part anew, as a person
+// types a date. Within a part being typed, and from one part to the next,
+// Qt's own typing goes on.
+class PickerEdit : public QDateTimeEdit {
+protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const QString t = e->text();
+    if (t.size() == 1 && t.at(0).isDigit() && !lineEdit()->hasSelectedText()) {
+      const Section s = currentSection();
+      const qsizetype full = s == YearSection ? 4 : 2;
+      if (s != NoSection && sectionText(s).size() >= full) setSelectedSection(s);
+    }
+    QDateTimeEdit::keyPressEvent(e);
+  }
+};
+
 }  // namespace
 
 TDateTimePicker::TDateTimePicker(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
-  auto* w = new QDateTimeEdit();
+  auto* w = new PickerEdit();
   w->setTimeSpec(Qt::UTC);
   w->setMinimumDateTime(QDateTime(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC));
   w->setDateTime(ToQDateTime(Now()));
@@ -243,7 +263,11 @@ void TDateTimePicker::SetKind(TDateTimeKind k) {
 }
 
 TDateTime TDateTimePicker::DateTime() const {
-  return FromQDateTime(static_cast<QDateTimeEdit*>(Widget())->dateTime());
+  auto* w = static_cast<QDateTimeEdit*>(Widget());
+  // A part still being typed ("4" of a minute may yet become 45) is the
+  // value typed so far: a button's Enter reaches the form, not the picker.
+  w->interpretText();
+  return FromQDateTime(w->dateTime());
 }
 
 void TDateTimePicker::SetDateTime(TDateTime v) {

@@ -1,9 +1,15 @@
 #include "vcl/comctrls.h"
 
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include "vcl/forms.h"
 #include "vcl/grids.h"
+#include "vcl/qtbridge.h"
 #include "vcl/testing.h"
 
 using namespace vcl;
@@ -18,17 +24,23 @@ protected:
     form->SetBounds(0, 0, 500, 400);
   }
   void TearDown() override { delete form; }
+  // A date picker dtData and a time picker dtHora below it.
+  void MakePickers() {
+    dt = new TDateTimePicker(form, form);
+    dt->SetName("dtData");
+    dt->SetBounds(8, 8, 120, 21);
+    tm = new TDateTimePicker(form, form);
+    tm->SetName("dtHora");
+    tm->SetKind(TDateTimeKind::dtkTime);
+    tm->SetBounds(8, 40, 120, 21);
+  }
   TForm* form = nullptr;
+  TDateTimePicker* dt = nullptr;
+  TDateTimePicker* tm = nullptr;
 };
 
 TEST_F(ComCtrlsTest, DatePickerValuesInCodeRaiseNothingUserChangesDo) {
-  auto* dt = new TDateTimePicker(form, form);
-  dt->SetName("dtData");
-  dt->SetBounds(8, 8, 120, 21);
-  auto* tm = new TDateTimePicker(form, form);
-  tm->SetName("dtHora");
-  tm->SetKind(TDateTimeKind::dtkTime);
-  tm->SetBounds(8, 40, 120, 21);
+  MakePickers();
   int changes = 0, enters = 0;
   dt->OnChange = [&](TObject*) { ++changes; };
   dt->OnEnter = [&](TObject*) {
@@ -61,6 +73,70 @@ TEST_F(ComCtrlsTest, DatePickerValuesInCodeRaiseNothingUserChangesDo) {
   d.SetDate(*dt, EncodeDate(2026, 3, 16));  // a hidden picker cannot be used
   EXPECT_EQ(changes, 1);
   EXPECT_FALSE(d.failures.empty());
+}
+
+// The calendar speaks Portuguese whatever the machine's language; the
+// pickers keep the station's own fixed formats.
+TEST_F(ComCtrlsTest, DatePickerCalendarInPortugueseFieldsInFixedFormats) {
+  MakePickers();
+  const TDateTime when(EncodeDate(2021, 12, 6).Val + EncodeTime(9, 5, 7, 0).Val);
+  dt->SetDateTime(when);
+  tm->SetDateTime(when);
+  auto* edit = qobject_cast<QDateTimeEdit*>(WidgetOf(dt));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text().toStdString(), "06/12/2021");
+  EXPECT_EQ(qobject_cast<QDateTimeEdit*>(WidgetOf(tm))->text().toStdString(), "09:05:07");
+  QCalendarWidget* cal = edit->calendarWidget();
+  ASSERT_NE(cal, nullptr);
+  auto* month = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->text().toStdString(), "dezembro");
+  EXPECT_EQ(cal->locale().dayName(1, QLocale::LongFormat).toStdString(), "segunda-feira");
+}
+
+// Digits typed into a part of a picker change that part, wherever the caret
+// stands in it (placed by the arrow keys or a click); each change is an OnChange.
+TEST_F(ComCtrlsTest, DigitsTypedIntoAPickerChangeThePartTheCaretIsIn) {
+  MakePickers();
+  int changes = 0;
+  dt->OnChange = [&](TObject*) { ++changes; };
+  form->Show();
+  vcl::testing::Driver d;
+  // The caret where a click leaves it: inside a part, nothing selected.
+  auto caretAt = [&](TDateTimePicker* p, int pos) {
+    d.Focus(*p);
+    auto* le = WidgetOf(p)->findChild<QLineEdit*>();
+    le->deselect();
+    le->setCursorPosition(pos);
+  };
+  // What the picker holds afterwards, day to second.
+  struct Case {
+    TDateTimePicker* picker;
+    int caret;
+    const char* typed;
+    const char* value;
+  } cases[] = {
+      {dt, 1, "15", "15/12/2021 09:05:07"},        // day
+      {dt, 0, "1503", "15/03/2021 09:05:07"},      // day, then the month after it
+      {dt, 4, "7", "06/07/2021 09:05:07"},         // month
+      {dt, 10, "2019", "06/12/2019 09:05:07"},     // year, caret at its end
+      {dt, 2, "30042020", "30/04/2020 09:05:07"},  // the whole date in one run
+      {tm, 0, "23", "06/12/2021 23:05:07"},        // hour
+      {tm, 4, "4", "06/12/2021 09:04:07"},         // minute
+      {tm, 7, "59", "06/12/2021 09:05:59"},        // second
+      {tm, 1, "174530", "06/12/2021 17:45:30"},    // the whole time
+  };
+  const TDateTime start(EncodeDate(2021, 12, 6).Val + EncodeTime(9, 5, 7, 0).Val);
+  for (auto& c : cases) {
+    c.picker->SetDateTime(start);
+    changes = 0;
+    caretAt(c.picker, c.caret);
+    d.Type(*c.picker, c.typed);
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", c.picker->DateTime()), c.value)
+        << c.typed << " at " << c.caret;
+    if (c.picker == dt) EXPECT_GT(changes, 0) << c.typed;
+  }
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
 TEST_F(ComCtrlsTest, TreeNodesByAbsoluteIndexPicturesAndEvents) {
