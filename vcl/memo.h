@@ -8,7 +8,9 @@
 // TRichEdit: a line end is one position ("\r\n", a lone "\r" or "\n" each make
 // one break); Text gives "\r\n". Character attributes keep the face name and
 // the exact TColor as set, so the program can tell fonts apart by them; a
-// character without its own attributes reads as the edit's font.
+// character without its own attributes reads as the edit's font. As in a
+// Windows rich edit, text typed over a selection, or after a selection was
+// deleted by a key, takes the attributes of the selection's first character.
 #pragma once
 #include <memory>
 
