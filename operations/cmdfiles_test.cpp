@@ -628,6 +628,51 @@ TEST_F(ArquivosDeComandos, TheUnsavedDocumentIsAskedForBeforeItIsLost) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// An Open that fails keeps the document, its name and the file it came from:
+// a later Save writes that file, never the one that could not be opened.
+TEST_F(ArquivosDeComandos, AFailedOpenKeepsTheDocumentAndTheFileItSavesTo) {
+  const std::string um = pasta.Path() + "/um.cmd920";
+  const std::string doc = Doc(Comando(6));
+  Grava(um, doc);
+  const std::string invalido = pasta.Path() + "/invalido.cmd920", pastaCmd = pasta.Path() + "/pasta.cmd920";
+  const std::string textoInvalido = "dados de outro programa";
+  Grava(invalido, textoInvalido);
+  std::filesystem::create_directory(pastaCmd);
+  struct Caso {
+    std::string arquivo;
+    const char* caixa;
+  } casos[] = {
+      {pasta.Path() + "/nenhum.cmd920", "Erro ao abrir arquivo! (2)"},
+      {pastaCmd, "Erro ao ler arquivo! ("},
+      {invalido, "Arquivo inválido!"},
+  };
+  fm->Navega(fm->btCmd);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    d.File(um);
+    d.Click(*e.btOpen);
+    ASSERT_EQ(e.NomeArquivo, um);
+    for (const Caso& c : casos) {
+      d.File(c.arquivo);
+      d.Box(IDOK, c.caixa);
+      d.Click(*e.btOpen);
+      EXPECT_EQ(e.NomeArquivo, um) << c.arquivo;
+      EXPECT_EQ(e.lbFileName->Caption(), "um") << c.arquivo;
+      EXPECT_EQ(e.mmRes->Text(), doc) << c.arquivo;
+    }
+    Grava(um, "mudado fora");
+    d.Click(*e.btSave);  // a named document: no dialog
+    d.Click(*e.btSair);
+  });
+  d.Click(*M()->btVimbComandCmd);
+  EXPECT_EQ(mainwin_test::LeArquivo(um), doc);
+  EXPECT_EQ(mainwin_test::LeArquivo(invalido), textoInvalido);
+  EXPECT_FALSE(std::filesystem::exists(pasta.Path() + "/nenhum.cmd920"));
+  EXPECT_TRUE(std::filesystem::is_directory(pastaCmd));
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 // The pages, the status-bar lamps and the editor in both modes are tidy.
 TEST_F(ArquivosDeComandos, PagesLampsAndEditorAreTidy) {
   using layoutcheck::ExpectTidyLayout;
