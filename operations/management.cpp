@@ -44,15 +44,15 @@ TGerencia::TGerencia(TStationHost& host) : TPageModule(host) {
     std::unique_ptr<TCampoMensagem>* msg;
     void (TGerencia::*ok)(TObject*);
   } paginas[] = {
-      {801, "SFTsan", " Valor da Sangria ", &meSFTsanVal, &SFTsan, &TGerencia::btSFTsanOkClick},
-      {802, "SFTfun", " Valor do Fundo de Troco ", &meSFTfunVal, &SFTfun, &TGerencia::btSFTfunOkClick}};
+      {801, "SFTsan", "Valor da Sangria", &meSFTsanVal, &SFTsan, &TGerencia::btSFTsanOkClick},
+      {802, "SFTfun", "Valor do Fundo de Troco", &meSFTfunVal, &SFTfun, &TGerencia::btSFTfunOkClick}};
   for (const TSFT& p : paginas) {
     const AnsiString pre = p.prefixo;
     TGroupBox* caixaValor = CriaCaixa(host, Pagina(p.tag), "gb" + pre + "Val", 20, 24, 680, 60, p.caixa);
     CriaRotulo(host, caixaValor, "lb" + pre + "Val", 12, 28, "Valor:");
     *p.valor = CriaDinheiro(host, caixaValor, ("me" + pre + "Val").c_str(), 70, 24, 160, kMascaraValor);
     TGroupBox* caixaMsg =
-        CriaCaixa(host, Pagina(p.tag), "gb" + pre + "Msg", 20, 94, 680, 140, " Informações Suplementares ");
+        CriaCaixa(host, Pagina(p.tag), "gb" + pre + "Msg", 20, 94, 680, 140, "Informações Suplementares");
     CriaRotulo(host, caixaMsg, "lb" + pre + "MsgCap", 12, 28, "Mensagem:");
     const AnsiString nomes[4] = {"mm" + pre + "Msg", "lb" + pre + "MsgLen", "bt" + pre + "MsgEdit",
                                  "bt" + pre + "MsgClr"};
@@ -74,10 +74,10 @@ TGerencia::TGerencia(TStationHost& host) : TPageModule(host) {
 
   TGroupBox* pg = Pagina(1301);
   edCCDAbrirSeq = CriaCampo(host, pg, "lbCCDAbrirSeq", "Sequência:", 20, 30, "edCCDAbrirSeq", 100, 40, 2);
-  TGroupBox* caixa = CriaCaixa(host, pg, "gbCCDAbrirPag", 20, 64, 330, 60, " Pagamento ");
+  TGroupBox* caixa = CriaCaixa(host, pg, "gbCCDAbrirPag", 20, 64, 330, 60, "Pagamento");
   CriaRotulo(host, caixa, "lbCCDAbrirFPv", 12, 28, "Forma:");
   cbCCDAbrirFPv = CriaLista(host, caixa, "cbCCDAbrirFPv", 64, 24, 250, TListaEscolha::MPagVinculado);
-  caixa = CriaCaixa(host, pg, "gbCCDAbrirParcelas", 370, 24, 330, 100, " Parcelas ");
+  caixa = CriaCaixa(host, pg, "gbCCDAbrirParcelas", 370, 24, 330, 100, "Parcelas");
   edCCDAbrirQtd =
       CriaCampo(host, caixa, "lbCCDAbrirQtd", "Quantidade de Parcelas:", 12, 26, "edCCDAbrirQtd", 190, 40, 2);
   edCCDAbrirPar =
@@ -104,7 +104,7 @@ TGerencia::TGerencia(TStationHost& host) : TPageModule(host) {
   OkCancelar(1305, "btCCDReimpressao", 13, &TGerencia::btCCDReimpressaoOkClick);
 
   pg = Pagina(1306);
-  caixa = CriaCaixa(host, pg, "gbCCDEstornoCCD", 20, 24, 330, 60, " CCD ");
+  caixa = CriaCaixa(host, pg, "gbCCDEstornoCCD", 20, 24, 330, 60, "CCD");
   edCCDEstornoCOO = CriaCampo(host, caixa, "lbCCDEstornoCOO", "COO:", 12, 24, "edCCDEstornoCOO", 64, 100, 9);
   CCDEstornoId = std::make_unique<TIdentificacao>(
       host, pg, 20, 100,

@@ -86,16 +86,16 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
   OkCancelar(202, "btCNFCan", &TNaoFiscal::btCNFCanOkClick);
 
   // ---- 203 item
-  TGroupBox* caixa = CriaCaixa(host, Pagina(203), "gbCNFItemRegTyp", 20, 24, 330, 60, " Tipo ");
+  TGroupBox* caixa = CriaCaixa(host, Pagina(203), "gbCNFItemRegTyp", 20, 24, 330, 60, "Tipo");
   CriaRotulo(host, caixa, "lbCNFItemTyp", 12, 28, "CNF:");
   cbCNFItemTyp = CriaLista(host, caixa, "cbCNFItemTyp", 60, 24, 250, TListaEscolha::TotNF);
-  caixa = CriaCaixa(host, Pagina(203), "gbCNFItemRegVal", 370, 24, 330, 60, " Valor ");
+  caixa = CriaCaixa(host, Pagina(203), "gbCNFItemRegVal", 370, 24, 330, 60, "Valor");
   CriaRotulo(host, caixa, "lbCNFItemVal", 12, 28, "Valor do Documento:");
   meCNFItemVal = CriaDinheiro(host, caixa, "meCNFItemVal", 150, 24, 160, kMascaraValor);
   OkCancelar(203, "btCNFItemReg", &TNaoFiscal::btCNFItemRegOkClick);
 
   // ---- 204 item cancellation
-  caixa = CriaCaixa(host, Pagina(204), "gbCNFItemCanItem", 20, 24, 330, 60, " Item ");
+  caixa = CriaCaixa(host, Pagina(204), "gbCNFItemCanItem", 20, 24, 330, 60, "Item");
   edCNFItemCanNum = CriaCampo(host, caixa, "lbCNFItemCanNum", "No.:", 12, 24, "edCNFItemCanNum", 60, 60, 3);
   OkCancelar(204, "btCNFItemCan", &TNaoFiscal::btCNFItemCanOkClick);
 
@@ -173,7 +173,7 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
   // ---- 210 closing
   pg = Pagina(210);
   rgCNFPagamentoEncerrarGui = CriaGuilhotina(host, pg, "rgCNFPagamentoEncerrarGui", 20, 24);
-  caixa = CriaCaixa(host, pg, "gbCNFPagamentoEncerrarMsg", 20, 100, 680, 140, " Informações Suplementares ");
+  caixa = CriaCaixa(host, pg, "gbCNFPagamentoEncerrarMsg", 20, 100, 680, 140, "Informações Suplementares");
   CriaRotulo(host, caixa, "lbCNFPagamentoEncerrarMsgCap", 12, 28, "Mensagem:");
   CNFEncerrarMsg = std::make_unique<TCampoMensagem>(
       host, caixa, 90, 24,
@@ -182,7 +182,7 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
   OkCancelar(210, "btCNFPagamentoEncerrar", &TNaoFiscal::btCNFPagamentoEncerrarOkClick);
 
   // ---- 211 consumer in the footer
-  caixa = CriaCaixa(host, Pagina(211), "gbCNFIdRodapeId", 20, 24, 420, 130, " Identificação do Consumidor ");
+  caixa = CriaCaixa(host, Pagina(211), "gbCNFIdRodapeId", 20, 24, 420, 130, "Identificação do Consumidor");
   CNFIdRodape =
       std::make_unique<TIdentificacao>(host, caixa, 12, 24,
                                        TNomesIdent{nullptr, nullptr, "edCNFIdRodapeDoc", "edCNFIdRodapeNom",
@@ -191,7 +191,7 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
 
   // ---- 212 cancelling an issued voucher
   caixa = CriaCaixa(host, Pagina(212), "gbCNFCancelEmitidoCNF", 20, 24, 330, 60,
-                    " Comprovante Não-Fiscal Emitido ");
+                    "Comprovante Não-Fiscal Emitido");
   edCNFCancelEmitidoCOO =
       CriaCampo(host, caixa, "lbCNFCancelEmitidoCOO", "COO:", 12, 24, "edCNFCancelEmitidoCOO", 60, 100, 9);
   OkCancelar(212, "btCNFCancelEmitido", &TNaoFiscal::btCNFCancelEmitidoOkClick);

@@ -1,5 +1,6 @@
 // The non-fiscal voucher pages against the emulated printer, and the
 // credit/debit voucher tied to its payment.
+#include <algorithm>
 #include <functional>
 
 #include "operations/taskpages.h"
@@ -301,16 +302,66 @@ TEST_F(NaoFiscal, ReversalAndCreditVoucherReturnToTheVoucherMenu) {
 }
 
 // Every page of the voucher, the reports, withdrawal and float, the
-// credit/debit voucher and the actuators: nothing cut, nothing on another.
+// credit/debit voucher and the actuators.
+const int kPaginas[] = {2, 201, 202, 203, 204, 205, 206, 207, 208,  209,  210,  211,  212,  5,   6,
+                        7, 701, 702, 703, 8,   801, 802, 13,  1301, 1302, 1303, 1304, 1305, 1306};
+
+// Nothing cut, nothing on another.
 TEST_F(NaoFiscal, PagesAreTidy) {
-  for (int tag : {2, 201, 202, 203, 204, 205, 206, 207, 208,  209,  210,  211,  212,  5,   6,
-                  7, 701, 702, 703, 8,   801, 802, 13,  1301, 1302, 1303, 1304, 1305, 1306}) {
+  for (int tag : kPaginas) {
     SCOPED_TRACE(tag);
     TGroupBox* p = fm->PaginaDaTag(tag);
     ASSERT_NE(p, nullptr);
     fm->Navega(p);
     layoutcheck::ExpectTidyLayout(*p);
   }
+}
+
+// The headings inside the pages read bare; only a page's own caption has a
+// blank at each end.
+TEST_F(NaoFiscal, HeadingsInsidePagesAreBare) {
+  std::vector<TGroupBox*> caixas;
+  std::function<void(TWinControl*)> junta = [&](TWinControl* w) {
+    for (int i = 0; i < w->ControlCount(); ++i)
+      if (auto* c = dynamic_cast<TWinControl*>(w->Controls(i))) {
+        if (auto* g = dynamic_cast<TGroupBox*>(c)) caixas.push_back(g);
+        junta(c);
+      }
+  };
+  for (int tag : kPaginas) {
+    TGroupBox* p = fm->PaginaDaTag(tag);
+    ASSERT_NE(p, nullptr) << tag;
+    EXPECT_EQ(p->Caption().front(), ' ') << p->Name();
+    junta(p);
+  }
+  for (TGroupBox* g : caixas) {
+    const AnsiString t = g->Caption();
+    if (t.empty()) continue;
+    EXPECT_NE(t.front(), ' ') << g->Name() << " \"" << t << "\"";
+    EXPECT_NE(t.back(), ' ') << g->Name() << " \"" << t << "\"";
+  }
+  struct {
+    const char* caixa;
+    const char* titulo;
+  } casos[] = {
+      {"gbCNFItemRegTyp", "Tipo"},
+      {"gbCNFItemRegVal", "Valor"},
+      {"gbCNFItemCanItem", "Item"},
+      {"gbCNFPagamentoEncerrarMsg", "Informações Suplementares"},
+      {"gbCNFIdRodapeId", "Identificação do Consumidor"},
+      {"gbCNFCancelEmitidoCNF", "Comprovante Não-Fiscal Emitido"},
+      {"gbSFTsanVal", "Valor da Sangria"},
+      {"gbSFTfunVal", "Valor do Fundo de Troco"},
+      {"gbSFTfunMsg", "Informações Suplementares"},
+      {"gbCCDAbrirPag", "Pagamento"},
+      {"gbCCDAbrirParcelas", "Parcelas"},
+      {"gbCCDEstornoCCD", "CCD"},
+  };
+  for (auto& c : casos) EXPECT_EQ(C<TGroupBox>(c.caixa).Caption(), c.titulo) << c.caixa;
+  // The shared headings of the confirmation and the guillotine choice.
+  for (const char* t : {"Confirmação", "Guilhotina"})
+    EXPECT_TRUE(std::any_of(caixas.begin(), caixas.end(), [t](TGroupBox* g) { return g->Caption() == t; }))
+        << t;
 }
 
 TEST(PreviaDA, ReadsAsTheTechnicianTypedIt) {

@@ -38,7 +38,7 @@ TBitBtn* CriaOkCancelar(TStationHost& host, TGroupBox* pagina, const AnsiString&
 
 void CriaConfirmacao(TStationHost& host, TGroupBox* pagina, const AnsiString& prefixo,
                      const AnsiString& pergunta) {
-  TGroupBox* caixa = CriaCaixa(host, pagina, "gb" + prefixo + "Conf", 110, 120, 500, 100, " Confirmação ");
+  TGroupBox* caixa = CriaCaixa(host, pagina, "gb" + prefixo + "Conf", 110, 120, 500, 100, "Confirmação");
   TLabel* lb = CriaRotulo(host, caixa, "lb" + prefixo + "Conf", 20, 42, pergunta);
   lb->SetLeft((caixa->Width() - lb->Width()) / 2);
 }
@@ -75,7 +75,7 @@ TComboBox* CriaLista(TStationHost& host, TWinControl* parent, const char* nome, 
 }
 
 TRadioGroup* CriaGuilhotina(TStationHost& host, TWinControl* parent, const char* nome, int x, int y) {
-  TGroupBox* caixa = CriaCaixa(host, parent, AnsiString(nome) + "Box", x, y, 330, 64, " Guilhotina ");
+  TGroupBox* caixa = CriaCaixa(host, parent, AnsiString(nome) + "Box", x, y, 330, 64, "Guilhotina");
   CriaRotulo(host, caixa, AnsiString(nome) + "Cap", 10, 28, "Acionamento:");
   auto* rg = mainwin::Make<TRadioGroup>(&host.Janela(), caixa, nome, 100, 14, 220, 42);
   rg->SetColumns(2);
