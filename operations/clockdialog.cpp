@@ -87,6 +87,9 @@ TfmRTC::~TfmRTC() {
 
 int TfmRTC::Start(const AnsiString& title, bool summerTime, TDateTime printerDateTime, TForm* mainForm,
                   int top) {
+  // Later showings keep what was accepted with Ok; one ended otherwise leaves
+  // everything as it found it, so no value nobody accepted reaches a command.
+  const TEscolha aberta = Escolha();
   tmRTC->SetEnabled(true);
   RelogioECF = printerDateTime;
   VeraoECF = summerTime;
@@ -102,7 +105,23 @@ int TfmRTC::Start(const AnsiString& title, bool summerTime, TDateTime printerDat
     SetTop(mainForm->Top() + top + 269);
   }
   Sleep(200);
-  return ShowModal();
+  const int r = ShowModal();
+  if (r != mrOk) Repoe(aberta);
+  return r;
+}
+
+TfmRTC::TEscolha TfmRTC::Escolha() const {
+  return {rbMan->Checked(), SegueRelogioPC,     rbVer->Checked(),
+          rbNao->Checked(), dtData->DateTime(), dtHora->DateTime()};
+}
+
+void TfmRTC::Repoe(const TEscolha& e) {
+  (e.manual ? rbMan : rbHPC)->SetChecked(true);  // its click shows the pickers or the PC clock
+  dtData->SetDateTime(e.data);
+  dtHora->SetDateTime(e.hora);
+  SegueRelogioPC = e.segue;
+  rbVer->SetChecked(e.verao);
+  rbNao->SetChecked(e.naoVerao);
 }
 
 void TfmRTC::HideConfig() { pnHideConfig->SetVisible(true); }

@@ -55,6 +55,16 @@ public:
   void dtEnter(vcl::TObject* Sender);
   void btOkClick(vcl::TObject* Sender);
   void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+
+private:
+  // What a showing may change: the adjustment chosen, the pickers, whether
+  // they follow the PC and the summer-time mark.
+  struct TEscolha {
+    bool manual, segue, verao, naoVerao;
+    vcl::TDateTime data, hora;
+  };
+  TEscolha Escolha() const;
+  void Repoe(const TEscolha& e);
 };
 
 extern TfmRTC* fmRTC;

@@ -14,9 +14,12 @@ protected:
   void SetUp() override {
     d_ = std::make_unique<vcl::testing::Driver>();
     d_->ScaleSleep(0.01);
+    Cria();
+  }
+  // A dialog as made at start. Every tick is counted, and what it showed is
+  // kept, so tests need no guess of how many ticks a wait holds.
+  void Cria() {
     fmRTC = new TfmRTC(Application);
-    // Every tick is counted, and what it showed is kept, so tests need no
-    // guess of how many ticks a wait holds.
     auto tick = f().tmRTC->OnTimer;
     f().tmRTC->OnTimer = [this, tick](TObject* s) {
       tick(s);
@@ -167,6 +170,78 @@ TEST_F(ClockDialogTest, CancelKeepsTheLastAnswerAndTheDialogSitsUnderTheMainWind
   EXPECT_EQ(f().Resposta.Data, antes.Data);
   EXPECT_EQ(f().Resposta.Hora, antes.Hora);
   EXPECT_EQ(f().Resposta.MarcaHV, "V");
+}
+
+// A showing ended with "Cancelar" or Escape leaves the choice, the pickers
+// and the summer-time mark as they were when it opened; the next Ok sends
+// what was last accepted, never the values of the cancelled showing.
+TEST_F(ClockDialogTest, AShowingNotAcceptedLeavesNothingBehind) {
+  const TDateTime pc = EncodeDate(2026, 12, 15) + EncodeTime(10, 20, 30, 0);
+  const TDateTime aceito = EncodeDate(2025, 1, 31) + EncodeTime(7, 5, 9, 0);
+  struct Fim {
+    const char* nome;
+    std::function<void()> sai;
+  } fins[] = {
+      {"Cancelar", [&] { d().Click(*f().btCancel); }},
+      {"Escape", [&] { d().Keyboard(VK_ESCAPE); }},
+  };
+  // What a showing changes before it is left without Ok: the manual
+  // adjustment, a date of 2021, another time and the other summer-time mark.
+  auto muda = [&] {
+    d().Click(*f().rbMan);
+    d().SetDate(*f().dtData, EncodeDate(2021, 12, 15));
+    d().SetDate(*f().dtHora, EncodeTime(1, 2, 3, 0));
+    d().Click(*f().rbVer);
+  };
+  for (auto& fim : fins) {
+    SCOPED_TRACE(fim.nome);
+    Application->DestroyForms();
+    Cria();
+    d().SetClock(pc);
+
+    // The first showing left without Ok: the next one still follows the PC
+    // clock, and its summer-time mark the printer.
+    d().Modal("fmRTC", [&](TForm&) { AposTiques(1, [&] { muda(), fim.sai(); }); });
+    ASSERT_EQ(Start(false, pc), mrCancel);
+    EXPECT_TRUE(f().rbHPC->Checked());
+    EXPECT_FALSE(f().dtData->Visible());
+    EXPECT_TRUE(f().lbDHnull->Visible());
+    EXPECT_FALSE(f().rbVer->Checked());
+    EXPECT_FALSE(f().rbNao->Checked());
+    d().Modal("fmRTC", [&](TForm&) {
+      EXPECT_TRUE(f().rbNao->Checked());
+      AposTiques(1, [&] { d().Click(*f().btOk); });
+    });
+    ASSERT_EQ(Start(false, pc, "Emitir Redução Z"), mrOk);
+    EXPECT_EQ(f().Resposta.Data, "15122026");
+    EXPECT_EQ(f().Resposta.Hora, "102030");
+    EXPECT_EQ(f().Resposta.MarcaHV, " ");
+
+    // A manual value accepted with Ok stays through a showing left without Ok.
+    d().Modal("fmRTC", [&](TForm&) {
+      d().Click(*f().rbMan);
+      d().SetDate(*f().dtData, aceito);
+      d().SetDate(*f().dtHora, aceito);
+      d().Click(*f().btOk);
+    });
+    ASSERT_EQ(Start(false, pc), mrOk);
+    d().Modal("fmRTC", [&](TForm&) {
+      d().Click(*f().rbHPC);
+      muda();
+      fim.sai();
+    });
+    ASSERT_EQ(Start(false, pc), mrCancel);
+    d().Modal("fmRTC", [&](TForm&) {
+      EXPECT_TRUE(f().rbMan->Checked());
+      EXPECT_TRUE(f().dtData->Visible());
+      EXPECT_TRUE(f().rbNao->Checked());
+      AposTiques(2, [&] { d().Click(*f().btOk); });  // the pickers no longer follow the PC
+    });
+    ASSERT_EQ(Start(true, pc, "Emitir Redução Z"), mrOk);
+    EXPECT_EQ(f().Resposta.Data, "31012025");
+    EXPECT_EQ(f().Resposta.Hora, "070509");
+    EXPECT_EQ(f().Resposta.MarcaHV, " ");
+  }
 }
 
 }  // namespace
