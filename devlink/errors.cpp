@@ -294,6 +294,8 @@ vcl::AnsiString ErrorText(int cls, unsigned code) {
   return "<< Erro >>\r\n\r\nCat: " + std::to_string(cls) + "\r\nRet: " + std::to_string(code);
 }
 
+bool ErrorHasReason(int cls, unsigned code) { return cls != 0 && !(cls == 255 && code == 0); }
+
 int ErrorCatalogueSize() {
   int n = 0;
   for (const ClassEntry& e : kClasses) n += static_cast<int>(e.count);

@@ -121,4 +121,17 @@ TEST(ErrorText, UnlistedCodesOfEveryClassFallBackToTheNumber) {
   }
 }
 
+// A cancelled exchange shows the printer's reason only when it gave one.
+TEST(ErrorHasReason, ClassZeroAndTheLinksNoErrorMarkAreNoReason) {
+  const struct {
+    int cls;
+    unsigned code;
+    bool reason;
+  } casos[] = {
+      {0, 0, false}, {0, 5, false}, {255, 0, false}, {255, 1, true}, {255, 2, true},
+      {12, 0, true}, {4, 5, true},  {16, 73, true},  {20, 3, true},  {255, 3, true},
+  };
+  for (auto& c : casos) EXPECT_EQ(ErrorHasReason(c.cls, c.code), c.reason) << c.cls << "/" << c.code;
+}
+
 }  // namespace
