@@ -383,6 +383,29 @@ TEST_F(PontaAPonta, CancelarEndsTheBusyLoopAndShowsTheReasonOnce) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// A busy printer that gives no reason: "Cancelar" ends the exchange with the
+// station's own words, once, whether the command or its answer was waiting.
+TEST_F(PontaAPonta, CancelarWithoutAReasonSaysTheOperationWasCancelled) {
+  Conecta();
+  ASSERT_TRUE(fm->Conectado);
+  d.okBoxesNeedScript = false;
+  for (Ponto onde : {Ponto::FrameReply, Ponto::BlockReply}) {
+    SCOPED_TRACE(onde == Ponto::FrameReply ? "comando" : "resposta");
+    emu.ClearFaults();
+    emu.Inject(onde, Fault::Busy(1, {0, 0}).Always());
+    d.boxes.clear();
+    d.When([&] { return fm->lbStCancel->Visible(); }, [&] { d.Click(*fm->lbStCancel); });
+    PedeSerie();
+    EXPECT_EQ(fm->Troca().ExecCmd(), onde == Ponto::FrameReply ? kTrocaErro : kTrocaCancelada);
+    ASSERT_EQ(d.boxes.size(), 1u);
+    EXPECT_EQ(d.boxes[0].text, "Operação Cancelada!");
+    EXPECT_EQ(d.boxes[0].caption, "Velqor Vimb QRV") << "the plain box";
+    EXPECT_TRUE(d.modals.empty());
+    EXPECT_FALSE(fm->Troca().LinkBusy());
+  }
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 TEST_F(PontaAPonta, BusyRepliesAreRetriedUntilThePrinterAnswers) {
   Conecta();
   ASSERT_TRUE(fm->Conectado);

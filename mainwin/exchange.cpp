@@ -1,5 +1,10 @@
 #include "mainwin/exchange.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -20,13 +25,81 @@ const char* const kSufixoParcial = ".parcial";
 constexpr int kTextoMax = 4096;  // answers read as text: 4,095 bytes and the zero
 constexpr size_t kPathMax = 259;
 
+AnsiString Caminho(const AnsiString& name) { return AnsiString(kPastaArquivos) + "/" + name; }
+AnsiString Parcial(const AnsiString& name) { return Caminho(name) + kSufixoParcial; }
+
 // A received file is named by the caller; the name is a plain file name:
 // no folder of its own may come with it.
 bool NomeValido(const AnsiString& name) {
-  AnsiString path = AnsiString(kPastaArquivos) + "/" + name + kSufixoParcial;
   return !name.empty() && name != "." && name != ".." && name.find('/') == AnsiString::npos &&
-         path.size() <= kPathMax;
+         Parcial(name).size() <= kPathMax;
 }
+
+// The partial file of a transfer. Its name is predictable, so whatever is
+// found there is never followed or opened: a regular file left by an earlier
+// transfer is removed (unlink takes the name, never what a link points to),
+// and the file is then created anew, exclusively; a link, a pipe, a device or
+// a folder that holds the name makes the creation fail. The permissions are
+// those of any new file of the station.
+int CriaParcial(const AnsiString& name) {
+  const std::string os = vcl::ToOsPath(Parcial(name));
+  struct stat st {};
+  if (::lstat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(os.c_str());
+  return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool EscreveTudo(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+// The descriptor of a partial file, closed on every path.
+class Descritor {
+public:
+  explicit Descritor(int fd) : fd_(fd) {}
+  ~Descritor() { Fecha(); }
+  Descritor(const Descritor&) = delete;
+  Descritor& operator=(const Descritor&) = delete;
+  int fd() const { return fd_; }
+  bool Fecha() {
+    if (fd_ < 0) return true;
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0;
+  }
+
+private:
+  int fd_;
+};
+
+// A partial file made before its command goes out: until the printer takes
+// the command it belongs to no transfer, and goes away unless handed over.
+class ParcialPendente {
+public:
+  ParcialPendente(int fd, const char* nome) : fd_(fd), nome_(nome) {}
+  ~ParcialPendente() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    vcl::DeleteFile(Parcial(nome_));
+  }
+  ParcialPendente(const ParcialPendente&) = delete;
+  ParcialPendente& operator=(const ParcialPendente&) = delete;
+  int Entrega() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+private:
+  int fd_;
+  AnsiString nome_;
+};
 
 }  // namespace
 
@@ -111,7 +184,9 @@ int TExchange::RecebeBuffer(void* destination, int capacity) {
 
 int TExchange::RecebeArquivo(const char* nome) {
   EXCHANGE_OP("RecebeArquivo", kTrocaErro);
-  return xRecebeArquivo(nome);
+  int fd = -1;
+  const int r = xCriaArquivo(nome, fd);
+  return r == kTrocaOk ? xRecebeArquivo(nome, fd) : r;
 }
 
 bool TExchange::xStartCmd() {
@@ -161,7 +236,7 @@ bool TExchange::xSendCmd() {
   }
   Trace("SendCmd Cancel");
   ShowCmd(0u);
-  w_.PlainBox(link->GetError());
+  MostraCancelada(link);
   return false;
 }
 
@@ -190,7 +265,7 @@ int TExchange::xRecebeBuffer(void* destination, int capacity, int* recebidos) {
     if (Cancela) {
       Trace("RecebeBuffer Cancel");
       ShowCmd(0u);
-      w_.PlainBox(link->GetError());
+      MostraCancelada(link);
       return kTrocaCancelada;
     }
     ShowCmd(2u);
@@ -249,22 +324,36 @@ int TExchange::xRecebeBuffer(void* destination, int capacity, int* recebidos) {
   }
 }
 
-int TExchange::xRecebeArquivo(const char* nome) {
-  TExchangeLink* link = w_.ExchangeLink();
-  Trace("RecebeArquivo");
-  if (!EnsureDir(kPastaArquivos)) {
-    w_.ProgramBox("Erro", "Erro ao criar diretório!");
-    return kTrocaPedidoFalhou;
+// "Cancelar" ends an exchange with the reason the printer gave for its last
+// busy reply; when it gave none, the box says what happened.
+void TExchange::MostraCancelada(TExchangeLink* link) {
+  w_.PlainBox(link->HasReason() ? link->GetError() : AnsiString("Operação Cancelada!"));
+}
+
+int TExchange::xCriaArquivo(const char* nome, int& fd) {
+  fd = -1;
+  const AnsiString name = nome ? nome : "";
+  if (NomeValido(name)) {
+    if (!EnsureDir(kPastaArquivos)) {
+      w_.ProgramBox("Erro", "Erro ao criar diretório!");
+      return kTrocaPedidoFalhou;
+    }
+    fd = CriaParcial(name);
   }
-  AnsiString name = nome ? nome : "";
-  AnsiString path = AnsiString(kPastaArquivos) + "/" + name;
-  const AnsiString parcial = path + kSufixoParcial;
-  FILE* f = nullptr;
-  if (NomeValido(name)) f = std::fopen(vcl::ToOsPath(parcial).c_str(), "wb");
-  if (!f) {
+  if (fd < 0) {
     w_.ProgramBox("Erro", "Erro ao criar arquivo!");
     return kTrocaErro;
   }
+  return kTrocaOk;
+}
+
+int TExchange::xRecebeArquivo(const char* nome, int fd) {
+  Descritor f(fd);
+  TExchangeLink* link = w_.ExchangeLink();
+  Trace("RecebeArquivo");
+  const AnsiString name = nome;
+  const AnsiString path = Caminho(name);
+  const AnsiString parcial = Parcial(name);
   // A file of the same name from before is replaced by this answer, whatever
   // its end: it must not pass for what this transfer received.
   vcl::DeleteFile(path);
@@ -279,8 +368,8 @@ int TExchange::xRecebeArquivo(const char* nome) {
       Trace("RecebeArquivo RECEIVE");
       ShowCmd(3u);
       total += unsigned(r);
-      if (std::fwrite(BufResp, 1, size_t(r), f) != size_t(r) || std::fflush(f) != 0) {
-        std::fclose(f);
+      if (!EscreveTudo(f.fd(), BufResp, size_t(r))) {
+        f.Fecha();
         vcl::DeleteFile(parcial);
         ShowCmd(0u);
         w_.ProgramBox("Erro", "Erro ao escrever arquivo!");
@@ -301,7 +390,7 @@ int TExchange::xRecebeArquivo(const char* nome) {
       case kRespEnd:
         Trace("RecebeArquivo FIM");
         {
-          const bool fechou = std::fclose(f) == 0;
+          const bool fechou = f.Fecha();
           if (total > 0 &&
               (!fechou || std::rename(vcl::ToOsPath(parcial).c_str(), vcl::ToOsPath(path).c_str()) != 0)) {
             vcl::DeleteFile(parcial);
@@ -321,20 +410,20 @@ int TExchange::xRecebeArquivo(const char* nome) {
         return kTrocaOk;
       case kRespWriteFailed:
         Trace("RecebeArquivo WRI");
-        std::fclose(f);
+        f.Fecha();
         ShowCmd(0u);
         w_.PlainBox("Erro ao solicitar Resposta");
         return kTrocaPedidoFalhou;
       case kRespError:
         Trace("RecebeArquivo ERR");
-        std::fclose(f);
+        f.Fecha();
         ShowCmd(0u);
         w_.PlainBox(link->GetError());
         ShowFile(0, 0, 0);
         return kTrocaCancelada;
       default:  // kRespTimeout
         Trace("RecebeArquivo LEN");
-        std::fclose(f);
+        f.Fecha();
         ShowCmd(0u);
         w_.PlainBox(link->GetError());
         ShowFile(0, 0, 0);
@@ -342,10 +431,10 @@ int TExchange::xRecebeArquivo(const char* nome) {
     }
   }
   Trace("RecebeArquivo Cancel");
-  std::fclose(f);
+  f.Fecha();
   ShowCmd(0u);
   ShowFile(0, 0, 0);
-  if (link) w_.PlainBox(link->GetError());
+  if (link) MostraCancelada(link);
   return kTrocaCancelada;
 }
 
@@ -377,13 +466,15 @@ int TExchange::ExecCmd() {
 int TExchange::FileCmd(const char* nome) {
   EXCHANGE_OP("FileCmd", kTrocaErro);
   Trace("FileCmd");
-  if (!NomeValido(nome ? nome : "")) {
-    // Refused before anything is sent, so no answer is left unread.
-    w_.ProgramBox("Erro", "Erro ao criar arquivo!");
-    return kTrocaErro;
-  }
+  // The answer's file is made before the command goes out: a command whose
+  // answer could not be stored is never sent (an X reading into a file is
+  // recorded by the printer all the same).
+  int fd = -1;
+  int r = xCriaArquivo(nome, fd);
+  if (r != kTrocaOk) return r;
+  ParcialPendente pendente(fd, nome);
   if (!xStartCmd()) return kTrocaPortaFechada;
-  int r = xSendCmd() ? xRecebeArquivo(nome) : kTrocaErro;
+  r = xSendCmd() ? xRecebeArquivo(nome, pendente.Entrega()) : kTrocaErro;
   xEndCmd();
   Trace("FileCmd Fim");
   return r;

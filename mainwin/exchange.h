@@ -40,6 +40,9 @@ public:
   // kRespError, kRespTimeout, kRespBusy, kRespIncomplete or kRespWriteFailed.
   virtual int GetResp(uint8_t* destination, int capacity) = 0;
   virtual vcl::AnsiString GetError() = 0;
+  // GetError names a reason of the printer's (or the link's own): false when
+  // nothing went wrong or the printer's busy reply gave no reason.
+  virtual bool HasReason() = 0;
 };
 
 constexpr int ExchangeBufSize = 65536;
@@ -116,7 +119,9 @@ public:
   int ExecCmd();
   // As ExecCmd; kTrocaErro also when the file could not be created,
   // kTrocaCancelada also a printer error, kTrocaPedidoFalhou also when the
-  // folder could not be created, kTrocaGravacaoFalhou a write failure.
+  // folder could not be created, kTrocaGravacaoFalhou a write failure. The
+  // folder and the partial file are made before the command goes out: when
+  // either fails nothing is sent.
   int FileCmd(const char* nome);
   int RetBuf();  // kTrocaOk or kTrocaPortaFechada; the answer in BufRet (RetBufLen bytes)
   TResp RetS();  // the whole answer text
@@ -203,7 +208,12 @@ private:
   bool xSendCmd();
   // recebidos, when given, takes the answer's length after a whole read.
   int xRecebeBuffer(void* destination, int capacity, int* recebidos = nullptr);
-  int xRecebeArquivo(const char* nome);
+  // Makes the folder and creates the partial file of nome (its descriptor in
+  // fd): kTrocaOk, or the failure shown and its result.
+  int xCriaArquivo(const char* nome, int& fd);
+  // Receives into fd, the partial file of nome, and closes it.
+  int xRecebeArquivo(const char* nome, int fd);
+  void MostraCancelada(TExchangeLink* link);
   bool xRecebeTexto(char* buf, int capacity);
   void Trace(const char* t) { w_.ExchangeTrace(t); }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -34,6 +37,7 @@ struct LinkRoteiro : TExchangeLink {
   std::deque<Bloco> blocos;  // results of GetResp; -1 once empty
   int chamadasResp = 0;
   AnsiString erro = "Erro do ECF";
+  bool motivo = true;  // erro names a reason of the printer's
   std::function<void()> aoEnviar;
 
   bool Start() override {
@@ -73,6 +77,7 @@ struct LinkRoteiro : TExchangeLink {
     return int(b.dados.size());
   }
   AnsiString GetError() override { return erro; }
+  bool HasReason() override { return motivo; }
   void Resposta(std::initializer_list<std::string> partes) {
     for (const std::string& p : partes) blocos.push_back({0, p});
   }
@@ -463,33 +468,206 @@ TEST_F(Troca, CancelarEndsAnAnswerThatNeverEnds) {
   }
 }
 
-// A file that cannot be written or a folder that cannot be made: the
-// program's box titled "Erro", once, and the port closed.
-TEST_F(Troca, FileCmdWriteAndFolderErrors) {
-  // A received file whose writes fail (its name leads to a full device):
-  // nothing is left that passes for the file.
-  ASSERT_TRUE(EnsureDir("./arquivos"));
-  ASSERT_EQ(::symlink("/dev/full", "arquivos/cheio.bin.parcial"), 0);
+// A file whose writes fail (the file-size limit stands for a full disk): the
+// program's box titled "Erro", once, the port closed, and nothing left that
+// passes for the file.
+TEST_F(Troca, FileCmdWriteErrorLeavesNoFile) {
+  struct rlimit antes {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+  auto sinal = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limite = antes;
+  limite.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
   link.Resposta({"abc", "def"});
-  EXPECT_EQ(ex.FileCmd("cheio.bin"), 6);
+  const int r = ex.FileCmd("cheio.bin");
+  ::setrlimit(RLIMIT_FSIZE, &antes);
+  ::signal(SIGXFSZ, sinal);
+  EXPECT_EQ(r, 6);
   EXPECT_FALSE(vcl::FileExists("arquivos/cheio.bin"));
-  EXPECT_FALSE(std::filesystem::is_symlink("arquivos/cheio.bin.parcial"));
+  EXPECT_FALSE(vcl::FileExists("arquivos/cheio.bin.parcial"));
   ASSERT_EQ(j.caixas.size(), 1u);
   EXPECT_EQ(j.caixas[0], (std::pair<std::string, std::string>{"Erro", "Erro ao escrever arquivo!"}));
   EXPECT_TRUE(j.simples.empty());
   EXPECT_EQ(link.fechamentos, 1);
-
-  // A folder that cannot be made (a file holds its name).
-  std::filesystem::remove_all("arquivos");
-  { std::ofstream("arquivos") << "x"; }
-  j.caixas.clear();
-  link.Resposta({"abc"});
-  EXPECT_EQ(ex.FileCmd("novo.bin"), 5);
-  ASSERT_EQ(j.caixas.size(), 1u);
-  EXPECT_EQ(j.caixas[0], (std::pair<std::string, std::string>{"Erro", "Erro ao criar diretório!"}));
-  EXPECT_TRUE(j.simples.empty());
-  EXPECT_EQ(link.fechamentos, 2);
   EXPECT_FALSE(ex.LinkBusy());
+}
+
+// The folder and the partial file are made before the command goes out: when
+// either cannot be, the box says which and nothing reaches the printer (the
+// port is not even opened). Whatever holds the partial name (a link, a pipe,
+// a folder) is neither followed nor written, and stays as it was.
+TEST_F(Troca, AFileThatCannotBePreparedSendsNothing) {
+  namespace fs = std::filesystem;
+  const std::string fora = pasta.Path() + "/fora.txt";
+  const std::pair<std::string, std::string> diretorio{"Erro", "Erro ao criar diretório!"};
+  const std::pair<std::string, std::string> arquivo{"Erro", "Erro ao criar arquivo!"};
+  struct Caso {
+    const char* nome;
+    std::function<void()> prepara;
+    int esperado;
+    std::pair<std::string, std::string> caixa;
+  } casos[] = {
+      {"arquivos é um arquivo", [] { std::ofstream("arquivos") << "x"; }, 5, diretorio},
+      {"arquivos é uma ligação pendente", [] { ASSERT_EQ(::symlink("nada/ali", "arquivos"), 0); }, 5,
+       diretorio},
+      // A folder no file can be created in, whoever runs the test.
+      {"arquivos leva a uma pasta sem escrita", [] { ASSERT_EQ(::symlink("/proc", "arquivos"), 0); }, 1,
+       arquivo},
+      {"ligação no nome parcial",
+       [&] {
+         std::ofstream(fora) << "de fora";
+         fs::create_directory("arquivos");
+         ASSERT_EQ(::symlink(fora.c_str(), "arquivos/x.bin.parcial"), 0);
+       },
+       1, arquivo},
+      {"ligação pendente no nome parcial",
+       [&] {
+         fs::create_directory("arquivos");
+         ASSERT_EQ(::symlink(fora.c_str(), "arquivos/x.bin.parcial"), 0);
+       },
+       1, arquivo},
+      {"fila no nome parcial",
+       [] {
+         fs::create_directory("arquivos");
+         ASSERT_EQ(::mkfifo("arquivos/x.bin.parcial", 0666), 0);
+       },
+       1, arquivo},
+      {"pasta no nome parcial", [] { fs::create_directories("arquivos/x.bin.parcial"); }, 1, arquivo},
+  };
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all("arquivos");
+    fs::remove(fora);
+    c.prepara();
+    const auto tipoAntes = fs::symlink_status("arquivos/x.bin.parcial").type();
+    LinkRoteiro l;
+    l.Resposta({"resposta"});
+    j.link = &l;
+    j.caixas.clear();
+    j.simples.clear();
+    EXPECT_EQ(ex.FileCmd("x.bin"), c.esperado);
+    EXPECT_EQ(l.chamadasEnvio, 0) << "nothing sent";
+    EXPECT_EQ(l.aberturas, 0);
+    ASSERT_EQ(j.caixas.size(), 1u);
+    EXPECT_EQ(j.caixas[0], c.caixa);
+    EXPECT_TRUE(j.simples.empty());
+    EXPECT_FALSE(ex.LinkBusy());
+    EXPECT_EQ(fs::symlink_status("arquivos/x.bin.parcial").type(), tipoAntes) << "left as it was";
+    EXPECT_FALSE(fs::exists(fs::symlink_status("arquivos/x.bin"))) << "no final name";
+    if (fs::exists(fora)) {
+      EXPECT_EQ(mainwin_test::LeArquivo(fora), "de fora") << "the link's target is not written";
+    }
+  }
+  EXPECT_FALSE(fs::exists(fora)) << "a dangling link is not followed to create its target";
+}
+
+// A read-only folder: permission bits do not stop root, so this case runs
+// for other users only (the link to a folder without writing above stands
+// for it under root).
+TEST_F(Troca, AReadOnlyFolderSendsNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  ASSERT_TRUE(EnsureDir("./arquivos"));
+  ASSERT_EQ(::chmod("arquivos", 0555), 0);
+  EXPECT_EQ(ex.FileCmd("x.bin"), 1);
+  ::chmod("arquivos", 0755);
+  EXPECT_EQ(link.chamadasEnvio, 0);
+  ASSERT_EQ(j.caixas.size(), 1u);
+  EXPECT_EQ(j.caixas[0].second, "Erro ao criar arquivo!");
+}
+
+// What the station may find or meet around a transfer that can go ahead.
+TEST_F(Troca, ThePartialFileIsTheStationsOwn) {
+  namespace fs = std::filesystem;
+  // A partial file left by an earlier transfer of the same name is replaced,
+  // and the file gets the permissions of any new file.
+  ASSERT_TRUE(EnsureDir("./arquivos"));
+  std::ofstream("arquivos/x.bin.parcial") << "resto de antes, mais longo";
+  link.Resposta({"novo"});
+  EXPECT_EQ(ex.FileCmd("x.bin"), 0);
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "novo");
+  EXPECT_FALSE(fs::exists("arquivos/x.bin.parcial"));
+  const mode_t mascara = ::umask(0);
+  ::umask(mascara);
+  struct stat st {};
+  ASSERT_EQ(::lstat("arquivos/x.bin", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mascara);
+
+  // A command the printer does not take leaves no partial file, and the
+  // file received before under the final name stays.
+  link.envios = {2};
+  EXPECT_EQ(ex.FileCmd("x.bin"), 1);
+  EXPECT_FALSE(fs::exists("arquivos/x.bin.parcial"));
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "novo");
+  // Nor a port that does not open.
+  link.abreOk = false;
+  EXPECT_EQ(ex.FileCmd("y.bin"), 4);
+  EXPECT_FALSE(fs::exists("arquivos/y.bin.parcial"));
+  link.abreOk = true;
+
+  // A link at the final name is replaced by the file, never written through.
+  const std::string fora = pasta.Path() + "/fora.txt";
+  std::ofstream(fora) << "de fora";
+  ASSERT_EQ(::symlink(fora.c_str(), "arquivos/z.bin"), 0);
+  link.Resposta({"z"});
+  EXPECT_EQ(ex.FileCmd("z.bin"), 0);
+  EXPECT_FALSE(fs::is_symlink("arquivos/z.bin"));
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/z.bin"), "z");
+  EXPECT_EQ(mainwin_test::LeArquivo(fora), "de fora");
+
+  // A link at "arquivos" itself is the user's choice of folder.
+  fs::remove_all("arquivos");
+  fs::create_directory("outra");
+  ASSERT_EQ(::symlink("outra", "arquivos"), 0);
+  link.Resposta({"lá"});
+  EXPECT_EQ(ex.FileCmd("w.bin"), 0);
+  EXPECT_EQ(mainwin_test::LeArquivo("outra/w.bin"), "lá");
+}
+
+// "Cancelar" ends an exchange with the reason the printer gave for its last
+// busy reply, or, when it gave none, with "Operação Cancelada!": one box.
+TEST_F(Troca, CancelledWithoutAReasonSaysSo) {
+  using Bloco = LinkRoteiro::Bloco;
+  struct Caso {
+    const char* nome;
+    std::deque<int> envios;
+    Bloco bloco;  // repeated: an answer that goes on until cancelled
+    bool arquivo;
+    int esperado;
+    const char* rastro;
+  } casos[] = {
+      {"ocupado no envio", {1, 1, 1, 1, 1, 1}, {-1, ""}, false, 1, "SendCmd Cancel"},
+      {"ocupado no bloco", {}, {-4, ""}, false, 2, "RecebeBuffer Cancel"},
+      {"blocos sem fim", {}, {0, "b"}, false, 2, "RecebeBuffer Cancel"},
+      {"exportação em curso", {}, {0, "b"}, true, 2, "RecebeArquivo Cancel"},
+      {"exportação ocupada", {}, {-4, ""}, true, 2, "RecebeArquivo Cancel"},
+  };
+  for (Caso& c : casos) {
+    for (bool motivo : {false, true}) {
+      SCOPED_TRACE(std::string(c.nome) + (motivo ? ", com motivo" : ", sem motivo"));
+      std::filesystem::remove_all("arquivos");
+      LinkRoteiro l;
+      l.envios = c.envios;
+      for (int i = 0; i < 100; ++i) l.blocos.push_back(c.bloco);
+      l.erro = motivo ? "<< Sem Papel >>" : "<< Erro >>\r\n\r\nCat: 0\r\nRet: 0";
+      l.motivo = motivo;
+      j.link = &l;
+      j.simples.clear();
+      j.caixas.clear();
+      j.aoBombear = [&] {
+        if (j.cancelarVisivel && !ex.Cancela) ex.lbStCancelClick(nullptr);
+      };
+      EXPECT_EQ(c.arquivo ? ex.FileCmd("c.bin") : ex.ExecCmd(), c.esperado);
+      ASSERT_EQ(j.simples.size(), 1u);
+      EXPECT_EQ(j.simples[0], motivo ? "<< Sem Papel >>" : "Operação Cancelada!");
+      EXPECT_TRUE(j.caixas.empty()) << "one box";
+      EXPECT_TRUE(j.Tracou(c.rastro));
+      if (c.arquivo) {
+        EXPECT_TRUE(vcl::FileExists("arquivos/c.bin.parcial")) << "kept under its partial name";
+        EXPECT_FALSE(vcl::FileExists("arquivos/c.bin"));
+      }
+    }
+  }
 }
 
 // RetBuf keeps the answer's length: binary answers hold zero bytes.

@@ -2,6 +2,7 @@
 // panel), the window side of the exchange layer and the status lamps.
 #include "mainwin/mainstation.h"
 
+#include "devlink/errors.h"
 #include "devlink/helpers.h"
 #include "devlink/serialdev.h"
 #include "devlink/trace.h"
@@ -32,6 +33,7 @@ public:
   int SendCmd() override { return c_->SendCmd(); }
   int GetResp(uint8_t* d, int cap) override { return c_->GetResp(d, cap); }
   AnsiString GetError() override { return c_->GetError(); }
+  bool HasReason() override { return ErrorHasReason(c_->ErrClass, static_cast<unsigned>(c_->ErrCode)); }
 
 private:
   TCmd920* c_;

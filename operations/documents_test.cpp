@@ -295,7 +295,7 @@ TEST_F(Cupom, ABusyPrinterCancelledFromTheWindow) {
   d.Click(*m->btCFAbrirOk);
   EXPECT_EQ(vezes, 1);
   ASSERT_EQ(d.boxes.size(), 1u) << "the exchange layer's report";
-  EXPECT_EQ(d.boxes[0].text, ECFCmd->GetError()) << "the reason of the busy reply";
+  EXPECT_EQ(d.boxes[0].text, "Operação Cancelada!") << "a printer busy printing gives no reason";
   EXPECT_TRUE(fm->gbCFAbrir->Visible());
   EXPECT_TRUE(fm->gbCFAbrir->Enabled());
   EXPECT_FALSE(fm->Troca().LinkBusy());

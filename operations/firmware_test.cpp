@@ -219,6 +219,19 @@ TEST_F(Firmware, MemoryDumpIntoAFile) {
   EXPECT_TRUE(fm->PaginaDaTag(10)->Visible());
 }
 
+// A dump whose file cannot be made is not asked of the printer.
+TEST_F(Firmware, AMemoryDumpWhoseFileCannotBeMadeIsNotSent) {
+  Vai(1002);
+  std::ofstream("arquivos") << "x";  // a file holds the folder's name
+  emu.ClearFrames();
+  Caixa("Erro", "Erro ao criar diretório!");
+  d.Click(*m->btMFDexpo);
+  EXPECT_FALSE(d.ScriptsLeft());
+  for (const auto& q : Quadros({26})) EXPECT_NE(q.ParamText(), "99|999|16|") << "nothing sent";
+  EXPECT_TRUE(fm->PaginaDaTag(1002)->Visible());
+  EXPECT_TRUE(fm->PaginaDaTag(1002)->Enabled());
+}
+
 TEST_F(Firmware, DefaultProgrammingAsksFirstAndRestarts) {
   Vai(1002);
   d.Modal("fmMsg", [this](TForm&) {

@@ -1,5 +1,10 @@
 #include "operations/readings.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "mainwin/emu_fixture.h"
 #include "operations/clockdialog.h"
 #include "operations/msgscript.h"
@@ -210,6 +215,156 @@ TEST_F(Relatorios, ExchangeFailuresKeepThePage) {
     for (const auto& f : std::filesystem::directory_iterator("arquivos")) {
       EXPECT_NE(f.path().extension(), ".bin") << f.path();
     }
+  }
+}
+
+// The file is made before the command goes out: when the folder or the
+// partial file cannot be made the box says so and the printer receives
+// nothing (an X reading would be recorded by it all the same).
+TEST_F(Relatorios, AReadingWhoseFileCannotBeMadeIsNotSent) {
+  namespace fs = std::filesystem;
+  const TDateTime quando = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+  const std::string fora = pasta.Path() + "/fora.txt";
+  auto parcial = [](const char* tag, const char* ext) {
+    return "arquivos/" + std::string(kNS) + tag + "20240305_140709" + ext + ".parcial";
+  };
+  // Opens the page and chooses a file; its Ok.
+  auto lx = [this] {
+    Abre(m->btRelLX);
+    d.Select(*m->rgRelLXout, 1);
+    return m->btRelLXOk;
+  };
+  auto mfd = [this] {
+    Abre(m->btRelBin);
+    d.Click(*m->rbRelBinMFD);
+    d.Click(*m->rbRelBinTotal);
+    return m->btRelBinOk;
+  };
+  struct Caso {
+    const char* nome;
+    std::function<TBitBtn*()> pagina;
+    std::function<void()> prepara;
+    const char* mensagem;
+  } casos[] = {
+      {"LX, arquivos é um arquivo", lx, [] { std::ofstream("arquivos") << "x"; }, "Erro ao criar diretório!"},
+      {"LX, arquivos é uma ligação pendente", lx, [] { fs::create_symlink("nada/ali", "arquivos"); },
+       "Erro ao criar diretório!"},
+      {"LX, arquivos leva a uma pasta sem escrita", lx,
+       [] { fs::create_directory_symlink("/proc", "arquivos"); }, "Erro ao criar arquivo!"},
+      {"LX, ligação no nome parcial", lx,
+       [&] {
+         std::ofstream(fora) << "de fora";
+         fs::create_directory("arquivos");
+         fs::create_symlink(fora, parcial("_LX_", ".txt"));
+       },
+       "Erro ao criar arquivo!"},
+      {"MFD, fila no nome parcial", mfd,
+       [&] {
+         fs::create_directory("arquivos");
+         ASSERT_EQ(::mkfifo(parcial("_MFD_", ".bin").c_str(), 0666), 0);
+       },
+       "Erro ao criar arquivo!"},
+      {"MFD, arquivos é um arquivo", mfd, [] { std::ofstream("arquivos") << "x"; },
+       "Erro ao criar diretório!"},
+  };
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all("arquivos");
+    d.SetClock(quando);
+    TBitBtn* ok = c.pagina();
+    c.prepara();
+    emu.ClearFrames();
+    Caixa("Erro", c.mensagem);
+    d.Click(*ok);
+    EXPECT_FALSE(d.ScriptsLeft());
+    EXPECT_TRUE(Quadros({20, 104}).empty()) << "nothing sent";
+    EXPECT_TRUE(ok->Parent()->Visible()) << "the page stays";
+    EXPECT_TRUE(ok->Parent()->Enabled());
+    if (fs::exists(fora)) {
+      EXPECT_EQ(mainwin_test::LeArquivo(fora), "de fora");
+    }
+    EXPECT_TRUE(d.failures.empty()) << d.Failures();
+    d.failures.clear();
+  }
+  // The same reading with the folder in order goes out and is stored.
+  fs::remove_all("arquivos");
+  d.SetClock(quando);
+  TBitBtn* ok = lx();
+  const std::string nome = std::string(kNS) + "_LX_20240305_140709.txt";
+  const auto tamanho = emu.with([](ecfemu::ModelState& s) { return s.ExportSize(ecfemu::ExportKind::LX); });
+  Caixa("Velqor Vimb QRV", "Recebeu\r\n'" + nome + "'\r\nTamanho: " + TExchange::RetLen(int(tamanho)));
+  d.Click(*ok);
+  EXPECT_EQ(Enviados({20}), std::vector<std::string>{"20:1|16|"});
+  EXPECT_TRUE(vcl::FileExists("arquivos/" + nome));
+}
+
+// "Cancelar" during an export: the box gives the printer's reason for being
+// busy when it gave one, and otherwise says the operation was cancelled; what
+// arrived stays under the partial name, and a command the printer never took
+// leaves no file.
+TEST_F(Relatorios, CancellingAnExportSaysWhy) {
+  namespace fs = std::filesystem;
+  using ecfemu::Fault;
+  using ecfemu::Point;
+  struct Caso {
+    const char* nome;
+    Point onde;
+    Fault falha;
+    bool aposDados;  // cancelled once blocks have arrived
+    const char* caixa;
+    bool parcial;
+  } casos[] = {
+      {"bloco ocupado sem motivo", Point::BlockReply, Fault::Busy(1, {0, 0}), false, "Operação Cancelada!",
+       true},
+      {"bloco ocupado sem papel", Point::BlockReply, Fault::Busy(1, {12, 0}), false, "<< Sem Papel >>", true},
+      {"comando ocupado sem motivo", Point::FrameReply, Fault::Busy(1, {0, 0}), false, "Operação Cancelada!",
+       false},
+      {"comando ocupado sem papel", Point::FrameReply, Fault::Busy(1, {12, 0}), false, "<< Sem Papel >>",
+       false},
+      // Last: a block may still be on its way when the export stops.
+      {"exportação em curso", Point::BlockReply, Fault::Delay(100), true, "Operação Cancelada!", true},
+  };
+  d.okBoxesNeedScript = false;  // the plain box
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all("arquivos");
+    Abre(m->btRelBin);
+    d.Click(*m->rbRelBinMFD);
+    d.Click(*m->rbRelBinTotal);
+    emu.ClearFaults();
+    emu.Inject(c.onde, c.falha.Always());
+    d.boxes.clear();
+    d.modals.clear();
+    int cancelou = 0;
+    d.When(
+        [&] {
+          return fm->lbStCancel->Visible() &&
+                 (!c.aposDados || fm->lbStFile->Caption().find("Recebidos") != std::string::npos);
+        },
+        [&] {
+          ++cancelou;
+          d.Click(*fm->lbStCancel);
+        });
+    d.Click(*m->btRelBinOk);
+    EXPECT_EQ(cancelou, 1);
+    ASSERT_EQ(d.boxes.size(), 1u);
+    EXPECT_EQ(d.boxes[0].text, c.caixa);
+    EXPECT_TRUE(d.modals.empty()) << "one box";
+    EXPECT_TRUE(Pagina(905)->Visible()) << "the page stays";
+    EXPECT_TRUE(Pagina(905)->Enabled());
+    std::vector<std::string> arquivos;
+    if (fs::exists("arquivos"))
+      for (const auto& f : fs::directory_iterator("arquivos"))
+        arquivos.push_back(f.path().filename().string());
+    if (c.parcial) {
+      ASSERT_EQ(arquivos.size(), 1u);
+      EXPECT_EQ(fs::path(arquivos[0]).extension(), ".parcial") << arquivos[0];
+    } else {
+      EXPECT_TRUE(arquivos.empty()) << arquivos.size();
+    }
+    emu.ClearFaults();
+    EXPECT_TRUE(d.failures.empty()) << d.Failures();
+    d.failures.clear();
   }
 }
 
