@@ -1,5 +1,7 @@
 #include "mainwin/capturepage.h"
 
+#include "mainwin/figuras.h"
+
 using namespace vcl;
 
 namespace {
@@ -39,6 +41,9 @@ TOpcoes::TOpcoes(TStationHost& host) : TPageModule(host) {
   lbLRecCMD = Cria<TLabel>(barra, "lbLRecCMD", 642, 15, 30, 14, "CMD");
   LedRecCMD = Cria<TShape>(barra, "LedRecCMD", 674, 16, 12, 12);
   LedPauCMD = Cria<TShape>(barra, "LedPauCMD", 674, 16, 12, 12);
+  mainwin::DesenhaGravacaoCOM(imRecCOM->Picture()->Bitmap());
+  mainwin::DesenhaGravacaoCMD(imRecCMD->Picture()->Bitmap());
+  for (TImage* im : {imRecCOM, imRecCMD}) im->SetTransparent(true);
   for (TShape* s : {LedRecCOM, LedRecCMD}) {
     s->SetShape(TShapeType::stCircle);
     s->Brush()->SetColor(clRed);

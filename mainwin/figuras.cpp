@@ -50,6 +50,41 @@ void Disco(TCanvas* c, const TRect& r, TColor corpo, TColor borda) {
   c->Ellipse(r);
 }
 
+// A sheet of paper with its top-right corner folded down.
+void Folha(TCanvas* c, int l, int t, int r, int b, int dobra) {
+  const TColor borda = RGB(110, 110, 110);
+  Caixa(c, l, t, r - dobra, b, borda);
+  Caixa(c, l, t + dobra, r, b, borda);
+  Caixa(c, l + 1, t + 1, r - dobra, b - 1, clWhite);
+  Caixa(c, l + 1, t + dobra, r - 1, b - 1, clWhite);
+  // the fold: a small triangle of shade and its edge
+  for (int i = 0; i < dobra; ++i) {
+    Caixa(c, r - dobra, t + i, r - dobra + i + 1, t + i + 1, RGB(215, 215, 215));
+    Caixa(c, r - dobra + i, t + i, r - dobra + i + 1, t + i + 1, borda);
+  }
+}
+
+// An arrow along a row: a shaft and a head of the given direction.
+void Seta(TCanvas* c, int x0, int x1, int y, bool paraDireita, TColor cor) {
+  Caixa(c, std::min(x0, x1), y - 1, std::max(x0, x1) + 1, y + 1, cor);
+  const int ponta = paraDireita ? std::max(x0, x1) : std::min(x0, x1);
+  for (int i = 0; i < 4; ++i) {
+    const int x = paraDireita ? ponta - i : ponta + i;
+    Caixa(c, x, y - i - 1, x + 1, y + i + 1, cor);
+  }
+}
+
+// A floppy disk: the case, the sliding shutter and the label.
+void Disquete(TCanvas* c, int l, int t, int lado) {
+  const int r = l + lado, b = t + lado;
+  Caixa(c, l, t, r, b, RGB(20, 40, 110));
+  Caixa(c, l + 1, t + 1, r - 1, b - 1, RGB(45, 85, 175));
+  Caixa(c, l + lado / 4, t + 1, r - lado / 4, t + lado * 3 / 8, RGB(200, 205, 215));
+  Caixa(c, r - lado / 4 - 3, t + 2, r - lado / 4 - 1, t + lado * 3 / 8 - 1, RGB(45, 85, 175));
+  Caixa(c, l + 3, b - lado / 2 + 1, r - 3, b - 1, clWhite);
+  Caixa(c, l + 5, b - lado / 2 + 3, r - 5, b - lado / 2 + 4, RGB(150, 150, 150));
+}
+
 }  // namespace
 
 void DesenhaPorta(TBitmap* b, int estado) {
@@ -131,6 +166,62 @@ void DesenhaSaida(TBitmap* b) {
   Traco(c, 14, 13, 17, 10, 1, RGB(200, 30, 30));
   Traco(c, 13, 6, 17, 10, 1, RGB(200, 30, 30));
   Traco(c, 13, 13, 16, 10, 1, RGB(200, 30, 30));
+  b->Canvas()->SetPixel(0, 19, kFundoFigura);
+}
+
+void DesenhaGravacaoCOM(TBitmap* b) {
+  Limpa(b, 24, 24);
+  TCanvas* c = b->Canvas();
+  Folha(c, 3, 1, 21, 23, 5);
+  // what the station sent (blue) and what the printer answered (purple), as
+  // the log shows them
+  Seta(c, 6, 17, 9, true, RGB(0, 0, 255));
+  Seta(c, 6, 17, 16, false, RGB(128, 0, 128));
+  b->Canvas()->SetPixel(0, 23, kFundoFigura);
+}
+
+void DesenhaGravacaoCMD(TBitmap* b) {
+  Limpa(b, 24, 24);
+  TCanvas* c = b->Canvas();
+  Folha(c, 2, 1, 19, 23, 5);
+  for (int i = 0; i < 4; ++i) Caixa(c, 5, 8 + i * 3, i % 2 ? 12 : 14, 9 + i * 3, RGB(60, 60, 60));
+  // the recording mark
+  Disco(c, TRect(12, 12, 23, 23), RGB(220, 30, 30), RGB(140, 10, 10));
+  Disco(c, TRect(15, 14, 18, 17), RGB(255, 150, 150), RGB(255, 150, 150));
+  b->Canvas()->SetPixel(0, 23, kFundoFigura);
+}
+
+void DesenhaBotaoArquivo(TBitmap* b, TBotaoArquivo qual) {
+  Limpa(b, 20, 20);
+  TCanvas* c = b->Canvas();
+  switch (qual) {
+    case TBotaoArquivo::Novo: Folha(c, 3, 1, 17, 19, 5); break;
+    case TBotaoArquivo::Abrir: {
+      const TColor borda = RGB(150, 110, 20);
+      // the back of the folder with its tab, and a sheet inside
+      Caixa(c, 1, 3, 8, 6, borda);
+      Caixa(c, 1, 5, 17, 17, borda);
+      Caixa(c, 2, 4, 7, 6, RGB(235, 190, 70));
+      Caixa(c, 2, 6, 16, 16, RGB(235, 190, 70));
+      Caixa(c, 5, 4, 15, 10, clWhite);
+      // the front flap, open towards the viewer
+      for (int r = 0; r < 8; ++r) {
+        const int l = 4 - r / 2, w = 15;
+        Caixa(c, l, 9 + r, l + w, 10 + r, r == 0 || r == 7 ? borda : TColor(RGB(250, 215, 110)));
+        Caixa(c, l, 9 + r, l + 1, 10 + r, borda);
+        Caixa(c, l + w - 1, 9 + r, l + w, 10 + r, borda);
+      }
+      break;
+    }
+    case TBotaoArquivo::Salvar: Disquete(c, 2, 2, 16); break;
+    case TBotaoArquivo::SalvarComo:
+      Disquete(c, 1, 1, 14);
+      // a pencil writing the new name
+      Traco(c, 9, 18, 17, 10, 2, RGB(230, 170, 40));
+      Traco(c, 10, 18, 18, 10, 1, RGB(150, 100, 20));
+      Caixa(c, 8, 17, 10, 19, RGB(40, 40, 40));
+      break;
+  }
   b->Canvas()->SetPixel(0, 19, kFundoFigura);
 }
 

@@ -20,4 +20,14 @@ void DesenhaImpressora(vcl::TBitmap* b);
 // Glyph of the footer's exit button (20 x 20): a door with an arrow leaving it.
 void DesenhaSaida(vcl::TBitmap* b);
 
+// Status-bar pictures of the two recordings (24 x 24): the communication
+// capture (a sheet with the two directions of the link) and the command
+// recording (a sheet of commands with the recording mark).
+void DesenhaGravacaoCOM(vcl::TBitmap* b);
+void DesenhaGravacaoCMD(vcl::TBitmap* b);
+
+// Glyphs of a document's file buttons (20 x 20).
+enum class TBotaoArquivo { Novo, Abrir, Salvar, SalvarComo };
+void DesenhaBotaoArquivo(vcl::TBitmap* b, TBotaoArquivo qual);
+
 }  // namespace mainwin

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "devlink/helpers.h"
+#include "mainwin/figuras.h"
 #include "mainwin/host.h"
 #include "operations/docpattern.h"
 
@@ -84,14 +85,20 @@ TfmCommandStation::TfmCommandStation(TComponent* AOwner)
     const char* nome;
     const char* dica;
     void (TfmCommandStation::*h)(TObject*);
-  } botoes[] = {{btNew, "btNew", "Novo...", &TfmCommandStation::btNewClick},
-                {btOpen, "btOpen", "Abrir...", &TfmCommandStation::btOpenClick},
-                {btSave, "btSave", "Salvar...", &TfmCommandStation::btSaveClick},
-                {btSaveAs, "btSaveAs", "Salvar Como...", &TfmCommandStation::btSaveAsClick}};
+    mainwin::TBotaoArquivo figura;
+  } botoes[] = {
+      {btNew, "btNew", "Novo...", &TfmCommandStation::btNewClick, mainwin::TBotaoArquivo::Novo},
+      {btOpen, "btOpen", "Abrir...", &TfmCommandStation::btOpenClick, mainwin::TBotaoArquivo::Abrir},
+      {btSave, "btSave", "Salvar...", &TfmCommandStation::btSaveClick, mainwin::TBotaoArquivo::Salvar},
+      {btSaveAs, "btSaveAs", "Salvar Como...", &TfmCommandStation::btSaveAsClick,
+       mainwin::TBotaoArquivo::SalvarComo}};
   int x = 10;
+  TPicture* glifo = glifos_;
   for (B& b : botoes) {
     b.b = Make<TSpeedButton>(this, this, b.nome, x, 8, 26, 26);
     b.b->SetFlat(true);
+    mainwin::DesenhaBotaoArquivo(glifo->Bitmap(), b.figura);
+    b.b->SetGlyph(glifo++);
     b.b->SetHint(b.dica);
     b.b->SetShowHint(true);
     b.b->OnClick = Bind(this, b.h);
@@ -174,7 +181,19 @@ int TfmCommandStation::Mostra(int mode, const AnsiString& initialText) {
   btCancel->SetVisible(mode < 10);
   btSair->SetVisible(mode >= 10);
   SetModalResult(0);
-  return ShowModal();
+  // A showing ended without Ok (Cancelar, the close box) leaves the document
+  // and its name as it opened: what was added in it must not come back with
+  // the next one, nor be saved over a file opened in it.
+  const AnsiString texto = mmRes->Text(), nome = NomeArquivo, rotulo = lbFileName->Caption();
+  const bool semNome = SemNome;
+  const int r = ShowModal();
+  if (mode < 10 && r != 1) {
+    mmRes->SetText(texto);
+    NomeArquivo = nome;
+    SemNome = semNome;
+    lbFileName->SetCaption(rotulo);
+  }
+  return r;
 }
 
 // ---------------------------------------------------------------- the document

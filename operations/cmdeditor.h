@@ -12,6 +12,7 @@
 #include "vcl/classes.h"
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
+#include "vcl/imaging.h"
 #include "vcl/memo.h"
 #include "vcl/stdctrls.h"
 
@@ -104,7 +105,8 @@ private:
   bool Pergunta();  // the unsaved-document question: false stops the action
   bool GravaCompilado(const cmdfmt::TCompilado& k);
   std::unique_ptr<vcl::TStringList> titulos_, tamanhos_;
-  bool avisou_ = false;  // the last LoadFile showed "Arquivo inválido!"
+  vcl::TPicture glifos_[4];  // the file buttons' pictures (each button keeps a pointer)
+  bool avisou_ = false;      // the last LoadFile showed "Arquivo inválido!"
 };
 
 extern TfmCommandStation* fmCommandStation;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <tuple>
 
 #include "mainwin/emu_fixture.h"
@@ -59,6 +60,17 @@ protected:
       d.Click(*Ed()->btOk);
     });
     d.Click(*M()->btVimbCmdEdit);
+  }
+  // Both recordings started from the options page.
+  TOpcoes* GravaAsDuas() {
+    fm->Navega(fm->btOpt);
+    auto* op = Mod<TOpcoes>();
+    d.File(pasta.Path() + "/l.cmd920");
+    d.Click(*op->btOptRecCMDRec);
+    d.Click(*op->rbOptCOMtxt);
+    d.File(pasta.Path() + "/l.txt");
+    d.Click(*op->btOptRecCOMRec);
+    return op;
   }
   std::vector<std::string> Status() {
     std::vector<std::string> v;
@@ -682,12 +694,7 @@ TEST_F(ArquivosDeComandos, PagesLampsAndEditorAreTidy) {
   ExpectTidyLayout(*fm->gbVimbCmd);
   fm->Navega(fm->btOpt);
   ExpectTidyLayout(*fm->gbOpt);
-  auto* op = Mod<TOpcoes>();
-  d.File(pasta.Path() + "/l.cmd920");
-  d.Click(*op->btOptRecCMDRec);
-  d.Click(*op->rbOptCOMtxt);
-  d.File(pasta.Path() + "/l.txt");
-  d.Click(*op->btOptRecCOMRec);
+  TOpcoes* op = GravaAsDuas();
   op->LedRecCOM->SetVisible(true);
   op->LedRecCMD->SetVisible(true);
   ExpectTidyLayout(*static_cast<TWinControl*>(fm->FindComponent("gbCmdSt")));
@@ -700,6 +707,69 @@ TEST_F(ArquivosDeComandos, PagesLampsAndEditorAreTidy) {
     });
     fmCommandStation->Mostra(modo, "");
   }
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// Pixels of a picture other than its key colour (the bottom-left pixel's,
+// which a transparent picture leaves out), and how many colours they have.
+std::pair<int, std::size_t> Desenho(TPicture* p) {
+  TBitmap* b = p->Bitmap();
+  TCanvas* c = b->Canvas();
+  const TColor chave = c->Pixel(0, b->Height() - 1);
+  int n = 0;
+  std::set<TColor> cores;
+  for (int y = 0; y < b->Height(); ++y)
+    for (int x = 0; x < b->Width(); ++x)
+      if (c->Pixel(x, y) != chave) {
+        ++n;
+        cores.insert(c->Pixel(x, y));
+      }
+  return {n, cores.size()};
+}
+
+// The status-bar pictures of both recordings and the editor's file buttons
+// show drawings of their own; pictures of both are kept beside the test
+// program (recordings.png, command_editor.png).
+TEST_F(ArquivosDeComandos, TheRecordingsAndTheEditorsFileButtonsShowTheirPictures) {
+  const auto aqui = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  TOpcoes* op = GravaAsDuas();
+  std::vector<TPicture*> vistas;
+  for (TImage* im : {op->imRecCOM, op->imRecCMD}) {
+    EXPECT_TRUE(im->Visible()) << im->Name();
+    EXPECT_TRUE(im->Transparent()) << im->Name();
+    EXPECT_EQ(im->Picture()->Width(), 24) << im->Name();
+    EXPECT_EQ(im->Picture()->Height(), 24) << im->Name();
+    vistas.push_back(im->Picture());
+  }
+  ASSERT_TRUE(vcl::testing::GrabPng(*fm, (aqui / "recordings.png").string()));
+  d.Click(*op->btOptRecCOMSto);
+  d.Click(*op->btOptRecCMDSto);
+
+  std::vector<TPicture*> botoes;
+  fm->Navega(fm->btCmd);
+  d.Modal("fmCommandStation", [&](TForm& f) {
+    for (TSpeedButton* b : {Ed()->btNew, Ed()->btOpen, Ed()->btSave, Ed()->btSaveAs}) {
+      ASSERT_NE(b->Glyph(), nullptr) << b->Name();
+      EXPECT_EQ(b->Glyph()->Width(), 20) << b->Name();
+      EXPECT_EQ(b->Glyph()->Height(), 20) << b->Name();
+      botoes.push_back(b->Glyph());
+    }
+    EXPECT_TRUE(vcl::testing::GrabPng(f, (aqui / "command_editor.png").string()));
+    d.Click(*Ed()->btSair);
+  });
+  d.Click(*M()->btVimbComandCmd);
+  // each a drawing of several colours, and no two alike
+  std::vector<std::vector<uint8_t>> figuras;
+  for (std::vector<TPicture*>* grupo : {&vistas, &botoes})
+    for (TPicture* p : *grupo) {
+      auto [pixels, cores] = Desenho(p);
+      EXPECT_GT(pixels, p->Width() * p->Height() / 4);
+      EXPECT_GE(cores, 3u);
+      figuras.push_back(p->Bitmap()->SaveToBytes());
+    }
+  EXPECT_EQ(std::set<std::vector<uint8_t>>(figuras.begin(), figuras.end()).size(), figuras.size());
+  EXPECT_TRUE(std::filesystem::exists(aqui / "recordings.png"));
+  EXPECT_TRUE(std::filesystem::exists(aqui / "command_editor.png"));
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
