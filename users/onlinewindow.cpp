@@ -294,7 +294,9 @@ bool TfmVelOnlineConfig::Receive() {
     // What has arrived is read before the connection is looked at: a reply
     // that is whole is taken even when the service closes right after it.
     if (chegou_) {
-      SetStatus("Recebeu resposta");
+      // Shown once: repainting the same text on every pass is what the
+      // wait on the socket saves.
+      if (lbStatus->Caption() != "Recebeu resposta") SetStatus("Recebeu resposta");
       if (!temCabecalho && SockAD->Socket()->ReceiveLength() >= kCabecalho) {
         uint8_t h[kCabecalho];
         SockAD->Socket()->ReceiveBuf(h, kCabecalho);
