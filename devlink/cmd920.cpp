@@ -313,6 +313,10 @@ int TCmd920::SendCmd() {
   ErrClass = 255;
   ErrCode = 0;
   if (poisoned_) return kSendWriteFailed;  // a refused parameter: nothing of this command goes out
+  // The printer speaks only when asked: bytes waiting now are the late answer
+  // of an exchange already given up ("Cancelar", a time-out), and would be
+  // read as this command's reply.
+  dev_->Flush();
   if (nextSeq_ == -1) {
     int seq = GetSync();
     switch (seq) {

@@ -162,6 +162,35 @@ TEST_F(Cmd920Test, FrameReplyShapes) {
   }
 }
 
+// A block that arrives after its exchange was given up is no reply to the
+// next command.
+TEST_F(Cmd920Test, ALateAnswerIsNotTakenForTheNextReply) {
+  Plain();
+  auto link = Connect();
+  link->SetCmd(31, 0);
+  ASSERT_EQ(link->SendCmd(), 0);
+  const Bytes late = Block("tarde|", true);
+  peer.Write(late);
+  for (int i = 0; i < 500 && link->Dev().Count() < int(late.size()); ++i) vcl::Sleep(20);
+  ASSERT_EQ(link->Dev().Count(), int(late.size()));
+  link->SetCmd(31, 0);
+  EXPECT_EQ(link->SendCmd(), 0) << link->GetError();
+  std::string got;
+  std::uint8_t buf[64];
+  int r;
+  for (int i = 0; i < 100; ++i) {
+    r = link->GetResp(buf, 64);
+    if (r == kRespIncomplete)
+      vcl::Sleep(50);
+    else if (r > 0)
+      got.append(reinterpret_cast<char*>(buf), size_t(r));
+    else if (r < 0)
+      break;
+  }
+  EXPECT_EQ(r, kRespEnd);
+  EXPECT_EQ(got, "");  // the plain printer's empty answer, not the late one
+}
+
 TEST_F(Cmd920Test, ClassAndCodeSplitFromTheirReplyByteStillCount) {
   devtest::ScaledTime real(1.0);  // the split has to straddle the reader's real 50 ms passes
   peer.SetHandler([](const Unit& u) -> Reply {
