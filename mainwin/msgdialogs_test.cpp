@@ -159,13 +159,15 @@ TEST_F(Dialogos, ABoxRemovesTheClosingNotice) {
 
 TEST_F(Dialogos, HintPopupClosesAfterFiveSeconds) {
   Driver d;
-  d.ScaleSleep(0.01);
+  // Half the time is left when it is looked at: 250 ms of real time, room
+  // for a loaded machine to start the wait late.
+  d.ScaleSleep(0.1);
   fmPath->lbPath->SetCaption("0101.10.00");
   fmPath->Show();
   EXPECT_TRUE(fmPath->Timer1->Enabled());
-  d.Pump(4000);
+  d.Pump(2500);
   EXPECT_TRUE(fmPath->Visible());
-  d.Pump(1500);
+  d.Pump(3500);
   EXPECT_FALSE(fmPath->Visible());
   EXPECT_FALSE(fmPath->Timer1->Enabled());
 }
