@@ -7,6 +7,10 @@ if(ECF_SANITIZE)
   set(_ecf_san -fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_options(${_ecf_san} -fno-omit-frame-pointer)
   add_link_options(${_ecf_san})
+  # The optimisation usual for sanitizer builds, with line tables only: the
+  # reports still name file and line, and the build takes half the time.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
 
   # CTest reads this file before it starts any test, so a plain `ctest` in
   # the build folder runs every test with the same options and suppressions.
