@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -46,17 +45,6 @@ int CriaParcial(const AnsiString& name) {
   struct stat st {};
   if (::lstat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(os.c_str());
   return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-
-bool EscreveTudo(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
 }
 
 // The descriptor of a partial file, closed on every path.
@@ -368,7 +356,7 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
       Trace("RecebeArquivo RECEIVE");
       ShowCmd(3u);
       total += unsigned(r);
-      if (!EscreveTudo(f.fd(), BufResp, size_t(r))) {
+      if (WriteAll(f.fd(), BufResp, size_t(r)) != 0) {
         f.Fecha();
         vcl::DeleteFile(parcial);
         ShowCmd(0u);
