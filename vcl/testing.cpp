@@ -455,16 +455,20 @@ void Driver::Drag(TControl& source, TControl& target) {
 }
 
 void Driver::CloseBox(TForm& f) {
-  if (!f.Showing()) {
-    Fail("CloseBox: " + f.Name() + " is not on screen");
-    return;
-  }
-  if (f.BorderStyle() == TBorderStyle::bsNone || !(f.BorderIcons() & biSystemMenu)) {
+  if (f.Showing() && (f.BorderStyle() == TBorderStyle::bsNone || !(f.BorderIcons() & biSystemMenu))) {
     Fail("CloseBox: " + f.Name() + " has no close box");
     return;
   }
+  CloseRequest(f);
+}
+
+void Driver::CloseRequest(TForm& f) {
+  if (!f.Showing()) {
+    Fail("close request: " + f.Name() + " is not on screen");
+    return;
+  }
   if (Application && Application->FormBlocked(&f)) {
-    Fail("CloseBox: " + f.Name() + " is behind a modal form");
+    Fail("close request: " + f.Name() + " is behind a modal form");
     return;
   }
   f.Widget()->close();  // the window system's close request; the form decides

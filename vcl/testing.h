@@ -86,6 +86,9 @@ public:
   void SetDate(TDateTimePicker& p, TDateTime v);  // enters (OnEnter) then sets
   void Drag(TControl& source, TControl& target);  // OnDragOver(Accept), OnDragDrop
   void CloseBox(TForm& f);                        // the title-bar close box
+  // Alt+F4 or the window manager's close: a window on screen gets it with or
+  // without a close box of its own.
+  void CloseRequest(TForm& f);
 
   // ---- time and loop ----
   void Pump(int ms = 0);  // runs the event loop (timers, sockets) for ms
