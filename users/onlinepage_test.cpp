@@ -47,6 +47,51 @@ TEST_F(PaginaOnline, ConnectionTestAnswersOkAndATransportFailureReachesTheExcept
   EXPECT_TRUE(emu.Frames().empty()) << "nothing reached the printer";
 }
 
+// While the service keeps silent, "Cancelar" or a close request on the
+// online window (Alt+F4, the window manager's close) ends the wait: the
+// connection test's box says the operation was cancelled, a consultation
+// shows the cancel as its result.
+TEST_F(PaginaOnline, ACancelledWaitSaysSoWhetherByCancelarOrByACloseRequest) {
+  using K = fakeonline::Request;
+  auto cancelaNaEspera = [&](K::Kind k, bool fecha) {
+    const size_t antes = svc.Requests().size();
+    d.When(
+        [this, k, antes] {
+          const auto r = svc.Requests();
+          return fmVelOnlineConfig->lbStatus->Caption() == "Aguardando resposta..." && r.size() > antes &&
+                 r.back().kind == k;
+        },
+        [this, fecha] {
+          if (fecha)
+            d.CloseRequest(*fmVelOnlineConfig);
+          else
+            d.Click(*fmVelOnlineConfig->lbCancel);
+        });
+  };
+  fm->Navega(fm->btReboot);
+  for (bool fecha : {false, true}) {
+    SCOPED_TRACE(fecha ? "close request" : "Cancelar");
+    svc.SetFault(K::Test, fakeonline::Fault::Silence);
+    cancelaNaEspera(K::Test, fecha);
+    d.ExceptionBox("Operação Cancelada!");
+    d.Click(*fm->btMenuTest);
+    ASSERT_FALSE(d.exceptions.empty()) << d.Failures();
+    EXPECT_EQ(d.exceptions.back(), "Operação Cancelada!");
+    EXPECT_FALSE(fmVelOnlineConfig->Visible());
+  }
+  EXPECT_EQ(d.exceptions.size(), 2u);
+  EXPECT_TRUE(d.boxes.empty()) << "no reply box";
+
+  AbrePagina();
+  Servico(2);
+  svc.SetFault(K::Service, fakeonline::Fault::Silence);
+  cancelaNaEspera(K::Service, true);
+  d.Click(*m().btOnlineGoConsulta);
+  EXPECT_EQ(Situacao(), "Operação Cancelada! (2)");
+  EXPECT_EQ(Data().size(), 17u);
+  EXPECT_TRUE(emu.Frames().empty()) << "nothing reached the printer";
+}
+
 TEST_F(PaginaOnline, AConsultationAndARequestShowTheirTimeAndResult) {
   AbrePagina();
   EXPECT_EQ(m().lbOnlineGoSolicita->Caption(), "Solicitar");

@@ -94,6 +94,7 @@ TfmVelOnlineConfig::TfmVelOnlineConfig(TComponent* AOwner) : TForm(AOwner) {
   tmCon->SetInterval(1000);
   tmCon->OnTimer = [this](TObject* s) { tmConTimer(s); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+  OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
   // The store owner's connection test goes through this window.
   UsersConTestOnline = [this](TForm* owner) { return ConTest(owner); };
 }
@@ -119,6 +120,15 @@ void TfmVelOnlineConfig::lbCancelClick(TObject*) {
 }
 
 void TfmVelOnlineConfig::FormDeactivate(TObject*) { SetPosition(PosicaoDono); }
+
+// The window is on screen only while an operation runs: a close request is
+// that operation's "Cancelar" (hidden, its wait would go on unseen with
+// nothing left to cancel it). The operation's end closes the window.
+void TfmVelOnlineConfig::FormCloseQuery(TObject*, bool& CanClose) {
+  if (encerrando_) return;
+  CanClose = false;
+  lbCancelClick(lbCancel);
+}
 
 void TfmVelOnlineConfig::SockADConnect(TObject*, TCustomWinSocket* s) {
   SocketConectado = s;
@@ -351,7 +361,9 @@ void TfmVelOnlineConfig::Disconnect() {
   ParaContador();
   SockAD->Close();
   SocketConectado = nullptr;
+  encerrando_ = true;
   Close();
+  encerrando_ = false;
 }
 
 void TfmVelOnlineConfig::Prepara(AnsiString& response, size_t capacity, uint8_t* pacote) {
@@ -429,11 +441,12 @@ AnsiString TfmVelOnlineConfig::ConTest(TForm* owner) {
   Prepara(resposta, kTesteRespSize, p);
   std::memcpy(p + kCabecalho, "VimbTestConnect", 16);
   ScrambleBytes(p + kCabecalho, 16);
+  // A cancelled test says so; the socket texts are for the transport's failures.
   auto falha = [this](const char* texto) {
     Disconnect();
     ParaContador();
     resp_ = nullptr;
-    throw Exception(texto);
+    throw Exception(Cancelado ? "Operação Cancelada!" : texto);
   };
   SetStatus("Conectando...");
   if (!Connect()) falha("Socket Error Connect");

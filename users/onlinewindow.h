@@ -8,7 +8,9 @@
 // While it works the window shows itself, borderless, in front of the window
 // that asked, with its progress text and "Cancelar". Each wait (connecting,
 // every reply) has 30 seconds, counted by the window's 1-second timer, and
-// ends at once on "Cancelar", a dropped connection or a socket error.
+// ends at once on "Cancelar", a dropped connection or a socket error. A
+// close request (Alt+F4, the window manager's close) is "Cancelar": the
+// window stays until the operation has ended, which alone closes it.
 //
 // Response texts start with the time "dd/MM/yy hh:mm:ss" (the station's own
 // for its failures, the service's in its replies), so callers split them at
@@ -54,7 +56,7 @@ public:
   // The test reply, or the service's refusal, as "message\r\ntime" (one
   // without its time stamp as "Resposta inválida"); raises "Socket Error
   // Connect", "Socket Error Send" or "Socket Error Receive" when the
-  // transport fails.
+  // transport fails, and "Operação Cancelada!" when the user cancelled.
   vcl::AnsiString ConTest(vcl::TForm* owner);
   bool Connect();
   bool Send(const uint8_t* bytes, int count);
@@ -82,6 +84,7 @@ public:
   void tmConTimer(vcl::TObject* Sender);
   void lbCancelClick(vcl::TObject* Sender);
   void FormDeactivate(vcl::TObject* Sender);
+  void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
   void SockADConnect(vcl::TObject* Sender, vcl::TCustomWinSocket* Socket);
   void SockADDisconnect(vcl::TObject* Sender, vcl::TCustomWinSocket* Socket);
   void SockADRead(vcl::TObject* Sender, vcl::TCustomWinSocket* Socket);
@@ -104,6 +107,7 @@ private:
   bool LeCorpo(int total);
 
   vcl::TCustomWinSocket* SocketConectado = nullptr;
+  bool encerrando_ = false;       // Disconnect is closing the window
   bool chegou_ = false;           // data arrived since the last send
   bool respostaInteira_ = false;  // the last wait read a whole reply (granted or refused)
   vcl::TPosition PosicaoDono = vcl::TPosition::poDesigned;

@@ -291,6 +291,62 @@ TEST_F(OnlineWindowTest, TheStandInsSwitchesRefuseOrHoldBack) {
   }
 }
 
+// A close request (Alt+F4, the window manager's close) ends a wait that the
+// service never answers as "Cancelar" does, well before its 30 seconds: a
+// request with "Operação Cancelada! (2)"; the connection test, cancelled
+// either way, with "Operação Cancelada!" rather than a socket failure. The
+// window stays up, "Cancelando...", until the wait has ended.
+TEST_F(OnlineWindowTest, CancelarOrACloseRequestEndsAWaitTheServiceNeverAnswers) {
+  using K = fakeonline::Request;
+  struct Caso {
+    const char* nome;
+    K::Kind quando;
+    bool fecha;
+  } casos[] = {
+      {"request, close request", K::Service, true},
+      {"test, Cancelar", K::Test, false},
+      {"test, close request", K::Test, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    svc.SetFault(c.quando, fakeonline::Fault::Silence);
+    const size_t antes = svc.Requests().size();
+    bool ficou = false;
+    AnsiString mostrou;
+    drv().When(
+        [&] {
+          const auto r = svc.Requests();
+          return w().lbStatus->Caption() == "Aguardando resposta..." && r.size() > antes &&
+                 r.back().kind == c.quando;
+        },
+        [&] {
+          if (c.fecha)
+            drv().CloseRequest(w());
+          else
+            drv().Click(*w().lbCancel);
+          ficou = w().Visible();
+          mostrou = w().lbStatus->Caption();
+        });
+    if (c.quando == K::Service) {
+      AnsiString resp;
+      EXPECT_EQ(Consulta(resp), 1);
+      EXPECT_EQ(resp.substr(17), "Operação Cancelada! (2)");
+      EXPECT_EQ(resp[2], '/');
+    } else {
+      try {
+        w().ConTest(nullptr);
+        ADD_FAILURE() << "a cancelled test raises";
+      } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Operação Cancelada!");
+      }
+    }
+    EXPECT_TRUE(ficou) << "the window stays while its wait ends";
+    EXPECT_EQ(mostrou, "Cancelando...");
+    EXPECT_FALSE(w().Visible());
+  }
+  EXPECT_TRUE(drv().exceptions.empty());
+}
+
 TEST_F(OnlineWindowTest, CancelarEndsTheWaitAndAServiceNotListeningIsNotConnected) {
   AnsiString resp;
   // Cancelar while connecting, and once connected before the login is sent.
