@@ -152,22 +152,64 @@ TEST_F(OnlineWindowTest, EveryFailureEndsWithItsTimeStampedText) {
 
 // A reply that is whole is taken even when the service closes or resets the
 // connection right after it: what arrived is read before the connection is
-// looked at.
+// looked at. No timing decides it: when the reply's first bytes are read, the
+// window's socket is held until it has also seen the close or reset, so the
+// wait's next look finds both.
 TEST_F(OnlineWindowTest, AWholeReplyIsTakenWhateverTheConnectionDoesNext) {
   using fakeonline::Fault;
   using K = fakeonline::Request;
-  for (Fault f : {Fault::CloseAfter, Fault::ResetAfter}) {
-    SCOPED_TRACE(f == Fault::CloseAfter ? "closed" : "reset");
-    svc.SetFault(K::Service, f);
-    AnsiString resp;
-    EXPECT_EQ(Consulta(resp), 0) << resp;
-    EXPECT_EQ(resp.substr(17), "Sem pendências para a ECF");
-
-    svc.SetFault(K::Test, f);
-    AnsiString r;
-    EXPECT_NO_THROW(r = w().ConTest(nullptr));
-    EXPECT_EQ(r.substr(0, 5), "Ok!\r\n");
-    EXPECT_TRUE(drv().exceptions.empty());
+  struct Caso {
+    K::Kind quando;
+    Fault falha;
+    const char* nome;
+  } casos[] = {
+      {K::Service, Fault::CloseAfter, "request, closed"},
+      {K::Service, Fault::ResetAfter, "request, reset"},
+      {K::Test, Fault::CloseAfter, "test, closed"},
+      {K::Test, Fault::ResetAfter, "test, reset"},
+  };
+  auto pedidos = [&](K::Kind k) {
+    int n = 0;
+    for (const auto& r : svc.Requests()) n += r.kind == k;
+    return n;
+  };
+  const vcl::TSocketNotifyEvent leitura = w().SockAD->OnRead;
+  struct Restaura {
+    vcl::TClientSocket* s;
+    vcl::TSocketNotifyEvent e;
+    ~Restaura() { s->OnRead = e; }
+  } restaura{w().SockAD, leitura};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int antes = pedidos(c.quando);
+    bool segurou = false, dentro = false, viuFecho = false;
+    int chegaram = 0;
+    w().SockAD->OnRead = [&](vcl::TObject* s, vcl::TCustomWinSocket* k) {
+      leitura(s, k);
+      // Only the first read of the reply to the request that misbehaves.
+      if (segurou || dentro || pedidos(c.quando) == antes) return;
+      dentro = true;
+      vcl::TCustomWinSocket* sock = w().SockAD->Socket();
+      for (int i = 0; i < 5000 && sock->Connected(); ++i) drv().Pump(10);
+      viuFecho = !sock->Connected();
+      chegaram = sock->ReceiveLength();
+      segurou = true;
+      dentro = false;
+    };
+    svc.SetFault(c.quando, c.falha);
+    if (c.quando == K::Service) {
+      AnsiString resp;
+      EXPECT_EQ(Consulta(resp), 0) << resp;
+      EXPECT_EQ(resp.substr(17), "Sem pendências para a ECF");
+    } else {
+      AnsiString r;
+      EXPECT_NO_THROW(r = w().ConTest(nullptr));
+      EXPECT_EQ(r.substr(0, 5), "Ok!\r\n");
+      EXPECT_TRUE(drv().exceptions.empty());
+    }
+    EXPECT_TRUE(segurou) << "the reply was read";
+    EXPECT_TRUE(viuFecho) << "the socket had seen the connection end before the wait looked again";
+    EXPECT_GT(chegaram, 0) << "with the reply waiting";
   }
 }
 
