@@ -3,6 +3,7 @@
 // Transparent set, or a button glyph, shows only the drawing.
 #pragma once
 #include "vcl/imaging.h"
+#include "vcl/stdctrls.h"
 
 namespace mainwin {
 
@@ -29,5 +30,44 @@ void DesenhaGravacaoCMD(vcl::TBitmap* b);
 // Glyphs of a document's file buttons (20 x 20).
 enum class TBotaoArquivo { Novo, Abrir, Salvar, SalvarComo };
 void DesenhaBotaoArquivo(vcl::TBitmap* b, TBotaoArquivo qual);
+
+// Pictures of the buttons that show no caption (the menus' buttons with their
+// text beside them, the footer's, the log panel's), by what the button does.
+// 20 x 20, but the log panel's two (16 x 16).
+enum class TFiguraBotao {
+  // the document menus
+  AbrirDocumento,
+  CancelarDocumento,
+  CCD,
+  RegistrarItem,
+  CancelarItem,
+  DescAcrescItem,
+  CancelarDescAcrescItem,
+  DescAcrescSubtotal,
+  CancelarDescAcrescSubtotal,
+  Pagar,
+  Encerrar,
+  Estornar,
+  IdentificarConsumidor,
+  CancelarEmitido,
+  // command files and the footer
+  EditarMensagem,
+  EditarComando,
+  EnviarComandos,
+  Comandos,
+  Opcoes,
+  // programming the configuration
+  VerificarPendencias,
+  EditarItem,
+  GravarConfiguracao,
+  // the log panel's colour and monochrome buttons
+  LogColorido,
+  LogMonocromatico,
+};
+void DesenhaFiguraBotao(vcl::TBitmap* b, TFiguraBotao qual);
+// Draws the picture and gives it to the button; the picture lives as long as
+// the button.
+void PoeFigura(vcl::TBitBtn* b, TFiguraBotao qual);
+void PoeFigura(vcl::TSpeedButton* b, TFiguraBotao qual);
 
 }  // namespace mainwin

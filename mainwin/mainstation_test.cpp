@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "devlink/trace.h"
@@ -454,6 +456,64 @@ TEST_F(Estacao, PortPicturesAreDrawnAndDistinct) {
     vistos.insert(b->SaveToBytes());
   }
   EXPECT_EQ(vistos.size(), 3u);
+}
+
+// Every button of the main window's pages, footer and log panel that shows no
+// caption shows a picture drawn for it: not a blank square but a drawing in
+// several colours, unlike every other such button's of its page, and seen on
+// the button. Each page with such buttons is kept beside the test program as
+// buttons_<page>.png.
+TEST_F(Estacao, EveryButtonWithoutACaptionShowsAPictureOfItsOwn) {
+  Driver d;
+  Inicia();
+  const auto aqui = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  // as a person sees it: the start-up banner gone, the log panel open
+  fm->pnIni->SetVisible(false);
+  fm->lbLogClick(fm->lbLog);
+  std::vector<TWinControl*> lugares(fm->Paginas.begin(), fm->Paginas.end());
+  lugares.push_back(fm->gbMenuFot);
+  lugares.push_back(fm->pnFlog);
+  auto dentro = [](TControl* c, TWinControl* lugar) {
+    for (TWinControl* p = c->Parent(); p; p = p->Parent())
+      if (p == lugar) return true;
+    return false;
+  };
+  std::set<AnsiString> vistos;
+  for (TWinControl* lugar : lugares) {
+    if (auto* pagina = dynamic_cast<TGroupBox*>(lugar); pagina && pagina != fm->gbMenuFot) fm->Navega(pagina);
+    std::map<std::vector<uint8_t>, AnsiString> figuras;
+    for (int i = 0; i < fm->ComponentCount(); ++i) {
+      auto* c = dynamic_cast<TControl*>(fm->Components(i));
+      auto* bit = dynamic_cast<TBitBtn*>(c);
+      auto* speed = dynamic_cast<TSpeedButton*>(c);
+      if (!(bit || speed) || !c->Caption().empty() || !dentro(c, lugar)) continue;
+      const AnsiString nome = c->Name();
+      vistos.insert(nome);
+      TPicture* glifo = bit ? bit->Glyph() : speed->Glyph();
+      ASSERT_NE(glifo, nullptr) << nome;
+      ASSERT_FALSE(glifo->Empty()) << nome;
+      // far from a blank picture: a good part of it drawn, in several colours
+      TBitmap* b = glifo->Bitmap();
+      const layoutcheck::Drawing desenho = layoutcheck::DrawingOf(b);
+      EXPECT_GT(desenho.pixels, b->Width() * b->Height() / 4) << nome << " is nearly blank";
+      EXPECT_GE(desenho.colours, 3u) << nome;
+      auto [outra, nova] = figuras.emplace(b->SaveToBytes(), nome);
+      EXPECT_TRUE(nova) << nome << " shows the picture of " << outra->second;
+      // what the button shows with its picture and without it
+      const auto comFigura = layoutcheck::Shown(*c);
+      bit ? bit->SetGlyph(nullptr) : speed->SetGlyph(nullptr);
+      EXPECT_NE(comFigura, layoutcheck::Shown(*c)) << nome << " does not show its picture";
+      bit ? bit->SetGlyph(glifo) : speed->SetGlyph(glifo);
+    }
+    if (!figuras.empty()) {
+      EXPECT_TRUE(vcl::testing::GrabPng(*fm, (aqui / ("buttons_" + lugar->Name() + ".png")).string()));
+    }
+  }
+  // the walk reached the picture buttons of every kind of place
+  for (const char* nome : {"btCFAbrir", "btCNFCancelEmitido", "btVimbComandEnv", "btConfigProgLoad", "btCmd",
+                           "btOpt", "btLogCor", "btLogMono"})
+    EXPECT_TRUE(vistos.count(nome)) << nome;
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
 // The log views show a line as the link's rule says: with colour on, its

@@ -245,12 +245,14 @@ void TfmMainStation::CriaMoldura() {
   btSairLb->SetTop(btSair->Top() + (btSair->Height() - btSairLb->Height()) / 2);
   btSair->OnClick = On(&TfmMainStation::btSairClick);
   btCmd = Make<TBitBtn>(this, gbMenuFot, "btCmd", 10, 10, 40, 28, "");
+  mainwin::PoeFigura(btCmd, mainwin::TFiguraBotao::Comandos);
   btCmd->SetTag(2000);
   btCmd->SetVisible(false);
   btCmd->OnClick = On(&TfmMainStation::Navega);
   btCmdLb = Make<TLabel>(this, gbMenuFot, "btCmdLb", 56, 17, 100, 14, "Vimb Command");
   btCmdLb->SetVisible(false);
   btOpt = Make<TBitBtn>(this, gbMenuFot, "btOpt", 170, 10, 40, 28, "");
+  mainwin::PoeFigura(btOpt, mainwin::TFiguraBotao::Opcoes);
   btOpt->SetTag(3000);
   btOpt->SetVisible(false);
   btOpt->OnClick = On(&TfmMainStation::Navega);
@@ -337,6 +339,8 @@ void TfmMainStation::CriaMoldura() {
   btLogClear->OnClick = Bind(this, &TfmMainStation::btLogClearClick);
   btLogCor = Make<TSpeedButton>(this, pnFlog, "btLogCor", 156, 8, 24, 24, "");
   btLogMono = Make<TSpeedButton>(this, pnFlog, "btLogMono", 182, 8, 24, 24, "");
+  mainwin::PoeFigura(btLogCor, mainwin::TFiguraBotao::LogColorido);
+  mainwin::PoeFigura(btLogMono, mainwin::TFiguraBotao::LogMonocromatico);
   btLogCor->SetGroupIndex(2);
   btLogMono->SetGroupIndex(2);
   btLogCor->SetDown(true);

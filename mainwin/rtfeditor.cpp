@@ -259,14 +259,17 @@ bool TfmRTFeditor::GeraCmd() {
 
 void TfmRTFeditor::ParaCadaSelecionado(const std::function<void(TTextAttributes*)>& f) {
   const int s = reEdit->SelStart(), l = reEdit->SelLength();
-  if (l <= 0) return;
-  for (int i = s; i < s + l; ++i) {
-    reEdit->SetSelStart(i);
-    reEdit->SetSelLength(1);
-    f(reEdit->SelAttributes());
+  if (l > 0) {
+    for (int i = s; i < s + l; ++i) {
+      reEdit->SetSelStart(i);
+      reEdit->SetSelLength(1);
+      f(reEdit->SelAttributes());
+    }
+    reEdit->SetSelStart(s);
+    reEdit->SetSelLength(l);
   }
-  reEdit->SetSelStart(s);
-  reEdit->SetSelLength(l);
+  // Also with nothing selected: the buttons then show the look at the caret
+  // again, which is what the next typed character takes.
   FormatButtons();
 }
 

@@ -101,7 +101,8 @@ private:
   void EscreveEdit(vcl::TRichEdit* re, const cliche::TCaractere& c);
   cliche::TAtributos Atributos(vcl::TRichEdit* re, int pos);
   cliche::TAtributos AtributosDe(vcl::TTextAttributes* at) const;
-  // Runs f on each selected character, then restores the selection.
+  // Runs f on each selected character and restores the selection; then, with
+  // or without a selection, the buttons show the look again (FormatButtons).
   void ParaCadaSelecionado(const std::function<void(vcl::TTextAttributes*)>& f);
   bool GeraCmd();   // false when the codes would pass kMaxCodigos
   bool Confirma();  // steps of Ok and "Visualizar"

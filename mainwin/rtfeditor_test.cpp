@@ -181,6 +181,38 @@ TEST_F(Editor, TypingAfterDeletingEverythingTakesWhatTheButtonsShow) {
   }
 }
 
+// With nothing selected a formatting button changes nothing, and the buttons
+// go back to showing the look at the caret: what they show after the press
+// is what the next typed character gets. At the end of a plain text and at
+// the end of one written bold, underlined, expanded, double height in Elite.
+TEST_F(Editor, AButtonPressedWithNothingSelectedShowsWhatTypingGives) {
+  using Botao = TSpeedButton* TfmRTFeditor::*;
+  const Botao botoes[] = {&TfmRTFeditor::btN,  &TfmRTFeditor::btS,  &TfmRTFeditor::btW, &TfmRTFeditor::btD,
+                          &TfmRTFeditor::btFN, &TfmRTFeditor::btFC, &TfmRTFeditor::btFE};
+  const AnsiString textos[] = {"", "ab", E + "M1" + E + "E" + E + "-1" + E + "W1" + E + "w1ab"};
+  for (const AnsiString& codigos : textos)
+    for (Botao b : botoes) {
+      const std::string caso = "codes \"" + codigos + "\", button " + (ed->*b)->Name();
+      Edita(codigos.c_str(), false, [&] {
+        d.Click(*(ed->*b));
+        const std::vector<bool> mostrados = {ed->btN->Down(), ed->btS->Down(),  ed->btW->Down(),
+                                             ed->btD->Down(), ed->btFN->Down(), ed->btFC->Down(),
+                                             ed->btFE->Down()};
+        d.Type(*ed->reEdit, "x");
+        const cliche::TAtributos a = ed->LeEdit(ed->reEdit).back().A;
+        const std::vector<bool> digitado = {a.Negrito,
+                                            a.Sublinhado,
+                                            a.Expandido,
+                                            a.Duplo,
+                                            a.Fonte == cliche::fNormal,
+                                            a.Fonte == cliche::fCondensada,
+                                            a.Fonte == cliche::fElite};
+        EXPECT_EQ(mostrados, digitado) << caso;
+        d.Click(*ed->btConfigClicheCancel);
+      });
+    }
+}
+
 TEST_F(Editor, AFontChangeKeepsExpandedBoldUnderlineAndDoubleHeight) {
   Edita(nullptr, false, [&] {
     d.Type(*ed->reEdit, "xy");

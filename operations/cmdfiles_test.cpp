@@ -710,66 +710,61 @@ TEST_F(ArquivosDeComandos, PagesLampsAndEditorAreTidy) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
-// Pixels of a picture other than its key colour (the bottom-left pixel's,
-// which a transparent picture leaves out), and how many colours they have.
-std::pair<int, std::size_t> Desenho(TPicture* p) {
-  TBitmap* b = p->Bitmap();
-  TCanvas* c = b->Canvas();
-  const TColor chave = c->Pixel(0, b->Height() - 1);
-  int n = 0;
-  std::set<TColor> cores;
-  for (int y = 0; y < b->Height(); ++y)
-    for (int x = 0; x < b->Width(); ++x)
-      if (c->Pixel(x, y) != chave) {
-        ++n;
-        cores.insert(c->Pixel(x, y));
-      }
-  return {n, cores.size()};
-}
-
 // The status-bar pictures of both recordings and the editor's file buttons
-// show drawings of their own; pictures of both are kept beside the test
-// program (recordings.png, command_editor.png).
+// show drawings of their own: each picture a drawing of several colours
+// unlike the others, and each control showing it, unlike a blank one (the
+// same control without its picture) and unlike the others. Pictures of both
+// windows are kept beside the test program (recordings.png,
+// command_editor.png).
 TEST_F(ArquivosDeComandos, TheRecordingsAndTheEditorsFileButtonsShowTheirPictures) {
   const auto aqui = std::filesystem::read_symlink("/proc/self/exe").parent_path();
   TOpcoes* op = GravaAsDuas();
-  std::vector<TPicture*> vistas;
+  std::vector<TPicture*> figuras;
+  std::vector<std::vector<uint8_t>> mostradas;
   for (TImage* im : {op->imRecCOM, op->imRecCMD}) {
     EXPECT_TRUE(im->Visible()) << im->Name();
     EXPECT_TRUE(im->Transparent()) << im->Name();
     EXPECT_EQ(im->Picture()->Width(), 24) << im->Name();
     EXPECT_EQ(im->Picture()->Height(), 24) << im->Name();
-    vistas.push_back(im->Picture());
+    figuras.push_back(im->Picture());
+    mostradas.push_back(layoutcheck::Shown(*im));
+    TPicture guardada;
+    guardada.Assign(im->Picture());
+    im->Picture()->Assign(static_cast<const TPicture*>(nullptr));
+    EXPECT_NE(mostradas.back(), layoutcheck::Shown(*im)) << im->Name() << " shows nothing";
+    im->Picture()->Assign(&guardada);
+    EXPECT_EQ(layoutcheck::Shown(*im), mostradas.back()) << im->Name();
   }
   ASSERT_TRUE(vcl::testing::GrabPng(*fm, (aqui / "recordings.png").string()));
   d.Click(*op->btOptRecCOMSto);
   d.Click(*op->btOptRecCMDSto);
 
-  std::vector<TPicture*> botoes;
   fm->Navega(fm->btCmd);
   d.Modal("fmCommandStation", [&](TForm& f) {
     for (TSpeedButton* b : {Ed()->btNew, Ed()->btOpen, Ed()->btSave, Ed()->btSaveAs}) {
-      ASSERT_NE(b->Glyph(), nullptr) << b->Name();
-      EXPECT_EQ(b->Glyph()->Width(), 20) << b->Name();
-      EXPECT_EQ(b->Glyph()->Height(), 20) << b->Name();
-      botoes.push_back(b->Glyph());
+      TPicture* glifo = b->Glyph();
+      ASSERT_NE(glifo, nullptr) << b->Name();
+      EXPECT_EQ(glifo->Width(), 20) << b->Name();
+      EXPECT_EQ(glifo->Height(), 20) << b->Name();
+      figuras.push_back(glifo);
+      mostradas.push_back(layoutcheck::Shown(*b));
+      b->SetGlyph(nullptr);
+      EXPECT_NE(mostradas.back(), layoutcheck::Shown(*b)) << b->Name() << " shows nothing";
+      b->SetGlyph(glifo);
     }
     EXPECT_TRUE(vcl::testing::GrabPng(f, (aqui / "command_editor.png").string()));
     d.Click(*Ed()->btSair);
   });
   d.Click(*M()->btVimbComandCmd);
-  // each a drawing of several colours, and no two alike
-  std::vector<std::vector<uint8_t>> figuras;
-  for (std::vector<TPicture*>* grupo : {&vistas, &botoes})
-    for (TPicture* p : *grupo) {
-      auto [pixels, cores] = Desenho(p);
-      EXPECT_GT(pixels, p->Width() * p->Height() / 4);
-      EXPECT_GE(cores, 3u);
-      figuras.push_back(p->Bitmap()->SaveToBytes());
-    }
-  EXPECT_EQ(std::set<std::vector<uint8_t>>(figuras.begin(), figuras.end()).size(), figuras.size());
-  EXPECT_TRUE(std::filesystem::exists(aqui / "recordings.png"));
-  EXPECT_TRUE(std::filesystem::exists(aqui / "command_editor.png"));
+  std::vector<std::vector<uint8_t>> desenhos;
+  for (TPicture* p : figuras) {
+    const layoutcheck::Drawing dw = layoutcheck::DrawingOf(p->Bitmap());
+    EXPECT_GT(dw.pixels, p->Width() * p->Height() / 4);
+    EXPECT_GE(dw.colours, 3u);
+    desenhos.push_back(p->Bitmap()->SaveToBytes());
+  }
+  EXPECT_EQ(std::set<std::vector<uint8_t>>(desenhos.begin(), desenhos.end()).size(), desenhos.size());
+  EXPECT_EQ(std::set<std::vector<uint8_t>>(mostradas.begin(), mostradas.end()).size(), mostradas.size());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 

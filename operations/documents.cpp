@@ -3,6 +3,7 @@
 // reversal and closing: documents_payment.cpp.
 #include "operations/documents.h"
 
+#include "mainwin/figuras.h"
 #include "operations/taskpages.h"
 #include "reftables/tabelas.h"
 #include "vcl/extctrls.h"
@@ -43,7 +44,9 @@ void TDocumentos::CriaMenu() {
     const char* nome;
     const char* legenda;
     int tag;
+    mainwin::TFiguraBotao figura;
   };
+  using F = mainwin::TFiguraBotao;
   struct Grupo {
     const char* titulo;
     int x, y;
@@ -53,38 +56,40 @@ void TDocumentos::CriaMenu() {
       {"Abertura",
        20,
        25,
-       {{&btCFAbrir, "btCFAbrir", "Abrir", 101},
-        {&btCFCancel, "btCFCancel", "Cancelar", 102},
-        {&btCFCCD, "btCFCCD", "CCD", 13}}},
+       {{&btCFAbrir, "btCFAbrir", "Abrir", 101, F::AbrirDocumento},
+        {&btCFCancel, "btCFCancel", "Cancelar", 102, F::CancelarDocumento},
+        {&btCFCCD, "btCFCCD", "CCD", 13, F::CCD}}},
       {"Item",
        20,
        175,
-       {{&btCFItemReg, "btCFItemReg", "Registrar", 103},
-        {&btCFItemCan, "btCFItemCan", "Cancelar", 104},
-        {&btCFItemDA, "btCFItemDA", "Desc./Acrésc.", 105},
-        {&btCFItemDACan, "btCFItemDACan", "Cancelar Desc./Acrésc.", 106}}},
+       {{&btCFItemReg, "btCFItemReg", "Registrar", 103, F::RegistrarItem},
+        {&btCFItemCan, "btCFItemCan", "Cancelar", 104, F::CancelarItem},
+        {&btCFItemDA, "btCFItemDA", "Desc./Acrésc.", 105, F::DescAcrescItem},
+        {&btCFItemDACan, "btCFItemDACan", "Cancelar Desc./Acrésc.", 106, F::CancelarDescAcrescItem}}},
       {"Subtotal",
        260,
        25,
-       {{&btCFSubtotalDA, "btCFSubtotalDA", "Desc./Acrésc.", 107},
-        {&btCFSubtotalDACan, "btCFSubtotalDACan", "Cancelar Desc./Acrésc.", 108}}},
+       {{&btCFSubtotalDA, "btCFSubtotalDA", "Desc./Acrésc.", 107, F::DescAcrescSubtotal},
+        {&btCFSubtotalDACan, "btCFSubtotalDACan", "Cancelar Desc./Acrésc.", 108,
+         F::CancelarDescAcrescSubtotal}}},
       {"Pagamento",
        260,
        135,
-       {{&bCFPagamentoPagar, "bCFPagamentoPagar", "Pagar", 109},
-        {&btCFEncerrar, "btCFEncerrar", "Encerrar", 110},
-        {&btCFEstorno, "btCFEstorno", "Estornar", 14}}},
+       {{&bCFPagamentoPagar, "bCFPagamentoPagar", "Pagar", 109, F::Pagar},
+        {&btCFEncerrar, "btCFEncerrar", "Encerrar", 110, F::Encerrar},
+        {&btCFEstorno, "btCFEstorno", "Estornar", 14, F::Estornar}}},
       {"Ferramentas",
        500,
        25,
-       {{&btCFIdRodape, "btCFIdRodape", "Ident. no Rodapé", 111},
-        {&btCFCancelEmitido, "btCFCancelEmitido", "Cancelar CF já emitido", 112}}},
+       {{&btCFIdRodape, "btCFIdRodape", "Ident. no Rodapé", 111, F::IdentificarConsumidor},
+        {&btCFCancelEmitido, "btCFCancelEmitido", "Cancelar CF já emitido", 112, F::CancelarEmitido}}},
   };
   for (const Grupo& g : grupos) {
     Rotulo(p, AnsiString("lbCFMenu") + g.titulo, g.x, g.y, g.titulo);
     int y = g.y + 20;
     for (const Botao& b : g.botoes) {
       *b.bt = Cria<TBitBtn>(p, b.nome, g.x, y, 32, 28, "");
+      mainwin::PoeFigura(*b.bt, b.figura);
       (*b.bt)->SetTag(b.tag);
       (*b.bt)->OnClick = OnNavega();
       Rotulo(p, AnsiString("lb") + b.nome, g.x + 38, y + 6, b.legenda);

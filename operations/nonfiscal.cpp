@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "mainwin/figuras.h"
 #include "operations/taskpages.h"
 
 using namespace vcl;
@@ -16,6 +17,7 @@ struct TEntradaMenu {
   const char* nome;
   const char* rotulo;
   int tag;
+  mainwin::TFiguraBotao figura;
   void (TNaoFiscal::*clique)(TObject*) = nullptr;  // a handler of its own before Navega
 };
 struct TSecaoMenu {
@@ -23,6 +25,7 @@ struct TSecaoMenu {
   int x, y;
   std::vector<TEntradaMenu> entradas;
 };
+using F = mainwin::TFiguraBotao;
 
 }  // namespace
 
@@ -35,30 +38,32 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
       {"Abertura",
        30,
        20,
-       {{"btCNFAbrir", "Abrir", 201},
-        {"btCNFCancel", "Cancelar", 202},
-        {"btCNFCCD", "CCD", 13, &TNaoFiscal::btCNFCCDClick}}},
+       {{"btCNFAbrir", "Abrir", 201, F::AbrirDocumento},
+        {"btCNFCancel", "Cancelar", 202, F::CancelarDocumento},
+        {"btCNFCCD", "CCD", 13, F::CCD, &TNaoFiscal::btCNFCCDClick}}},
       {"Item",
        30,
        142,
-       {{"btCNFItemReg", "Registrar", 203},
-        {"btCNFItemCan", "Cancelar", 204},
-        {"btCNFItemDA", "Desc./Acrésc.", 205},
-        {"btCNFItemDACan", "Cancelar Desc./Acrésc.", 206}}},
+       {{"btCNFItemReg", "Registrar", 203, F::RegistrarItem},
+        {"btCNFItemCan", "Cancelar", 204, F::CancelarItem},
+        {"btCNFItemDA", "Desc./Acrésc.", 205, F::DescAcrescItem},
+        {"btCNFItemDACan", "Cancelar Desc./Acrésc.", 206, F::CancelarDescAcrescItem}}},
       {"Subtotal",
        380,
        20,
-       {{"btCNFSubtotalDA", "Desc./Acrésc.", 207}, {"btCNFSubtotalDACan", "Cancelar Desc./Acrésc.", 208}}},
+       {{"btCNFSubtotalDA", "Desc./Acrésc.", 207, F::DescAcrescSubtotal},
+        {"btCNFSubtotalDACan", "Cancelar Desc./Acrésc.", 208, F::CancelarDescAcrescSubtotal}}},
       {"Pagamento",
        380,
        108,
-       {{"bCNFPagamentoPagar", "Pagar", 209},
-        {"btCNFEncerrar", "Encerrar", 210},
-        {"btCNFPagamentoEstornar", "Estornar", 14, &TNaoFiscal::btCNFPagamentoEstornarClick}}},
+       {{"bCNFPagamentoPagar", "Pagar", 209, F::Pagar},
+        {"btCNFEncerrar", "Encerrar", 210, F::Encerrar},
+        {"btCNFPagamentoEstornar", "Estornar", 14, F::Estornar, &TNaoFiscal::btCNFPagamentoEstornarClick}}},
       {"Ferramentas",
        380,
        230,
-       {{"btCNFIdRodape", "Ident. no Rodapé", 211}, {"btCNFCancelEmitido", "Cancelar CNF já emitido", 212}}},
+       {{"btCNFIdRodape", "Ident. no Rodapé", 211, F::IdentificarConsumidor},
+        {"btCNFCancelEmitido", "Cancelar CNF já emitido", 212, F::CancelarEmitido}}},
   };
   for (const TSecaoMenu& s : secoes) {
     TLabel* titulo = CriaRotulo(host, menu, AnsiString("lbCNFMenu") + s.titulo, s.x, s.y, s.titulo);
@@ -66,6 +71,7 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
     int y = s.y + 22;
     for (const TEntradaMenu& e : s.entradas) {
       auto* bt = Cria<TBitBtn>(menu, e.nome, s.x, y, 30, 26, "");
+      mainwin::PoeFigura(bt, e.figura);
       bt->SetTag(e.tag);
       bt->OnClick = e.clique ? On(e.clique) : OnNavega();
       const AnsiString nome = e.nome;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "vcl/forms.h"
+#include "vcl/imaging.h"
 #include "vcl/stdctrls.h"
+#include "vcl/testing.h"
 
 namespace layoutcheck {
 
@@ -51,6 +53,35 @@ inline void ExpectTidyLayout(vcl::TWinControl& parent, const Pairs& together = {
     }
     if (auto* w = dynamic_cast<vcl::TWinControl*>(c)) ExpectTidyLayout(*w, together, here);
   }
+}
+
+// A picture drawn in code as a person takes it in: how many of its pixels
+// differ from its see-through colour (the bottom-left pixel's, which a
+// transparent picture or a button's glyph leaves out), and in how many colours.
+struct Drawing {
+  int pixels = 0;
+  std::size_t colours = 0;
+};
+inline Drawing DrawingOf(vcl::TBitmap* b) {
+  vcl::TCanvas* c = b->Canvas();
+  const vcl::TColor key = c->Pixel(0, b->Height() - 1);
+  Drawing d;
+  std::set<vcl::TColor> colours;
+  for (int y = 0; y < b->Height(); ++y)
+    for (int x = 0; x < b->Width(); ++x)
+      if (c->Pixel(x, y) != key) {
+        ++d.pixels;
+        colours.insert(c->Pixel(x, y));
+      }
+  d.colours = colours.size();
+  return d;
+}
+
+// What a control shows now, as the bytes of a picture.
+inline std::vector<uint8_t> Shown(vcl::TControl& c) {
+  vcl::TBitmap b;
+  vcl::testing::Grab(c, b);
+  return b.SaveToBytes();
 }
 
 }  // namespace layoutcheck

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <list>
 
+#include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
 
 namespace vcl::testing {
@@ -534,6 +535,8 @@ bool GrabPng(TForm& f, const AnsiString& path) {
   QPixmap p = f.Widget()->grab();
   return p.save(QString::fromStdString(ToOsPath(path)), "PNG");
 }
+
+void Grab(TControl& c, TBitmap& into) { into.SetImage(c.Widget() ? c.Widget()->grab().toImage() : QImage()); }
 
 namespace {
 TComponent* FindDeep(TComponent* owner, const AnsiString& name) {

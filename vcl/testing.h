@@ -21,6 +21,7 @@
 #include "vcl/standin.h"
 
 namespace vcl {
+class TBitmap;
 class TStringGrid;
 class TTreeView;
 class TDateTimePicker;
@@ -146,6 +147,8 @@ int ScaledMs(int ms);
 
 // Saves a picture of the form (what it shows now) as a PNG file.
 bool GrabPng(TForm& f, const AnsiString& path);
+// What a control shows now (hidden or not), as a picture.
+void Grab(TControl& c, TBitmap& into);
 
 // Finds a control by form name and control name; throws vcl::Exception when absent
 // or of another class.

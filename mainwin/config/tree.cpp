@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "mainwin/figuras.h"
 #include "mainwin/mainstation.h"
 
 using namespace vcl;
@@ -188,10 +189,13 @@ void TArvoreConfig::CriaPaginaVerificacao() {
                {kNoEmBranco, "Campo em branco"}});
   lbConfigProgSel = Cria<TLabel>(p, "lbConfigProgSel", 340, 170, 360, 16, "Selecione um Item");
   btConfigProgVer = Cria<TBitBtn>(p, "btConfigProgVer", 340, 200, 34, 34, "");
+  mainwin::PoeFigura(btConfigProgVer, mainwin::TFiguraBotao::VerificarPendencias);
   lbConfigProgVer = Cria<TLabel>(p, "lbConfigProgVer", 384, 210, 250, 14, "Verificar Pendências");
   btConfigProgEdit = Cria<TBitBtn>(p, "btConfigProgEdit", 340, 244, 34, 34, "");
+  mainwin::PoeFigura(btConfigProgEdit, mainwin::TFiguraBotao::EditarItem);
   lbConfigProgEdit = Cria<TLabel>(p, "lbConfigProgEdit", 384, 254, 250, 14, "Editar");
   btConfigProgLoad = Cria<TBitBtn>(p, "btConfigProgLoad", 340, 300, 34, 34, "");
+  mainwin::PoeFigura(btConfigProgLoad, mainwin::TFiguraBotao::GravarConfiguracao);
   lbConfigProgLoad = Cria<TLabel>(p, "lbConfigProgLoad", 384, 310, 250, 14, "Gravar");
   btConfigProgBack = Cria<TBitBtn>(p, "btConfigProgBack", 600, 370, 100, 34, "Voltar");
   for (TControl* c : {(TControl*)btConfigProgVer, (TControl*)lbConfigProgVer, (TControl*)btConfigProgEdit,
