@@ -117,16 +117,50 @@ void InstallFontSubstitutions() {
 }
 
 namespace {
+
+// Texts Qt's file dialogs ask for that its Brazilian catalogue lacks (the type
+// column of folders, the root, links and the rest). Installed after Qt's
+// catalogue, so it is asked first.
+class MissingQtTexts : public QTranslator {
+public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    static const struct {
+      const char* context;
+      const char* source;
+      const char16_t* text;
+    } kTexts[] = {
+        {"QAbstractFileIconProvider", "Folder", u"Pasta"},
+        {"QAbstractFileIconProvider", "Drive", u"Unidade"},
+        {"QAbstractFileIconProvider", "Shortcut", u"Atalho"},
+        {"QAbstractFileIconProvider", "Unknown", u"Desconhecido"},
+    };
+    if (!context || !source) return {};
+    for (const auto& t : kTexts)
+      if (qstrcmp(context, t.context) == 0 && qstrcmp(source, t.source) == 0)
+        return QString::fromUtf16(t.text);
+    return {};
+  }
+};
+
+const QLocale& Brazilian() {
+  static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+  return pt;
+}
+
 void InstallPortuguese() {
   // Only the calendars and Qt's own texts follow it: the station formats its
   // numbers and dates itself, never through Qt's locale.
-  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  QLocale::setDefault(Brazilian());
   auto* tr = new QTranslator(qApp);
   if (tr->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(tr);
   else
     delete tr;  // without the package Qt's texts stay in English; nothing else changes
+  QCoreApplication::installTranslator(new MissingQtTexts(qApp));
 }
+
 }  // namespace
 
 void PrepareQtApp() {
