@@ -9,7 +9,7 @@ SANBUILD ?= build-sanitize
 JOBS    ?= $(shell nproc)
 PACKAGES = g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libssl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
-           qt6-translations-l10n
+           qt6-translations-l10n locales
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench sanitize run-setuptest clean

@@ -63,6 +63,7 @@ bool TOpenDialog::Run(bool save) {
   QFileDialog dlg(nullptr, ToQ(title_));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  ListFilesTheBrazilianWay(dlg);
   if (save) {
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked below, in the program's words

@@ -3,12 +3,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 #include "vcl/dialogs.h"
@@ -77,6 +84,28 @@ TEST(FileDialogs, QtsOwnTextsAreInPortuguese) {
   EXPECT_EQ(Joined(s.buttons), "&Abrir ;; Cancelar");
   EXPECT_EQ(s.lookIn.toStdString(), "Procurar em:");
   EXPECT_EQ(s.fileName.toStdString(), "&Nome do arquivo:");
+}
+
+// The type column of the list: what Qt's catalogue has no Portuguese for.
+TEST(FileDialogs, TheTypeColumnIsInPortuguese) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QDir d(dir.path());
+  ASSERT_TRUE(d.mkdir(QStringLiteral("pasta")));
+  ASSERT_EQ(::symlink("nada", QFile::encodeName(d.filePath(QStringLiteral("ligacao"))).constData()), 0);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(d.filePath(QStringLiteral("fila"))).constData(), 0600), 0);
+  struct Case {
+    QString path;
+    const char* type;
+  } cases[] = {
+      {d.filePath(QStringLiteral("pasta")), "Pasta"},
+      {QStringLiteral("/"), "Unidade"},
+      {d.filePath(QStringLiteral("ligacao")), "Atalho"},
+      {d.filePath(QStringLiteral("fila")), "Desconhecido"},
+  };
+  QFileIconProvider icons;
+  for (const Case& c : cases)
+    EXPECT_EQ(icons.type(QFileInfo(c.path)).toStdString(), c.type) << c.path.toStdString();
 }
 
 }  // namespace

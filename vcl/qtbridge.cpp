@@ -1,11 +1,19 @@
 #include "vcl/qtbridge.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStyle>
 #include <QTranslator>
+#include <QTreeView>
 
+#include <algorithm>
+#include <clocale>
 #include <cstdlib>
 
 namespace vcl {
@@ -117,21 +125,103 @@ void InstallFontSubstitutions() {
 }
 
 namespace {
+
+// Texts Qt's file dialogs ask for that its Brazilian catalogue lacks (the type
+// column of folders, the root, links and the rest). Installed after Qt's
+// catalogue, so it is asked first.
+class MissingQtTexts : public QTranslator {
+public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    static const struct {
+      const char* context;
+      const char* source;
+      const char16_t* text;
+    } kTexts[] = {
+        {"QAbstractFileIconProvider", "Folder", u"Pasta"},
+        {"QAbstractFileIconProvider", "Drive", u"Unidade"},
+        {"QAbstractFileIconProvider", "Shortcut", u"Atalho"},
+        {"QAbstractFileIconProvider", "Unknown", u"Desconhecido"},
+    };
+    if (!context || !source) return {};
+    for (const auto& t : kTexts)
+      if (qstrcmp(context, t.context) == 0 && qstrcmp(source, t.source) == 0)
+        return QString::fromUtf16(t.text);
+    return {};
+  }
+};
+
+const QLocale& Brazilian() {
+  static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+  return pt;
+}
+
 void InstallPortuguese() {
   // Only the calendars and Qt's own texts follow it: the station formats its
   // numbers and dates itself, never through Qt's locale.
-  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  QLocale::setDefault(Brazilian());
   auto* tr = new QTranslator(qApp);
   if (tr->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(tr);
   else
     delete tr;  // without the package Qt's texts stay in English; nothing else changes
+  QCoreApplication::installTranslator(new MissingQtTexts(qApp));
 }
+
+// QApplication sets the C library to the user's locale (setlocale(LC_ALL, "")),
+// and a Brazilian or German one would make strtod stop at the point and printf
+// write a comma. The station's numbers and dates have fixed forms, so these
+// categories go back to the C locale; the character type stays as Qt set it.
+void KeepCNumbersAndDates() {
+  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_TIME, "C");
+  std::setlocale(LC_MONETARY, "C");
+}
+
+// Qt's file list writes sizes and dates in the system's locale, not in the
+// default one: these two columns are written here the Brazilian way.
+class BrazilianFileColumns : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+      return QIdentityProxyModel::data(index, role);
+    QModelIndex source = mapToSource(index);
+    if (index.column() == 3) return files->lastModified(source).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return files->isDir(source) ? QString() : Brazilian().formattedDataSize(files->size(source));
+  }
+};
+
 }  // namespace
 
 void PrepareQtApp() {
+  KeepCNumbersAndDates();
   InstallFontSubstitutions();
   InstallPortuguese();
+}
+
+void ListFilesTheBrazilianWay(QFileDialog& dlg) {
+  dlg.setProxyModel(new BrazilianFileColumns(&dlg));
+  // Qt makes the size and date columns as wide as "128.88 GB" and a short US
+  // date: they are widened to these texts and to their headings, taking the
+  // room from the name column (26 "w" wide) so that no scroll bar appears.
+  if (auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* head = view->header();
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const struct {
+      int column;
+      const char* widest;
+    } kColumns[] = {{1, "0000,00 KiB"}, {3, "00/00/0000 00:00"}};
+    for (const auto& c : kColumns) {
+      const int text = view->fontMetrics().horizontalAdvance(QLatin1String(c.widest)) + margins;
+      const int wider = std::max({head->sectionSize(c.column), head->sectionSizeHint(c.column), text});
+      const int name = head->sectionSize(0);
+      head->resizeSection(0, std::max(name / 2, name - (wider - head->sectionSize(c.column))));
+      head->resizeSection(c.column, wider);
+    }
+  }
 }
 
 void InstallDefaultBeep() {

@@ -10,6 +10,8 @@
 
 #include "vcl/forms.h"
 
+class QFileDialog;
+
 namespace vcl {
 
 // Windows-1252 <-> QString, byte for byte (0x81, 0x8D, 0x8F, 0x90, 0x9D map to
@@ -43,8 +45,12 @@ QFont ToQFont(const TFont& f);
 void InstallFontSubstitutions();  // once per QApplication; the layer calls it
 // What every QApplication of the programs and tests gets once made: the font
 // substitutions, and Qt's own texts (standard buttons, file dialogs) and
-// calendars in Brazilian Portuguese.
+// calendars in Brazilian Portuguese; and the C library's numbers and dates
+// back in the "C" locale, which QApplication replaced with the user's.
 void PrepareQtApp();
+// Sizes and dates of a file dialog's list as in Brazil, whatever the user's
+// locale (Qt's file list follows the system's).
+void ListFilesTheBrazilianWay(QFileDialog& dlg);
 
 // Widgets of a control, for the layer and the driver.
 inline QWidget* WidgetOf(const TControl* c) { return c ? c->Widget() : nullptr; }
