@@ -52,7 +52,8 @@ int CriaParcial(const AnsiString& name) {
 // while a transfer runs: what is found there then is not the station's and is
 // neither renamed nor removed.
 bool AindaNosso(int fd, const AnsiString& parcial) {
-  struct stat aberto {}, nome {};
+  struct stat aberto {};
+  struct stat nome {};
   return ::fstat(fd, &aberto) == 0 && ::lstat(vcl::ToOsPath(parcial).c_str(), &nome) == 0 &&
          S_ISREG(nome.st_mode) && aberto.st_dev == nome.st_dev && aberto.st_ino == nome.st_ino;
 }
@@ -111,7 +112,8 @@ bool Conclui(Descritor& f, const AnsiString& parcial, const AnsiString& path) {
   const bool gravou = ::fsync(f.fd()) == 0;
   const bool nosso = AindaNosso(f.fd(), parcial);
   const bool fechou = f.Fecha();
-  if (nosso && gravou && fechou && std::rename(vcl::ToOsPath(parcial).c_str(), vcl::ToOsPath(path).c_str()) == 0)
+  if (nosso && gravou && fechou &&
+      std::rename(vcl::ToOsPath(parcial).c_str(), vcl::ToOsPath(path).c_str()) == 0)
     return true;
   if (nosso) vcl::DeleteFile(parcial);
   return false;

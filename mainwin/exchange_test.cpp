@@ -636,7 +636,7 @@ TEST_F(Troca, AFileSwappedDuringTheTransferIsNotTakenForTheAnswer) {
   const char* const parcial = "arquivos/x.bin.parcial";
   struct Caso {
     const char* nome;
-    std::function<void()> troca;        // run before the second block is asked for
+    std::function<void()> troca;         // run before the second block is asked for
     std::function<void()> confereResto;  // what holds the partial name afterwards
   } casos[] = {
       {"arquivo renomeado sobre o nome parcial",

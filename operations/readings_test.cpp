@@ -274,7 +274,8 @@ TEST_F(Relatorios, AReadingWhoseFileCannotBeMadeIsNotSent) {
     const char* tag;
     const char* ext;
     ecfemu::ExportKind tipo;
-  } feitas[] = {{lx, "_LX_", ".txt", ecfemu::ExportKind::LX}, {mfd, "_MFD_", ".bin", ecfemu::ExportKind::MFD}};
+  } feitas[] = {{lx, "_LX_", ".txt", ecfemu::ExportKind::LX},
+                {mfd, "_MFD_", ".bin", ecfemu::ExportKind::MFD}};
   for (Feita& f : feitas) {
     d.SetClock(quando);
     TBitBtn* ok = f.pagina();
