@@ -47,6 +47,22 @@ int CriaParcial(const AnsiString& name) {
   return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+// The partial name still holds the file behind fd. Another local process
+// may rename its own file or a link over the name, or take the name away,
+// while a transfer runs: what is found there then is not the station's and is
+// neither renamed nor removed.
+bool AindaNosso(int fd, const AnsiString& parcial) {
+  struct stat aberto {};
+  struct stat nome {};
+  return ::fstat(fd, &aberto) == 0 && ::lstat(vcl::ToOsPath(parcial).c_str(), &nome) == 0 &&
+         S_ISREG(nome.st_mode) && aberto.st_dev == nome.st_dev && aberto.st_ino == nome.st_ino;
+}
+
+// Removes the partial file behind fd, unless its name now holds something else.
+void RemoveSeNosso(int fd, const AnsiString& parcial) {
+  if (AindaNosso(fd, parcial)) vcl::DeleteFile(parcial);
+}
+
 // The descriptor of a partial file, closed on every path.
 class Descritor {
 public:
@@ -73,8 +89,8 @@ public:
   ParcialPendente(int fd, const char* nome) : fd_(fd), nome_(nome) {}
   ~ParcialPendente() {
     if (fd_ < 0) return;
+    RemoveSeNosso(fd_, Parcial(nome_));
     ::close(fd_);
-    vcl::DeleteFile(Parcial(nome_));
   }
   ParcialPendente(const ParcialPendente&) = delete;
   ParcialPendente& operator=(const ParcialPendente&) = delete;
@@ -88,6 +104,20 @@ private:
   int fd_;
   AnsiString nome_;
 };
+
+// The whole answer is in: the file goes to disk and then takes the final
+// name, only while the partial name still holds it. False when it did not;
+// the station's own file is then removed.
+bool Conclui(Descritor& f, const AnsiString& parcial, const AnsiString& path) {
+  const bool gravou = ::fsync(f.fd()) == 0;
+  const bool nosso = AindaNosso(f.fd(), parcial);
+  const bool fechou = f.Fecha();
+  if (nosso && gravou && fechou &&
+      std::rename(vcl::ToOsPath(parcial).c_str(), vcl::ToOsPath(path).c_str()) == 0)
+    return true;
+  if (nosso) vcl::DeleteFile(parcial);
+  return false;
+}
 
 }  // namespace
 
@@ -357,8 +387,8 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
       ShowCmd(3u);
       total += unsigned(r);
       if (WriteAll(f.fd(), BufResp, size_t(r)) != 0) {
+        RemoveSeNosso(f.fd(), parcial);
         f.Fecha();
-        vcl::DeleteFile(parcial);
         ShowCmd(0u);
         w_.ProgramBox("Erro", "Erro ao escrever arquivo!");
         return kTrocaGravacaoFalhou;
@@ -377,23 +407,19 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
         continue;
       case kRespEnd:
         Trace("RecebeArquivo FIM");
-        {
-          const bool fechou = f.Fecha();
-          if (total > 0 &&
-              (!fechou || std::rename(vcl::ToOsPath(parcial).c_str(), vcl::ToOsPath(path).c_str()) != 0)) {
-            vcl::DeleteFile(parcial);
-            ShowCmd(0u);
-            w_.ProgramBox("Erro", "Erro ao escrever arquivo!");
-            return kTrocaGravacaoFalhou;
-          }
+        if (total == 0) {
+          RemoveSeNosso(f.fd(), parcial);
+          f.Fecha();
+        } else if (!Conclui(f, parcial, path)) {
+          ShowCmd(0u);
+          w_.ProgramBox("Erro", "Erro ao escrever arquivo!");
+          return kTrocaGravacaoFalhou;
         }
         ShowCmd(0u);
-        if (total > 0) {
+        if (total > 0)
           w_.ProgramBox("Velqor Vimb QRV", "Recebeu\r\n'" + name + "'\r\nTamanho: " + RetLen(int(total)));
-        } else {
-          vcl::DeleteFile(parcial);
+        else
           w_.ProgramBox("Velqor Vimb QRV", "Recebeu arquivo vazio!");
-        }
         ShowFile(0, 0, 0);
         return kTrocaOk;
       case kRespWriteFailed:

@@ -39,6 +39,7 @@ struct LinkRoteiro : TExchangeLink {
   AnsiString erro = "Erro do ECF";
   bool motivo = true;  // erro names a reason of the printer's
   std::function<void()> aoEnviar;
+  std::function<void(int)> aoPedirBloco;  // called with the request's number (1, 2...) before it is answered
 
   bool Start() override {
     if (!portControl) return true;
@@ -68,6 +69,7 @@ struct LinkRoteiro : TExchangeLink {
   }
   int GetResp(uint8_t* d, int cap) override {
     ++chamadasResp;
+    if (aoPedirBloco) aoPedirBloco(chamadasResp);
     if (blocos.empty()) return -1;
     Bloco b = blocos.front();
     blocos.pop_front();
@@ -622,6 +624,81 @@ TEST_F(Troca, ThePartialFileIsTheStationsOwn) {
   link.Resposta({"lá"});
   EXPECT_EQ(ex.FileCmd("w.bin"), 0);
   EXPECT_EQ(mainwin_test::LeArquivo("outra/w.bin"), "lá");
+}
+
+// Another local process changes what the partial name holds between two
+// blocks of an answer. The station's file is no longer under that name: it is
+// not reported as received, the final name is not made, and what now holds
+// the partial name stays as that process left it.
+TEST_F(Troca, AFileSwappedDuringTheTransferIsNotTakenForTheAnswer) {
+  namespace fs = std::filesystem;
+  const std::string fora = pasta.Path() + "/fora.txt";
+  const char* const parcial = "arquivos/x.bin.parcial";
+  struct Caso {
+    const char* nome;
+    std::function<void()> troca;         // run before the second block is asked for
+    std::function<void()> confereResto;  // what holds the partial name afterwards
+  } casos[] = {
+      {"arquivo renomeado sobre o nome parcial",
+       [&] {
+         std::ofstream("arquivos/outro") << "de outro processo";
+         ASSERT_EQ(::rename("arquivos/outro", parcial), 0);
+       },
+       [&] {
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(parcial)));
+         EXPECT_EQ(mainwin_test::LeArquivo(parcial), "de outro processo");
+       }},
+      {"ligação renomeada sobre o nome parcial",
+       [&] {
+         ASSERT_EQ(::symlink(fora.c_str(), "arquivos/lig"), 0);
+         ASSERT_EQ(::rename("arquivos/lig", parcial), 0);
+       },
+       [&] {
+         ASSERT_TRUE(fs::is_symlink(parcial));
+         EXPECT_EQ(fs::read_symlink(parcial), fora);
+       }},
+      {"nome parcial removido", [&] { ASSERT_EQ(::unlink(parcial), 0); },
+       [&] { EXPECT_FALSE(fs::exists(fs::symlink_status(parcial))); }},
+      {"pasta no lugar do nome parcial",
+       [&] {
+         ASSERT_EQ(::unlink(parcial), 0);
+         ASSERT_EQ(::mkdir(parcial, 0755), 0);
+       },
+       [&] { EXPECT_TRUE(fs::is_directory(fs::symlink_status(parcial))); }},
+  };
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all("arquivos");
+    std::ofstream(fora) << "de fora";
+    LinkRoteiro l;
+    l.Resposta({"primeiro", "segundo"});
+    l.aoPedirBloco = [&](int n) {
+      if (n == 2) {
+        ASSERT_EQ(mainwin_test::LeArquivo(parcial), "primeiro") << "the first block is in";
+        c.troca();
+      }
+    };
+    j.link = &l;
+    j.caixas.clear();
+    j.simples.clear();
+    EXPECT_EQ(ex.FileCmd("x.bin"), 6);
+    EXPECT_EQ(l.chamadasResp, 3) << "the whole answer was read";
+    ASSERT_EQ(j.caixas.size(), 1u);
+    EXPECT_EQ(j.caixas[0], (std::pair<std::string, std::string>{"Erro", "Erro ao escrever arquivo!"}));
+    EXPECT_TRUE(j.simples.empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status("arquivos/x.bin"))) << "no final name";
+    c.confereResto();
+    EXPECT_EQ(mainwin_test::LeArquivo(fora), "de fora") << "a link's target is not written";
+    EXPECT_EQ(l.fechamentos, 1);
+    EXPECT_FALSE(ex.LinkBusy());
+  }
+  // Untouched, the same answer is received whole.
+  fs::remove_all("arquivos");
+  j.link = &link;
+  link.Resposta({"primeiro", "segundo"});
+  EXPECT_EQ(ex.FileCmd("x.bin"), 0);
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "primeirosegundo");
+  EXPECT_EQ(j.caixas.back().second, "Recebeu\r\n'x.bin'\r\nTamanho:     15 bytes");
 }
 
 // "Cancelar" ends an exchange with the reason the printer gave for its last

@@ -26,6 +26,57 @@ const char* const kNovo = "./VimbCmd.new";
 void Plain(const AnsiString& texto) { Application->MessageBox(texto, Application->Title(), MB_OK); }
 AnsiString ComErro(const char* texto, int e) { return AnsiString(texto) + std::to_string(e) + ")"; }
 
+// A message the printer cannot take whole: the pages' buffers hold what the
+// printer takes.
+AnsiString MensagemLonga() {
+  return "Mensagem maior que " + std::to_string(cmdfmt::kMaxMensagem) + " bytes!";
+}
+AnsiString ConteudoInvalido(const cmdfmt::TLeitura& r) {
+  return r.MensagemLonga ? MensagemLonga() : AnsiString("Arquivo inválido!");
+}
+
+const char* const kErroGerar = "Erro ao gerar arquivo de comando! (";
+
+// What holds a scratch name of the compile instead of a regular file.
+AnsiString NaoComum(const char* path, mode_t modo) {
+  AnsiString t =
+      "Erro ao gerar arquivo de comando!\r\n'" + ExtractFileName(path) + "' não é um arquivo comum";
+  if (S_ISDIR(modo)) return t + ": é uma pasta.";
+  if (S_ISLNK(modo)) return t + ": é uma ligação simbólica.";
+  if (S_ISFIFO(modo)) return t + ": é um pipe nomeado.";
+  return t + ".";
+}
+
+// A scratch file of the compile. Its name is fixed, so whatever is found
+// there is never followed or opened (a link would have the compile write
+// where it points, a pipe would hold the window until something reads it): a
+// regular file left by an earlier compile is removed (unlink takes the name,
+// never what a link points to), and the file is created anew, exclusively.
+// Anything else at the name is left as it is. The descriptor, or -1 with the
+// box's text in erro.
+int CriaRascunho(const char* path, AnsiString& erro) {
+  const std::string os = ToOsPath(path);
+  struct stat st {};
+  if (::lstat(os.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      erro = NaoComum(path, st.st_mode);
+      return -1;
+    }
+    if (::unlink(os.c_str()) != 0) {
+      erro = ComErro(kErroGerar, errno);
+      return -1;
+    }
+  }
+  const int fd = ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd >= 0) return fd;
+  const int e = errno;
+  if (e == EEXIST && ::lstat(os.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    erro = NaoComum(path, st.st_mode);  // put there since the look above
+  else
+    erro = ComErro(kErroGerar, e);
+  return -1;
+}
+
 // Writes the whole of data to path (created or truncated); the errno of the
 // failure, or 0.
 int Grava(const AnsiString& path, const void* data, std::size_t n, bool& abriu) {
@@ -41,20 +92,33 @@ int Grava(const AnsiString& path, const void* data, std::size_t n, bool& abriu) 
   return 0;
 }
 
+// The compile's scratch file, written whole. False with the box's text in
+// erro.
+bool GravaRascunho(const void* data, std::size_t n, AnsiString& erro) {
+  const int fd = CriaRascunho(kTmp, erro);
+  if (fd < 0) return false;
+  int e = WriteAll(fd, data, n);
+  if (::close(fd) != 0 && e == 0) e = errno;
+  if (e != 0) erro = ComErro(kErroGerar, e);
+  return e == 0;
+}
+
 // Puts data in the place of path in one step: written whole to a new file
 // beside it and renamed over it only then, so a write that fails (a disk
-// that fills) leaves the old file as it was. The errno of the failure, or 0.
-int Substitui(const AnsiString& path, const void* data, std::size_t n) {
+// that fills) leaves the old file as it was. False with the box's text in
+// erro.
+bool Substitui(const AnsiString& path, const void* data, std::size_t n, AnsiString& erro) {
+  const int fd = CriaRascunho(kNovo, erro);
+  if (fd < 0) return false;
   const std::string novo = ToOsPath(kNovo);
-  ::unlink(novo.c_str());  // one left by an earlier failure
-  int fd = ::open(novo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
   int e = WriteAll(fd, data, n);
   if (e == 0 && ::fsync(fd) != 0) e = errno;
   if (::close(fd) != 0 && e == 0) e = errno;
   if (e == 0 && ::rename(novo.c_str(), ToOsPath(path).c_str()) != 0) e = errno;
-  if (e != 0) ::unlink(novo.c_str());
-  return e;
+  if (e == 0) return true;
+  ::unlink(novo.c_str());
+  erro = ComErro(kErroGerar, e);
+  return false;
 }
 
 // Reads up to n bytes into buf; the errno of a failed read, or 0, with the
@@ -223,13 +287,15 @@ int TfmCommandStation::LoadFile(const AnsiString& text, bool compile) {
   cmdfmt::TLeitura r = cmdfmt::LeDocumento(text, Modo == 1 ? cmdfmt::kModoMensagem : cmdfmt::kModoComando,
                                            compile && Modo == 0);
   avisou_ = r.ConteudoInvalido;
-  if (r.ConteudoInvalido) Plain("Arquivo inválido!");
+  naoGravou_ = false;
+  if (r.ConteudoInvalido) Plain(ConteudoInvalido(r));
   if (r.Resultado != 0) return r.Resultado;
   if (Modo == 1) {
     Resposta.Texto = r.Texto;
     Resposta.NumBytes = static_cast<int>(r.Mensagem.size());
     std::memcpy(Resposta.Bytes, r.Mensagem.data(), r.Mensagem.size());
   } else if (compile && !GravaCompilado(r.Compilado)) {
+    naoGravou_ = true;
     return 2;
   }
   return 0;
@@ -238,15 +304,12 @@ int TfmCommandStation::LoadFile(const AnsiString& text, bool compile) {
 // The compiled file is written to "./VimbCmd.tmp" and copied onto
 // "./VimbCmd.bin" (which a failed copy leaves as it was); only then do the
 // lists and the digest describe it, so the runner never cuts a file with
-// sizes of another compile.
+// sizes of another compile. A failure shows one box.
 bool TfmCommandStation::GravaCompilado(const cmdfmt::TCompilado& k) {
-  bool abriu;
-  if (int e = Grava(kTmp, k.Dados.data(), k.Dados.size(), abriu); e != 0) {
-    Plain(ComErro("Erro ao gerar arquivo de comando! (", e));
-    return false;
-  }
-  if (int e = Substitui(kBin, k.Dados.data(), k.Dados.size()); e != 0) {
-    Plain(ComErro("Erro ao gerar arquivo de comando! (", e));
+  AnsiString erro;
+  if (!GravaRascunho(k.Dados.data(), k.Dados.size(), erro) ||
+      !Substitui(kBin, k.Dados.data(), k.Dados.size(), erro)) {
+    Plain(erro);
     return false;
   }
   titulos_->Clear();
@@ -340,7 +403,7 @@ void TfmCommandStation::btOpenClick(TObject*) {
   }
   cmdfmt::TLeitura r = cmdfmt::LeDocumento(texto, cmd ? cmdfmt::kModoComando : cmdfmt::kModoMensagem, false);
   if (r.Resultado != 0) {
-    Plain("Arquivo inválido!");
+    Plain(ConteudoInvalido(r));
     return;
   }
   if (!cmd) {
@@ -369,8 +432,11 @@ void TfmCommandStation::btClrClick(TObject*) {
     Limpa();
 }
 
+// A valid document whose compiled file could not be written has had its
+// box; it is no invalid command.
 void TfmCommandStation::btOkClick(TObject*) {
   if (LoadFile(mmRes->Text(), true) != 0) {
+    if (naoGravou_) return;
     Application->MessageBox(Modo == 0 ? "Comando inválido!" : "Texto inválido!", kTitulo,
                             MB_OK | MB_ICONERROR);
     return;
@@ -456,7 +522,11 @@ void TfmCommandStation::btTxtFileAddClick(TObject*) {
     Plain(ComErro("Erro ao ler arquivo! (", e));
     return;
   }
-  if (n > cmdfmt::kMaxMensagem || std::memchr(buf, '|', n)) {
+  if (n > cmdfmt::kMaxMensagem) {
+    Plain(MensagemLonga());
+    return;
+  }
+  if (std::memchr(buf, '|', n)) {
     Plain("Arquivo inválido!");
     return;
   }

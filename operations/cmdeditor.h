@@ -106,7 +106,8 @@ private:
   bool GravaCompilado(const cmdfmt::TCompilado& k);
   std::unique_ptr<vcl::TStringList> titulos_, tamanhos_;
   vcl::TPicture glifos_[4];  // the file buttons' pictures (each button keeps a pointer)
-  bool avisou_ = false;      // the last LoadFile showed "Arquivo inválido!"
+  bool avisou_ = false;      // the last LoadFile showed why the content is invalid
+  bool naoGravou_ = false;   // the last LoadFile could not write the compiled file (its box shown)
 };
 
 extern TfmCommandStation* fmCommandStation;

@@ -1,5 +1,6 @@
 // The message editor between showings: what an accepted showing leaves is
 // offered again; what a showing left without Ok added is not.
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -77,6 +78,74 @@ TEST_F(EditorDeMensagem, AShowingLeftWithoutOkLeavesTheMessageAsItOpened) {
     EXPECT_EQ(Ed().Resposta.Texto, "[065]");
     ASSERT_EQ(Ed().Resposta.NumBytes, 1);
     EXPECT_EQ(Ed().Resposta.Bytes[0], 'A');
+  }
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A message of more bytes than the printer takes, however it would come in,
+// is refused with a box that says so: the editor keeps what it shows, nothing
+// is saved, and the message of the last Ok stays the one the pages get.
+TEST_F(EditorDeMensagem, AMessageLongerThanThePrinterTakesIsRefusedSayingSo) {
+  const std::string longa = std::string(2047, 'z') + "[CRLF]";  // 2,049 bytes
+  const std::string doc = pasta.Path() + "/longa.msg920", salvo = pasta.Path() + "/salvo.msg920";
+  const std::string bytes = pasta.Path() + "/bytes.bin";
+  std::ofstream(doc, std::ios::binary) << Msg(longa);
+  std::ofstream(bytes, std::ios::binary) << std::string(2049, 'b');
+  d.Modal("fmCommandStation", [&](TForm&) {
+    Byte("66");
+    d.Click(*Ed().btOk);
+  });
+  ASSERT_EQ(Ed().Mostra(1, ""), 1);
+
+  const char* const caixa = "Mensagem maior que 2048 bytes!";
+  struct Caso {
+    const char* nome;
+    std::string inicial;  // the message the showing opens with
+    std::function<void()> age;
+    std::vector<std::string> caixas;
+  } casos[] = {
+      {"Ok", longa, [&] { d.Click(*Ed().btOk); }, {caixa, "Texto inválido!"}},
+      {"Salvar Como",
+       longa,
+       [&] {
+         d.File(salvo);
+         d.Click(*Ed().btSaveAs);
+       },
+       {caixa}},
+      {"Abrir",
+       "[065]",
+       [&] {
+         d.File(doc);
+         d.Click(*Ed().btOpen);
+       },
+       {caixa}},
+      {"Adicionar um arquivo",
+       "[065]",
+       [&] {
+         Ed().edTxtFile->SetText(bytes);
+         d.Click(*Ed().btTxtFileAdd);
+       },
+       {caixa}},
+  };
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::size_t antes = d.boxes.size();
+    d.okBoxesNeedScript = false;
+    d.Modal("fmCommandStation", [&](TForm&) {
+      c.age();
+      EXPECT_TRUE(Ed().Visible());
+      EXPECT_EQ(Ed().mmRes->Text(), Msg(c.inicial)) << "the editor keeps its text";
+      d.Click(*Ed().btCancel);
+    });
+    EXPECT_EQ(Ed().Mostra(1, c.inicial), 2);
+    d.okBoxesNeedScript = true;
+    std::vector<std::string> vistas;
+    for (std::size_t i = antes; i < d.boxes.size(); ++i) vistas.push_back(d.boxes[i].text);
+    EXPECT_EQ(vistas, c.caixas);
+    EXPECT_FALSE(std::filesystem::exists(salvo));
+    EXPECT_EQ(Ed().Resposta.Texto, "[066]");
+    ASSERT_EQ(Ed().Resposta.NumBytes, 1);
+    EXPECT_EQ(Ed().Resposta.Bytes[0], 'B');
   }
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }

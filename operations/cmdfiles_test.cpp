@@ -1,6 +1,8 @@
 // Command recording, the command editor and the command-file runner through
 // the real window against the emulated printer.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
@@ -403,8 +405,8 @@ TEST_F(ArquivosDeComandos, MalformedDocumentsAreRefusedWithTheirMessages) {
 
 // Files the editor cannot write or read are reported with their error
 // numbers: a compiled file that cannot be written keeps the editor open and
-// loads nothing; a failed save keeps the name chosen; a failed open keeps the
-// document.
+// loads nothing, with one box (the document is valid); a failed save keeps
+// the name chosen; a failed open keeps the document.
 TEST_F(ArquivosDeComandos, FilesThatCannotBeWrittenOrReadAreReported) {
   const std::string arq = pasta.Path() + "/um.cmd920";
   Grava(arq, Doc(Comando(6)));
@@ -417,7 +419,6 @@ TEST_F(ArquivosDeComandos, FilesThatCannotBeWrittenOrReadAreReported) {
     d.Click(*e.btOpen);
     const AnsiString aberto = e.mmRes->Text();
     d.Box(IDOK, "Erro ao gerar arquivo de comando! (21)");
-    d.Box(IDOK, "Comando inválido!");
     d.Click(*e.btOk);
     EXPECT_TRUE(e.Visible());
     const std::string pastaCmd = pasta.Path() + "/pasta.cmd920";
@@ -464,10 +465,9 @@ private:
 };
 
 // A compiled file whose writing fails on the way (here the disk fills while
-// the compiled file is written; the scratch file is a device that takes
-// everything) leaves the one before it whole, and the commands it describes
-// are still sent. A compile that succeeds replaces it and leaves nothing
-// beside it.
+// the compiled file is written) leaves the one before it whole, and the
+// commands it describes are still sent. A compile that succeeds replaces it
+// and leaves nothing beside it.
 TEST_F(ArquivosDeComandos, ACompiledFileThatCannotBeWrittenWholeLeavesTheOldOne) {
   const std::string um = pasta.Path() + "/um.cmd920", grande = pasta.Path() + "/grande.cmd920";
   Grava(um, Doc(Comando(6)));
@@ -478,13 +478,10 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatCannotBeWrittenWholeLeavesTheOldOne)
   const std::string antigo = mainwin_test::LeArquivo("VimbCmd.bin");
   ASSERT_EQ(antigo, std::string("\x06\x00", 2));
 
-  std::filesystem::remove("VimbCmd.tmp");
-  ASSERT_EQ(::symlink("/dev/null", "VimbCmd.tmp"), 0);
   d.Modal("fmCommandStation", [&](TForm&) {
     d.File(grande);
     d.Click(*Ed()->btOpen);
     d.Box(IDOK, "Erro ao gerar arquivo de comando! (27)");  // EFBIG
-    d.Box(IDOK, "Comando inválido!");
     {
       LimiteDeArquivo limite(64);
       d.Click(*Ed()->btOk);
@@ -498,7 +495,6 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatCannotBeWrittenWholeLeavesTheOldOne)
   d.Click(*M()->btVimbCmdExec);
   EXPECT_EQ(Resumo(emu.Frames()), (std::vector<Quadro>{{6, 0, ""}}));
 
-  std::filesystem::remove("VimbCmd.tmp");
   Carrega(grande);
   const std::string novo = std::string("\x63\x00", 2) + texto + "|";
   EXPECT_EQ(mainwin_test::LeArquivo("VimbCmd.bin"), novo);
@@ -507,6 +503,91 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatCannotBeWrittenWholeLeavesTheOldOne)
   EXPECT_EQ(M()->sgVimbCmdCmds->RowCount(), 2);
   EXPECT_EQ(M()->sgVimbCmdCmds->Cells(2, 1), " T [] ");
   EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// What another process leaves at a scratch name of the compile (VimbCmd.tmp,
+// VimbCmd.new) other than a regular file is neither followed, opened nor
+// removed: one box names the file and says what holds it, and the compiled
+// file and the commands loaded before stay. A link's target is not written
+// nor created; a pipe is never opened (a reader is kept on it, so that an
+// open would not hold the test but leave bytes to read).
+TEST_F(ArquivosDeComandos, WhatHoldsAScratchNameIsNeverWrittenThrough) {
+  namespace fs = std::filesystem;
+  const std::string um = pasta.Path() + "/um.cmd920", dois = pasta.Path() + "/dois.cmd920";
+  Grava(um, Doc(Comando(6, "", "Gaveta")));
+  Grava(dois, Doc(Comando(11, "", "Corte")));
+  const std::string alvo = pasta.Path() + "/alvo.bin", pendente = pasta.Path() + "/nada/ali";
+  AbreEnvio();
+  Carrega(um);
+  const std::string antigo = mainwin_test::LeArquivo("VimbCmd.bin");
+  ASSERT_EQ(antigo, std::string("\x06\x00", 2));
+  auto liga = [](const std::string& destino) {
+    return [destino](const char* n) { ASSERT_EQ(::symlink(destino.c_str(), n), 0); };
+  };
+  struct Caso {
+    const char* tipo;
+    std::function<void(const char*)> poe;
+    const char* porque;
+    std::string destino;  // of a link
+  } casos[] = {
+      {"ligação para um arquivo", liga(alvo), "é uma ligação simbólica.", alvo},
+      {"ligação pendente", liga(pendente), "é uma ligação simbólica.", pendente},
+      {"pipe", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0644), 0); }, "é um pipe nomeado.", ""},
+      {"pasta", [](const char* n) { ASSERT_TRUE(fs::create_directory(n)); }, "é uma pasta.", ""},
+  };
+  for (const char* nome : {"VimbCmd.tmp", "VimbCmd.new"}) {
+    for (Caso& c : casos) {
+      SCOPED_TRACE(std::string(nome) + ": " + c.tipo);
+      fs::remove_all("VimbCmd.tmp");
+      fs::remove_all("VimbCmd.new");
+      Grava(alvo, "intacto");
+      c.poe(nome);
+      const fs::file_type tipo = fs::symlink_status(nome).type();
+      const int leitor = tipo == fs::file_type::fifo ? ::open(nome, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+      const std::string texto = "Erro ao gerar arquivo de comando!\r\n'" + std::string(nome) +
+                                "' não é um arquivo comum: " + c.porque;
+      const std::size_t antes = d.boxes.size();
+      d.Modal("fmCommandStation", [&](TForm&) {
+        d.File(dois);
+        d.Click(*Ed()->btOpen);
+        d.Box(IDOK, texto);
+        d.Click(*Ed()->btOk);
+        EXPECT_TRUE(Ed()->Visible());
+        d.Click(*Ed()->btCancel);
+      });
+      d.Click(*M()->btVimbCmdEdit);
+      EXPECT_FALSE(d.ScriptsLeft());
+      EXPECT_EQ(d.boxes.size() - antes, 1u) << "one box";
+      if (d.boxes.size() > antes) {
+        EXPECT_EQ(d.boxes[antes].text, texto);
+      }
+
+      EXPECT_EQ(fs::symlink_status(nome).type(), tipo) << "left as it was";
+      if (!c.destino.empty()) {
+        std::error_code erro;
+        EXPECT_EQ(fs::read_symlink(nome, erro), c.destino);
+      }
+      EXPECT_EQ(mainwin_test::LeArquivo(alvo), "intacto");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(pendente))) << "a dangling link's target is not made";
+      if (leitor >= 0) {
+        char b;
+        EXPECT_LE(::read(leitor, &b, 1), 0) << "nothing written into the pipe";
+        ::close(leitor);
+      }
+      EXPECT_EQ(mainwin_test::LeArquivo("VimbCmd.bin"), antigo);
+      EXPECT_EQ(M()->sgVimbCmdCmds->Cells(2, 1), " Gaveta [] ");
+      emu.ClearFrames();
+      d.Click(*M()->btVimbCmdExec);
+      EXPECT_EQ(Resumo(emu.Frames()), (std::vector<Quadro>{{6, 0, ""}}));
+    }
+  }
+  // With the names free again the compile goes through.
+  fs::remove_all("VimbCmd.tmp");
+  fs::remove_all("VimbCmd.new");
+  Carrega(dois);
+  EXPECT_EQ(mainwin_test::LeArquivo("VimbCmd.bin"), std::string("\x0b\x00", 2));
+  EXPECT_EQ(M()->sgVimbCmdCmds->Cells(2, 1), " Corte [] ");
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
@@ -560,9 +641,9 @@ TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes
   const std::string longa = pasta.Path() + "/longa.msg920";
   d.Modal("fmCommandStation", [&](TForm&) {
     d.File(longa);
-    d.Box(IDOK, "Arquivo inválido!");
+    d.Box(IDOK, "Mensagem maior que 2048 bytes!");
     d.Click(*Ed()->btSaveAs);
-    d.Box(IDOK, "Arquivo inválido!");
+    d.Box(IDOK, "Mensagem maior que 2048 bytes!");
     d.Box(IDOK, "Texto inválido!");
     d.Click(*Ed()->btOk);
     d.Click(*Ed()->btCancel);

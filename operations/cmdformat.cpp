@@ -176,6 +176,8 @@ TLeitura LeDocumento(const AnsiString& texto, TModo modo, bool compila) {
   r.Texto = f == AnsiString::npos ? AnsiString() : s.substr(a + 10, f - a - 10);
   if (!Decodifica(r.Texto, r.Mensagem, kMaxMensagem)) {
     r.ConteudoInvalido = true;
+    Bytes inteira;  // a text never decodes to more bytes than it has
+    r.MensagemLonga = Decodifica(r.Texto, inteira, r.Texto.size());
     r.Mensagem.clear();
     r.Resultado = 2;
     return r;

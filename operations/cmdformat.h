@@ -68,6 +68,7 @@ struct TCompilado {
 struct TLeitura {
   int Resultado = 1;              // 0 valid, 1 bad structure, 2 wrong kind or bad content
   bool ConteudoInvalido = false;  // a parameter or the message did not decode
+  bool MensagemLonga = false;     // the message did not decode only for being over kMaxMensagem bytes
   // message documents
   vcl::AnsiString Texto;  // the text inside Mensagem, CR and LF removed, escapes as written
   Bytes Mensagem;

@@ -135,6 +135,7 @@ TEST(Documento, MessageDocuments) {
     int resultado;
     AnsiString textoLido;
     Bytes bytes;
+    bool longa = false;  // refused for its length alone
   } casos[] = {
       {"escapes", DocMsg("AB[CRLF][007]C"), 0, "AB[CRLF][007]C", {65, 66, 13, 10, 7, 67}},
       {"line breaks removed", DocMsg("A\r\nB"), 0, "AB", {65, 66}},
@@ -142,13 +143,16 @@ TEST(Documento, MessageDocuments) {
       {"bad escape", DocMsg("[256]"), 2, "", {}},
       {"separator", DocMsg("a|b"), 2, "", {}},
       {"longest message", DocMsg(AnsiString(2048, 'z')), 0, AnsiString(2048, 'z'), Bytes(2048, 'z')},
-      {"message too long", DocMsg(AnsiString(2049, 'z')), 2, "", {}},
+      {"message too long", DocMsg(AnsiString(2049, 'z')), 2, "", {}, true},
+      {"too long in bytes", DocMsg(AnsiString(2047, 'z') + "[CRLF]"), 2, "", {}, true},
+      {"too long and a bad escape", DocMsg(AnsiString(2049, 'z') + "[256]"), 2, "", {}},
       {"a command document", DocCmd(Comando("6")), 2, "", {}},
       {"no root", "<Mensagem>abc</Mensagem>", 1, "", {}},
   };
   for (const Caso& c : casos) {
     TLeitura r = LeDocumento(c.texto, kModoMensagem, false);
     EXPECT_EQ(r.Resultado, c.resultado) << c.nome;
+    EXPECT_EQ(r.MensagemLonga, c.longa) << c.nome;
     if (r.Resultado != 0) {
       EXPECT_TRUE(r.Mensagem.empty()) << c.nome;
       continue;

@@ -1,6 +1,7 @@
 #include "operations/firmware.h"
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 
 #include "mainwin/emu_fixture.h"
@@ -219,15 +220,29 @@ TEST_F(Firmware, MemoryDumpIntoAFile) {
   EXPECT_TRUE(fm->PaginaDaTag(10)->Visible());
 }
 
-// A dump whose file cannot be made is not asked of the printer.
+// A dump whose file cannot be made is not asked of the printer. A dump made
+// before stands in the frame record, so the record is seen to hold the
+// command when it is sent.
 TEST_F(Firmware, AMemoryDumpWhoseFileCannotBeMadeIsNotSent) {
+  auto dumps = [this] {
+    int n = 0;
+    for (const auto& q : Quadros({26})) n += q.ParamText() == "99|999|16|";
+    return n;
+  };
   Vai(1002);
+  d.SetClock(EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0));
+  const auto tamanho = emu.with([](ecfemu::ModelState& s) { return s.ExportSize(ecfemu::ExportKind::MEM); });
+  Caixa("Velqor Vimb QRV", "Recebeu\r\n'KX100000000000000123_MEM_20240305_140709.bin'\r\nTamanho: " +
+                               TExchange::RetLen(int(tamanho)));
+  d.Click(*m->btMFDexpo);
+  ASSERT_EQ(dumps(), 1) << "the record holds the dump that was sent";
+  std::filesystem::remove_all("arquivos");
   std::ofstream("arquivos") << "x";  // a file holds the folder's name
-  emu.ClearFrames();
+  Vai(1002);
   Caixa("Erro", "Erro ao criar diretório!");
   d.Click(*m->btMFDexpo);
   EXPECT_FALSE(d.ScriptsLeft());
-  for (const auto& q : Quadros({26})) EXPECT_NE(q.ParamText(), "99|999|16|") << "nothing sent";
+  EXPECT_EQ(dumps(), 1) << "the second dump is not sent";
   EXPECT_TRUE(fm->PaginaDaTag(1002)->Visible());
   EXPECT_TRUE(fm->PaginaDaTag(1002)->Enabled());
 }

@@ -267,17 +267,37 @@ TEST_F(Relatorios, AReadingWhoseFileCannotBeMadeIsNotSent) {
       {"MFD, arquivos é um arquivo", mfd, [] { std::ofstream("arquivos") << "x"; },
        "Erro ao criar diretório!"},
   };
+  // Each reading with the folder in order goes out and is stored: the frame
+  // record is seen to hold the command when it is sent.
+  struct Feita {
+    std::function<TBitBtn*()> pagina;
+    const char* tag;
+    const char* ext;
+    ecfemu::ExportKind tipo;
+  } feitas[] = {{lx, "_LX_", ".txt", ecfemu::ExportKind::LX},
+                {mfd, "_MFD_", ".bin", ecfemu::ExportKind::MFD}};
+  for (Feita& f : feitas) {
+    d.SetClock(quando);
+    TBitBtn* ok = f.pagina();
+    const std::string nome = std::string(kNS) + f.tag + "20240305_140709" + f.ext;
+    const auto tamanho = emu.with([&](ecfemu::ModelState& s) { return s.ExportSize(f.tipo); });
+    Caixa("Velqor Vimb QRV", "Recebeu\r\n'" + nome + "'\r\nTamanho: " + TExchange::RetLen(int(tamanho)));
+    d.Click(*ok);
+    EXPECT_TRUE(vcl::FileExists("arquivos/" + nome));
+  }
+  const std::vector<std::string> enviados = Enviados({20, 104});
+  ASSERT_EQ(enviados, (std::vector<std::string>{"20:1|16|", "104:4|16|"}));
+
   for (Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     fs::remove_all("arquivos");
     d.SetClock(quando);
     TBitBtn* ok = c.pagina();
     c.prepara();
-    emu.ClearFrames();
     Caixa("Erro", c.mensagem);
     d.Click(*ok);
     EXPECT_FALSE(d.ScriptsLeft());
-    EXPECT_TRUE(Quadros({20, 104}).empty()) << "nothing sent";
+    EXPECT_EQ(Enviados({20, 104}), enviados) << "nothing sent";
     EXPECT_TRUE(ok->Parent()->Visible()) << "the page stays";
     EXPECT_TRUE(ok->Parent()->Enabled());
     if (fs::exists(fora)) {
@@ -286,16 +306,6 @@ TEST_F(Relatorios, AReadingWhoseFileCannotBeMadeIsNotSent) {
     EXPECT_TRUE(d.failures.empty()) << d.Failures();
     d.failures.clear();
   }
-  // The same reading with the folder in order goes out and is stored.
-  fs::remove_all("arquivos");
-  d.SetClock(quando);
-  TBitBtn* ok = lx();
-  const std::string nome = std::string(kNS) + "_LX_20240305_140709.txt";
-  const auto tamanho = emu.with([](ecfemu::ModelState& s) { return s.ExportSize(ecfemu::ExportKind::LX); });
-  Caixa("Velqor Vimb QRV", "Recebeu\r\n'" + nome + "'\r\nTamanho: " + TExchange::RetLen(int(tamanho)));
-  d.Click(*ok);
-  EXPECT_EQ(Enviados({20}), std::vector<std::string>{"20:1|16|"});
-  EXPECT_TRUE(vcl::FileExists("arquivos/" + nome));
 }
 
 // "Cancelar" during an export: the box gives the printer's reason for being
