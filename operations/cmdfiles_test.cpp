@@ -304,6 +304,12 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatIsNotTheOneLoadedIsRefused) {
          std::filesystem::create_directory("VimbCmd.bin");
        },
        "Erro ao abrir arquivo de comandos! (2)"},
+      {"a pipe",
+       [] {
+         std::filesystem::remove("VimbCmd.bin");
+         ASSERT_EQ(::mkfifo("VimbCmd.bin", 0600), 0);
+       },
+       "Erro ao abrir arquivo de comandos! (2)"},
   };
   for (const Caso& c : casos) {
     std::filesystem::remove_all("VimbCmd.bin");
