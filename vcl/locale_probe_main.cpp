@@ -80,9 +80,11 @@ int main(int argc, char** argv) {
   vcl::SetCommandLine(argc, argv);
   // The decimal mark the environment asks of the C library, for the test to
   // know its case is real.
-  locale_t asked = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
-  Print("locale.decimal", QString::fromLatin1(asked ? nl_langinfo_l(RADIXCHAR, asked) : "."));
-  if (asked) freelocale(asked);
+  // (setlocale, not newlocale: this C library's newlocale keeps the LOCPATH
+  // list it parses, which the leak checker of the sanitizer build reports.)
+  const char* asked = std::setlocale(LC_NUMERIC, "");
+  Print("locale.decimal", QString::fromLatin1(asked ? nl_langinfo(RADIXCHAR) : "."));
+  std::setlocale(LC_NUMERIC, "C");
   vcl::Application->Initialize();
 
   char buf[64];
@@ -100,5 +102,8 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, [] { ReadListWhenReady(3000); });
   dlg.Execute();
   std::fflush(stdout);
+  // As the test programs end: the application's fonts are handed back to the
+  // font library, which otherwise keeps its parsed configuration to the end.
+  delete qApp;
   return 0;
 }
