@@ -583,6 +583,8 @@ TEST_F(Controls, HintsWiderThanTheScreenWrapToIt) {
     EXPECT_EQ(FromQ(lines.join(QString::fromLatin1(c.joint))), c.hint);
   }
   QToolTip::hideText();
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->inherits("QTipLabel")) delete t;  // Qt drops its tip later, after this program may be gone
 }
 
 TEST_F(Controls, GlyphsAreDrawnWithTheirKeyColourClear) {
