@@ -74,6 +74,50 @@ TEST_F(Estacao, CreatesEveryWindowInOrder) {
     }
 }
 
+// Every window of the station, opened from the main window, already belongs
+// to it when it appears (the window manager keeps it above the main window);
+// a window opened from a dialog belongs to that dialog.
+TEST_F(Estacao, EveryWindowAppearsOverTheWindowItIsOpenedFrom) {
+  Driver d;
+  Inicia();
+  fm->Show();
+  // Shown as the station shows them: the online window, the closing notice
+  // and the hint popup without a modal loop, the others with one.
+  const std::set<AnsiString> semLaco = {"fmVelOnlineConfig", "fmMsg2", "fmPath"};
+  AnsiString esperado = "fmMainStation", visto;
+  for (TForm* f : Application->Forms()) {
+    if (f == fm) continue;
+    esperado += ", " + f->Name() + "<fmMainStation";
+    if (semLaco.count(f->Name())) {
+      f->Show();
+      f->Hide();
+    } else {
+      d.Modal(f->Name(), mrCancel);
+      f->ShowModal();
+    }
+  }
+  for (auto& w : d.windows) visto += (visto.empty() ? "" : ", ") + w.name + (w.owner.empty() ? "" : "<" + w.owner);
+  EXPECT_EQ(visto, esperado);
+  EXPECT_EQ(d.windows.size(), Application->Forms().size());
+
+  // The program's box and the platform's, opened from a dialog, belong to it.
+  TForm* relogio = Application->FindForm("fmRTC");
+  ASSERT_NE(relogio, nullptr);
+  d.windows.clear();
+  d.Modal("fmRTC", [&](TForm&) {
+    d.Modal("fmMsg", mrOk);
+    fmMsg->Mostra(relogio, "Titulo", "Texto", 0);
+    d.Box(IDOK);
+    Application->MessageBox("Texto", "Caixa", MB_OK);
+    relogio->SetModalResult(mrCancel);
+  });
+  relogio->ShowModal();
+  visto.clear();
+  for (auto& w : d.windows) visto += (visto.empty() ? "" : ", ") + w.name + (w.owner.empty() ? "" : "<" + w.owner);
+  EXPECT_EQ(visto, "fmRTC<fmMainStation, fmMsg<fmRTC, Caixa<fmRTC");
+  EXPECT_EQ(d.Failures(), "");
+}
+
 // The store owner is made right after the main window and freed with it.
 TEST_F(Estacao, TheStoreOwnerLivesAsLongAsTheMainWindow) {
   Inicia();

@@ -192,7 +192,18 @@ void TfmPath::MostraDica(TControl* painel, TForm* dono) {
                               : TPoint(painel->Left(), painel->Top());
   SetLeft(p.x + dono->Left() + 36);
   SetTop(p.y + dono->Top() + 30);
+  // A description wider than the screen (a service's can run to 500
+  // characters) is shown in lines that fit it, the popup as tall as they are.
+  const int largura = Screen->WorkAreaWidth() - 8;
+  int altura = 20;
+  lbPath->SetWordWrap(false);
+  if (lbPath->Width() > largura) {
+    lbPath->SetWordWrap(true);
+    lbPath->SetWidth(largura);
+    altura = lbPath->Top() + lbPath->Height() + 4;
+  }
   SetWidth(lbPath->Width() + 8);
+  SetClientHeight(altura);
   Show();
 }
 

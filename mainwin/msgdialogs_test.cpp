@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mainwin/testutil.h"
+#include "vcl/extctrls.h"
 #include "vcl/testing.h"
 
 using namespace vcl;
@@ -155,6 +156,39 @@ TEST_F(Dialogos, ABoxRemovesTheClosingNotice) {
     EXPECT_FALSE(fmMsg2->Visible());
     d.Click(*fmMsg->btOk);
   });
+}
+
+// The hint popup beside a code field: a short description as the popup's one
+// line; one wider than the screen (a service's description runs to 500
+// characters) in lines that fit it, all of them shown, the popup inside the
+// screen's work area.
+TEST_F(Dialogos, HintPopupStaysInsideTheScreen) {
+  Driver d;
+  AnsiString servico;
+  for (int i = 0; i < 20; ++i) servico += "Serviços de análise, vistoria e conserto ";
+  struct Caso {
+    AnsiString dica;
+    bool quebra;
+  } casos[] = {{"0101.10.00 - Cavalos", false}, {servico, true}};
+  auto* painel = new TPanel(dono, dono);
+  painel->SetBounds(560, 300, 20, 20);
+  dono->Show();
+  const TRect tela = Screen->WorkAreaRect();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.quebra);
+    painel->SetHint(c.dica);
+    fmPath->MostraDica(painel, dono);
+    EXPECT_EQ(fmPath->lbPath->Caption(), c.dica);
+    EXPECT_EQ(fmPath->Width(), fmPath->lbPath->Width() + 8);
+    EXPECT_EQ(fmPath->ClientHeight() > 20, c.quebra);
+    EXPECT_LE(fmPath->lbPath->Top() + fmPath->lbPath->Height(), fmPath->ClientHeight());
+    EXPECT_GE(fmPath->Left(), tela.Left);
+    EXPECT_GE(fmPath->Top(), tela.Top);
+    EXPECT_LE(fmPath->Left() + fmPath->Width(), tela.Right);
+    EXPECT_LE(fmPath->Top() + fmPath->Height(), tela.Bottom);
+    d.Click(*fmPath->lbPath);  // closes it
+  }
+  EXPECT_EQ(d.Failures(), "");
 }
 
 TEST_F(Dialogos, HintPopupClosesAfterFiveSeconds) {

@@ -86,6 +86,20 @@ TEST_F(Tabelas, NothingIsCutOrOverlaps) {
   }
 }
 
+// Designed at x = 575 and 752 wide, the dialog would reach past the right
+// edge of a screen narrower than 1,327 pixels: it opens inside the work area.
+TEST_F(Tabelas, OpensInsideTheScreen) {
+  const TRect tela = Screen->WorkAreaRect();
+  d.Modal("fmTabelas", [&](TForm&) {
+    EXPECT_GE(fm->Left(), tela.Left);
+    EXPECT_GE(fm->Top(), tela.Top);
+    EXPECT_LE(fm->Left() + fm->Width(), tela.Right);
+    EXPECT_LE(fm->Top() + fm->Height(), tela.Bottom);
+    fm->SetModalResult(mrCancel);
+  });
+  fm->Mostra(2);
+}
+
 // Every list type: title, whole list with "Encontrados (n):", focus in the
 // search box, and the line taken with Ok cut by the type's positions.
 TEST_F(Tabelas, EveryListTypeShowsTitleCountAndCutsTheLineTaken) {

@@ -107,6 +107,52 @@ TEST_F(ChoiceTest, FiscalWindowClosedWithSuccessGivesNoBox) {
   EXPECT_EQ(shown->Owner(), FRM_SELECAO_PRODUTO);
 }
 
+// Each test window, a box asked from inside it and the box of a failed search
+// already belong to the window they are opened from when they appear, so the
+// window manager keeps them above it.
+TEST_F(ChoiceTest, EveryWindowAppearsOverTheWindowItIsOpenedFrom) {
+  struct Case {
+    const char* what;
+    bool fiscal;
+    const char* window;  // the test window opened, if the search finds the printer
+    bool boxInside;      // a receipt that cannot open warns from inside it
+    const char* kind;
+    const char* name;
+    const char* owner;
+  } cases[] = {
+      {"fiscal window", true, "FRM_QP610", false, "form", "FRM_QP610", "FRM_SELECAO_PRODUTO"},
+      {"box inside the fiscal window", true, "FRM_QP610", true, "box", "VelqorFramework", "FRM_QP610"},
+      {"non-fiscal window", false, "FRM_KX610", false, "form", "FRM_KX610", "FRM_SELECAO_PRODUTO"},
+      {"fiscal printer missing", true, nullptr, false, "box", "VelqorFramework", "FRM_SELECAO_PRODUTO"},
+  };
+  StartProgram();
+  fakevf::SetResult("iCFAbrirPadrao_ECF_Velqor", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakevf::SetResult(c.fiscal ? kSearchEcf : kSearchZent, c.window ? 1 : 0);
+    if (c.window) {
+      driver->Modal(c.window, [&](TForm& f) {
+        if (c.boxInside) {
+          driver->Box(IDOK, "Cupom nao pode ser aberto");
+          driver->Click(*FRM_QP610->BT_CupomFiscal);
+        }
+        f.SetModalResult(mrCancel);
+      });
+    } else {
+      driver->Box(IDOK, kPrinterBox);
+    }
+    driver->windows.clear();
+    driver->Click(c.fiscal ? *FRM_SELECAO_PRODUTO->BTN_FISCAL : *FRM_SELECAO_PRODUTO->BTN_ZENT);
+    int seen = 0;
+    for (auto& w : driver->windows)
+      if (w.kind == c.kind && w.name == c.name) {
+        EXPECT_EQ(w.owner, c.owner);
+        ++seen;
+      }
+    EXPECT_EQ(seen, 1);
+  }
+}
+
 TEST_F(ChoiceTest, FiscalWindowClosedWithFailureGivesOneBoxAndNoNewSearch) {
   StartProgram();
   fakevf::SetResult("rRetornarInformacao_ECF_Velqor", 0);  // the receipt query fails on opening

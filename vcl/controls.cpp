@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -62,6 +66,39 @@ TMouseButton ButtonFromQt(Qt::MouseButton b) {
   if (b == Qt::RightButton) return TMouseButton::mbRight;
   if (b == Qt::MiddleButton) return TMouseButton::mbMiddle;
   return TMouseButton::mbLeft;
+}
+
+// A text in lines no wider than `width` pixels: broken after the last blank
+// that fits, or anywhere in a word longer than a line (a public key's digits).
+QString FitLines(const QString& text, const QFontMetrics& fm, int width) {
+  QStringList out;
+  for (const QString& para : text.split(QLatin1Char('\n'))) {
+    QString line;
+    for (QChar c : para) {
+      line += c;
+      if (line.size() < 2 || fm.horizontalAdvance(line) <= width) continue;
+      qsizetype blank = line.lastIndexOf(QLatin1Char(' '), line.size() - 2);
+      if (blank > 0) {
+        out << line.left(blank);
+        line = line.mid(blank + 1);
+      } else {
+        out << line.left(line.size() - 1);
+        line = line.right(1);
+      }
+    }
+    out << line;
+  }
+  return out.join(QLatin1Char('\n'));
+}
+
+// Shows a control's hint in lines that fit the screen it is shown on.
+void ShowHintAt(QWidget* w, const QPoint& global) {
+  QScreen* s = QGuiApplication::screenAt(global);
+  if (!s) s = w->screen();
+  // Room for the tip's frame and margins.
+  const int width = (s ? s->availableGeometry().width() : 1024) - 24;
+  QToolTip::showText(global, FitLines(w->toolTip(), QFontMetrics(QToolTip::font()), width), w, QRect(),
+                     w->toolTipDuration());
 }
 
 // Routes the widgets' input to their controls. One instance for the layer.
@@ -193,6 +230,10 @@ bool ControlFilter::eventFilter(QObject* obj, QEvent* e) {
       }
       return false;
     }
+    case QEvent::ToolTip:
+      if (w->toolTip().isEmpty()) return false;  // the hint is its parent's
+      ShowHintAt(w, static_cast<QHelpEvent*>(e)->globalPos());
+      return true;
     default: return false;
   }
 }

@@ -1,9 +1,15 @@
 // Controls: the VCL rules the program relies on, driven as a user would.
+#include <QApplication>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -540,6 +546,45 @@ TEST_F(Controls, HintsAreTextsShownOnlyWithShowHint) {
   EXPECT_FALSE(bt->ShowHint());
   form->SetShowHint(false);
   EXPECT_TRUE(bt->Widget()->toolTip().isEmpty());
+}
+
+// A hint wider than the screen is shown in lines that fit the screen, broken
+// at blanks where it has them and anywhere in a word longer than a line (a
+// public key's 256 digits); nothing of it is lost and a short hint is shown as is.
+TEST_F(Controls, HintsWiderThanTheScreenWrapToIt) {
+  AnsiString chave, frase;
+  for (int i = 0; i < 256; ++i) chave += "0123456789ABCDEF"[(i * 7) % 16];
+  for (int i = 0; i < 40; ++i) frase += "Prestação de serviço ";
+  frase += "fim";
+  struct Case {
+    AnsiString hint;
+    bool wraps;
+    const char* joint;  // what a line break stands for
+  } cases[] = {{chave, true, ""}, {frase, true, " "}, {"Copiar Todos", false, ""}};
+  auto* ed = Make<TEdit>("edChave");
+  ed->SetBounds(10, 10, 200, 22);
+  form->SetShowHint(true);
+  form->Show();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (auto& c : cases) {
+    ed->SetHint(c.hint);
+    QWidget* w = ed->Widget();
+    QHelpEvent he(QEvent::ToolTip, w->rect().center(), w->mapToGlobal(w->rect().center()));
+    QApplication::sendEvent(w, &he);
+    QLabel* tip = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->inherits("QTipLabel") && t->isVisible()) tip = qobject_cast<QLabel*>(t);
+    ASSERT_NE(tip, nullptr) << c.hint;
+    EXPECT_LE(tip->width(), screen.width()) << c.hint;
+    const QStringList lines = tip->text().split('\n');
+    EXPECT_EQ(lines.size() > 1, c.wraps) << c.hint;
+    QFontMetrics fm(tip->font());
+    for (const QString& l : lines) EXPECT_LE(fm.horizontalAdvance(l), tip->contentsRect().width()) << c.hint;
+    EXPECT_EQ(FromQ(lines.join(QString::fromLatin1(c.joint))), c.hint);
+  }
+  QToolTip::hideText();
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->inherits("QTipLabel")) delete t;  // Qt drops its tip later, after this program may be gone
 }
 
 TEST_F(Controls, GlyphsAreDrawnWithTheirKeyColourClear) {

@@ -53,14 +53,14 @@ bool TOpenDialog::Run(bool save) {
 
   if (WaitStandIn* d = StandIn()) {
     std::optional<AnsiString> r =
-        d->AnswerFile({Kind(), title_, filter_, defaultExt_, fileName_, initialDir_});
+        d->AnswerFile({Kind(), title_, filter_, defaultExt_, fileName_, initialDir_, Application->WindowOwner()});
     if (!r) return false;
     fileName_ = WithDefaultExt(*r);
     return true;
   }
 
   EnsureQtApp();
-  QFileDialog dlg(nullptr, ToQ(title_));
+  QFileDialog dlg(OwnerWidget(Application->WindowOwner()), ToQ(title_));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   ListFilesTheBrazilianWay(dlg);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -211,6 +214,7 @@ void TForm::SetBounds(int l, int t, int w, int h) {
   top_ = t;
   width_ = std::max(0, w);
   height_ = std::max(0, h);
+  if (visible_) FitOnScreen();
   ApplyGeometry();
   if (sized) {
     Realign();
@@ -301,7 +305,9 @@ void TForm::SetWindowState(TWindowState s) {
 
 void TForm::ApplyFlags() {
   if (!widget_) return;
-  Qt::WindowFlags fl = Qt::Window;
+  // A form that belongs to another is a dialog to the window system: X11
+  // window managers keep only such windows above the window they belong to.
+  Qt::WindowFlags fl = owned_ ? Qt::Dialog : Qt::Window;
   if (borderStyle_ == TBorderStyle::bsNone) {
     fl |= Qt::FramelessWindowHint;
   } else {
@@ -316,10 +322,12 @@ void TForm::ApplyFlags() {
     }
   }
   if (formStyle_ == TFormStyle::fsStayOnTop) fl |= Qt::WindowStaysOnTopHint;
-  bool wasVisible = widget_->isVisible();
-  widget_->setWindowFlags(fl);
+  if (widget_->windowFlags() != fl) {
+    bool wasVisible = widget_->isVisible();
+    widget_->setWindowFlags(fl);
+    if (wasVisible) widget_->show();
+  }
   ApplyGeometry();
-  if (wasVisible) widget_->show();
 }
 
 void TForm::SetVisible(bool v) {
@@ -361,6 +369,30 @@ void TForm::PlaceForShowing() {
   }
 }
 
+// A window is placed inside the available area of the screen it is mostly
+// on (the taskbar and panels left free); one larger than that area keeps its
+// title bar and left edge on screen.
+void TForm::FitOnScreen() {
+  QScreen* s = QGuiApplication::screenAt(QPoint(left_ + width_ / 2, top_ + height_ / 2));
+  if (!s) s = QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect a = s->availableGeometry();
+  left_ = std::max(a.left(), std::min(left_, a.left() + a.width() - width_));
+  top_ = std::max(a.top(), std::min(top_, a.top() + a.height() - height_));
+}
+
+// The owner is given before the window is mapped: X11 window managers read it
+// (WM_TRANSIENT_FOR) at that moment only.
+void TForm::TakeOwner() {
+  TForm* owner = Application ? Application->WindowOwner(this) : nullptr;
+  owned_ = owner != nullptr;
+  ApplyFlags();
+  QWidget* ow = owner ? owner->Widget() : nullptr;
+  if (ow) ow->winId();  // an owner in the middle of its own showing has no window yet
+  widget_->winId();
+  if (QWindow* h = widget_->windowHandle()) h->setTransientParent(ow ? ow->windowHandle() : nullptr);
+}
+
 void TForm::Show() {
   if (visible_) {
     if (widget_ && QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
@@ -373,9 +405,11 @@ void TForm::Show() {
 void TForm::DoShow() {
   visible_ = true;
   PlaceForShowing();
+  FitOnScreen();
   ApplyGeometry();
   if (OnShow) Dispatch(this, [&] { OnShow(this); });
   if (!visible_) return;  // OnShow hid it again
+  TakeOwner();
   widget_->show();
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
   widget_->activateWindow();
@@ -402,7 +436,10 @@ void TForm::DoShow() {
 
 void TForm::DoHide() {
   visible_ = false;
-  if (widget_) widget_->hide();
+  if (widget_) {
+    widget_->hide();
+    if (QWindow* h = widget_->windowHandle()) h->setTransientParent(nullptr);
+  }
   if (OnHide) Dispatch(this, [&] { OnHide(this); });
   if (Application) Application->FormHidden(this);
 }
@@ -481,14 +518,9 @@ int TForm::ShowModal() {
     });
     watchdog.start(d->WatchdogMs());
   }
-  TForm* caller = Application ? Application->ActiveForm() : nullptr;
+  // Input to the other forms is held back by the layer, not by Qt's modality,
+  // so windows opened later from the dialog stay usable, as in VCL.
   DoShow();
-  // The window manager keeps the dialog above the window it was opened from
-  // (input to the other forms is held back by the layer, not by Qt's modality,
-  // so windows opened later from the dialog stay usable, as in VCL).
-  if (alive && caller && caller != this && caller->Widget() && widget_->windowHandle() &&
-      caller->Widget()->windowHandle())
-    widget_->windowHandle()->setTransientParent(caller->Widget()->windowHandle());
   if (d && alive) d->ModalShown(*this);
   for (;;) {
     while (alive && modalResult_ == 0 && !(Application && Application->Terminated())) loop.exec();
@@ -503,7 +535,6 @@ int TForm::ShowModal() {
   modalLoop_ = nullptr;
   int result = modalResult_;
   DoHide();
-  if (widget_->windowHandle()) widget_->windowHandle()->setTransientParent(nullptr);
   modal_ = false;
   if (Application) Application->ModalEnded(this);
   if (d && StandIn() == d) d->ModalEnded(*this, result);
@@ -607,6 +638,31 @@ WaitStandIn* SetStandIn(WaitStandIn* s) {
 
 // ---------------- TApplication ----------------
 
+QWidget* OwnerWidget(TForm* owner) {
+  // A box asked from inside a file dialog or another box goes over that one.
+  if (QWidget* m = QApplication::activeModalWidget()) return m;
+  return owner ? owner->Widget() : nullptr;
+}
+
+namespace {
+// Qt sizes a box to its text; the window manager then writes the caption,
+// usually in bold, between the window's icon and its three buttons, and cuts
+// it short ("Ve…RV") on a box with a short text. A spacer row keeps the box
+// that wide, within the screen.
+void RoomForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont bold = box.font();
+  bold.setBold(true);
+  QFontMetrics fm(bold);
+  const int button = fm.height() + 8;
+  int room = fm.horizontalAdvance(box.windowTitle()) + 4 * button + 16;
+  if (QScreen* s = box.screen()) room = std::min(room, s->availableGeometry().width() - 40);
+  grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+}  // namespace
+
 static TApplication g_app;
 TApplication* Application = &g_app;
 
@@ -680,6 +736,18 @@ bool TApplication::FormBlocked(const TForm* f) const {
   auto fi = std::find(shownOrder_.begin(), shownOrder_.end(), f);
   if (it == shownOrder_.end()) return false;  // the modal form is not up yet
   return fi == shownOrder_.end() || fi < it;
+}
+
+TForm* TApplication::WindowOwner(const TForm* shown) const {
+  QWindow* mine = shown && shown->Widget() ? shown->Widget()->windowHandle() : nullptr;
+  auto fits = [&](TForm* f) {
+    if (!f || f == shown || !f->Showing() || !f->Widget()) return false;
+    for (QWindow* w = f->Widget()->windowHandle(); w && mine; w = w->transientParent())
+      if (w == mine) return false;
+    return true;
+  };
+  if (fits(activeForm_)) return activeForm_;
+  return fits(mainForm_) ? mainForm_ : nullptr;
 }
 
 AnsiString TApplication::Title() const {
@@ -776,20 +844,22 @@ void TApplication::HandleException(TObject* Sender) {
 
 void TApplication::ShowException(const Exception& e) {
   if (WaitStandIn* d = StandIn()) {
-    d->ExceptionShown(Title(), e.Message());
+    d->ExceptionShown(Title(), e.Message(), WindowOwner());
     return;
   }
   EnsureQtApp();
-  QMessageBox box(QMessageBox::Critical, ToQ(Title()), ToQLines(e.Message()), QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, ToQ(Title()), ToQLines(e.Message()), QMessageBox::Ok,
+                  OwnerWidget(WindowOwner()));
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   box.setWindowModality(Qt::ApplicationModal);
+  RoomForCaption(box);
   box.exec();
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, int flags) {
-  if (WaitStandIn* d = StandIn()) return d->AnswerBox(caption, text, flags);
+  if (WaitStandIn* d = StandIn()) return d->AnswerBox(caption, text, flags, WindowOwner());
   EnsureQtApp();
-  QMessageBox box;
+  QMessageBox box(OwnerWidget(WindowOwner()));
   box.setWindowTitle(ToQ(caption));
   box.setText(ToQLines(text));
   switch (flags & 0xF0) {
@@ -824,6 +894,7 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
   for (size_t i = 0; i < bs.size(); ++i)
     if (bs[i].id == escId) box.setEscapeButton(qbs[i]);
   box.setWindowModality(Qt::ApplicationModal);
+  RoomForCaption(box);
   box.exec();
   for (size_t i = 0; i < bs.size(); ++i)
     if (box.clickedButton() == qbs[i]) return bs[i].id;
@@ -856,6 +927,17 @@ void TApplication::DestroyForms() {
   title_.clear();
   titleSet_ = false;
   if (icon_) icon_->Clear();
+}
+
+static TScreen g_screen;
+TScreen* Screen = &g_screen;
+
+TRect TScreen::WorkAreaRect() const {
+  EnsureQtApp();
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return TRect(0, 0, 1024, 768);
+  const QRect a = s->availableGeometry();
+  return TRect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
 }
 
 void ShowMessage(const AnsiString& text) {

@@ -113,6 +113,8 @@ private:
   void ApplyConstraints();
   void ApplyButtonLooks();
   void PlaceForShowing();
+  void FitOnScreen();
+  void TakeOwner();
   void DoShow();
   void DoHide();
   bool RunClose(TCloseAction& action);
@@ -125,6 +127,7 @@ private:
   int minW_ = 0, maxW_ = 0, minH_ = 0, maxH_ = 0;
   int modalResult_ = 0;
   bool modal_ = false;
+  bool owned_ = false;  // shown over another window (its owner)
   bool destroyed_ = false;
   bool settingGeometry_ = false;
   bool changingFocus_ = false;
@@ -217,6 +220,12 @@ public:
   // True while a modal form shown later blocks this form's input (VCL disables
   // the other windows during ShowModal).
   bool FormBlocked(const TForm* f) const;
+  // The window that a window appearing now belongs to, so that the window
+  // manager keeps it above: the active form (the one it is opened from), else
+  // the main form; only a form on screen, never `shown` itself nor a form that
+  // already belongs to it. Null when no such form is on screen (the main form
+  // at the program's start).
+  TForm* WindowOwner(const TForm* shown = nullptr) const;
   const std::vector<TForm*>& Forms() const { return forms_; }
   TForm* FindForm(const AnsiString& name) const;
 
@@ -237,6 +246,17 @@ private:
 };
 
 extern TApplication* Application;
+
+// The primary screen, as far as the program asks: its work area is what
+// windows may cover (the screen less the panels and task bars).
+class TScreen {
+public:
+  TRect WorkAreaRect() const;
+  int WorkAreaWidth() const { return WorkAreaRect().Width(); }
+  int WorkAreaHeight() const { return WorkAreaRect().Height(); }
+};
+
+extern TScreen* Screen;
 
 // A plain box with the text and an OK button; caption = Application->Title().
 void ShowMessage(const AnsiString& text);

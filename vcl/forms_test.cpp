@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -599,6 +600,8 @@ TEST_F(Forms, FormPlacementAndActiveControl) {
     EXPECT_TRUE(dlg->btCancel->Focused());
     dlg->SetFormStyle(TFormStyle::fsStayOnTop);
     EXPECT_TRUE(dlg->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(dlg->Widget()->windowHandle()->transientParent(), main->Widget()->windowHandle())
+        << "a new style keeps the owner";
     dlg->SetModalResult(mrOk);
   });
   dlg->ShowModal();
@@ -779,6 +782,175 @@ TEST_F(Forms, SaveDialogAsksBeforeReplacingAFile) {
   EXPECT_TRUE(seen[0].startsWith(QString::fromUtf8("log.txt j\xC3\xA1 existe")));
   EXPECT_EQ(GetCurrentDir(), before);
   std::filesystem::remove_all(tmpl);
+}
+
+// What a window manager reads as a window is mapped: the window it belongs to
+// (WM_TRANSIENT_FOR) and whether it is a dialog, the only kind X11 window
+// managers keep above its owner. Qt sends Show just before the mapping.
+class Appearances : public QObject {
+public:
+  struct Seen {
+    QString title, owner;
+    bool dialog;
+  };
+  std::vector<Seen> seen;
+  Appearances() { qApp->installEventFilter(this); }
+  ~Appearances() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() != QEvent::Show || !w || !w->isWindow()) return false;
+    if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
+    QWindow* h = w->windowHandle();
+    QWindow* owner = h ? h->transientParent() : nullptr;
+    seen.push_back({w->windowTitle(), owner ? owner->title() : QString(),
+                    h && (h->type() == Qt::Dialog || h->type() == Qt::Tool)});
+    return false;
+  }
+  // "title<owner" for each window that appeared, "title" for one without an owner.
+  std::string Log() const {
+    QStringList l;
+    for (auto& s : seen) l << (s.owner.isEmpty() ? s.title : s.title + "<" + s.owner);
+    return l.join(", ").toStdString();
+  }
+};
+
+// Every window shown over another already belongs to the window it was
+// opened from (else the main form) when it appears: forms shown with or
+// without a modal loop, message and exception boxes and file dialogs.
+TEST_F(Forms, EveryWindowBelongsToItsOwnerBeforeItAppears) {
+  Application->SetTitle("Programa");
+  TfmDialog *main = nullptr, *tool = nullptr, *dlg = nullptr, *inner = nullptr;
+  Application->CreateForm(main);
+  Application->CreateForm(tool);
+  Application->CreateForm(dlg);
+  Application->CreateForm(inner);
+  main->SetCaption("Principal");
+  dlg->SetCaption("Janela");
+  tool->SetCaption("Ferramentas");
+  tool->SetBorderStyle(TBorderStyle::bsToolWindow);
+  inner->SetCaption("Interno");
+  // A person who closes each box or file dialog, and the inner form, as they
+  // come; the first box only once a second one asked while it is up is answered.
+  bool secondAnswered = false;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      if (box->windowTitle() != "Aviso" || secondAnswered) box->reject();
+    } else if (inner->Showing()) {
+      inner->SetModalResult(mrOk);
+    }
+  });
+  person.start(5);
+  Appearances a;
+  main->Show();
+  tool->Show();
+  tool->Hide();
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      Application->MessageBox("Texto", "Outro", MB_OK);  // asked while "Aviso" is up
+      secondAnswered = true;
+    });
+    Application->MessageBox("Texto", "Aviso", MB_OK);
+    inner->ShowModal();
+    Application->ShowException(Exception("falhou"));
+    TOpenDialog od(nullptr);
+    od.SetTitle("Abrir");
+    od.Execute();
+    dlg->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  Application->MessageBox("Pronto", "Fim", MB_OK);
+  person.stop();
+  EXPECT_EQ(a.Log(),
+            "Principal, Ferramentas<Principal, Janela<Principal, Aviso<Janela, Outro<Aviso, Interno<Janela, "
+            "Programa<Janela, Abrir<Janela, Fim<Principal");
+  for (auto& s : a.seen) EXPECT_EQ(s.dialog, !s.owner.isEmpty()) << s.title.toStdString();
+}
+
+// A form shown again while a window it owns is still up does not take that
+// window as its owner; the main form then owns it.
+TEST_F(Forms, AWindowNeverBelongsToOneItOwns) {
+  TfmDialog *main = nullptr, *a = nullptr, *b = nullptr;
+  Application->CreateForm(main);
+  Application->CreateForm(a);
+  Application->CreateForm(b);
+  auto ownerOf = [](TForm* f) { return f->Widget()->windowHandle()->transientParent(); };
+  main->Show();
+  a->Show();
+  b->Show();  // opened from a
+  EXPECT_EQ(ownerOf(b), a->Widget()->windowHandle());
+  a->Hide();
+  ASSERT_EQ(Application->ActiveForm(), b);
+  a->Show();
+  EXPECT_EQ(ownerOf(a), main->Widget()->windowHandle());
+  EXPECT_EQ(Application->WindowOwner(main), nullptr) << "b belongs to a, which belongs to the main form";
+  // Hidden, a form belongs to nobody.
+  b->Hide();
+  EXPECT_EQ(b->Widget()->windowHandle()->transientParent(), nullptr);
+}
+
+// A window placed partly outside the screen's work area is moved inside it;
+// one wider or taller than the area keeps its left and top edges on screen.
+TEST_F(Forms, WindowsArePlacedInsideTheScreensWorkArea) {
+  TfmDialog* f = nullptr;
+  Application->CreateForm(f);
+  f->SetBorderStyle(TBorderStyle::bsSizeable);
+  const TRect a = Screen->WorkAreaRect();
+  QRect q = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(a, TRect(q.left(), q.top(), q.left() + q.width(), q.top() + q.height()));
+  struct Case {
+    const char* what;
+    int l, t, w, h;  // asked
+    int el, et;      // placed
+  } cases[] = {
+      {"inside", a.Left + 10, a.Top + 20, 200, 100, a.Left + 10, a.Top + 20},
+      {"past the right edge", a.Right - 100, a.Top + 20, 300, 100, a.Right - 300, a.Top + 20},
+      {"past the bottom edge", a.Left + 10, a.Bottom - 50, 200, 200, a.Left + 10, a.Bottom - 200},
+      {"above and left of it", a.Left - 50, a.Top - 30, 200, 100, a.Left, a.Top},
+      {"wider and taller than it", a.Left + 40, a.Top + 10, a.Width() + 100, a.Height() + 50, a.Left, a.Top},
+  };
+  for (auto& c : cases) {
+    f->SetBounds(c.l, c.t, c.w, c.h);
+    f->Show();
+    EXPECT_EQ(f->Left(), c.el) << c.what;
+    EXPECT_EQ(f->Top(), c.et) << c.what;
+    EXPECT_EQ(f->Width(), c.w) << c.what;
+    EXPECT_EQ(f->Widget()->pos(), QPoint(c.el, c.et)) << c.what;
+    // Moved out by the program while on screen: back inside.
+    f->SetLeft(a.Right - 10);
+    EXPECT_EQ(f->Left(), std::max(a.Left, a.Right - c.w)) << c.what;
+    f->Hide();
+  }
+}
+
+// A plain box is at least as wide as its caption needs in the window
+// manager's title bar: the caption in bold between the window's icon and
+// its three buttons.
+TEST_F(Forms, APlainBoxIsWideEnoughForItsCaption) {
+  TfmDialog* main = nullptr;
+  Application->CreateForm(main);
+  main->Show();
+  struct Case {
+    const char* caption;
+    int flags;
+  } cases[] = {{"Velqor Vimb QRV", MB_OK}, {"Velqor Vimb QRV", MB_OK | MB_ICONERROR},
+               {"Velqor Framework de Testes QRV", MB_YESNO}};
+  for (auto& c : cases) {
+    int width = 0, room = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      QFont bold = box->font();
+      bold.setBold(true);
+      QFontMetrics fm(bold);
+      room = fm.horizontalAdvance(box->windowTitle()) + 4 * fm.height();
+      width = box->width();
+      box->reject();
+    });
+    Application->MessageBox("Ok!", c.caption, c.flags);
+    ASSERT_GT(room, 0) << c.caption;
+    EXPECT_GE(width, room) << c.caption;
+  }
 }
 
 TEST_F(Forms, FindLocatesControlsByFormAndName) {

@@ -56,6 +56,11 @@ void ListFilesTheBrazilianWay(QFileDialog& dlg);
 inline QWidget* WidgetOf(const TControl* c) { return c ? c->Widget() : nullptr; }
 inline TControl* ControlOf(QWidget* w) { return TControl::FromWidget(w); }
 
+// The Qt parent of a message box or file dialog shown now, which the window
+// manager keeps it above: a box or file dialog of the layer already up (it is
+// asked from there), else the window of `owner` (TApplication::WindowOwner).
+QWidget* OwnerWidget(TForm* owner);
+
 // Makes sure a QApplication exists (tests and programs that skip Initialize);
 // the first call also sends vcl::MessageBeep to the system's beep.
 void EnsureQtApp();

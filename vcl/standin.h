@@ -15,6 +15,7 @@ class TForm;
 struct FileQuestion {
   AnsiString kind;  // open | save | picture
   AnsiString title, filter, defaultExt, proposed, initialDir;
+  const TForm* owner = nullptr;  // the window it would go over (TApplication::WindowOwner)
 };
 
 class WaitStandIn {
@@ -23,8 +24,9 @@ public:
   // The modal form is on screen; its loop starts after this returns.
   virtual void ModalShown(TForm& f) = 0;
   virtual void ModalEnded(TForm& f, int result) = 0;
-  virtual int AnswerBox(const AnsiString& caption, const AnsiString& text, int flags) = 0;
-  virtual void ExceptionShown(const AnsiString& caption, const AnsiString& text) = 0;
+  // `owner`: the window the box would go over (TApplication::WindowOwner).
+  virtual int AnswerBox(const AnsiString& caption, const AnsiString& text, int flags, const TForm* owner) = 0;
+  virtual void ExceptionShown(const AnsiString& caption, const AnsiString& text, const TForm* owner) = 0;
   // The chosen path, or nothing when the dialog is cancelled.
   virtual std::optional<AnsiString> AnswerFile(const FileQuestion& q) = 0;
   // A wait that outlived WatchdogMs (real milliseconds) and was ended.

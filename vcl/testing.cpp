@@ -127,10 +127,39 @@ bool CanPick(Driver& d, Box& c, int index) {
   return true;
 }
 
+// The form whose window is `w`, if any.
+TForm* FormOfWindow(const QWindow* w) {
+  if (!w || !Application) return nullptr;
+  for (TForm* f : Application->Forms())
+    if (f->Widget() && f->Widget()->windowHandle() == w) return f;
+  return nullptr;
+}
+
+// Sees every form's window as Qt shows it: what it belongs to then is what the
+// window manager will read when the window is mapped.
+class ShowWatcher : public QObject {
+public:
+  explicit ShowWatcher(Driver& d) : d_(d) {}
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::Show) return false;
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (!w || !w->isWindow()) return false;
+    auto* f = dynamic_cast<TForm*>(TControl::FromWidget(w));
+    if (!f || f->Widget() != w) return false;
+    const QWindow* tp = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+    d_.WindowAppeared("form", f->Name(), f, FormOfWindow(tp));
+    return false;
+  }
+
+private:
+  Driver& d_;
+};
+
 }  // namespace
 
 struct Driver::Impl {
   WaitStandIn* previous = nullptr;
+  std::unique_ptr<ShowWatcher> watcher;
   std::list<std::unique_ptr<QTimer>> timers;
   std::vector<std::pair<TForm*, size_t>> openModals;
   bool clockSet = false;
@@ -146,11 +175,14 @@ int ScaledMs(int ms) {
 Driver::Driver() : impl_(std::make_unique<Impl>()) {
   EnsureQtApp();
   impl_->previous = SetStandIn(this);
+  impl_->watcher = std::make_unique<ShowWatcher>(*this);
+  qApp->installEventFilter(impl_->watcher.get());
   oldScale_ = SleepScale();
   SetBeepHook([this](unsigned) { ++beeps; });
 }
 
 Driver::~Driver() {
+  if (qApp) qApp->removeEventFilter(impl_->watcher.get());
   for (auto& t : impl_->timers) t->stop();
   impl_->timers.clear();
   InstallDefaultBeep();
@@ -236,7 +268,19 @@ void Driver::ModalEnded(TForm& f, int result) {
   }
 }
 
-int Driver::AnswerBox(const AnsiString& caption, const AnsiString& text, int flags) {
+void Driver::WindowAppeared(const AnsiString& kind, const AnsiString& name, const TForm* shown,
+                            const TForm* owner) {
+  windows.push_back({kind, name, owner ? owner->Name() : AnsiString()});
+  if (owner || !Application) return;
+  for (TForm* f : Application->Forms())
+    if (f != shown && f->Showing()) {
+      Fail(kind + " " + name + " appeared over " + f->Name() + " without an owner");
+      return;
+    }
+}
+
+int Driver::AnswerBox(const AnsiString& caption, const AnsiString& text, int flags, const TForm* owner) {
+  WindowAppeared("box", caption, nullptr, owner);
   BoxCall call{caption, text, flags, 0};
   bool okOnly = (flags & 0x0F) == MB_OK;
   if (boxScripts_.empty()) {
@@ -257,7 +301,8 @@ int Driver::AnswerBox(const AnsiString& caption, const AnsiString& text, int fla
   return call.answer;
 }
 
-void Driver::ExceptionShown(const AnsiString& caption, const AnsiString& text) {
+void Driver::ExceptionShown(const AnsiString& caption, const AnsiString& text, const TForm* owner) {
+  WindowAppeared("exception", caption, nullptr, owner);
   exceptions.push_back(text);
   if (exceptionScripts_.empty()) {
     Fail("unexpected exception box \"" + caption + "\": " + text);
@@ -270,6 +315,7 @@ void Driver::ExceptionShown(const AnsiString& caption, const AnsiString& text) {
 }
 
 std::optional<AnsiString> Driver::AnswerFile(const FileQuestion& q) {
+  WindowAppeared("file", q.title, nullptr, q.owner);
   FileCall call;
   static_cast<FileQuestion&>(call) = q;
   if (fileScripts_.empty()) {

@@ -41,6 +41,14 @@ struct ModalCall {
 struct FileCall : FileQuestion {
   std::optional<AnsiString> answer;
 };
+// A window as it appeared: a form (seen as Qt shows it, before the window
+// system maps it), or a message box, exception box or file dialog (answered
+// by the driver, with the owner the layer gives the real one).
+struct WindowCall {
+  AnsiString kind;   // form | box | exception | file
+  AnsiString name;   // the form's name; the caption or title of the others
+  AnsiString owner;  // the name of the form it belonged to then; "" for none
+};
 
 class Driver : public WaitStandIn {
 public:
@@ -105,6 +113,10 @@ public:
   std::vector<ModalCall> modals;
   std::vector<FileCall> files;
   std::vector<AnsiString> exceptions;  // texts of exception boxes
+  // Every window that appeared, in order. One that appears without an owner
+  // while another form is on screen is also a failure: the window manager
+  // would let it fall behind.
+  std::vector<WindowCall> windows;
   int beeps = 0;
   std::vector<AnsiString> failures;  // unexpected modal/box/file, refused action, watchdog
   int modalWatchdogMs = 10000;       // real milliseconds (also bounds Application->Run)
@@ -114,13 +126,16 @@ public:
   // ---- layer side (called by the layer and the control implementations) ----
   void ModalShown(TForm& f) override;  // runs the scripted action or fails and closes
   void ModalEnded(TForm& f, int result) override;
-  int AnswerBox(const AnsiString& caption, const AnsiString& text, int flags) override;
-  void ExceptionShown(const AnsiString& caption, const AnsiString& text) override;
+  int AnswerBox(const AnsiString& caption, const AnsiString& text, int flags, const TForm* owner) override;
+  void ExceptionShown(const AnsiString& caption, const AnsiString& text, const TForm* owner) override;
   std::optional<AnsiString> AnswerFile(const FileQuestion& q) override;
   void Fail(const AnsiString& what) override;
   int WatchdogMs() const override { return modalWatchdogMs; }
   // True when a user could act on `c` now; records a failure naming `action` otherwise.
   bool Usable(TControl& c, const char* action);
+
+  // Records a window appearing with `owner` (see windows).
+  void WindowAppeared(const AnsiString& kind, const AnsiString& name, const TForm* shown, const TForm* owner);
 
 private:
   struct ModalScript {
