@@ -1,5 +1,6 @@
 #include "devlink/helpers.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -54,6 +55,13 @@ int WriteAll(int fd, const void* data, std::size_t n) {
     done += static_cast<std::size_t>(w);
   }
   return 0;
+}
+
+int CreateFresh(const vcl::AnsiString& path, unsigned mode) {
+  const std::string os = vcl::ToOsPath(path);
+  struct stat st {};
+  if (::lstat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(os.c_str()) != 0) return -1;
+  return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
 bool EnsureDir(const char* path) {

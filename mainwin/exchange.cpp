@@ -34,18 +34,10 @@ bool NomeValido(const AnsiString& name) {
          Parcial(name).size() <= kPathMax;
 }
 
-// The partial file of a transfer. Its name is predictable, so whatever is
-// found there is never followed or opened: a regular file left by an earlier
-// transfer is removed (unlink takes the name, never what a link points to),
-// and the file is then created anew, exclusively; a link, a pipe, a device or
-// a folder that holds the name makes the creation fail. The permissions are
-// those of any new file of the station.
-int CriaParcial(const AnsiString& name) {
-  const std::string os = vcl::ToOsPath(Parcial(name));
-  struct stat st {};
-  if (::lstat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(os.c_str());
-  return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
+// The partial file of a transfer: its name is predictable, so it is made
+// anew and never through what holds the name. The permissions are those of
+// any new file of the station.
+int CriaParcial(const AnsiString& name) { return CreateFresh(Parcial(name), 0666); }
 
 // The partial name still holds the file behind fd. Another local process
 // may rename its own file or a link over the name, or take the name away,

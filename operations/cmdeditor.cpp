@@ -47,31 +47,17 @@ AnsiString NaoComum(const char* path, mode_t modo) {
   return t + ".";
 }
 
-// A scratch file of the compile. Its name is fixed, so whatever is found
-// there is never followed or opened (a link would have the compile write
-// where it points, a pipe would hold the window until something reads it): a
-// regular file left by an earlier compile is removed (unlink takes the name,
-// never what a link points to), and the file is created anew, exclusively.
-// Anything else at the name is left as it is. The descriptor, or -1 with the
-// box's text in erro.
+// A scratch file of the compile, made anew and never through what holds its
+// fixed name (a link would have the compile write where it points, a pipe
+// would hold the window until something reads it). The descriptor, or -1
+// with the box's text in erro.
 int CriaRascunho(const char* path, AnsiString& erro) {
-  const std::string os = ToOsPath(path);
   struct stat st {};
-  if (::lstat(os.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      erro = NaoComum(path, st.st_mode);
-      return -1;
-    }
-    if (::unlink(os.c_str()) != 0) {
-      erro = ComErro(kErroGerar, errno);
-      return -1;
-    }
-  }
-  const int fd = ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = CreateFresh(path, 0644);
   if (fd >= 0) return fd;
   const int e = errno;
-  if (e == EEXIST && ::lstat(os.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    erro = NaoComum(path, st.st_mode);  // put there since the look above
+  if (e == EEXIST && ::lstat(ToOsPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    erro = NaoComum(path, st.st_mode);
   else
     erro = ComErro(kErroGerar, e);
   return -1;
