@@ -70,3 +70,70 @@ bool IsBase64(const char* text) {
   }
   return true;
 }
+
+namespace cliche {
+
+using vcl::AnsiString;
+
+namespace {
+
+// Escape sequences that carry one parameter byte after their letter.
+bool TemParametro(char letra) { return AnsiString("*-.MWowy").find(letra) != AnsiString::npos; }
+
+}  // namespace
+
+TElemento Proximo(const AnsiString& s, size_t i) {
+  TElemento e;
+  e.Inicio = i;
+  auto fim = [&](size_t k) { return k >= s.size() || s[k] == 0; };
+  if (fim(i)) {
+    e.Tipo = TElemento::Fim;
+    return e;
+  }
+  char c = s[i];
+  e.Byte = c;
+  e.Tamanho = 1;
+  if (c == '\n' || c == '\r') {
+    e.Tipo = TElemento::FimLinha;
+    return e;
+  }
+  if (c == SO || c == SI || c == DC2 || c == DC4) {
+    e.Tipo = TElemento::Codigo;
+    return e;
+  }
+  if (c != ESC) {
+    e.Tipo = TElemento::Caractere;
+    return e;
+  }
+  // An escape sequence cut by the end of the codes ends the walk.
+  if (fim(i + 1)) {
+    e.Tipo = TElemento::Fim;
+    return e;
+  }
+  e.Tipo = TElemento::Codigo;
+  e.Esc = true;
+  e.Byte = s[i + 1];
+  e.Tamanho = 2;
+  if (TemParametro(e.Byte)) {
+    if (fim(i + 2)) {
+      e.Tipo = TElemento::Fim;
+      return e;
+    }
+    e.Param = static_cast<unsigned char>(s[i + 2]);
+    e.Tamanho = 3;
+  }
+  return e;
+}
+
+AnsiString SemCodigos(const AnsiString& codigos) {
+  AnsiString r;
+  for (size_t i = 0;;) {
+    TElemento e = Proximo(codigos, i);
+    if (e.Tipo == TElemento::Fim) break;
+    i += e.Tamanho;
+    if (e.Tipo != TElemento::Codigo) r += e.Byte;
+  }
+  return r;
+}
+
+}  // namespace cliche

@@ -1,3 +1,4 @@
+#include "mainwin/host.h"
 #include "mainwin/startup.h"
 #include "users/storeowner.h"
 #include "vcl/sysutils.h"

@@ -79,6 +79,12 @@ public:
   // The whole configuration has been read since the connection.
   virtual bool ConfigLida() const = 0;
   virtual void MarcaConfigLida(bool lida) = 0;
+  // While off, ValidaECF passes without asking the printer (the validation
+  // tree checks many groups in a row against the printer already checked).
+  virtual void MarcaChecaNS(bool on) = 0;
+  // The address codes of the header up to their end mark (0x16 0x09), as the
+  // connection's loaders keep them; the whole text when it has none.
+  virtual vcl::AnsiString GetEnd(const vcl::AnsiString& texto) const = 0;
   // A list the loaders fill (cleared and filled at every load of its table).
   virtual void RegistraLista(TListaEscolha lista, vcl::TComboBox* cb) = 0;
 
@@ -105,6 +111,12 @@ public:
 protected:
   ~TStationHost() = default;
 };
+
+// The program's box for a window of a module, which has no host: owner (the
+// window it is centred over), title, text and flags as TStationHost::Mostra;
+// fmMsg once it exists, before that the platform's box with the same flags.
+int MostraMsgEstacao(vcl::TForm* owner, const vcl::AnsiString& titulo, const vcl::AnsiString& texto,
+                     int flags);
 
 class TPageModule {
 public:

@@ -2,9 +2,9 @@
 // the connection, and the two readers other pages use (fixed counters, clock).
 #include <cstring>
 
+#include "devlink/textcheck.h"
 #include "devlink/trace.h"
 #include "mainwin/mainstation.h"
-#include "mainwin/rtfeditor.h"
 
 using namespace vcl;
 
@@ -62,14 +62,12 @@ private:
 
 // ---------------------------------------------------------------- helpers
 
-AnsiString TfmMainStation::GetEnd(const AnsiString& texto) {
+AnsiString TfmMainStation::GetEnd(const AnsiString& texto) const {
   size_t p = texto.find("\x16\x09");
   return p == AnsiString::npos ? texto : texto.substr(0, p);
 }
 
-AnsiString TfmMainStation::SemFormato(const AnsiString& codigos) {
-  return TfmRTFeditor::RetiraFormato(codigos);
-}
+AnsiString TfmMainStation::SemFormato(const AnsiString& codigos) { return cliche::SemCodigos(codigos); }
 
 // The remaining detail-tape memory in percent; a value that cannot be read
 // raises EConvertError.

@@ -6,7 +6,7 @@
 #include "devlink/helpers.h"
 #include "devlink/serialdev.h"
 #include "devlink/trace.h"
-#include "mainwin/figuras.h"
+#include "vcl/figuras.h"
 #include "mainwin/msgdialogs.h"
 
 #include <algorithm>
@@ -125,7 +125,7 @@ void TfmMainStation::CriaFiguras() {
     imMsg[i]->SetVisible(false);
     TBitmap* b = imMsg[i]->Picture()->Bitmap();
     b->SetSize(32, 32);
-    b->Canvas()->Brush()->SetColor(mainwin::kFundoFigura);
+    b->Canvas()->Brush()->SetColor(figuras::kFundoFigura);
     b->Canvas()->FillRect(TRect(0, 0, 32, 32));
     b->Canvas()->Brush()->SetColor(cores[i]);
     b->Canvas()->Pen()->SetColor(clBlack);
@@ -139,7 +139,7 @@ void TfmMainStation::CriaFiguras() {
   for (int i = 0; i < 2; ++i) {
     ims[i]->SetBounds(0, 0, 16, 16);
     ims[i]->SetVisible(false);
-    mainwin::DesenhaLampada(ims[i]->Picture()->Bitmap(), i == 1);
+    figuras::DesenhaLampada(ims[i]->Picture()->Bitmap(), i == 1);
   }
 }
 

@@ -238,7 +238,7 @@ public:
   _stRelogio* LeRelogio(_stRelogio* r) override;
   bool LeNSMFD(vcl::AnsiString& ns) override;
   double MFDrest() override;
-  static vcl::AnsiString GetEnd(const vcl::AnsiString& texto);
+  vcl::AnsiString GetEnd(const vcl::AnsiString& texto) const override;
   static vcl::AnsiString SemFormato(const vcl::AnsiString& codigos);
 
   // ---- status lamps and identity header ----
@@ -261,6 +261,7 @@ public:
   bool Carrega(TTabelaEcf tabela) override;
   bool ConfigLida() const override { return ConfigReadDone; }
   void MarcaConfigLida(bool lida) override { ConfigReadDone = lida; }
+  void MarcaChecaNS(bool on) override { ChecaNS = on; }
   void RegistraLista(TListaEscolha lista, vcl::TComboBox* cb) override;
   int DeslocPaginas() const override { return GBDesloc; }
   void MonitoraStatus(bool on) override;

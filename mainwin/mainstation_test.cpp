@@ -14,6 +14,7 @@
 #include "mainwin/startup.h"
 #include "mainwin/testutil.h"
 #include "testing/layoutcheck.h"
+#include "vcl/grids.h"
 #include "vcl/testing.h"
 
 using namespace vcl;

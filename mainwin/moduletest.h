@@ -3,21 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "mainwin/capturepage.h"
-#include "mainwin/config/fieldgroups.h"
-#include "mainwin/config/fin.h"
-#include "mainwin/config/flow.h"
-#include "mainwin/config/nonfiscal.h"
-#include "mainwin/config/paymeans.h"
-#include "mainwin/config/printerid.h"
-#include "mainwin/config/reports.h"
-#include "mainwin/config/taxrates.h"
 #include "mainwin/mainstation.h"
-#include "operations/commands.h"
-#include "operations/documents.h"
-#include "operations/management.h"
-#include "operations/readings.h"
-#include "users/onlinepage.h"
 
 namespace mainwin_test {
 

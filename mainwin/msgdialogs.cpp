@@ -1,6 +1,7 @@
 #include "mainwin/msgdialogs.h"
 
 #include "mainwin/build.h"
+#include "mainwin/host.h"
 
 using namespace vcl;
 using mainwin::Fonte;
@@ -95,6 +96,11 @@ int TfmMsg::Mostra(TForm* owner, const AnsiString& titulo, const AnsiString& tex
   if (fmMsg2 && fmMsg2->Visible()) fmMsg2->Close();
   MessageBeep(0);
   return ShowModal();
+}
+
+int MostraMsgEstacao(TForm* owner, const AnsiString& titulo, const AnsiString& texto, int flags) {
+  if (fmMsg) return fmMsg->Mostra(owner, titulo, texto, flags);
+  return Application->MessageBox(texto, titulo, flags == 0 ? MB_OK : flags);
 }
 
 void TfmMsg::btOkClick(TObject*) { Close(); }

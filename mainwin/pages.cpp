@@ -3,7 +3,7 @@
 // the navigation between pages.
 #include "devlink/trace.h"
 #include "mainwin/build.h"
-#include "mainwin/figuras.h"
+#include "vcl/figuras.h"
 #include "mainwin/logview.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
@@ -44,7 +44,7 @@ void TfmMainStation::CriaMoldura() {
   gbHeader->SetCaption("");
   gbHeader->SetColor(clWhite);
   TImage* figura = Make<TImage>(this, gbHeader, "imMod", 16, 13, 40, 40);
-  mainwin::DesenhaImpressora(figura->Picture()->Bitmap());
+  figuras::DesenhaImpressora(figura->Picture()->Bitmap());
   figura->SetTransparent(true);
   lbMod = Make<TLabel>(this, gbHeader, "lbMod", 66, 16, 400, 32, "Velqor Vimb QRV");
   Fonte(lbMod, "Tahoma", 24, clNavy, fsBold);
@@ -86,7 +86,7 @@ void TfmMainStation::CriaMoldura() {
   TImage* portas[3];
   for (int i = 0; i < 3; ++i) {
     portas[i] = Make<TImage>(this, gbImCOM, (AnsiString("imCom") + IntToStr(i)).c_str(), 10, 12, 48, 48);
-    mainwin::DesenhaPorta(portas[i]->Picture()->Bitmap(), i);
+    figuras::DesenhaPorta(portas[i]->Picture()->Bitmap(), i);
     portas[i]->SetTransparent(true);
   }
   imCom0 = portas[0];
@@ -238,21 +238,21 @@ void TfmMainStation::CriaMoldura() {
   gbMenuFot = Make<TGroupBox>(this, this, "gbMenuFot", 12, 664, 720, 46, "");
   // Footer entries are picture buttons with their caption beside them.
   btSair = Make<TBitBtn>(this, gbMenuFot, "btSair", 636, 10, 40, 28, "");
-  mainwin::DesenhaSaida(glifoSair_.Bitmap());
+  figuras::DesenhaSaida(glifoSair_.Bitmap());
   btSair->SetGlyph(&glifoSair_);
   btSair->SetHint("Sair");
   btSairLb = Make<TLabel>(this, gbMenuFot, "btSairLb", 682, 17, 30, 14, "Sair");
   btSairLb->SetTop(btSair->Top() + (btSair->Height() - btSairLb->Height()) / 2);
   btSair->OnClick = On(&TfmMainStation::btSairClick);
   btCmd = Make<TBitBtn>(this, gbMenuFot, "btCmd", 10, 10, 40, 28, "");
-  mainwin::PoeFigura(btCmd, mainwin::TFiguraBotao::Comandos);
+  figuras::PoeFigura(btCmd, figuras::TFiguraBotao::Comandos);
   btCmd->SetTag(2000);
   btCmd->SetVisible(false);
   btCmd->OnClick = On(&TfmMainStation::Navega);
   btCmdLb = Make<TLabel>(this, gbMenuFot, "btCmdLb", 56, 17, 100, 14, "Vimb Command");
   btCmdLb->SetVisible(false);
   btOpt = Make<TBitBtn>(this, gbMenuFot, "btOpt", 170, 10, 40, 28, "");
-  mainwin::PoeFigura(btOpt, mainwin::TFiguraBotao::Opcoes);
+  figuras::PoeFigura(btOpt, figuras::TFiguraBotao::Opcoes);
   btOpt->SetTag(3000);
   btOpt->SetVisible(false);
   btOpt->OnClick = On(&TfmMainStation::Navega);
@@ -283,7 +283,7 @@ void TfmMainStation::CriaMoldura() {
   // start panel
   pnIni = Make<TPanel>(this, this, "pnIni", 0, 69, 744, 645, "Iniciando Vimb...");
   Fonte(pnIni, "Tahoma", 24, clNavy, fsBold);
-  pnIni->SetColor(mainwin::kFundoFigura);
+  pnIni->SetColor(figuras::kFundoFigura);
   tmIni = new TTimer(this);
   tmIni->SetName("tmIni");
   tmIni->SetInterval(2000);
@@ -339,8 +339,8 @@ void TfmMainStation::CriaMoldura() {
   btLogClear->OnClick = Bind(this, &TfmMainStation::btLogClearClick);
   btLogCor = Make<TSpeedButton>(this, pnFlog, "btLogCor", 156, 8, 24, 24, "");
   btLogMono = Make<TSpeedButton>(this, pnFlog, "btLogMono", 182, 8, 24, 24, "");
-  mainwin::PoeFigura(btLogCor, mainwin::TFiguraBotao::LogColorido);
-  mainwin::PoeFigura(btLogMono, mainwin::TFiguraBotao::LogMonocromatico);
+  figuras::PoeFigura(btLogCor, figuras::TFiguraBotao::LogColorido);
+  figuras::PoeFigura(btLogMono, figuras::TFiguraBotao::LogMonocromatico);
   btLogCor->SetGroupIndex(2);
   btLogMono->SetGroupIndex(2);
   btLogCor->SetDown(true);

@@ -2,25 +2,25 @@
 
 #include "devlink/helpers.h"
 #include "devlink/trace.h"
-#include "mainwin/capturepage.h"
-#include "mainwin/config/cfe.h"
-#include "mainwin/config/cliche.h"
-#include "mainwin/config/fieldgroups.h"
-#include "mainwin/config/fin.h"
-#include "mainwin/config/flow.h"
-#include "mainwin/config/logo.h"
-#include "mainwin/config/nonfiscal.h"
-#include "mainwin/config/paymeans.h"
-#include "mainwin/config/printerid.h"
-#include "mainwin/config/printopts.h"
-#include "mainwin/config/reports.h"
-#include "mainwin/config/server.h"
-#include "mainwin/config/taxpayer.h"
-#include "mainwin/config/taxrates.h"
-#include "mainwin/config/tree.h"
+#include "operations/options.h"
+#include "configuration/cfe.h"
+#include "configuration/cliche.h"
+#include "configuration/fieldgroups.h"
+#include "configuration/fin.h"
+#include "configuration/flow.h"
+#include "configuration/logo.h"
+#include "configuration/nonfiscal.h"
+#include "configuration/paymeans.h"
+#include "configuration/printerid.h"
+#include "configuration/printopts.h"
+#include "configuration/reports.h"
+#include "configuration/server.h"
+#include "configuration/taxpayer.h"
+#include "configuration/taxrates.h"
+#include "configuration/tree.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
-#include "mainwin/rtfeditor.h"
+#include "configuration/rtfeditor.h"
 #include "operations/clockdialog.h"
 #include "operations/cmdeditor.h"
 #include "operations/commands.h"
@@ -122,9 +122,4 @@ int ExecutaEstacao() {
   }
   Application->DestroyForms();
   return 0;
-}
-
-int MostraMsgEstacao(TForm* owner, const AnsiString& titulo, const AnsiString& texto, int flags) {
-  if (fmMsg) return fmMsg->Mostra(owner, titulo, texto, flags);
-  return Application->MessageBox(texto, titulo, flags == 0 ? MB_OK : flags);
 }

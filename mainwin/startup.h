@@ -13,9 +13,3 @@ void CriaFormularios();
 // escapes is shown in the exception box ("Core Error" when it is not an
 // Exception of the class library). Returns the exit code.
 int ExecutaEstacao();
-
-// The program's message box for the parts that know only its shape (owner,
-// title, text, flags as TfmMsg::Mostra) and get it bound at start-up: fmMsg
-// once it exists; before that, the platform's box with the same flags.
-int MostraMsgEstacao(vcl::TForm* owner, const vcl::AnsiString& titulo, const vcl::AnsiString& texto,
-                     int flags);

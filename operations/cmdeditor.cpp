@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "devlink/helpers.h"
-#include "mainwin/figuras.h"
+#include "vcl/figuras.h"
 #include "mainwin/host.h"
 #include "operations/docpattern.h"
 
@@ -135,19 +135,19 @@ TfmCommandStation::TfmCommandStation(TComponent* AOwner)
     const char* nome;
     const char* dica;
     void (TfmCommandStation::*h)(TObject*);
-    mainwin::TBotaoArquivo figura;
+    figuras::TBotaoArquivo figura;
   } botoes[] = {
-      {btNew, "btNew", "Novo...", &TfmCommandStation::btNewClick, mainwin::TBotaoArquivo::Novo},
-      {btOpen, "btOpen", "Abrir...", &TfmCommandStation::btOpenClick, mainwin::TBotaoArquivo::Abrir},
-      {btSave, "btSave", "Salvar...", &TfmCommandStation::btSaveClick, mainwin::TBotaoArquivo::Salvar},
+      {btNew, "btNew", "Novo...", &TfmCommandStation::btNewClick, figuras::TBotaoArquivo::Novo},
+      {btOpen, "btOpen", "Abrir...", &TfmCommandStation::btOpenClick, figuras::TBotaoArquivo::Abrir},
+      {btSave, "btSave", "Salvar...", &TfmCommandStation::btSaveClick, figuras::TBotaoArquivo::Salvar},
       {btSaveAs, "btSaveAs", "Salvar Como...", &TfmCommandStation::btSaveAsClick,
-       mainwin::TBotaoArquivo::SalvarComo}};
+       figuras::TBotaoArquivo::SalvarComo}};
   int x = 10;
   TPicture* glifo = glifos_;
   for (B& b : botoes) {
     b.b = Make<TSpeedButton>(this, this, b.nome, x, 8, 26, 26);
     b.b->SetFlat(true);
-    mainwin::DesenhaBotaoArquivo(glifo->Bitmap(), b.figura);
+    figuras::DesenhaBotaoArquivo(glifo->Bitmap(), b.figura);
     b.b->SetGlyph(glifo++);
     b.b->SetHint(b.dica);
     b.b->SetShowHint(true);

@@ -14,6 +14,8 @@
 #include "mainwin/moduletest.h"
 #include "operations/cmdeditor.h"
 #include "operations/cmdformat.h"
+#include "operations/commands.h"
+#include "operations/options.h"
 #include "testing/layoutcheck.h"
 
 using namespace vcl;

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "devlink/helpers.h"
-#include "mainwin/figuras.h"
+#include "vcl/figuras.h"
 #include "operations/cmdeditor.h"
 #include "operations/cmdformat.h"
 
@@ -48,17 +48,17 @@ int LeArquivo(std::size_t esperado, cmdfmt::Bytes& dados) {
 TComandos::TComandos(TStationHost& host) : TPageModule(host) {
   TGroupBox* comand = Pagina(2000);
   btVimbComandMsg = Cria<TBitBtn>(comand, "btVimbComandMsg", 20, 34, 32, 28, "");
-  mainwin::PoeFigura(btVimbComandMsg, mainwin::TFiguraBotao::EditarMensagem);
+  figuras::PoeFigura(btVimbComandMsg, figuras::TFiguraBotao::EditarMensagem);
   btVimbComandMsg->SetTag(24);
   btVimbComandMsg->OnClick = On(&TComandos::btVimbComandMsgClick);
   Cria<TLabel>(comand, "lbVimbComandMsg", 60, 40, 160, 14, "Editar uma Mensagem");
   btVimbComandCmd = Cria<TBitBtn>(comand, "btVimbComandCmd", 20, 74, 32, 28, "");
-  mainwin::PoeFigura(btVimbComandCmd, mainwin::TFiguraBotao::EditarComando);
+  figuras::PoeFigura(btVimbComandCmd, figuras::TFiguraBotao::EditarComando);
   btVimbComandCmd->SetTag(22);
   btVimbComandCmd->OnClick = On(&TComandos::btVimbComandCmdClick);
   Cria<TLabel>(comand, "lbVimbComandCmd", 60, 80, 160, 14, "Editar um Comando");
   btVimbComandEnv = Cria<TBitBtn>(comand, "btVimbComandEnv", 20, 114, 32, 28, "");
-  mainwin::PoeFigura(btVimbComandEnv, mainwin::TFiguraBotao::EnviarComandos);
+  figuras::PoeFigura(btVimbComandEnv, figuras::TFiguraBotao::EnviarComandos);
   btVimbComandEnv->SetTag(2001);
   btVimbComandEnv->OnClick = OnNavega();
   lbVimbComandEnv = Cria<TLabel>(comand, "lbVimbComandEnv", 60, 120, 130, 14, "Envio de Comandos");

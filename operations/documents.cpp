@@ -3,7 +3,7 @@
 // reversal and closing: documents_payment.cpp.
 #include "operations/documents.h"
 
-#include "mainwin/figuras.h"
+#include "vcl/figuras.h"
 #include "operations/taskpages.h"
 #include "reftables/tabelas.h"
 #include "vcl/extctrls.h"
@@ -44,9 +44,9 @@ void TDocumentos::CriaMenu() {
     const char* nome;
     const char* legenda;
     int tag;
-    mainwin::TFiguraBotao figura;
+    figuras::TFiguraBotao figura;
   };
-  using F = mainwin::TFiguraBotao;
+  using F = figuras::TFiguraBotao;
   struct Grupo {
     const char* titulo;
     int x, y;
@@ -89,7 +89,7 @@ void TDocumentos::CriaMenu() {
     int y = g.y + 20;
     for (const Botao& b : g.botoes) {
       *b.bt = Cria<TBitBtn>(p, b.nome, g.x, y, 32, 28, "");
-      mainwin::PoeFigura(*b.bt, b.figura);
+      figuras::PoeFigura(*b.bt, b.figura);
       (*b.bt)->SetTag(b.tag);
       (*b.bt)->OnClick = OnNavega();
       Rotulo(p, AnsiString("lb") + b.nome, g.x + 38, y + 6, b.legenda);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "mainwin/figuras.h"
+#include "vcl/figuras.h"
 #include "operations/taskpages.h"
 
 using namespace vcl;
@@ -17,7 +17,7 @@ struct TEntradaMenu {
   const char* nome;
   const char* rotulo;
   int tag;
-  mainwin::TFiguraBotao figura;
+  figuras::TFiguraBotao figura;
   void (TNaoFiscal::*clique)(TObject*) = nullptr;  // a handler of its own before Navega
 };
 struct TSecaoMenu {
@@ -25,7 +25,7 @@ struct TSecaoMenu {
   int x, y;
   std::vector<TEntradaMenu> entradas;
 };
-using F = mainwin::TFiguraBotao;
+using F = figuras::TFiguraBotao;
 
 }  // namespace
 
@@ -71,7 +71,7 @@ TNaoFiscal::TNaoFiscal(TStationHost& host) : TPageModule(host) {
     int y = s.y + 22;
     for (const TEntradaMenu& e : s.entradas) {
       auto* bt = Cria<TBitBtn>(menu, e.nome, s.x, y, 30, 26, "");
-      mainwin::PoeFigura(bt, e.figura);
+      figuras::PoeFigura(bt, e.figura);
       bt->SetTag(e.tag);
       bt->OnClick = e.clique ? On(e.clique) : OnNavega();
       const AnsiString nome = e.nome;
