@@ -176,8 +176,8 @@ void TCLog::WriteLine(int count) {
 
 int TCLog::WriteFiles(const vcl::AnsiString& ascii, const vcl::AnsiString& hex) {
   if (!writing_) return 0;
-  if (int err = WriteAll(ascFd_, ascii)) return err;
-  return WriteAll(hexFd_, hex);
+  if (int err = vcl::WriteAll(ascFd_, ascii)) return err;
+  return vcl::WriteAll(hexFd_, hex);
 }
 
 // A device that refused one write refuses the next ones too: the capture

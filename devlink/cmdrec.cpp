@@ -179,4 +179,4 @@ void TCmd920::RecCmdEnd() {
   if (int err = RecWrite(block + "    </Comando>\r\n")) RecFailed(err, OnRecCmdFailed);
 }
 
-int TCmd920::RecWrite(const vcl::AnsiString& text) { return WriteAll(recFd_, text); }
+int TCmd920::RecWrite(const vcl::AnsiString& text) { return vcl::WriteAll(recFd_, text); }

@@ -1,8 +1,6 @@
 #include "devlink/helpers.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <mutex>
 
@@ -43,25 +41,6 @@ void ShowPlainMessage(const vcl::AnsiString& text) {
     box(text);
   else
     AppLog(text);
-}
-
-int WriteAll(int fd, const void* data, std::size_t n) {
-  const char* p = static_cast<const char*>(data);
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::write(fd, p + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return w < 0 ? errno : ENOSPC;
-    done += static_cast<std::size_t>(w);
-  }
-  return 0;
-}
-
-int CreateFresh(const vcl::AnsiString& path, unsigned mode) {
-  const std::string os = vcl::ToOsPath(path);
-  struct stat st {};
-  if (::lstat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(os.c_str()) != 0) return -1;
-  return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
 bool EnsureDir(const char* path) {

@@ -19,18 +19,6 @@ void SetPumpMessagesHook(std::function<void()> hook);
 void ShowPlainMessage(const vcl::AnsiString& text);
 void SetPlainMessageHook(std::function<void(const vcl::AnsiString&)> hook);
 
-// Writes the whole of data to fd: 0, or the errno of the write that failed
-// (ENOSPC when a write took nothing).
-int WriteAll(int fd, const void* data, std::size_t n);
-inline int WriteAll(int fd, const vcl::AnsiString& text) { return WriteAll(fd, text.data(), text.size()); }
-
-// Creates the file at path anew, for writing, exclusively and without
-// following links, for names another local process can guess: a regular file
-// left there is removed first (unlink takes the name, never what a link points
-// to); anything else at the name is left alone and the creation fails
-// (EEXIST). The descriptor, or -1 with errno set.
-int CreateFresh(const vcl::AnsiString& path, unsigned mode);
-
 // Creates the folder; true when it exists afterwards.
 bool EnsureDir(const char* path);
 // 1234567 -> "1.234.567".

@@ -37,7 +37,7 @@ bool NomeValido(const AnsiString& name) {
 // The partial file of a transfer: its name is predictable, so it is made
 // anew and never through what holds the name. The permissions are those of
 // any new file of the station.
-int CriaParcial(const AnsiString& name) { return CreateFresh(Parcial(name), 0666); }
+int CriaParcial(const AnsiString& name) { return vcl::CreateFresh(Parcial(name), 0666); }
 
 // The partial name still holds the file behind fd. Another local process
 // may rename its own file or a link over the name, or take the name away,
@@ -378,7 +378,7 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
       Trace("RecebeArquivo RECEIVE");
       ShowCmd(3u);
       total += unsigned(r);
-      if (WriteAll(f.fd(), BufResp, size_t(r)) != 0) {
+      if (vcl::WriteAll(f.fd(), BufResp, size_t(r)) != 0) {
         RemoveSeNosso(f.fd(), parcial);
         f.Fecha();
         ShowCmd(0u);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "devlink/helpers.h"
 #include "vcl/figuras.h"
 #include "mainwin/host.h"
 #include "operations/docpattern.h"

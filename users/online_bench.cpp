@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     const double cpu = CpuSeconds() - cpu0;
     std::printf("%-15s %5.1f s, %6.3f s of processor: %5.2f %% of a core, %d passes (%s)\n", c.name, wall,
                 cpu, 100.0 * cpu / wall, fmVelOnlineConfig->Esperas,
-                resp.size() > 17 ? resp.substr(17).c_str() : "?");
+                resp.size() > kCarimboOnline ? resp.substr(kCarimboOnline).c_str() : "?");
     std::fflush(stdout);
   }
   svc.Stop();

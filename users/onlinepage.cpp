@@ -13,7 +13,7 @@ namespace {
 // Reply texts from the service go into printer commands: one that carries
 // the parameter separator or control bytes is no authorisation.
 bool AutorizacaoValida(const AnsiString& t) {
-  if (t.size() <= 17) return false;
+  if (t.size() <= kCarimboOnline) return false;
   for (char c : t)
     if (c == '|' || static_cast<unsigned char>(c) < 0x20) return false;
   return true;
@@ -151,9 +151,9 @@ void TOnline::btOnlineUsrClick(TObject*) {
 // A text too short to hold its time stamp (an empty reply, a bare end of the
 // release) is shown as the invalid reply it is.
 void TOnline::MostraResposta(const AnsiString& texto) {
-  const AnsiString t = texto.size() < 17 ? AgoraOnline() + "Resposta inválida" : texto;
-  edROOnlineDH->SetText(t.substr(0, 17));
-  edROOnlineSt->SetText(t.substr(17));
+  const AnsiString t = texto.size() < kCarimboOnline ? RespostaInvalida() : texto;
+  edROOnlineDH->SetText(t.substr(0, kCarimboOnline));
+  edROOnlineSt->SetText(t.substr(kCarimboOnline));
 }
 
 int TOnline::GetRespOnline() {
@@ -219,13 +219,15 @@ int TOnline::GetAD(uint8_t comando, const uint8_t* dados, AnsiString& autorizaca
   if (r == 2) return 2;
   if (r == 0 && !AutorizacaoValida(OnlineResp)) {
     r = 1;
-    OnlineResp = AgoraOnline() + "Resposta inválida";
+    OnlineResp = RespostaInvalida();
   }
   autorizacao = r == 0 ? OnlineResp : AnsiString();
   if (r == 0) return 0;
   host_.Mostra(
       "Servidor Velqor",
-      (OnlineResp.size() > 17 ? OnlineResp.substr(17) : AnsiString()) + "\r\n" + OnlineResp.substr(0, 17), 0);
+      (OnlineResp.size() > kCarimboOnline ? OnlineResp.substr(kCarimboOnline) : AnsiString()) + "\r\n" +
+          OnlineResp.substr(0, kCarimboOnline),
+      0);
   return 1;
 }
 

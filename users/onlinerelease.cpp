@@ -176,7 +176,7 @@ void TOnline::Liberacao(const AnsiString& ns) {
     // An order out of its place, or one the station does not know.
     on->Disconnect();
     fechaPorta();
-    MostraResposta(AgoraOnline() + "Resposta inválida");
+    MostraResposta(RespostaInvalida());
     return;
   }
 }

@@ -18,7 +18,6 @@ TfmVelOnlineConfig* fmVelOnlineConfig = nullptr;
 namespace {
 
 constexpr int kCabecalho = 9;
-constexpr size_t kCarimbo = 17;  // "dd/MM/yy hh:mm:ss" at the start of every response text
 constexpr TColor kAzul = RGB(0, 70, 140);
 
 // The station id at the start of a header: a zero-terminated text within its
@@ -32,6 +31,8 @@ void CopiaCampo(uint8_t* dest, const AnsiString& s, size_t largura) {
 }  // namespace
 
 AnsiString AgoraOnline() { return FormatDateTime("dd/mm/yy hh:nn:ss", Now()); }
+
+AnsiString RespostaInvalida() { return AgoraOnline() + "Resposta inválida"; }
 
 TfmVelOnlineConfig::TfmVelOnlineConfig(TComponent* AOwner) : TForm(AOwner) {
   SetName("fmVelOnlineConfig");
@@ -155,8 +156,10 @@ void TfmVelOnlineConfig::SetStatus(const AnsiString& text) {
   vcl::PumpMessages();
 }
 
-void TfmVelOnlineConfig::Falha(const AnsiString& texto) {
-  if (resp_) *resp_ = (AgoraOnline() + texto).substr(0, cap_ - 1);
+void TfmVelOnlineConfig::Falha(const AnsiString& texto) { Responde(AgoraOnline() + texto); }
+
+void TfmVelOnlineConfig::Responde(const AnsiString& texto) {
+  if (resp_) *resp_ = texto.substr(0, cap_ - 1);
 }
 
 void TfmVelOnlineConfig::Espera200() {
@@ -315,7 +318,7 @@ bool TfmVelOnlineConfig::Receive() {
         // Another station's reply, or a length that cannot hold a status and
         // a text within the response area, is refused.
         if (IdDoCabecalho(h) != IdAutEsperado || total < kCabecalho + 2 || size_t(total - 10) > cap_) {
-          Falha("Resposta inválida");
+          Responde(RespostaInvalida());
           return false;
         }
         temCabecalho = true;
@@ -340,7 +343,7 @@ bool TfmVelOnlineConfig::LeCorpo(int total) {
   const int cifrado = int(corpo.size()) - 1;
   // A text that cannot be deciphered is no reply (never an authorisation).
   if (DesDecrypt(Chave, corpo.data() + 1, cifrado) != 0 || (cifrado & 0xFF) != cifrado) {
-    Falha("Resposta inválida");
+    Responde(RespostaInvalida());
     return false;
   }
   respostaInteira_ = true;
@@ -349,8 +352,8 @@ bool TfmVelOnlineConfig::LeCorpo(int total) {
   while (len < size_t(cifrado) && t[len]) ++len;
   // A refusal carries the service's time and reason; one too short to hold
   // its time stamp is no reply a caller can show.
-  if (status != 0 && len < kCarimbo) {
-    Falha("Resposta inválida");
+  if (status != 0 && len < kCarimboOnline) {
+    Responde(RespostaInvalida());
     return false;
   }
   if (resp_) *resp_ = AnsiString(reinterpret_cast<const char*>(t), std::min(len, cap_ - 1));
@@ -460,6 +463,6 @@ AnsiString TfmVelOnlineConfig::ConTest(TForm* owner) {
   Disconnect();
   ParaContador();
   resp_ = nullptr;
-  if (resposta.size() < kCarimbo) resposta = AgoraOnline() + "Resposta inválida";
-  return resposta.substr(kCarimbo) + "\r\n" + resposta.substr(0, kCarimbo);
+  if (resposta.size() < kCarimboOnline) resposta = RespostaInvalida();
+  return resposta.substr(kCarimboOnline) + "\r\n" + resposta.substr(0, kCarimboOnline);
 }

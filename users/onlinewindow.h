@@ -13,8 +13,8 @@
 // window stays until the operation has ended, which alone closes it.
 //
 // Response texts start with the time "dd/MM/yy hh:mm:ss" (the station's own
-// for its failures, the service's in its replies), so callers split them at
-// character 17. A reply is bounded by the caller's response capacity: a
+// for its failures, the service's in its replies), so callers split them
+// after its 17 characters (kCarimboOnline). A reply is bounded by the caller's response capacity: a
 // longer one, one too short to hold a status and text, one of another
 // station, one whose text cannot be deciphered and a refusal too short to
 // carry its time stamp are "Resposta inválida". A reply that arrived whole is
@@ -35,8 +35,12 @@ constexpr size_t kOnlineRespSize = 257;  // the main window's response area
 constexpr size_t kTesteRespSize = 128;   // the connection test's
 constexpr int kOnlineEspera = 30;        // seconds of each wait
 
+// The time stamp "dd/MM/yy hh:mm:ss" that starts every response text.
+constexpr size_t kCarimboOnline = 17;
 // The station's time stamp, as it starts the response texts of its own.
 vcl::AnsiString AgoraOnline();
+// The station's text for a reply it cannot take, with its time stamp.
+vcl::AnsiString RespostaInvalida();
 
 class TfmVelOnlineConfig : public vcl::TForm {
 public:
@@ -92,6 +96,7 @@ public:
 
 private:
   void Falha(const vcl::AnsiString& texto);  // time stamp + text into the response
+  void Responde(const vcl::AnsiString& texto);  // a text as it stands into the response
   // The reply of the packet goes to response, bounded by capacity; the
   // packet's header starts with the station id, which the reply must carry.
   void Prepara(vcl::AnsiString& response, size_t capacity, uint8_t* pacote);

@@ -574,22 +574,31 @@ bool ReadFileBytes(const AnsiString& p, std::vector<uint8_t>& out) {
   ::close(fd);
   return true;
 }
+int WriteAll(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd, p + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(w);
+  }
+  return 0;
+}
+int CreateFresh(const AnsiString& path, unsigned mode) {
+  const std::string os = ToOsPath(path);
+  struct stat st {};
+  if (::lstat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(os.c_str()) != 0) return -1;
+  return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+}
 // Creates (or truncates) the file with `extraFlags` and writes all of `data`.
 static bool WriteNewFile(const AnsiString& p, int extraFlags, const void* data, size_t n) {
   int fd = ::open(ToOsPath(p).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
   if (fd < 0) return Fail();
-  const uint8_t* b = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::write(fd, b + done, n - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      errno = e;
-      return Fail();
-    }
-    done += static_cast<size_t>(w);
+  if (int e = WriteAll(fd, data, n)) {
+    ::close(fd);
+    errno = e;
+    return Fail();
   }
   if (::close(fd) != 0) return Fail();
   return true;

@@ -129,6 +129,16 @@ bool DeleteFile(const AnsiString& p);
 long long FileSize(const AnsiString& p);  // -1 when it cannot be read
 bool ReadFileBytes(const AnsiString& p, std::vector<uint8_t>& out);
 bool WriteFileBytes(const AnsiString& p, const void* data, size_t n);  // replaces the file
+// Writes the whole of data to fd: 0, or the errno of the write that failed
+// (ENOSPC when a write took nothing).
+int WriteAll(int fd, const void* data, size_t n);
+inline int WriteAll(int fd, const AnsiString& text) { return WriteAll(fd, text.data(), text.size()); }
+// Creates the file at path anew, for writing, exclusively and without
+// following links, for names another local process can guess: a regular file
+// left there is removed first (unlink takes the name, never what a link points
+// to); anything else at the name is left alone and the creation fails
+// (EEXIST). The descriptor, or -1 with errno set.
+int CreateFresh(const AnsiString& path, unsigned mode);
 // Copies a file whole; an existing target is replaced unless failIfExists
 // (then EEXIST). False with LastOsError() on a failure.
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
