@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "configuration/rtfeditor.h"
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
-#include "configuration/rtfeditor.h"
 #include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
 

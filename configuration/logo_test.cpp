@@ -4,9 +4,9 @@
 #include "configuration/logo.h"
 
 #include "configuration/logotest.h"
+#include "configuration/rtfeditor.h"
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
-#include "configuration/rtfeditor.h"
 #include "operations/msgscript.h"
 
 using namespace vcl;

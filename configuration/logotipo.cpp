@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "mainwin/host.h"
 #include "configuration/rtfeditor.h"
+#include "mainwin/host.h"
 #include "vcl/sysutils.h"
 
 using namespace vcl;

@@ -6,8 +6,8 @@
 #include "devlink/helpers.h"
 #include "devlink/serialdev.h"
 #include "devlink/trace.h"
-#include "vcl/figuras.h"
 #include "mainwin/msgdialogs.h"
+#include "vcl/figuras.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 // the navigation between pages.
 #include "devlink/trace.h"
 #include "mainwin/build.h"
-#include "vcl/figuras.h"
 #include "mainwin/logview.h"
 #include "mainwin/mainstation.h"
 #include "mainwin/msgdialogs.h"
+#include "vcl/figuras.h"
 
 using namespace vcl;
 using mainwin::Fonte;

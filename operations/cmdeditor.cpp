@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "vcl/figuras.h"
 #include "mainwin/host.h"
 #include "operations/docpattern.h"
+#include "vcl/figuras.h"
 
 using namespace vcl;
 using mainwin::Make;

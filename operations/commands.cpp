@@ -6,9 +6,9 @@
 #include <cerrno>
 
 #include "devlink/helpers.h"
-#include "vcl/figuras.h"
 #include "operations/cmdeditor.h"
 #include "operations/cmdformat.h"
+#include "vcl/figuras.h"
 
 using namespace vcl;
 

@@ -3,10 +3,10 @@
 // reversal and closing: documents_payment.cpp.
 #include "operations/documents.h"
 
-#include "vcl/figuras.h"
 #include "operations/taskpages.h"
 #include "reftables/tabelas.h"
 #include "vcl/extctrls.h"
+#include "vcl/figuras.h"
 
 using namespace vcl;
 using docs::TComandoDoc;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "vcl/figuras.h"
 #include "operations/taskpages.h"
+#include "vcl/figuras.h"
 
 using namespace vcl;
 using namespace docs;

@@ -223,11 +223,10 @@ int TOnline::GetAD(uint8_t comando, const uint8_t* dados, AnsiString& autorizaca
   }
   autorizacao = r == 0 ? OnlineResp : AnsiString();
   if (r == 0) return 0;
-  host_.Mostra(
-      "Servidor Velqor",
-      (OnlineResp.size() > kCarimboOnline ? OnlineResp.substr(kCarimboOnline) : AnsiString()) + "\r\n" +
-          OnlineResp.substr(0, kCarimboOnline),
-      0);
+  host_.Mostra("Servidor Velqor",
+               (OnlineResp.size() > kCarimboOnline ? OnlineResp.substr(kCarimboOnline) : AnsiString()) +
+                   "\r\n" + OnlineResp.substr(0, kCarimboOnline),
+               0);
   return 1;
 }
 

@@ -95,7 +95,7 @@ public:
   void SockADError(vcl::TObject* Sender, vcl::TCustomWinSocket* Socket, vcl::TErrorEvent e, int& code);
 
 private:
-  void Falha(const vcl::AnsiString& texto);  // time stamp + text into the response
+  void Falha(const vcl::AnsiString& texto);     // time stamp + text into the response
   void Responde(const vcl::AnsiString& texto);  // a text as it stands into the response
   // The reply of the packet goes to response, bounded by capacity; the
   // packet's header starts with the station id, which the reply must carry.
