@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "configuration/rtfeditor.h"
+#include "devlink/textcheck.h"
 
 using namespace vcl;
 
@@ -101,7 +102,7 @@ void TConfigCliche::ConfigClicheRead(TObject*) {
       falhas += "Não leu '" + AnsiString(kItens[i]) + "'!\r\n";
       continue;
     }
-    if (i == kEndereco) t = host_.GetEnd(t);
+    if (i == kEndereco) t = cliche::CortaEndereco(t);
     size_t n = 0;
     char* b = BufEcf(i, n);
     std::memset(b, 0, n);

@@ -2,8 +2,9 @@
 // printer codes (configuration/codigoscliche.h) as formatted text, lets the
 // technician format characters with the font and attribute buttons, turns
 // the text back into codes and draws a preview of the printed line on a
-// simulated 576-dot print line, beside or below the printer's logo. It also
-// keeps the function that strips the codes from a header line.
+// simulated 576-dot print line, beside or below the printer's logo. Its
+// RetiraFormato strips the codes from a header line (through the walk of the
+// printer link's text helpers, which the window's loaders use too).
 #pragma once
 #include <functional>
 

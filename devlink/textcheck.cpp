@@ -125,6 +125,11 @@ TElemento Proximo(const AnsiString& s, size_t i) {
   return e;
 }
 
+AnsiString CortaEndereco(const AnsiString& codigos) {
+  const size_t p = codigos.find("\x16\x09");
+  return p == AnsiString::npos ? codigos : codigos.substr(0, p);
+}
+
 AnsiString SemCodigos(const AnsiString& codigos) {
   AnsiString r;
   for (size_t i = 0;;) {

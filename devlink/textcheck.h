@@ -36,6 +36,10 @@ struct TElemento {
 // more after "*", "-", ".", "M", "W", "o", "w" and "y".
 TElemento Proximo(const vcl::AnsiString& s, std::size_t i);
 
+// The address line's codes up to, not including, their end mark (0x16 0x09);
+// the whole text when it has none.
+vcl::AnsiString CortaEndereco(const vcl::AnsiString& codigos);
+
 // A code string without its codes: what remains is the printed characters
 // and the line ends as they stand (a carriage return too), up to the first
 // zero byte.

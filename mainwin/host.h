@@ -82,9 +82,6 @@ public:
   // While off, ValidaECF passes without asking the printer (the validation
   // tree checks many groups in a row against the printer already checked).
   virtual void MarcaChecaNS(bool on) = 0;
-  // The address codes of the header up to their end mark (0x16 0x09), as the
-  // connection's loaders keep them; the whole text when it has none.
-  virtual vcl::AnsiString GetEnd(const vcl::AnsiString& texto) const = 0;
   // A list the loaders fill (cleared and filled at every load of its table).
   virtual void RegistraLista(TListaEscolha lista, vcl::TComboBox* cb) = 0;
 

@@ -62,10 +62,7 @@ private:
 
 // ---------------------------------------------------------------- helpers
 
-AnsiString TfmMainStation::GetEnd(const AnsiString& texto) const {
-  size_t p = texto.find("\x16\x09");
-  return p == AnsiString::npos ? texto : texto.substr(0, p);
-}
+AnsiString TfmMainStation::GetEnd(const AnsiString& texto) { return cliche::CortaEndereco(texto); }
 
 AnsiString TfmMainStation::SemFormato(const AnsiString& codigos) { return cliche::SemCodigos(codigos); }
 

@@ -238,7 +238,7 @@ public:
   _stRelogio* LeRelogio(_stRelogio* r) override;
   bool LeNSMFD(vcl::AnsiString& ns) override;
   double MFDrest() override;
-  vcl::AnsiString GetEnd(const vcl::AnsiString& texto) const override;
+  static vcl::AnsiString GetEnd(const vcl::AnsiString& texto);
   static vcl::AnsiString SemFormato(const vcl::AnsiString& codigos);
 
   // ---- status lamps and identity header ----

@@ -14,10 +14,10 @@
 //
 // Response texts start with the time "dd/MM/yy hh:mm:ss" (the station's own
 // for its failures, the service's in its replies), so callers split them
-// after its 17 characters (kCarimboOnline). A reply is bounded by the caller's response capacity: a
-// longer one, one too short to hold a status and text, one of another
-// station, one whose text cannot be deciphered and a refusal too short to
-// carry its time stamp are "Resposta inválida". A reply that arrived whole is
+// after its 17 characters (kCarimboOnline). A reply is bounded by the
+// caller's response capacity: a longer one, one too short to hold a status
+// and text, one of another station, one whose text cannot be deciphered and
+// a refusal too short to carry its time stamp are "Resposta inválida". A reply that arrived whole is
 // taken even when the connection ends right after it.
 //
 // The portal password and the station key are never traced nor shown.
