@@ -100,6 +100,16 @@ TEST_F(Estacao, EveryWindowAppearsOverTheWindowItIsOpenedFrom) {
   for (auto& w : d.windows) visto += (visto.empty() ? "" : ", ") + w.name + (w.owner.empty() ? "" : "<" + w.owner);
   EXPECT_EQ(visto, esperado);
   EXPECT_EQ(d.windows.size(), Application->Forms().size());
+  // What the window manager is told: modal exactly while shown modally, and
+  // only the title-bar buttons each window has (the main window a close and
+  // a minimise box; the box, the login dialogs and the lists none at all).
+  AnsiString estados;
+  for (auto& w : d.windows) estados += w.name + (w.modal ? " modal" : "") + " [" + w.offers + "]; ";
+  EXPECT_EQ(estados,
+            "fmMainStation [close min]; fmVelOnlineConfig []; fmSenhaOnline modal []; fmSenhaConfirma modal []; "
+            "fmConsultaUsr modal []; fmGravaUsr modal []; fmMsg modal []; fmMsg2 []; fmPath []; fmRTC modal []; "
+            "fmRTFeditor modal [close min max]; fmTabelas modal []; fmCommandStation modal [close min max]; "
+            "fmKeyEditor modal []; ");
 
   // The program's box and the platform's, opened from a dialog, belong to it.
   TForm* relogio = Application->FindForm("fmRTC");

@@ -16,11 +16,18 @@ if [ -x "$emu" ]; then
   # already exists, such as one left behind by a run that was killed.
   dir="$(mktemp -d)"
   link="$dir/ttyECFEMU"
-  "$emu" --link "$link" &
+  # The emulator's console: it reads its commands from this script's
+  # standard input (the terminal of `make run`; an asynchronous command would
+  # otherwise get /dev/null). The station itself reads nothing from there.
+  "$emu" --link "$link" --commands <&0 &
   emu_pid=$!
   trap 'kill $emu_pid 2>/dev/null || true; wait $emu_pid 2>/dev/null || true; rm -f "$link"; rmdir "$dir" 2>/dev/null || true' EXIT
   for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
   export ECFSTATION_PORTS="$link${ECFSTATION_PORTS:+:$ECFSTATION_PORTS}"
+  if [ -t 0 ]; then
+    echo "Emulated printer: $link (its name in the port list: ttyECFEMU)."
+    echo "Type its commands here, each followed by Enter: \"help\" lists them (paper out, busy 3, frames...)."
+  fi
 fi
 # The stand-in online service, and the settings that point the station to
 # it (written only where no settings file of someone else's is in the way).

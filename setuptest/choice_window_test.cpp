@@ -153,6 +153,56 @@ TEST_F(ChoiceTest, EveryWindowAppearsOverTheWindowItIsOpenedFrom) {
   }
 }
 
+// What the window manager is told of each window: the test windows are
+// modal while they are up, and each offers only the buttons of its title bar
+// (the choice and receipt-printer windows a close box, the fiscal one none).
+TEST_F(ChoiceTest, TestWindowsAreModalAndOfferOnlyTheirOwnButtons) {
+  driver->windows.clear();
+  StartProgram();
+  fakevf::SetResult(kSearchEcf, 1);
+  fakevf::SetResult(kSearchZent, 1);
+  driver->Modal("FRM_QP610", mrCancel).Modal("FRM_KX610", mrCancel);
+  driver->Click(*FRM_SELECAO_PRODUTO->BTN_FISCAL);
+  driver->Click(*FRM_SELECAO_PRODUTO->BTN_ZENT);
+  AnsiString seen;
+  for (auto& w : driver->windows)
+    if (w.kind == "form") seen += w.name + (w.modal ? " modal" : "") + " [" + w.offers + "]; ";
+  EXPECT_EQ(seen, "FRM_SELECAO_PRODUTO [close]; FRM_QP610 modal []; FRM_KX610 modal [close]; ");
+  EXPECT_EQ(driver->Failures(), "");
+}
+
+// With a test window up, Alt+N or Alt+F given to the choice window behind it
+// (after a click there) opens nothing and asks the printer nothing.
+TEST_F(ChoiceTest, ShortcutsOfTheChoiceWindowDoNothingBehindATestWindow) {
+  StartProgram();
+  fakevf::SetResult(kSearchEcf, 1);
+  fakevf::SetResult(kSearchZent, 1);
+  for (const char* window : {"FRM_QP610", "FRM_KX610"}) {
+    SCOPED_TRACE(window);
+    const bool fiscal = AnsiString(window) == "FRM_QP610";
+    size_t callsInside = 0;
+    driver->Modal(window, [&](TForm& f) {
+      callsInside = fakevf::Calls().size();
+      driver->AltKeyTo(*FRM_SELECAO_PRODUTO, 'n');
+      driver->AltKeyTo(*FRM_SELECAO_PRODUTO, 'f');
+      driver->AltKeyTo(*FRM_SELECAO_PRODUTO, 'r');
+      driver->Pump();
+      EXPECT_EQ(fakevf::Calls().size(), callsInside) << "the printer was asked nothing";
+      EXPECT_FALSE(Application->Terminated());
+      f.SetModalResult(mrCancel);
+    });
+    driver->modals.clear();
+    driver->Click(fiscal ? *FRM_SELECAO_PRODUTO->BTN_FISCAL : *FRM_SELECAO_PRODUTO->BTN_ZENT);
+    ASSERT_EQ(driver->modals.size(), 1u) << "no second test window";
+    EXPECT_EQ(driver->modals[0].formName, window);
+  }
+  EXPECT_EQ(driver->Failures(), "");
+  // Nothing blocks the choice window now: its shortcut works.
+  driver->Modal("FRM_KX610", mrCancel);
+  driver->AltKeyTo(*FRM_SELECAO_PRODUTO, 'n');
+  EXPECT_FALSE(driver->ScriptsLeft()) << "Alt+N opened the receipt-printer window";
+}
+
 TEST_F(ChoiceTest, FiscalWindowClosedWithFailureGivesOneBoxAndNoNewSearch) {
   StartProgram();
   fakevf::SetResult("rRetornarInformacao_ECF_Velqor", 0);  // the receipt query fails on opening

@@ -81,6 +81,7 @@ bool TOpenDialog::Run(bool save) {
   AnsiString dir = initialDir_.empty() ? cwd : initialDir_;
   dlg.setDirectory(QString::fromStdString(ToOsPath(dir)));
   if (!fileName_.empty()) dlg.selectFile(QString::fromStdString(ToOsPath(ExtractFileName(fileName_))));
+  OpenFileDialogWideEnough(dlg);
   dlg.setWindowModality(Qt::ApplicationModal);
   for (;;) {
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;

@@ -44,6 +44,7 @@ public:
         e->ignore();
         if (!Application || !Application->FormBlocked(f)) f->CloseBox();
         return true;
+      case QEvent::WindowStateChange: f->WidgetStateChanged(); return false;
       case QEvent::Resize: f->WidgetResized(w->width(), w->height()); return false;
       case QEvent::Move:
         if (w->isVisible()) f->WidgetMoved(w->x(), w->y());
@@ -75,6 +76,7 @@ public:
       case QEvent::MouseButtonDblClick:
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
+      case QEvent::Shortcut:  // a button's "&" letter, matched in whatever window has the keyboard
       case QEvent::Wheel: {
         auto* w = qobject_cast<QWidget*>(obj);
         if (!w || !Application) return false;
@@ -298,9 +300,47 @@ void TForm::SetPosition(TPosition p) { position_ = p; }
 void TForm::SetWindowState(TWindowState s) {
   windowState_ = s;
   if (!widget_) return;
+  settingState_ = true;
   widget_->setWindowState(s == TWindowState::wsMinimized   ? Qt::WindowMinimized
                           : s == TWindowState::wsMaximized ? Qt::WindowMaximized
                                                            : Qt::WindowNoState);
+  settingState_ = false;
+}
+
+// Some window managers offer every window minimise and maximise whatever it
+// asked for (and minimise a dialog together with the window it belongs to).
+// A form takes back what its border icons do not offer: a maximised window
+// returns to its size, and a modal one, which the user must answer, comes
+// back on screen (with the window it belongs to).
+void TForm::WidgetStateChanged() {
+  if (settingState_ || !widget_ || !visible_) return;
+  const Qt::WindowStates st = widget_->windowState();
+  const bool undoMax = (st & Qt::WindowMaximized) && !Offers(biMaximize);
+  const bool undoMin = (st & Qt::WindowMinimized) && modal_ && !Offers(biMinimize);
+  if (!undoMax && !undoMin) return;
+  QPointer<QWidget> w(widget_);
+  // After the window system's own change has been handled.
+  QTimer::singleShot(0, w, [this, w] {
+    if (!w || !visible_) return;
+    Qt::WindowStates now = w->windowState();
+    if (!Offers(biMaximize)) now &= ~Qt::WindowMaximized;
+    if (modal_ && !Offers(biMinimize)) now &= ~Qt::WindowMinimized;
+    if (now == w->windowState()) return;
+    settingState_ = true;
+    w->setWindowState(now);
+    settingState_ = false;
+    w->show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
+    w->activateWindow();
+  });
+}
+
+bool TForm::Offers(TBorderIcon icon) const {
+  if (borderStyle_ == TBorderStyle::bsNone || !(borderIcons_ & biSystemMenu)) return false;
+  if (icon == biSystemMenu) return true;
+  // Dialog and tool frames have only the close box, whatever their icons say.
+  return (icon == biMinimize || icon == biMaximize) && (borderIcons_ & icon) &&
+         (borderStyle_ == TBorderStyle::bsSingle || borderStyle_ == TBorderStyle::bsSizeable);
 }
 
 void TForm::ApplyFlags() {
@@ -311,15 +351,13 @@ void TForm::ApplyFlags() {
   if (borderStyle_ == TBorderStyle::bsNone) {
     fl |= Qt::FramelessWindowHint;
   } else {
+    // Customised: the window system is told of no button but those below.
     fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (borderStyle_ == TBorderStyle::bsToolWindow || borderStyle_ == TBorderStyle::bsSizeToolWin)
       fl |= Qt::Tool;
-    if (borderIcons_ & biSystemMenu) {
-      fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-      bool dialog = borderStyle_ == TBorderStyle::bsDialog;
-      if ((borderIcons_ & biMinimize) && !dialog) fl |= Qt::WindowMinimizeButtonHint;
-      if ((borderIcons_ & biMaximize) && !dialog) fl |= Qt::WindowMaximizeButtonHint;
-    }
+    if (Offers(biSystemMenu)) fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (Offers(biMinimize)) fl |= Qt::WindowMinimizeButtonHint;
+    if (Offers(biMaximize)) fl |= Qt::WindowMaximizeButtonHint;
   }
   if (formStyle_ == TFormStyle::fsStayOnTop) fl |= Qt::WindowStaysOnTopHint;
   if (widget_->windowFlags() != fl) {
@@ -518,8 +556,11 @@ int TForm::ShowModal() {
     });
     watchdog.start(d->WatchdogMs());
   }
-  // Input to the other forms is held back by the layer, not by Qt's modality,
-  // so windows opened later from the dialog stay usable, as in VCL.
+  // Modal to the window system too: the window manager then keeps the
+  // keyboard in it when the window behind is clicked. Windows opened later
+  // from the dialog belong to it and stay usable, as in VCL; the layer holds
+  // back input to the forms behind as well (FormBlocked), shortcuts included.
+  widget_->setWindowModality(Qt::ApplicationModal);
   DoShow();
   if (d && alive) d->ModalShown(*this);
   for (;;) {
@@ -535,6 +576,7 @@ int TForm::ShowModal() {
   modalLoop_ = nullptr;
   int result = modalResult_;
   DoHide();
+  if (widget_) widget_->setWindowModality(Qt::NonModal);
   modal_ = false;
   if (Application) Application->ModalEnded(this);
   if (d && StandIn() == d) d->ModalEnded(*this, result);
@@ -639,9 +681,13 @@ WaitStandIn* SetStandIn(WaitStandIn* s) {
 // ---------------- TApplication ----------------
 
 QWidget* OwnerWidget(TForm* owner) {
-  // A box asked from inside a file dialog or another box goes over that one.
-  if (QWidget* m = QApplication::activeModalWidget()) return m;
-  return owner ? owner->Widget() : nullptr;
+  // A box asked from inside a file dialog or another box goes over that one;
+  // a modal form is the owner only when the layer says so (a window opened
+  // from it may be the one asking).
+  QWidget* m = QApplication::activeModalWidget();
+  TForm* modalForm = m ? FormOfWidget(m) : nullptr;
+  if (m && !(modalForm && modalForm->Widget() == m)) return m;
+  return owner ? owner->Widget() : m;
 }
 
 namespace {

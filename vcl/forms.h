@@ -98,6 +98,10 @@ public:
   // neighbour.
   void DefocusControl(TControl* c);
   void WidgetResized(int clientW, int clientH);
+  void WidgetStateChanged();  // the window system minimised, maximised or restored it
+  // Whether the frame offers the window system this icon: the system menu
+  // (and so the close box), minimise, maximise.
+  bool Offers(TBorderIcon icon) const;
   void WidgetMoved(int x, int y);
 
 protected:
@@ -130,6 +134,7 @@ private:
   bool owned_ = false;  // shown over another window (its owner)
   bool destroyed_ = false;
   bool settingGeometry_ = false;
+  bool settingState_ = false;  // the program itself changes the window state
   bool changingFocus_ = false;
   TWinControl* activeControl_ = nullptr;
   void* modalLoop_ = nullptr;  // the running QEventLoop

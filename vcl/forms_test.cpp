@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QIcon>
+#include <QListView>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -17,6 +20,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+#include <sys/stat.h>
 #include <stdexcept>
 
 #include "vcl/dialogs.h"
@@ -387,6 +392,122 @@ TEST_F(Forms, NestedModalsAnsweredInOrder) {
   EXPECT_EQ(d.modals[1].result, mrOk);
   ASSERT_EQ(d.failures.size(), 1u);
   EXPECT_NE(d.failures[0].find("behind a modal form"), AnsiString::npos);
+}
+
+// A modal form is modal to the window system while it is up (the window
+// manager then keeps the keyboard in it); input a person gives the forms
+// behind it does nothing, a button's "&" letter included, while a form
+// opened from the modal one takes its clicks. No driver: real Qt input.
+TEST_F(Forms, AModalFormHoldsBackEveryInputToTheFormsBehind) {
+  TfmDialog *main = nullptr, *dlg = nullptr, *tool = nullptr;
+  Application->CreateForm(main);
+  Application->CreateForm(dlg);
+  Application->CreateForm(tool);
+  main->SetName("fmMain");
+  tool->SetName("fmTool");
+  main->btOk->SetCaption("&Nome");
+  std::vector<AnsiString> clicks;
+  for (TfmDialog* f : {main, tool})
+    f->btOk->OnClick = [&clicks, f](TObject*) { clicks.push_back(f->Name()); };
+  QWidget* mw = main->Widget();
+  // Alt+N as the window system gives it to the main window after a click on
+  // it; the button clicks 100 ms after its letter.
+  auto altN = [&] {
+    QApplication::setActiveWindow(mw);
+    QTest::keyClick(mw->windowHandle(), Qt::Key_N, Qt::AltModifier);
+    QTest::qWait(300);
+  };
+  main->Show();
+  altN();
+  ASSERT_EQ(clicks, std::vector<AnsiString>{"fmMain"}) << "the shortcut works when nothing blocks it";
+  clicks.clear();
+  EXPECT_EQ(mw->windowModality(), Qt::NonModal);
+
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    checked = true;
+    EXPECT_EQ(dlg->Widget()->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QGuiApplication::modalWindow(), dlg->Widget()->windowHandle());
+    EXPECT_EQ(mw->windowModality(), Qt::NonModal);
+    tool->Show();  // opened from the dialog: its own, usable
+    EXPECT_EQ(tool->Widget()->windowModality(), Qt::NonModal);
+    EXPECT_EQ(tool->Widget()->windowHandle()->transientParent(), dlg->Widget()->windowHandle());
+    QWidget* b = main->btOk->Widget();
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    altN();
+    QWidget* t = tool->btOk->Widget();
+    QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, t->rect().center());
+    tool->Hide();
+    dlg->SetModalResult(mrCancel);
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(clicks, std::vector<AnsiString>{"fmTool"}) << "only the form opened from the dialog took input";
+  EXPECT_EQ(dlg->Widget()->windowModality(), Qt::NonModal) << "modal only while shown modally";
+  EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+  clicks.clear();
+  altN();
+  EXPECT_EQ(clicks, std::vector<AnsiString>{"fmMain"}) << "the main window takes its keys again";
+}
+
+// A window manager that minimises or maximises a window whatever its icons
+// offer: the form takes back a maximise it does not offer, and a minimise
+// while it is shown modally (a window that must be answered stays on
+// screen); a window it does offer them keeps them.
+TEST_F(Forms, WhatTheBorderIconsDoNotOfferIsTakenBack) {
+  TfmDialog *main = nullptr, *f = nullptr;
+  Application->CreateForm(main);
+  Application->CreateForm(f);
+  main->Show();
+  struct Case {
+    const char* what;
+    TBorderStyle style;
+    TBorderIcons icons;
+    bool modal;
+    Qt::WindowState wm;  // what the window manager did
+    bool kept;
+  } cases[] = {
+      {"maximised, close box only", TBorderStyle::bsSizeable, biSystemMenu, false, Qt::WindowMaximized, false},
+      {"maximised, no icons", TBorderStyle::bsSizeable, 0, true, Qt::WindowMaximized, false},
+      {"maximised, dialog frame", TBorderStyle::bsDialog, biSystemMenu | biMaximize, false, Qt::WindowMaximized,
+       false},
+      {"maximised, offered", TBorderStyle::bsSizeable, biSystemMenu | biMaximize, false, Qt::WindowMaximized, true},
+      {"minimised while modal", TBorderStyle::bsSingle, 0, true, Qt::WindowMinimized, false},
+      {"minimised while modal, offered", TBorderStyle::bsSingle, biSystemMenu | biMinimize, true,
+       Qt::WindowMinimized, true},
+      {"minimised with its owner, not modal", TBorderStyle::bsSingle, 0, false, Qt::WindowMinimized, true},
+  };
+  for (auto& c : cases) {
+    f->SetBorderStyle(c.style);
+    f->SetBorderIcons(c.icons);
+    Qt::WindowStates after;
+    auto act = [&] {
+      QWidget* w = f->Widget();
+      w->setWindowState(c.wm);  // not through the form: the window manager's doing
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      after = w->windowState();
+    };
+    if (c.modal) {
+      QTimer::singleShot(0, [&] {
+        act();
+        f->SetModalResult(mrCancel);
+      });
+      f->ShowModal();
+    } else {
+      f->Show();
+      act();
+      f->Hide();
+    }
+    f->Widget()->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(bool(after & c.wm), c.kept) << c.what;
+  }
+  // The program's own change is its to make.
+  f->SetBorderIcons(0);
+  f->Show();
+  f->SetWindowState(TWindowState::wsMaximized);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f->Widget()->windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(Forms, UnscriptedWaitsAreReportedAndClosed) {
@@ -784,6 +905,55 @@ TEST_F(Forms, SaveDialogAsksBeforeReplacingAFile) {
   std::filesystem::remove_all(tmpl);
 }
 
+// A file dialog opens wide enough for its side bar and for the name, size,
+// type and date of what it lists, inside the screen's work area.
+TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
+  char tmpl[] = "/tmp/vcltestXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  AnsiString dir = tmpl;
+  ASSERT_TRUE(WriteFileBytes(dir + "/Logotipo da empresa.bmp", "BM", 2));
+  ASSERT_EQ(mkdir((dir + "/Imagens antigas").c_str(), 0700), 0);
+  TOpenDialog od(nullptr);
+  od.SetInitialDir(dir);
+  od.SetFilter("Imagens (*.bmp)|*.bmp");
+  std::vector<std::string> cut;
+  bool looked = false;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!fd) return;
+    auto* view = fd->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* side = fd->findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_TRUE(view && side);
+    QAbstractItemModel* m = view->model();
+    if (m->rowCount(view->rootIndex()) < 2) return;  // the folder is still being read
+    person.stop();
+    looked = true;
+    // Qt's own measure of what each column and the side bar need to show whole.
+    for (int c = 0; c < 4; ++c) {
+      const int need = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c),
+                                view->header()->sectionSizeHint(c));
+      if (need > view->header()->sectionSize(c))
+        cut.push_back(m->headerData(c, Qt::Horizontal).toString().toStdString());
+    }
+    int listed = 0;
+    for (int c = 0; c < 4; ++c) listed += view->header()->sectionSize(c);
+    if (listed > view->viewport()->width()) cut.push_back("the list scrolls sideways");
+    if (side->sizeHintForColumn(0) > side->viewport()->width()) cut.push_back("side bar");
+    const QRect area = fd->screen()->availableGeometry();
+    EXPECT_LE(fd->frameGeometry().width(), area.width());
+    EXPECT_LE(fd->frameGeometry().height(), area.height());
+    if (const char* png = std::getenv("VCL_GRAB_FILE_DIALOG")) fd->grab().save(QString::fromUtf8(png));
+    fd->reject();
+  });
+  person.start(20);
+  EXPECT_FALSE(od.Execute());
+  person.stop();
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(cut, std::vector<std::string>{}) << "shown cut short";
+  std::filesystem::remove_all(tmpl);
+}
+
 // What a window manager reads as a window is mapped: the window it belongs to
 // (WM_TRANSIENT_FOR) and whether it is a dialog, the only kind X11 window
 // managers keep above its owner. Qt sends Show just before the mapping.
@@ -792,6 +962,8 @@ public:
   struct Seen {
     QString title, owner;
     bool dialog;
+    bool modal;        // modal to the window system
+    bool minimaximise;  // offers the window system minimise or maximise
   };
   std::vector<Seen> seen;
   Appearances() { qApp->installEventFilter(this); }
@@ -803,7 +975,8 @@ public:
     QWindow* h = w->windowHandle();
     QWindow* owner = h ? h->transientParent() : nullptr;
     seen.push_back({w->windowTitle(), owner ? owner->title() : QString(),
-                    h && (h->type() == Qt::Dialog || h->type() == Qt::Tool)});
+                    h && (h->type() == Qt::Dialog || h->type() == Qt::Tool), w->windowModality() != Qt::NonModal,
+                    (w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) != 0});
     return false;
   }
   // "title<owner" for each window that appeared, "title" for one without an owner.
@@ -825,6 +998,8 @@ TEST_F(Forms, EveryWindowBelongsToItsOwnerBeforeItAppears) {
   Application->CreateForm(dlg);
   Application->CreateForm(inner);
   main->SetCaption("Principal");
+  main->SetBorderStyle(TBorderStyle::bsSingle);
+  main->SetBorderIcons(biSystemMenu | biMinimize);
   dlg->SetCaption("Janela");
   tool->SetCaption("Ferramentas");
   tool->SetBorderStyle(TBorderStyle::bsToolWindow);
@@ -864,7 +1039,13 @@ TEST_F(Forms, EveryWindowBelongsToItsOwnerBeforeItAppears) {
   EXPECT_EQ(a.Log(),
             "Principal, Ferramentas<Principal, Janela<Principal, Aviso<Janela, Outro<Aviso, Interno<Janela, "
             "Programa<Janela, Abrir<Janela, Fim<Principal");
-  for (auto& s : a.seen) EXPECT_EQ(s.dialog, !s.owner.isEmpty()) << s.title.toStdString();
+  for (auto& s : a.seen) {
+    EXPECT_EQ(s.dialog, !s.owner.isEmpty()) << s.title.toStdString();
+    // Every window shown modally is modal to the window system; the others are not.
+    EXPECT_EQ(s.modal, s.title != "Principal" && s.title != "Ferramentas") << s.title.toStdString();
+    // The dialog frames, boxes and file dialogs offer no minimise or maximise.
+    EXPECT_EQ(s.minimaximise, s.title == "Principal") << s.title.toStdString();
+  }
 }
 
 // A form shown again while a window it owns is still up does not take that

@@ -1,13 +1,19 @@
 #include "vcl/qtbridge.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLayout>
 #include <QLibraryInfo>
+#include <QListView>
 #include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTranslator>
 #include <QTreeView>
@@ -202,26 +208,90 @@ void PrepareQtApp() {
   InstallPortuguese();
 }
 
+namespace {
+
+// Room a cell of the list takes around its text.
+int CellMargins(const QTreeView* view) {
+  return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+}
+
+// The file types the list can show under the dialog's filters: a folder's,
+// the unknown one, and the type of each pattern's files (a pattern of any
+// name has no one type of its own).
+QStringList TypeTexts(const QFileDialog& dlg) {
+  QStringList out{QCoreApplication::translate("QAbstractFileIconProvider", "Folder"),
+                  QCoreApplication::translate("QAbstractFileIconProvider", "Unknown")};
+  QMimeDatabase mimes;
+  for (const QString& filter : dlg.nameFilters()) {
+    const int open = filter.lastIndexOf(QLatin1Char('(')), close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open) continue;
+    for (const QString& pattern : filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (!pattern.startsWith(QLatin1String("*.")) || pattern.size() < 3 || pattern.indexOf(QLatin1Char('*'), 1) >= 0)
+        continue;
+      const QMimeType t = mimes.mimeTypeForFile(QStringLiteral("a") + pattern.mid(1), QMimeDatabase::MatchExtension);
+      if (t.isValid() && !t.isDefault()) out << (t.comment().isEmpty() ? t.name() : t.comment());
+    }
+  }
+  return out;
+}
+
+int WidestText(const QFontMetrics& fm, const QStringList& texts) {
+  int w = 0;
+  for (const QString& t : texts) w = std::max(w, fm.horizontalAdvance(t));
+  return w;
+}
+
+}  // namespace
+
 void ListFilesTheBrazilianWay(QFileDialog& dlg) {
   dlg.setProxyModel(new BrazilianFileColumns(&dlg));
   // Qt makes the size and date columns as wide as "128.88 GB" and a short US
-  // date: they are widened to these texts and to their headings, taking the
-  // room from the name column (26 "w" wide) so that no scroll bar appears.
+  // date: they are widened to these texts and to their headings.
   if (auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
     QHeaderView* head = view->header();
-    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     const struct {
       int column;
       const char* widest;
     } kColumns[] = {{1, "0000,00 KiB"}, {3, "00/00/0000 00:00"}};
     for (const auto& c : kColumns) {
-      const int text = view->fontMetrics().horizontalAdvance(QLatin1String(c.widest)) + margins;
-      const int wider = std::max({head->sectionSize(c.column), head->sectionSizeHint(c.column), text});
-      const int name = head->sectionSize(0);
-      head->resizeSection(0, std::max(name / 2, name - (wider - head->sectionSize(c.column))));
-      head->resizeSection(c.column, wider);
+      const int text = view->fontMetrics().horizontalAdvance(QLatin1String(c.widest)) + CellMargins(view);
+      head->resizeSection(c.column, std::max({head->sectionSize(c.column), head->sectionSizeHint(c.column), text}));
     }
   }
+}
+
+void OpenFileDialogWideEnough(QFileDialog& dlg) {
+  auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* split = dlg.findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (!view || !split) return;
+  // The type column as wide as the types the filters can show; the name
+  // column for a name of 32 characters beside its icon.
+  QHeaderView* head = view->header();
+  const int type = WidestText(view->fontMetrics(), TypeTexts(dlg)) + CellMargins(view);
+  head->resizeSection(2, std::max({head->sectionSize(2), head->sectionSizeHint(2), type}));
+  const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+  const int name = 32 * view->fontMetrics().averageCharWidth() + icon + 2 * CellMargins(view);
+  head->resizeSection(0, std::max(head->sectionSize(0), name));
+  int list = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  for (int c = 0; c < head->count(); ++c)
+    if (!head->isSectionHidden(c)) list += head->sectionSize(c);
+  // The side bar as wide as its longest place ("Computador", the home folder...).
+  int side = 0;
+  if (auto* bar = dlg.findChild<QListView*>(QStringLiteral("sidebar")))
+    side = bar->sizeHintForColumn(0) + 2 * bar->frameWidth() + 4;
+  split->setSizes({side, list});
+  int extra = split->handleWidth();
+  if (QLayout* l = dlg.layout()) {
+    const QMargins m = l->contentsMargins();
+    extra += m.left() + m.right();
+  }
+  // Inside the work area of the screen it opens on; the list scrolls if it must.
+  QWidget* over = dlg.parentWidget() ? dlg.parentWidget()->window() : nullptr;
+  QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize hint = dlg.sizeHint();
+  dlg.resize(std::min(std::max(hint.width(), side + list + extra), area.width() - 16),
+             std::min(std::max(hint.height(), dlg.height()), area.height() - 48));
 }
 
 void InstallDefaultBeep() {

@@ -51,6 +51,10 @@ void PrepareQtApp();
 // Sizes and dates of a file dialog's list as in Brazil, whatever the user's
 // locale (Qt's file list follows the system's).
 void ListFilesTheBrazilianWay(QFileDialog& dlg);
+// Sizes a file dialog whose filters are set so that its side bar and the
+// name, size, type and date columns of its list show whole, within the work
+// area of the screen it opens on.
+void OpenFileDialogWideEnough(QFileDialog& dlg);
 
 // Widgets of a control, for the layer and the driver.
 inline QWidget* WidgetOf(const TControl* c) { return c ? c->Widget() : nullptr; }

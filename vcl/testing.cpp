@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include <cctype>
 #include <cmath>
 #include <list>
 
@@ -147,7 +148,19 @@ public:
     auto* f = dynamic_cast<TForm*>(TControl::FromWidget(w));
     if (!f || f->Widget() != w) return false;
     const QWindow* tp = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
-    d_.WindowAppeared("form", f->Name(), f, FormOfWindow(tp));
+    const TForm* owner = FormOfWindow(tp);
+    WindowCall call{"form", f->Name(), owner ? owner->Name() : AnsiString()};
+    call.modal = w->windowModality() != Qt::NonModal;
+    const Qt::WindowFlags fl = w->windowFlags();
+    const struct {
+      Qt::WindowType hint;
+      const char* name;
+    } kButtons[] = {{Qt::WindowCloseButtonHint, "close"},
+                    {Qt::WindowMinimizeButtonHint, "min"},
+                    {Qt::WindowMaximizeButtonHint, "max"}};
+    for (const auto& b : kButtons)
+      if (fl & b.hint) call.offers += AnsiString(call.offers.empty() ? "" : " ") + b.name;
+    d_.WindowAppeared(call, f);
     return false;
   }
 
@@ -270,11 +283,15 @@ void Driver::ModalEnded(TForm& f, int result) {
 
 void Driver::WindowAppeared(const AnsiString& kind, const AnsiString& name, const TForm* shown,
                             const TForm* owner) {
-  windows.push_back({kind, name, owner ? owner->Name() : AnsiString()});
-  if (owner || !Application) return;
+  WindowAppeared(WindowCall{kind, name, owner ? owner->Name() : AnsiString()}, shown);
+}
+
+void Driver::WindowAppeared(const WindowCall& call, const TForm* shown) {
+  windows.push_back(call);
+  if (!call.owner.empty() || !Application) return;
   for (TForm* f : Application->Forms())
     if (f != shown && f->Showing()) {
-      Fail(kind + " " + name + " appeared over " + f->Name() + " without an owner");
+      Fail(call.kind + " " + call.name + " appeared over " + f->Name() + " without an owner");
       return;
     }
 }
@@ -443,6 +460,21 @@ void Driver::Keyboard(int vk, char ch) {
   QPointer<QWindow> alive(win);
   QTest::sendKeyEvent(QTest::Press, win, k, t, Qt::NoModifier);
   if (alive) QTest::sendKeyEvent(QTest::Release, win, k, t, Qt::NoModifier);
+}
+
+void Driver::AltKeyTo(TForm& f, char letter) {
+  QWidget* w = f.Widget();
+  if (!f.Showing() || !w || !w->windowHandle()) {
+    Fail("AltKeyTo: " + f.Name() + " is not on screen");
+    return;
+  }
+  QApplication::setActiveWindow(w);
+  const Qt::Key k = Qt::Key(Qt::Key_A + (std::toupper(static_cast<unsigned char>(letter)) - 'A'));
+  QPointer<QWindow> alive(w->windowHandle());
+  QTest::sendKeyEvent(QTest::Press, alive, k, QString(QChar(std::tolower(letter))), Qt::AltModifier);
+  if (alive) QTest::sendKeyEvent(QTest::Release, alive, k, QString(QChar(std::tolower(letter))), Qt::AltModifier);
+  // A button's letter presses it visibly first: its click comes 100 ms later.
+  QTest::qWait(300);
 }
 
 void Driver::Paste(TWinControl& c, const AnsiString& text) {

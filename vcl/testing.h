@@ -48,6 +48,9 @@ struct WindowCall {
   AnsiString kind;   // form | box | exception | file
   AnsiString name;   // the form's name; the caption or title of the others
   AnsiString owner;  // the name of the form it belonged to then; "" for none
+  // Forms only, as the window system is told when the window is mapped:
+  bool modal = false;  // modal to the window system
+  AnsiString offers;   // its title-bar buttons: "close", "min", "max", blank-separated
 };
 
 class Driver : public WaitStandIn {
@@ -84,6 +87,11 @@ public:
   // A key pressed and released on the keyboard: it goes to whatever has the
   // focus in the active form (the layer's), as a person's key would.
   void Keyboard(int vk, char ch = 0);
+  // Alt+letter given by the window system to the window of `f`, as after a
+  // click on it, even when a modal form blocks `f`: what such a key does
+  // (nothing, behind a modal form) is what is tested. Returns after the
+  // 300 ms in which the button the letter names would have clicked.
+  void AltKeyTo(TForm& f, char letter);
   void Paste(TWinControl& c, const AnsiString& text);  // through the clipboard
   void Select(TComboBox& c, int index);
   void Select(TComboBox& c, const AnsiString& item);
@@ -136,6 +144,7 @@ public:
 
   // Records a window appearing with `owner` (see windows).
   void WindowAppeared(const AnsiString& kind, const AnsiString& name, const TForm* shown, const TForm* owner);
+  void WindowAppeared(const WindowCall& call, const TForm* shown);
 
 private:
   struct ModalScript {
