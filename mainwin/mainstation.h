@@ -266,6 +266,7 @@ public:
   int DeslocPaginas() const override { return GBDesloc; }
   void MonitoraStatus(bool on) override;
   void RebootVimb(const vcl::AnsiString& texto) override;
+  bool Fechando() const override { return fechando_; }
 
   // Wraps a handler method for a control's event: refused while an exchange
   // is under way. OnDeferred: run once the exchange and the running handlers
