@@ -76,6 +76,10 @@ void TFluxoConfig::ConfigOk(const AnsiString& nome, TObject* Sender) {
   g->Pagina->SetEnabled(false);
   Reabilita volta{g->Pagina};
   bool ok = g->Load();
+  // A close waits for this handler: reading the group back would only keep
+  // the closing window and the printer busy (a cancelled authorisation
+  // included, which sent nothing).
+  if (host_.Fechando()) return;
   if (g->Read) g->Read(Sender);
   if (ok) host_.Navega(Sender);
 }

@@ -13,7 +13,8 @@
 constexpr int kDadosAutorizacao = 128;
 
 // Command number, its 128 bytes of data, out the authorisation text:
-// 0 granted, 1 refused or failed (the user was told), 2 login cancelled.
+// 0 granted, 1 refused or failed (the user was told), 2 cancelled without a
+// word (the login dialog, or the main window's close while it waited).
 using TGetAD = std::function<int(uint8_t comando, const uint8_t* dados, vcl::AnsiString& autorizacao)>;
 extern TGetAD GetADOnline;
 

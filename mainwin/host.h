@@ -92,6 +92,9 @@ public:
   // The printer restarts: main menu, disconnected as "Desconectar" does, the
   // notice, and the port list emptied so that "Conectar" waits for a new search.
   virtual void RebootVimb(const vcl::AnsiString& texto) = 0;
+  // A close request waits for the running handler to end: what the handler
+  // would still do only for the window to show is not wanted any more.
+  virtual bool Fechando() const = 0;
 
   // ---- the program's boxes ----
   // fmMsg over the main window: modal result.
@@ -134,6 +137,11 @@ public:
   virtual void IdentidadeMudou() {}
   // The serial-number check found another printer on the port.
   virtual void EcfAlterado() {}
+  // The window was asked to close while a handler runs (the close waits for
+  // it): a module whose online operation is under way ends it now, as the
+  // online window's "Cancelar" does, so the close follows as soon as the
+  // handler returns. An exchange with the printer is not cut short.
+  virtual void FechamentoPedido() {}
 
 protected:
   TStationHost& host_;

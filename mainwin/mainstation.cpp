@@ -212,6 +212,8 @@ void TfmMainStation::Erro(TObject*, Exception* E) {
 
 // The window closes only when no exchange and no other handler is running;
 // otherwise the close waits for them (the link must not go away under them).
+// A wait for the online service is not worth waiting for: the modules end
+// theirs at once, so only an exchange with the printer holds the close.
 void TfmMainStation::FormCloseQuery(TObject*, bool& CanClose) {
   if (troca_.LinkBusy() || (handlerDepth_ > 0 && !saindo_)) {
     CanClose = false;
@@ -222,6 +224,7 @@ void TfmMainStation::FormCloseQuery(TObject*, bool& CanClose) {
         Close();
       });
     }
+    Avisa([](TPageModule& m) { m.FechamentoPedido(); });
     return;
   }
   CanClose = true;

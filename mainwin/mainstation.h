@@ -9,7 +9,8 @@
 // Handlers bound to the window's controls go through On() / OnDeferred():
 // while an exchange with the printer is under way (the window pumps messages
 // inside it) a click that would start another one is refused, and
-// "Desconectar" or closing the window wait until the exchange has ended.
+// "Desconectar" or closing the window wait until the exchange has ended; a
+// close also has the modules end their online operation at once.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -266,6 +267,7 @@ public:
   int DeslocPaginas() const override { return GBDesloc; }
   void MonitoraStatus(bool on) override;
   void RebootVimb(const vcl::AnsiString& texto) override;
+  bool Fechando() const override { return fechando_; }
 
   // Wraps a handler method for a control's event: refused while an exchange
   // is under way. OnDeferred: run once the exchange and the running handlers

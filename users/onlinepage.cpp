@@ -19,6 +19,10 @@ bool AutorizacaoValida(const AnsiString& t) {
   return true;
 }
 
+// The operation just ended was cancelled by the main window's close: its
+// caller shows nothing (a box would stand over the closing notice).
+bool CanceladoParaFechar() { return fmVelOnlineConfig && fmVelOnlineConfig->CanceladoParaFechar(); }
+
 AnsiString CnpjFormatado(const char* cnpj) {
   AnsiString c = cnpj, out;
   for (size_t i = 0; i < c.size(); ++i) {
@@ -119,6 +123,10 @@ void TOnline::Conectou() {
 
 void TOnline::IdentidadeMudou() { edROOnlineECF->SetText(ECFConfig.NSMF); }
 
+void TOnline::FechamentoPedido() {
+  if (fmVelOnlineConfig) fmVelOnlineConfig->CancelaParaFechar();
+}
+
 // ---------------------------------------------------------------- the page
 
 void TOnline::AtualizaHabilitacao() {
@@ -216,7 +224,7 @@ int TOnline::GetAD(uint8_t comando, const uint8_t* dados, AnsiString& autorizaca
   std::memcpy(OnlineReq + 3, dados, kDadosAutorizacao);
   OnlineReqLen = 3 + kDadosAutorizacao;
   int r = GetRespOnline();
-  if (r == 2) return 2;
+  if (r == 2 || (r != 0 && CanceladoParaFechar())) return 2;
   if (r == 0 && !AutorizacaoValida(OnlineResp)) {
     r = 1;
     OnlineResp = RespostaInvalida();
@@ -233,5 +241,9 @@ int TOnline::GetAD(uint8_t comando, const uint8_t* dados, AnsiString& autorizaca
 void TOnline::bt0AutTestClick(TObject*) {
   TExchange::Reserva reserva(Troca(), "Teste de Conexão");
   if (!reserva.Ok() || !fmAutCad) return;
-  fmAutCad->ConTest(Dono());
+  try {
+    fmAutCad->ConTest(Dono());
+  } catch (const Exception&) {
+    if (!CanceladoParaFechar()) throw;
+  }
 }

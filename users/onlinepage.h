@@ -22,8 +22,10 @@ public:
   void Navegou(bool conectado) override;
   void Conectou() override;
   void IdentidadeMudou() override;
+  void FechamentoPedido() override;
 
-  // 0 granted (the text in autorizacao), 1 refused or failed (shown), 2 login cancelled.
+  // 0 granted (the text in autorizacao), 1 refused or failed (shown), 2
+  // cancelled without a word (the login dialog, or the main window's close).
   int GetAD(uint8_t comando, const uint8_t* dados, vcl::AnsiString& autorizacao);
   int GetRespOnline();
 

@@ -2,7 +2,11 @@
 // the stand-in online service.
 #include "users/onlinepage.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 
 #include "devlink/trace.h"
 #include "testing/ecfemu/model_state.h"
@@ -30,6 +34,37 @@ protected:
   void Chaves() {
     emu.with([](ecfemu::ModelState& s) { s.keys[3] = {{"C0FFEE0123456789", "010001"}, {"ABCD", "03"}}; });
   }
+  // A deadline far below the service's 30 s: when the online window still
+  // works after ms, the test presses its "Cancelar" itself and notes it, so
+  // a close that leaves the operation running fails without a long wait.
+  void Prazo(int ms) {
+    d.At(ms, [this] {
+      if (!fmVelOnlineConfig || !fmVelOnlineConfig->Visible()) return;
+      prazo_ = true;
+      d.Click(*fmVelOnlineConfig->lbCancel);
+    });
+  }
+  // The windows that appeared since the first `desde`, as "kind name".
+  std::vector<std::string> JanelasDesde(size_t desde) const {
+    std::vector<std::string> v;
+    for (size_t i = desde; i < d.windows.size(); ++i)
+      v.push_back(d.windows[i].kind + " " + d.windows[i].name);
+    return v;
+  }
+  // The blocks of the X reading's answer the station has asked so far.
+  int BlocosDaLeitura() const {
+    int pedidos = -1;  // after the reading's command
+    for (const auto& e : emu.Journal()) {
+      if (e.kind == ecfemu::Event::Kind::Frame && e.frame && e.frame->cmd == 20) pedidos = 0;
+      if (e.kind == ecfemu::Event::Kind::BlockRequest && pedidos >= 0) ++pedidos;
+    }
+    return std::max(pedidos, 0);
+  }
+  void EsperaFim() {
+    for (int i = 0; i < 100 && !vcl::Application->Terminated(); ++i) d.Pump(20);
+  }
+
+  bool prazo_ = false;  // set by Prazo (a member: its timer may outlive the test's body)
 };
 
 TEST_F(PaginaOnline, ConnectionTestAnswersOkAndATransportFailureReachesTheExceptionBox) {
@@ -91,6 +126,142 @@ TEST_F(PaginaOnline, ACancelledWaitSaysSoWhetherByCancelarOrByACloseRequest) {
   EXPECT_EQ(Data().size(), 17u);
   EXPECT_TRUE(emu.Frames().empty()) << "nothing reached the printer";
 }
+
+// The operations that wait for the service, each started as a user would:
+// the connection test of the main menu, a consultation on the online page,
+// and the authorisations of entering MIL and of programming the taxpayer.
+enum class Operacao { TesteConexao, Consulta, AutorizacaoMIL, AutorizacaoUsuario };
+
+class EsperaOnline : public PaginaOnline, public ::testing::WithParamInterface<Operacao> {
+protected:
+  void AntesDeConectar() override {
+    emu.with([](ecfemu::ModelState& s) {
+      ContribuinteCompleto(s);
+      s.printMode = 2;
+    });
+  }
+  // Opens the operation's page; the control that starts it.
+  vcl::TControl& Prepara() {
+    switch (GetParam()) {
+      case Operacao::TesteConexao: fm->Navega(fm->btReboot); return *fm->btMenuTest;
+      case Operacao::Consulta:
+        AbrePagina();
+        Servico(2);
+        return *m().btOnlineGoConsulta;
+      case Operacao::AutorizacaoMIL:
+        fm->Navega(fm->btReboot);
+        d.Click(*fm->btNavIntervencao);
+        d.Click(Botao("btIntervencaoConsultar"));
+        d.Modal("fmRTC", [&](vcl::TForm&) { d.Click(vcl::testing::Find<vcl::TButton>("fmRTC", "btOk")); });
+        return Botao("btIntervencaoMILIn");
+      case Operacao::AutorizacaoUsuario:
+        AbreGrupo("btConfigNavUser");
+        d.Click(Botao("btConfigUserread"));
+        d.Click(Botao("btConfigUsercopy"));
+        return Botao("btConfigUserOk");
+    }
+    throw std::logic_error("unknown operation");
+  }
+  fakeonline::Request::Kind Pedido() const {
+    return GetParam() == Operacao::TesteConexao ? fakeonline::Request::Test : fakeonline::Request::Service;
+  }
+  // The command an authorisation is for; 0 for the others.
+  int Comando() const {
+    return GetParam() == Operacao::AutorizacaoMIL ? 70 : GetParam() == Operacao::AutorizacaoUsuario ? 95 : 0;
+  }
+  bool Autorizacao() const { return Comando() != 0; }
+  // The service never answers the operation's request, and the window waits for it.
+  std::function<bool()> AguardaSemResposta() {
+    svc.SetFault(Pedido(), fakeonline::Fault::Silence);
+    const size_t antes = svc.Requests().size();
+    return [this, antes] {
+      const auto r = svc.Requests();
+      return fmVelOnlineConfig->lbStatus->Caption() == "Aguardando resposta..." && r.size() > antes &&
+             r.back().kind == Pedido();
+    };
+  }
+};
+
+// A close request on the main window (Alt+F4, the window manager's close)
+// while the online window waits is that window's "Cancelar": the wait ends
+// at once, the handler returns before the frame goes, nothing more reaches
+// the printer, and the station closes as it always does, with its notice
+// and nothing after it.
+TEST_P(EsperaOnline, TheMainWindowsCloseEndsTheWaitAtOnceAndTheStationClosesQuietly) {
+  using relogio = std::chrono::steady_clock;
+  vcl::TControl& inicia = Prepara();
+  const auto aguarda = AguardaSemResposta();
+  // At the program's own pace: the service's silence would hold the wait its
+  // whole 30 seconds.
+  d.ScaleSleep(1.0);
+  relogio::time_point fechou{};
+  size_t quadros = 0, janelas = 0;
+  bool pedido = false;
+  d.When(aguarda, [&] {
+    quadros = emu.Frames().size();
+    janelas = d.windows.size();
+    fechou = relogio::now();
+    d.CloseRequest(*fm);
+    pedido = true;
+    EXPECT_FALSE(vcl::Application->Terminated()) << "the frame stays while the handler runs";
+    EXPECT_NE(fm->Ecf(), nullptr);
+    Prazo(5000);
+  });
+  d.Click(inicia);
+  const auto espera = relogio::now() - fechou;
+  ASSERT_TRUE(pedido) << d.Failures();
+  EXPECT_FALSE(prazo_) << "the close left the wait running";
+  EXPECT_LT(espera, std::chrono::seconds(2));
+  EsperaFim();
+  EXPECT_TRUE(vcl::Application->Terminated());
+  EXPECT_EQ(fm->Ecf(), nullptr) << "closing disconnects";
+  EXPECT_EQ(emu.Frames().size(), quadros) << "nothing reached the printer after the cancel";
+  if (Autorizacao()) {
+    EXPECT_TRUE(Quadros({Comando()}).empty());
+  }
+  // Only the closing notice appeared after the close: no box, before or after it.
+  EXPECT_EQ(JanelasDesde(janelas), std::vector<std::string>{"form fmMsg2"});
+  EXPECT_EQ(fmMsg2->paMsg->Caption(), "Finalizando Velqor Vimb QRV...");
+  EXPECT_TRUE(d.exceptions.empty()) << d.Failures();
+  EXPECT_TRUE(d.boxes.empty()) << d.Failures();
+}
+
+// "Cancelar" itself still says so as before: the connection test in the
+// exception box, a consultation in its result, an authorisation in the
+// service's box; no command follows, and the station stays.
+TEST_P(EsperaOnline, APlainCancelarStillSaysSoAndTheStationStays) {
+  vcl::TControl& inicia = Prepara();
+  d.When(AguardaSemResposta(), [&] { d.Click(*fmVelOnlineConfig->lbCancel); });
+  if (GetParam() == Operacao::TesteConexao) d.ExceptionBox("Operação Cancelada!");
+  if (Autorizacao())
+    d.Modal("fmMsg", [&](vcl::TForm&) {
+      EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Servidor Velqor");
+      EXPECT_EQ(fmMsg->lbMsg->Caption().substr(0, 25), "Operação Cancelada! (2)\r\n");
+      d.Click(*fmMsg->btOk);
+    });
+  d.Click(inicia);
+  EXPECT_FALSE(d.ScriptsLeft()) << d.Failures();
+  switch (GetParam()) {
+    case Operacao::TesteConexao:
+      EXPECT_EQ(d.exceptions, std::vector<AnsiString>{"Operação Cancelada!"});
+      break;
+    case Operacao::Consulta: EXPECT_EQ(Situacao(), "Operação Cancelada! (2)"); break;
+    default: EXPECT_TRUE(Quadros({Comando()}).empty()) << "no command without its authorisation";
+  }
+  d.Pump(300);
+  EXPECT_FALSE(vcl::Application->Terminated());
+  EXPECT_TRUE(fm->Conectado);
+}
+
+std::string NomeDaOperacao(const ::testing::TestParamInfo<Operacao>& i) {
+  static const char* const nomes[] = {"TesteConexao", "Consulta", "AutorizacaoMIL", "AutorizacaoUsuario"};
+  return nomes[static_cast<int>(i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Operacoes, EsperaOnline,
+                         ::testing::Values(Operacao::TesteConexao, Operacao::Consulta,
+                                           Operacao::AutorizacaoMIL, Operacao::AutorizacaoUsuario),
+                         NomeDaOperacao);
 
 TEST_F(PaginaOnline, AConsultationAndARequestShowTheirTimeAndResult) {
   AbrePagina();
@@ -185,16 +356,7 @@ TEST_F(PaginaOnline, EachFailureOfTheReleaseEndsWithItsMessageAndThePortClosed) 
          emu.Inject(ecfemu::Point::BlockReply,
                     ecfemu::Fault::Make(ecfemu::Fault::Kind::EmptyBlocksForever).For(20));
          // Cancelar once the station asks the reading's blocks again and again.
-         d.When(
-             [this] {
-               int pedidos = -1;  // after the reading's command
-               for (const auto& e : emu.Journal()) {
-                 if (e.kind == ecfemu::Event::Kind::Frame && e.frame && e.frame->cmd == 20) pedidos = 0;
-                 if (e.kind == ecfemu::Event::Kind::BlockRequest && pedidos >= 0) ++pedidos;
-               }
-               return pedidos >= 3;
-             },
-             [this] { d.Click(*fmVelOnlineConfig->lbCancel); });
+         d.When([this] { return BlocosDaLeitura() >= 3; }, [this] { d.Click(*fmVelOnlineConfig->lbCancel); });
        },
        "Não gerou informações! (cod. 4)", true},
       {"order out of place",
@@ -237,6 +399,37 @@ TEST_F(PaginaOnline, EachFailureOfTheReleaseEndsWithItsMessageAndThePortClosed) 
   fm->Ecf()->AddParam(15);
   fm->Ecf()->AddParam(8);
   EXPECT_EQ(fm->Troca().ExecCmd(), 0) << d.Failures();
+}
+
+// The release's X reading, which the printer never ends, is left with the
+// online window's "Cancelar"; a close request on the main window meanwhile
+// does the same, and the release ends without its failure box: the station
+// closes with its notice alone.
+TEST_F(PaginaOnline, AMainWindowCloseDuringTheReleasesEndlessReadingEndsItQuietly) {
+  Chaves();
+  emu.Inject(ecfemu::Point::BlockReply, ecfemu::Fault::Make(ecfemu::Fault::Kind::EmptyBlocksForever).For(20));
+  AbrePagina();
+  Servico(1);
+  d.ScaleSleep(1.0);  // the deadline below in real time
+  bool pedido = false;
+  size_t janelas = 0;
+  d.When([this] { return BlocosDaLeitura() >= 3; },
+         [&] {
+           janelas = d.windows.size();
+           d.CloseRequest(*fm);
+           pedido = true;
+           EXPECT_FALSE(vcl::Application->Terminated()) << "the frame stays while the release runs";
+           Prazo(3000);  // the reading never ends
+         });
+  d.Click(*m().btOnlineGoSolicita);
+  ASSERT_TRUE(pedido) << d.Failures();
+  EXPECT_FALSE(prazo_) << "the close left the release running";
+  EXPECT_EQ(Situacao(), "Não gerou informações! (cod. 4)");
+  EXPECT_FALSE(fm->Troca().LinkBusy());
+  EsperaFim();
+  EXPECT_TRUE(vcl::Application->Terminated());
+  EXPECT_EQ(JanelasDesde(janelas), std::vector<std::string>{"form fmMsg2"});
+  EXPECT_TRUE(d.boxes.empty());
 }
 
 // The service directs the release, but only in its order: the key (3), then

@@ -46,7 +46,8 @@ void TOnline::Liberacao(const AnsiString& ns) {
     on->Disconnect();
     fechaPorta();
     const AnsiString texto = "Não gerou informações! (cod. " + IntToStr(codigo) + ")";
-    host_.Mostra("Erro", texto, 0);
+    // The main window's close cancelled it: no box over the closing notice.
+    if (!on->CanceladoParaFechar()) host_.Mostra("Erro", texto, 0);
     edROOnlineSt->SetText(texto);
     edROOnlineDH->SetText(AgoraOnline());
   };

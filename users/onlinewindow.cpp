@@ -131,6 +131,13 @@ void TfmVelOnlineConfig::FormCloseQuery(TObject*, bool& CanClose) {
   lbCancelClick(lbCancel);
 }
 
+// On screen means an operation runs: from Inicia to Disconnect.
+void TfmVelOnlineConfig::CancelaParaFechar() {
+  if (!Visible()) return;
+  paraFechar_ = true;
+  lbCancelClick(lbCancel);
+}
+
 void TfmVelOnlineConfig::SockADConnect(TObject*, TCustomWinSocket* s) {
   SocketConectado = s;
   Sleep(200);
@@ -192,6 +199,7 @@ AnsiString TfmVelOnlineConfig::GetIPVelqor(const AnsiString& host) {
 
 int TfmVelOnlineConfig::Inicia(TForm* owner, bool askLogin) {
   Cancelado = false;
+  paraFechar_ = false;
   SocketConectado = nullptr;
   Contador = kOnlineEspera;
   lbStatus->SetCaption("");

@@ -10,7 +10,8 @@
 // every reply) has 30 seconds, counted by the window's 1-second timer, and
 // ends at once on "Cancelar", a dropped connection or a socket error. A
 // close request (Alt+F4, the window manager's close) is "Cancelar": the
-// window stays until the operation has ended, which alone closes it.
+// window stays until the operation has ended, which alone closes it. So is a
+// close request on the main window while an operation runs.
 //
 // Response texts start with the time "dd/MM/yy hh:mm:ss" (the station's own
 // for its failures, the service's in its replies), so callers split them
@@ -67,6 +68,12 @@ public:
   bool Receive();
   void Disconnect();
   void SetStatus(const vcl::AnsiString& text);
+  // The main window was asked to close while an operation of this window
+  // runs: that is its "Cancelar" (nothing when none runs). The caller of
+  // the operation then ends without a box: the program is closing.
+  void CancelaParaFechar();
+  // The operation now ending was cancelled by the main window's close.
+  bool CanceladoParaFechar() const { return paraFechar_; }
   static vcl::AnsiString GetIPVelqor(const vcl::AnsiString& host);
 
   bool Cancelado = false;
@@ -113,6 +120,7 @@ private:
 
   vcl::TCustomWinSocket* SocketConectado = nullptr;
   bool encerrando_ = false;       // Disconnect is closing the window
+  bool paraFechar_ = false;       // the cancel came from the main window's close
   bool chegou_ = false;           // data arrived since the last send
   bool respostaInteira_ = false;  // the last wait read a whole reply (granted or refused)
   vcl::TPosition PosicaoDono = vcl::TPosition::poDesigned;
