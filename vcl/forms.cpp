@@ -310,13 +310,17 @@ void TForm::SetWindowState(TWindowState s) {
 // Some window managers offer every window minimise and maximise whatever it
 // asked for (and minimise a dialog together with the window it belongs to).
 // A form takes back what its border icons do not offer: a maximised window
-// returns to its size, and a modal one, which the user must answer, comes
-// back on screen (with the window it belongs to).
+// returns to its size; a minimised one comes back on screen when it is
+// modal (the user must answer it; the window it belongs to comes back with
+// it) or belongs to no other window. A window that belongs to another and
+// is not modal goes and comes back with its owner.
+bool TForm::UndoesMinimise() const { return !Offers(biMinimize) && (modal_ || !owned_); }
+
 void TForm::WidgetStateChanged() {
   if (settingState_ || !widget_ || !visible_) return;
   const Qt::WindowStates st = widget_->windowState();
   const bool undoMax = (st & Qt::WindowMaximized) && !Offers(biMaximize);
-  const bool undoMin = (st & Qt::WindowMinimized) && modal_ && !Offers(biMinimize);
+  const bool undoMin = (st & Qt::WindowMinimized) && UndoesMinimise();
   if (!undoMax && !undoMin) return;
   QPointer<QWidget> w(widget_);
   // After the window system's own change has been handled.
@@ -324,7 +328,7 @@ void TForm::WidgetStateChanged() {
     if (!w || !visible_) return;
     Qt::WindowStates now = w->windowState();
     if (!Offers(biMaximize)) now &= ~Qt::WindowMaximized;
-    if (modal_ && !Offers(biMinimize)) now &= ~Qt::WindowMinimized;
+    if (UndoesMinimise()) now &= ~Qt::WindowMinimized;
     if (now == w->windowState()) return;
     settingState_ = true;
     w->setWindowState(now);

@@ -102,6 +102,7 @@ public:
   // Whether the frame offers the window system this icon: the system menu
   // (and so the close box), minimise, maximise.
   bool Offers(TBorderIcon icon) const;
+  bool UndoesMinimise() const;  // a minimise by the window system is taken back
   void WidgetMoved(int x, int y);
 
 protected:

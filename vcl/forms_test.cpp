@@ -453,31 +453,39 @@ TEST_F(Forms, AModalFormHoldsBackEveryInputToTheFormsBehind) {
 // A window manager that minimises or maximises a window whatever its icons
 // offer: the form takes back a maximise it does not offer, and a minimise
 // while it is shown modally (a window that must be answered stays on
-// screen); a window it does offer them keeps them.
+// screen) or while it belongs to no other window; a window that offers
+// them keeps them, and one that belongs to another goes with it.
 TEST_F(Forms, WhatTheBorderIconsDoNotOfferIsTakenBack) {
   TfmDialog *main = nullptr, *f = nullptr;
   Application->CreateForm(main);
   Application->CreateForm(f);
-  main->Show();
   struct Case {
     const char* what;
     TBorderStyle style;
     TBorderIcons icons;
     bool modal;
+    bool alone;          // no other window on screen: it belongs to none
     Qt::WindowState wm;  // what the window manager did
     bool kept;
   } cases[] = {
-      {"maximised, close box only", TBorderStyle::bsSizeable, biSystemMenu, false, Qt::WindowMaximized, false},
-      {"maximised, no icons", TBorderStyle::bsSizeable, 0, true, Qt::WindowMaximized, false},
-      {"maximised, dialog frame", TBorderStyle::bsDialog, biSystemMenu | biMaximize, false, Qt::WindowMaximized,
+      {"maximised, close box only", TBorderStyle::bsSizeable, biSystemMenu, false, false, Qt::WindowMaximized,
        false},
-      {"maximised, offered", TBorderStyle::bsSizeable, biSystemMenu | biMaximize, false, Qt::WindowMaximized, true},
-      {"minimised while modal", TBorderStyle::bsSingle, 0, true, Qt::WindowMinimized, false},
-      {"minimised while modal, offered", TBorderStyle::bsSingle, biSystemMenu | biMinimize, true,
+      {"maximised, no icons", TBorderStyle::bsSizeable, 0, true, false, Qt::WindowMaximized, false},
+      {"maximised, dialog frame", TBorderStyle::bsDialog, biSystemMenu | biMaximize, false, false,
+       Qt::WindowMaximized, false},
+      {"maximised, offered", TBorderStyle::bsSizeable, biSystemMenu | biMaximize, false, false,
+       Qt::WindowMaximized, true},
+      {"minimised while modal", TBorderStyle::bsSingle, 0, true, false, Qt::WindowMinimized, false},
+      {"minimised while modal, offered", TBorderStyle::bsSingle, biSystemMenu | biMinimize, true, false,
        Qt::WindowMinimized, true},
-      {"minimised with its owner, not modal", TBorderStyle::bsSingle, 0, false, Qt::WindowMinimized, true},
+      {"minimised, belongs to no window, close box only", TBorderStyle::bsSizeable, biSystemMenu, false, true,
+       Qt::WindowMinimized, false},
+      {"minimised, belongs to no window, offered", TBorderStyle::bsSizeable, biSystemMenu | biMinimize, false,
+       true, Qt::WindowMinimized, true},
+      {"minimised with its owner, not modal", TBorderStyle::bsSingle, 0, false, false, Qt::WindowMinimized, true},
   };
   for (auto& c : cases) {
+    main->SetVisible(!c.alone);
     f->SetBorderStyle(c.style);
     f->SetBorderIcons(c.icons);
     Qt::WindowStates after;
