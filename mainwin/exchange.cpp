@@ -368,8 +368,8 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
   const AnsiString path = Caminho(name);
   const AnsiString parcial = Parcial(name);
   // A file of the same name from before (an export of the same second, a
-  // printer clock set back) is replaced only by the rename of a whole answer:
-  // a transfer that fails, is cancelled or brings nothing leaves it as it was.
+  // printer clock set back) is replaced only by a whole answer: a transfer
+  // that fails or is cancelled leaves it as it was.
   Cancela = false;
   Lendo lendo(*this);
   unsigned total = 0;
@@ -403,8 +403,10 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
       case kRespEnd:
         Trace("RecebeArquivo FIM");
         if (total == 0) {
+          // A whole answer with no bytes: it leaves no file of its name.
           RemoveSeNosso(f.fd(), parcial);
           f.Fecha();
+          vcl::DeleteFile(path);
         } else if (!Conclui(f, parcial, path)) {
           ShowCmd(0u);
           w_.ProgramBox("Erro", "Erro ao escrever arquivo!");

@@ -109,9 +109,10 @@ public:
   int RecebeBuffer(void* destination, int capacity);
   // Stores the answer in "./arquivos/" + name: as FileCmd. The blocks go to
   // name + ".parcial"; once the whole answer is in, that file is flushed to
-  // disk, renamed to name, and the folder flushed. Only that rename changes
-  // name: until then a file of that name from before stays as it was, and a
-  // transfer that fails, is cancelled or brings no bytes leaves it so. What
+  // disk, renamed to name, and the folder flushed. Only a whole answer
+  // changes name: until it is in, a file of that name from before stays as
+  // it was, and a transfer that fails or is cancelled leaves it so; a whole
+  // answer of no bytes leaves no file of that name. What
   // a failed transfer received stays under the partial name. When the
   // partial name no longer holds the station's own file (an entry renamed
   // over it, or the name taken away), nothing is renamed or removed and the

@@ -500,11 +500,10 @@ bool EhPasta(int fd) {
 }
 
 // Two transfers of one name (an export of the same second, a printer clock
-// set back): the second changes the first one's file only by the rename of
-// a whole answer. Ended any other way (the printer's error, a time-out, a
-// request not written, "Cancelar", an empty answer, a disk that fills or a
-// write that takes nothing, a flush that fails) it leaves that file byte for
-// byte.
+// set back): the second changes the first one's file only by a whole
+// answer. Ended any other way (the printer's error, a time-out, a
+// request not written, "Cancelar", a disk that fills or a write that takes
+// nothing, a flush that fails) it leaves that file byte for byte.
 TEST_F(Troca, AFailedTransferLeavesTheEarlierFileOfItsName) {
   using Bloco = LinkRoteiro::Bloco;
   // A write that takes nothing gives up after a few calls, so a loop that
@@ -526,7 +525,6 @@ TEST_F(Troca, AFailedTransferLeavesTheEarlierFileOfItsName) {
       {"tempo esgotado", {{0, "parte"}, {-3, ""}}, {}, false, 3},
       {"pedido não escrito", {{0, "parte"}, {-8, ""}}, {}, false, 5},
       {"cancelado", {{0, "parte"}, {-7, ""}, {-7, ""}, {-7, ""}}, {}, true, 2},
-      {"resposta vazia", {}, {}, false, 0},
       {"disco cheio", {{0, "parte"}}, {escritaFalha(-1), {}}, false, 6},
       {"escrita que não grava nada", {{0, "parte"}}, {escritaFalha(0), {}}, false, 6},
       {"descarga que falha",
