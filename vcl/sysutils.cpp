@@ -645,8 +645,9 @@ int CreateBeside(const AnsiString& path, unsigned mode, AnsiString& scratch, Ans
   // folder takes.
   const AnsiString base = ExtractFilePath(target) + "." + ExtractFileName(target).substr(0, 64) + ".";
   static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static thread_local std::mt19937_64 sorte{std::random_device{}() ^
-                                            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  static thread_local std::mt19937_64 sorte{
+      std::random_device{}() ^
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
   for (int tentativa = 0; tentativa < 100; ++tentativa) {
     AnsiString nome = base;
     for (int i = 0; i < 6; ++i) nome += kLetras[sorte() % (sizeof kLetras - 1)];
@@ -658,7 +659,7 @@ int CreateBeside(const AnsiString& path, unsigned mode, AnsiString& scratch, Ans
       if (errno == EEXIST) continue;
       return -1;
     }
-    if (existe && ::fchmod(fd, st.st_mode & 07777) != 0) {
+    if (existe && ::fchmod(fd, st.st_mode & 0777) != 0) {
       const int e = errno;
       ::close(fd);
       ::unlink(ToOsPath(nome).c_str());
