@@ -63,6 +63,11 @@ public:
   Descritor(const Descritor&) = delete;
   Descritor& operator=(const Descritor&) = delete;
   int fd() const { return fd_; }
+  int Entrega() {  // hands the descriptor over, with its closing
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   bool Fecha() {
     if (fd_ < 0) return true;
     const int r = ::close(fd_);
@@ -98,17 +103,15 @@ private:
 };
 
 // The whole answer is in: the file goes to disk and then takes the final
-// name, only while the partial name still holds it. False when it did not;
-// the station's own file is then removed.
+// name, only while the partial name still holds it, and the folder follows
+// (CommitFile). False when it did not; the station's own file is then
+// removed, and a file of the final name from before stays as it was.
 bool Conclui(Descritor& f, const AnsiString& parcial, const AnsiString& path) {
-  const bool gravou = ::fsync(f.fd()) == 0;
-  const bool nosso = AindaNosso(f.fd(), parcial);
-  const bool fechou = f.Fecha();
-  if (nosso && gravou && fechou &&
-      std::rename(vcl::ToOsPath(parcial).c_str(), vcl::ToOsPath(path).c_str()) == 0)
-    return true;
-  if (nosso) vcl::DeleteFile(parcial);
-  return false;
+  if (!AindaNosso(f.fd(), parcial)) {
+    f.Fecha();
+    return false;
+  }
+  return vcl::CommitFile(f.Entrega(), parcial, path) == 0;
 }
 
 }  // namespace
@@ -364,9 +367,9 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
   const AnsiString name = nome;
   const AnsiString path = Caminho(name);
   const AnsiString parcial = Parcial(name);
-  // A file of the same name from before is replaced by this answer, whatever
-  // its end: it must not pass for what this transfer received.
-  vcl::DeleteFile(path);
+  // A file of the same name from before (an export of the same second, a
+  // printer clock set back) is replaced only by a whole answer: a transfer
+  // that fails or is cancelled leaves it as it was.
   Cancela = false;
   Lendo lendo(*this);
   unsigned total = 0;
@@ -400,8 +403,10 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
       case kRespEnd:
         Trace("RecebeArquivo FIM");
         if (total == 0) {
+          // A whole answer with no bytes: it leaves no file of its name.
           RemoveSeNosso(f.fd(), parcial);
           f.Fecha();
+          vcl::DeleteFile(path);
         } else if (!Conclui(f, parcial, path)) {
           ShowCmd(0u);
           w_.ProgramBox("Erro", "Erro ao escrever arquivo!");

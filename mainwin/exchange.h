@@ -108,11 +108,15 @@ public:
   // too long), kTrocaCancelada, kTrocaTempoEsgotado or kTrocaPedidoFalhou.
   int RecebeBuffer(void* destination, int capacity);
   // Stores the answer in "./arquivos/" + name: as FileCmd. The blocks go to
-  // name + ".parcial", flushed to disk and renamed to name once the whole
-  // answer is in; what a failed transfer received stays under the partial
-  // name. When the partial name no longer holds the station's own file (an
-  // entry renamed over it, or the name taken away), nothing is renamed or
-  // removed and the transfer fails as a write failure.
+  // name + ".parcial"; once the whole answer is in, that file is flushed to
+  // disk, renamed to name, and the folder flushed. Only a whole answer
+  // changes name: until it is in, a file of that name from before stays as
+  // it was, and a transfer that fails or is cancelled leaves it so; a whole
+  // answer of no bytes leaves no file of that name. What
+  // a failed transfer received stays under the partial name. When the
+  // partial name no longer holds the station's own file (an entry renamed
+  // over it, or the name taken away), nothing is renamed or removed and the
+  // transfer fails as a write failure.
   int RecebeArquivo(const char* nome);
   // The "|"-terminated fields of a text; a last piece without "|" is dropped.
   std::unique_ptr<vcl::TStringList> LeParam(const vcl::AnsiString& text);

@@ -400,7 +400,7 @@ TEST_F(Troca, FileCmdOnAnEmptyAnswerDeletesTheFile) {
 }
 
 // ... under a name that does not pass for the whole file; a file of the same
-// name from before goes away, so it cannot pass for this answer either.
+// name from before stays as it was: only a whole answer takes its name.
 TEST_F(Troca, FileCmdKeepsWhatArrivedBeforeAFailure) {
   link.blocos = {{0, "parte"}, {-3, ""}};
   EXPECT_EQ(ex.FileCmd("x.bin"), 3);
@@ -411,7 +411,7 @@ TEST_F(Troca, FileCmdKeepsWhatArrivedBeforeAFailure) {
   link.blocos = {{0, "um"}, {-2, ""}};
   EXPECT_EQ(ex.FileCmd("y.bin"), 2);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin.parcial"), "um");
-  EXPECT_FALSE(vcl::FileExists("arquivos/y.bin"));
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/y.bin"), "inteiro");
   link.Resposta({"de novo"});
   EXPECT_EQ(ex.FileCmd("x.bin"), 0);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "de novo");
@@ -492,6 +492,99 @@ TEST_F(Troca, FileCmdWriteErrorLeavesNoFile) {
   EXPECT_TRUE(j.simples.empty());
   EXPECT_EQ(link.fechamentos, 1);
   EXPECT_FALSE(ex.LinkBusy());
+}
+
+bool EhPasta(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Two transfers of one name (an export of the same second, a printer clock
+// set back): the second changes the first one's file only by a whole
+// answer. Ended any other way (the printer's error, a time-out, a
+// request not written, "Cancelar", a disk that fills or a write that takes
+// nothing, a flush that fails) it leaves that file byte for byte.
+TEST_F(Troca, AFailedTransferLeavesTheEarlierFileOfItsName) {
+  using Bloco = LinkRoteiro::Bloco;
+  // A write that takes nothing gives up after a few calls, so a loop that
+  // kept asking would end here instead of hanging.
+  auto escritaFalha = [](ssize_t r) {
+    return [r, chamadas = 0](int, const void*, size_t) mutable -> ssize_t {
+      errno = ++chamadas > 20 ? EIO : ENOSPC;
+      return chamadas > 20 ? -1 : r;
+    };
+  };
+  struct Caso {
+    const char* nome;
+    std::deque<Bloco> blocos;
+    vcl::TFileHooks ganchos;
+    bool cancela;
+    int resultado;
+  } casos[] = {
+      {"erro do ECF", {{0, "parte"}, {-2, ""}}, {}, false, 2},
+      {"tempo esgotado", {{0, "parte"}, {-3, ""}}, {}, false, 3},
+      {"pedido não escrito", {{0, "parte"}, {-8, ""}}, {}, false, 5},
+      {"cancelado", {{0, "parte"}, {-7, ""}, {-7, ""}, {-7, ""}}, {}, true, 2},
+      {"disco cheio", {{0, "parte"}}, {escritaFalha(-1), {}}, false, 6},
+      {"escrita que não grava nada", {{0, "parte"}}, {escritaFalha(0), {}}, false, 6},
+      {"descarga que falha",
+       {{0, "parte"}},
+       {{},
+        [](int fd) {
+          if (EhPasta(fd)) return ::fsync(fd);
+          errno = EIO;
+          return -1;
+        }},
+       false,
+       6},
+  };
+  const std::string antes = "a primeira exportação, inteira";
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    LinkRoteiro l;
+    l.blocos = c.blocos;
+    if (c.cancela)
+      l.aoPedirBloco = [&](int n) {
+        if (n == 2) ex.lbStCancelClick(nullptr);
+      };
+    j.link = &l;
+    std::filesystem::create_directory("arquivos");
+    std::ofstream("arquivos/NS1_MF_20250101_101010.bin", std::ios::binary | std::ios::trunc) << antes;
+    int r;
+    {
+      vcl::TFileHooksScope ganchos(c.ganchos);
+      r = ex.FileCmd("NS1_MF_20250101_101010.bin");
+    }
+    EXPECT_EQ(r, c.resultado);
+    EXPECT_EQ(mainwin_test::LeArquivo("arquivos/NS1_MF_20250101_101010.bin"), antes);
+    EXPECT_FALSE(ex.LinkBusy());
+  }
+}
+
+// The received file reaches the disk whole before it takes its name, and the
+// folder after: the file's flush comes with every byte written and the name
+// still holding the earlier file, the folder's with the answer in its place.
+TEST_F(Troca, TheReceivedFileIsFlushedBeforeItsRenameAndTheFolderAfter) {
+  std::filesystem::create_directory("arquivos");
+  std::ofstream("arquivos/x.bin") << "antes";
+  std::vector<std::string> descargas;
+  link.Resposta({"um bloco", " e outro"});
+  int r;
+  {
+    vcl::TFileHooksScope ganchos({{}, [&](int fd) {
+                                    struct stat st {};
+                                    ::fstat(fd, &st);
+                                    descargas.push_back(
+                                        (EhPasta(fd) ? std::string("pasta") : std::to_string(st.st_size) + " bytes") +
+                                        ", x.bin: " + mainwin_test::LeArquivo("arquivos/x.bin"));
+                                    return ::fsync(fd);
+                                  }});
+    r = ex.FileCmd("x.bin");
+  }
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(descargas, (std::vector<std::string>{"16 bytes, x.bin: antes", "pasta, x.bin: um bloco e outro"}));
+  EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "um bloco e outro");
+  EXPECT_FALSE(vcl::FileExists("arquivos/x.bin.parcial"));
 }
 
 // The folder and the partial file are made before the command goes out: when

@@ -62,21 +62,6 @@ int CriaRascunho(const char* path, AnsiString& erro) {
   return -1;
 }
 
-// Writes the whole of data to path (created or truncated); the errno of the
-// failure, or 0.
-int Grava(const AnsiString& path, const void* data, std::size_t n, bool& abriu) {
-  abriu = false;
-  int fd = ::open(ToOsPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  abriu = true;
-  if (int e = WriteAll(fd, data, n)) {
-    ::close(fd);
-    return e;
-  }
-  if (::close(fd) != 0) return errno;
-  return 0;
-}
-
 // The compile's scratch file, written whole. False with the box's text in
 // erro.
 bool GravaRascunho(const void* data, std::size_t n, AnsiString& erro) {
@@ -88,22 +73,17 @@ bool GravaRascunho(const void* data, std::size_t n, AnsiString& erro) {
   return e == 0;
 }
 
-// Puts data in the place of path in one step: written whole to a new file
-// beside it and renamed over it only then, so a write that fails (a disk
-// that fills) leaves the old file as it was. False with the box's text in
-// erro.
+// Puts data in the place of path in one step, through the fixed scratch
+// name beside it (ReplaceFile): a write that fails (a disk that fills)
+// leaves the old file as it was. False with the box's text in erro.
 bool Substitui(const AnsiString& path, const void* data, std::size_t n, AnsiString& erro) {
   const int fd = CriaRascunho(kNovo, erro);
   if (fd < 0) return false;
-  const std::string novo = ToOsPath(kNovo);
-  int e = WriteAll(fd, data, n);
-  if (e == 0 && ::fsync(fd) != 0) e = errno;
-  if (::close(fd) != 0 && e == 0) e = errno;
-  if (e == 0 && ::rename(novo.c_str(), ToOsPath(path).c_str()) != 0) e = errno;
-  if (e == 0) return true;
-  ::unlink(novo.c_str());
-  erro = ComErro(kErroGerar, e);
-  return false;
+  if (const int e = ReplaceFile(fd, kNovo, path, data, n)) {
+    erro = ComErro(kErroGerar, e);
+    return false;
+  }
+  return true;
 }
 
 // Reads up to n bytes into buf; the errno of a failed read, or 0, with the
@@ -331,9 +311,16 @@ bool TfmCommandStation::Salvar(bool askName) {
     if (!avisou_) Plain("Arquivo inválido!");  // once, when the check itself said nothing
     return false;
   }
-  bool abriu;
-  if (int e = Grava(NomeArquivo, texto.data(), texto.size(), abriu); e != 0) {
-    Plain(ComErro(abriu ? "Erro ao salvar arquivo! (" : "Erro ao abrir arquivo! (", e));
+  // The document takes the new text only whole and on disk: a save that
+  // fails (a disk that fills) leaves the one before it as it was.
+  AnsiString novo, destino;
+  const int fd = CreateBeside(NomeArquivo, 0644, novo, destino);
+  if (fd < 0) {
+    Plain(ComErro("Erro ao abrir arquivo! (", errno));
+    return false;
+  }
+  if (const int e = ReplaceFile(fd, novo, destino, texto.data(), texto.size())) {
+    Plain(ComErro("Erro ao salvar arquivo! (", e));
     return false;
   }
   SemNome = false;

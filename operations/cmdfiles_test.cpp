@@ -774,6 +774,107 @@ TEST_F(ArquivosDeComandos, AFailedOpenKeepsTheDocumentAndTheFileItSavesTo) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// The file an open descriptor names.
+std::string NomeDe(int fd) {
+  std::error_code erro;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), erro).string();
+}
+
+// A save that fails on the way (a disk that fills, a write that takes
+// nothing, a flush that fails) says so with its error number and leaves the
+// document that was there byte for byte, with nothing beside it; the name
+// chosen stays, and the window does not show the document as saved under
+// it. The next save that goes through replaces it whole and keeps its
+// permissions.
+TEST_F(ArquivosDeComandos, AFailedSaveLeavesTheDocumentBeforeIt) {
+  namespace fs = std::filesystem;
+  const std::string um = pasta.Path() + "/um.cmd920", dois = pasta.Path() + "/dois.cmd920";
+  const std::string antes = Doc(Comando(6, "", "Gaveta")), depois = Doc(Comando(11, "<Par>1</Par>", "Corte"));
+  Grava(um, antes);
+  Grava(dois, depois);
+  ASSERT_EQ(::chmod(um.c_str(), 0640), 0);
+  auto nomes = [&] {
+    std::set<std::string> n;
+    for (const auto& e : fs::directory_iterator(pasta.Path())) n.insert(e.path().filename().string());
+    return n;
+  };
+  const std::set<std::string> nomesAntes = nomes();
+  // Only the new document's writes and flush fail: "." + its name + ".".
+  auto doNovo = [&](int fd) { return NomeDe(fd).rfind(pasta.Path() + "/.um.cmd920.", 0) == 0; };
+  auto escrita = [&](std::function<ssize_t(int, const void*, size_t)> falha) {
+    return [=](int fd, const void* p, size_t n) { return doNovo(fd) ? falha(fd, p, n) : ::write(fd, p, n); };
+  };
+  auto cheio = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  struct Caso {
+    const char* nome;
+    TFileHooks ganchos;
+    const char* caixa;
+  } casos[] = {
+      {"disco cheio", {escrita(cheio), {}}, "Erro ao salvar arquivo! (28)"},
+      // It gives up after a few calls, so a loop that kept asking would end
+      // with another number instead of hanging.
+      {"escrita que não grava nada",
+       {escrita([chamadas = 0](int, const void*, size_t) mutable -> ssize_t {
+          if (++chamadas <= 20) return 0;
+          errno = EIO;
+          return -1;
+        }),
+        {}},
+       "Erro ao salvar arquivo! (28)"},
+      {"uma parte, depois disco cheio",
+       {escrita([&](int fd, const void* p, size_t n) { return n > 40 ? ::write(fd, p, 40) : cheio(fd, p, n); }), {}},
+       "Erro ao salvar arquivo! (28)"},
+      {"descarga que falha",
+       {{},
+        [&](int fd) {
+          if (!doNovo(fd)) return ::fsync(fd);
+          errno = EIO;
+          return -1;
+        }},
+       "Erro ao salvar arquivo! (5)"},
+  };
+  fm->Navega(fm->btCmd);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    d.File(dois);
+    d.Click(*e.btOpen);
+    bool primeiro = true;
+    for (Caso& c : casos) {
+      SCOPED_TRACE(c.nome);
+      d.Box(IDOK, c.caixa);
+      {
+        TFileHooksScope ganchos(c.ganchos);
+        if (primeiro) {
+          d.File(um);  // Save As over the document that is there
+          d.Click(*e.btSaveAs);
+        } else {
+          d.Click(*e.btSave);
+        }
+      }
+      primeiro = false;
+      EXPECT_EQ(mainwin_test::LeArquivo(um), antes);
+      EXPECT_EQ(nomes(), nomesAntes) << "nothing left beside it";
+      EXPECT_EQ(e.NomeArquivo, um);
+      EXPECT_EQ(e.lbFileName->Caption(), "dois") << "not saved under the new name";
+    }
+    d.Click(*e.btSave);
+    EXPECT_EQ(e.lbFileName->Caption(), "um");
+    d.Click(*e.btSair);
+  });
+  d.Click(*M()->btVimbComandCmd);
+  EXPECT_EQ(mainwin_test::LeArquivo(um), depois);
+  EXPECT_EQ(mainwin_test::LeArquivo(dois), depois);
+  EXPECT_EQ(nomes(), nomesAntes);
+  struct stat st {};
+  ASSERT_EQ(::stat(um.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 // The pages, the status-bar lamps and the editor in both modes are tidy.
 TEST_F(ArquivosDeComandos, PagesLampsAndEditorAreTidy) {
   using layoutcheck::ExpectTidyLayout;

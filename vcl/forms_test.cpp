@@ -1112,19 +1112,24 @@ TEST_F(Forms, WindowsArePlacedInsideTheScreensWorkArea) {
   }
 }
 
-// A plain box is at least as wide as its caption needs in the window
-// manager's title bar: the caption in bold between the window's icon and
-// its three buttons.
+// A plain box, and the exception box (titled with the program's title), is
+// at least as wide as its caption needs in the window manager's title bar:
+// the caption in bold between the window's icon and its three buttons.
 TEST_F(Forms, APlainBoxIsWideEnoughForItsCaption) {
   TfmDialog* main = nullptr;
   Application->CreateForm(main);
   main->Show();
+  const AnsiString title = Application->Title();
   struct Case {
     const char* caption;
     int flags;
-  } cases[] = {{"Velqor Vimb QRV", MB_OK}, {"Velqor Vimb QRV", MB_OK | MB_ICONERROR},
-               {"Velqor Framework de Testes QRV", MB_YESNO}};
+    bool exception;
+  } cases[] = {{"Velqor Vimb QRV", MB_OK, false},
+               {"Velqor Vimb QRV", MB_OK | MB_ICONERROR, false},
+               {"Velqor Framework de Testes QRV", MB_YESNO, false},
+               {"Velqor Vimb QRV", MB_OK, true}};
   for (auto& c : cases) {
+    SCOPED_TRACE(c.exception ? "the exception box" : "a message box");
     int width = 0, room = 0;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -1136,7 +1141,13 @@ TEST_F(Forms, APlainBoxIsWideEnoughForItsCaption) {
       width = box->width();
       box->reject();
     });
-    Application->MessageBox("Ok!", c.caption, c.flags);
+    if (c.exception) {
+      Application->SetTitle(c.caption);
+      Application->ShowException(Exception("Ok!"));
+      Application->SetTitle(title);
+    } else {
+      Application->MessageBox("Ok!", c.caption, c.flags);
+    }
     ASSERT_GT(room, 0) << c.caption;
     EXPECT_GE(width, room) << c.caption;
   }

@@ -12,9 +12,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #ifndef ECF_VERSION_MAJOR
@@ -574,11 +577,41 @@ bool ReadFileBytes(const AnsiString& p, std::vector<uint8_t>& out) {
   ::close(fd);
   return true;
 }
+namespace {
+// The hooks are set only by tests: while none is set, a write takes no lock.
+std::atomic<bool> g_fileHooked{false};
+std::mutex g_fileHooksMutex;
+std::shared_ptr<const TFileHooks> g_fileHooks;
+
+// The hooks in force, or null: one object shared by every call, so a hook
+// keeps its own state from one call to the next.
+std::shared_ptr<const TFileHooks> FileHooks() {
+  if (!g_fileHooked.load(std::memory_order_acquire)) return nullptr;
+  std::lock_guard<std::mutex> g(g_fileHooksMutex);
+  return g_fileHooks;
+}
+ssize_t FileWrite(int fd, const void* data, size_t n) {
+  const auto h = FileHooks();
+  return h && h->Write ? h->Write(fd, data, n) : ::write(fd, data, n);
+}
+int FileSync(int fd) {
+  const auto h = FileHooks();
+  return h && h->Sync ? h->Sync(fd) : ::fsync(fd);
+}
+}  // namespace
+
+void SetFileHooks(TFileHooks hooks) {
+  const bool set = hooks.Write || hooks.Sync;
+  std::lock_guard<std::mutex> g(g_fileHooksMutex);
+  g_fileHooks = set ? std::make_shared<const TFileHooks>(std::move(hooks)) : nullptr;
+  g_fileHooked.store(set, std::memory_order_release);
+}
+
 int WriteAll(int fd, const void* data, size_t n) {
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < n) {
-    ssize_t w = ::write(fd, p + done, n - done);
+    ssize_t w = FileWrite(fd, p + done, n - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return w < 0 ? errno : ENOSPC;
     done += static_cast<size_t>(w);
@@ -590,6 +623,81 @@ int CreateFresh(const AnsiString& path, unsigned mode) {
   struct stat st {};
   if (::lstat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(os.c_str()) != 0) return -1;
   return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+int CreateBeside(const AnsiString& path, unsigned mode, AnsiString& scratch, AnsiString& target) {
+  target = path;
+  struct stat st {};
+  const bool existe = ::stat(ToOsPath(path).c_str(), &st) == 0;
+  if (existe) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return -1;
+    }
+    struct stat link {};
+    if (::lstat(ToOsPath(path).c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      char* real = ::realpath(ToOsPath(path).c_str(), nullptr);
+      if (!real) return -1;
+      target = FromOsPath(real);
+      std::free(real);
+    }
+  }
+  // A short hidden name: the target's own may already be near the longest a
+  // folder takes.
+  const AnsiString base = ExtractFilePath(target) + "." + ExtractFileName(target).substr(0, 64) + ".";
+  static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937_64 sorte{
+      std::random_device{}() ^
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  for (int tentativa = 0; tentativa < 100; ++tentativa) {
+    AnsiString nome = base;
+    for (int i = 0; i < 6; ++i) nome += kLetras[sorte() % (sizeof kLetras - 1)];
+    // Made owner-only when it takes an existing file's bits, so it is never
+    // wider than the file it replaces, not even for a moment.
+    const int fd = ::open(ToOsPath(nome).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          existe ? mode_t(0600) : static_cast<mode_t>(mode));
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    if (existe && ::fchmod(fd, st.st_mode & 0777) != 0) {
+      const int e = errno;
+      ::close(fd);
+      ::unlink(ToOsPath(nome).c_str());
+      errno = e;
+      return -1;
+    }
+    scratch = nome;
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target) {
+  int e = FileSync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  const std::string novo = ToOsPath(scratch);
+  if (e == 0 && ::rename(novo.c_str(), ToOsPath(target).c_str()) != 0) e = errno;
+  if (e != 0) {
+    ::unlink(novo.c_str());
+    return e;
+  }
+  // The rename itself reaches the disk with the folder.
+  AnsiString pasta = ExtractFileDir(target);
+  if (pasta.empty()) pasta = ".";
+  const int d = ::open(ToOsPath(pasta).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d >= 0) {
+    FileSync(d);
+    ::close(d);
+  }
+  return 0;
+}
+int ReplaceFile(int fd, const AnsiString& scratch, const AnsiString& target, const void* data, size_t n) {
+  if (int e = WriteAll(fd, data, n)) {
+    ::close(fd);
+    ::unlink(ToOsPath(scratch).c_str());
+    return e;
+  }
+  return CommitFile(fd, scratch, target);
 }
 // Creates (or truncates) the file with `extraFlags` and writes all of `data`.
 static bool WriteNewFile(const AnsiString& p, int extraFlags, const void* data, size_t n) {

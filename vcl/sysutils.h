@@ -2,6 +2,8 @@
 // bytes in a std::string, dates are days since 1899-12-30, and the clock and
 // sleeps go through one place so tests can fix the time and shorten waits.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -139,6 +141,52 @@ inline int WriteAll(int fd, const AnsiString& text) { return WriteAll(fd, text.d
 // to); anything else at the name is left alone and the creation fails
 // (EEXIST). The descriptor, or -1 with errno set.
 int CreateFresh(const AnsiString& path, unsigned mode);
+
+// Replacing a file in one step. The new content goes to a new file beside
+// the target (in its folder, so the rename stays on one file system) and
+// takes the target's name only when it is whole and on disk, in this order
+// on every path: written whole, the file flushed, renamed, the folder
+// flushed. Nothing removes the target before the rename, so a failure at
+// any step (a disk that fills, a flush that fails) leaves what the target
+// held as it was, and the new file goes away.
+//
+// CreateBeside makes the new file for path under a name of its own
+// (".name.XXXXXX" in the target's folder), exclusively and without following
+// links. A link at path is followed: target takes the name the rename must
+// replace (what the link points to, else path). When that name holds a
+// file, the new one takes its permission bits, else mode; a folder there
+// fails with EISDIR, anything else that is not a regular file with EINVAL.
+// The descriptor, or -1 with errno set; the new file's name in scratch.
+int CreateBeside(const AnsiString& path, unsigned mode, AnsiString& scratch, AnsiString& target);
+// Gives target the file fd holds under scratch (made by CreateBeside, or by
+// CreateFresh in target's folder), flushed, renamed, and the folder flushed;
+// fd is closed on every path. 0, or the errno of the step that failed, with
+// scratch removed. The folder's flush comes after the rename and does not
+// undo it: its failure is not reported.
+int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target);
+// WriteAll of data to fd, then CommitFile; a failed write closes fd and
+// removes scratch too.
+int ReplaceFile(int fd, const AnsiString& scratch, const AnsiString& target, const void* data, size_t n);
+
+// The seam under the file helpers: WriteAll and the flushes of CommitFile
+// (the file's and its folder's) make their write(2) and fsync(2) calls
+// through these hooks, so a test can have a write take nothing (return 0)
+// or fail with ENOSPC, have a flush fail, or see when each flush comes. A
+// hook takes the real call's arguments and gives its result, with errno set
+// on a failure; an empty one is the real call. The program never sets them;
+// a test sets them through TFileHooksScope, which puts the real calls back.
+struct TFileHooks {
+  std::function<ssize_t(int fd, const void* data, size_t n)> Write;
+  std::function<int(int fd)> Sync;
+};
+void SetFileHooks(TFileHooks hooks);
+class TFileHooksScope {
+public:
+  explicit TFileHooksScope(TFileHooks hooks) { SetFileHooks(std::move(hooks)); }
+  ~TFileHooksScope() { SetFileHooks({}); }
+  TFileHooksScope(const TFileHooksScope&) = delete;
+  TFileHooksScope& operator=(const TFileHooksScope&) = delete;
+};
 // Copies a file whole; an existing target is replaced unless failIfExists
 // (then EEXIST). False with LastOsError() on a failure.
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);

@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
 using namespace vcl;
 
 TEST(Charset, LiteralsAreSingleBytes) {
@@ -213,3 +223,237 @@ TEST(Files, PathHelpers) {
   EXPECT_TRUE(DirectoryExists(dir + "/x/y/z"));
   std::system(("rm -rf " + dir).c_str());
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own, removed at the end.
+class FileWrites : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vcl_writes_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string At(const std::string& name) const { return dir + "/" + name; }
+  static void Put(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return "<none>";
+    std::ostringstream o;
+    o << f.rdbuf();
+    return o.str();
+  }
+  std::set<std::string> Names() const {
+    std::set<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir)) n.insert(e.path().filename().string());
+    return n;
+  }
+  static bool IsFolder(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  std::string dir;
+};
+
+// The whole-buffer write goes on through short and interrupted writes and
+// ends at the first write that fails or takes nothing; a write that takes
+// nothing is a full disk. The hook gives up after a few calls, so a loop
+// that kept asking would fail here instead of hanging.
+TEST_F(FileWrites, AWholeBufferWriteEndsWhenAWriteMakesNoProgress) {
+  struct Case {
+    const char* what;
+    std::function<ssize_t(int, const void*, size_t, int)> write;  // the last int: the call's number
+    int result;
+    int calls;
+    std::string written;
+  } cases[] = {
+      {"short writes",
+       [](int fd, const void* p, size_t, int) { return ::write(fd, p, 1); }, 0, 6, "abcdef"},
+      {"interrupted first",
+       [](int fd, const void* p, size_t n, int k) -> ssize_t {
+         if (k == 1) {
+           errno = EINTR;
+           return -1;
+         }
+         return ::write(fd, p, n);
+       },
+       0, 2, "abcdef"},
+      {"takes nothing", [](int, const void*, size_t, int) -> ssize_t { return 0; }, ENOSPC, 1, ""},
+      {"takes nothing after a part",
+       [](int fd, const void* p, size_t, int k) -> ssize_t { return k == 1 ? ::write(fd, p, 2) : 0; }, ENOSPC, 2,
+       "ab"},
+      {"disk full",
+       [](int, const void*, size_t, int) -> ssize_t {
+         errno = ENOSPC;
+         return -1;
+       },
+       ENOSPC, 1, ""},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = At("f");
+    fs::remove(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    int calls = 0;
+    int result;
+    {
+      TFileHooksScope hooks({[&](int f, const void* p, size_t n) -> ssize_t {
+                               if (++calls > 20) {
+                                 errno = EIO;
+                                 return -1;
+                               }
+                               return c.write(f, p, n, calls);
+                             },
+                             {}});
+      result = WriteAll(fd, "abcdef", 6);
+    }
+    ::close(fd);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(Read(path), c.written);
+  }
+}
+
+// A replacement reaches the disk in order: the new file flushed while the
+// target still holds what it held, then the rename, then the folder's flush
+// with the new content in place. The new file is made beside the target and
+// nothing of it is left.
+TEST_F(FileWrites, AReplacementFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before ? "over a file" : "a new name");
+    const std::string path = At("doc.txt");
+    fs::remove(path);
+    if (before) Put(path, "antes");
+    std::vector<std::pair<bool, std::string>> syncs;  // a folder?, the target then
+    AnsiString scratch, target;
+    const int fd = CreateBeside(path, 0644, scratch, target);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(target, path);
+    EXPECT_EQ(ExtractFileDir(scratch), dir);
+    EXPECT_EQ(Names(), (before ? std::set<std::string>{"doc.txt", ExtractFileName(scratch)}
+                               : std::set<std::string>{ExtractFileName(scratch)}));
+    int result;
+    {
+      TFileHooksScope hooks({{}, [&](int f) {
+                               syncs.emplace_back(IsFolder(f), Read(path));
+                               return ::fsync(f);
+                             }});
+      result = ReplaceFile(fd, scratch, target, "depois", 6);
+    }
+    EXPECT_EQ(result, 0);
+    using S = std::pair<bool, std::string>;
+    EXPECT_EQ(syncs, (std::vector<S>{{false, before ? "antes" : "<none>"}, {true, "depois"}}));
+    EXPECT_EQ(Read(path), "depois");
+    EXPECT_EQ(Names(), std::set<std::string>{"doc.txt"});
+  }
+}
+
+// A replacement that fails at any step (a write that fails or takes nothing,
+// a flush that fails) leaves the target byte for byte, or absent as it was,
+// and takes its new file away; the error is the failed step's.
+TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
+  auto fails = [](int e) {
+    return [e](int, const void*, size_t) -> ssize_t {
+      errno = e;
+      return -1;
+    };
+  };
+  struct Case {
+    const char* what;
+    TFileHooks hooks;
+    int result;
+  } cases[] = {
+      {"disk full", {fails(ENOSPC), {}}, ENOSPC},
+      {"a write that takes nothing", {[](int, const void*, size_t) -> ssize_t { return 0; }, {}}, ENOSPC},
+      {"a part, then a full disk",
+       {[](int fd, const void* p, size_t n) -> ssize_t {
+          if (n > 3) return ::write(fd, p, 3);
+          errno = ENOSPC;
+          return -1;
+        },
+        {}},
+       ENOSPC},
+      {"the file's flush fails",
+       {{},
+        [](int f) {
+          if (IsFolder(f)) return ::fsync(f);
+          errno = EIO;
+          return -1;
+        }},
+       EIO},
+  };
+  const std::string antes("antes\0\xFF com mais bytes", 22);
+  for (Case& c : cases) {
+    for (bool before : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (before ? ", over a file" : ", a new name"));
+      const std::string path = At("doc.txt");
+      fs::remove(path);
+      if (before) Put(path, antes);
+      AnsiString scratch, target;
+      const int fd = CreateBeside(path, 0644, scratch, target);
+      ASSERT_GE(fd, 0);
+      int result;
+      {
+        TFileHooksScope hooks(c.hooks);
+        result = ReplaceFile(fd, scratch, target, "um texto novo", 13);
+      }
+      EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(Read(path), before ? antes : "<none>");
+      EXPECT_EQ(Names(), (before ? std::set<std::string>{"doc.txt"} : std::set<std::string>{}));
+    }
+  }
+}
+
+// The new file of a replacement: the permissions of the file it replaces;
+// a link is followed, so the file it points to is replaced and the link
+// stays; a folder or a pipe at the name is refused and nothing is made.
+TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFile) {
+  const std::string doc = At("doc.txt");
+  Put(doc, "antes");
+  ASSERT_EQ(::chmod(doc.c_str(), 0640), 0);
+  AnsiString scratch, target;
+  int fd = CreateBeside(doc, 0644, scratch, target);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ReplaceFile(fd, scratch, target, "novo", 4), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(doc.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  fs::create_directory(At("sub"));
+  Put(At("sub/real.txt"), "apontado");
+  fs::create_symlink("sub/real.txt", At("lig"));
+  fd = CreateBeside(At("lig"), 0644, scratch, target);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(target, At("sub/real.txt"));
+  EXPECT_EQ(ExtractFileDir(scratch), At("sub"));
+  ASSERT_EQ(ReplaceFile(fd, scratch, target, "pelo link", 9), 0);
+  EXPECT_TRUE(fs::is_symlink(At("lig")));
+  EXPECT_EQ(Read(At("sub/real.txt")), "pelo link");
+
+  ASSERT_EQ(::mkfifo(At("fila").c_str(), 0644), 0);
+  const std::set<std::string> names = Names();
+  struct Case {
+    std::string path;
+    int error;
+  } cases[] = {{At("sub"), EISDIR}, {At("fila"), EINVAL}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    errno = 0;
+    EXPECT_EQ(CreateBeside(c.path, 0644, scratch, target), -1);
+    EXPECT_EQ(errno, c.error);
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(std::distance(fs::directory_iterator(At("sub")), fs::directory_iterator()), 1);
+  }
+}
+
+}  // namespace
