@@ -189,26 +189,43 @@ void TCLog::Failed(int err, const std::function<void()>& stopped) {
   ShowPlainMessage("Erro ao gravar comunicação! (" + std::to_string(err) + ")");
 }
 
+// What the box says of a capture file that cannot be had: its error number,
+// or, when something other than a regular file holds its name, what holds it.
+static vcl::AnsiString NaoCriou(const vcl::AnsiString& path, vcl::TFileKind held, int err) {
+  if (held == vcl::TFileKind::None || held == vcl::TFileKind::Regular)
+    return "Erro ao criar arquivo de comunicação! (" + std::to_string(err) + ")";
+  return "Erro ao criar arquivo de comunicação!\r\n" + NaoEArquivoComum(path, held);
+}
+
+// The two files are appended to only when they are regular files: a link at
+// a name is not followed (nor one that leads nowhere made where it points),
+// and a pipe or a device is not opened, so neither can take the capture
+// elsewhere or hold the window.
 bool TCLog::OpenFiles(const vcl::AnsiString& name) {
   if (writing_) return true;
   if (FilesOpen()) CloseFiles();  // a paused capture is ended before a new one starts
   vcl::AnsiString file = vcl::ExtractFileName(name);
   vcl::AnsiString ext = vcl::ExtractFileExt(file);
   vcl::AnsiString base = file.substr(0, file.size() - ext.size());
-  auto open = [](const vcl::AnsiString& path, int& err) {
-    int fd = ::open(vcl::ToOsPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    err = fd < 0 ? errno : 0;
+  const vcl::AnsiString asc = base + "_ASC" + ext, hex = base + "_HEX" + ext;
+  // Both names are seen to first, so a refused HEX name leaves no new ASCII file.
+  for (const vcl::AnsiString& path : {asc, hex}) {
+    const vcl::TFileKind held = vcl::FileKindAt(path);
+    if (held != vcl::TFileKind::None && held != vcl::TFileKind::Regular) {
+      ShowPlainMessage(NaoCriou(path, held, 0));
+      return false;
+    }
+  }
+  auto open = [](const vcl::AnsiString& path) {
+    vcl::TFileKind held;
+    const int fd = vcl::OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND, 0644, &held);
+    if (fd < 0) ShowPlainMessage(NaoCriou(path, held, errno));
     return fd;
   };
-  int err = 0;
-  ascFd_ = open(base + "_ASC" + ext, err);
-  if (ascFd_ < 0) {
-    ShowPlainMessage("Erro ao criar arquivo de comunicação! (" + std::to_string(err) + ")");
-    return false;
-  }
-  hexFd_ = open(base + "_HEX" + ext, err);
+  ascFd_ = open(asc);
+  if (ascFd_ < 0) return false;
+  hexFd_ = open(hex);
   if (hexFd_ < 0) {
-    ShowPlainMessage("Erro ao criar arquivo de comunicação! (" + std::to_string(err) + ")");
     CloseFiles();
     return false;
   }

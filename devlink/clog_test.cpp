@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <fstream>
 
 #include "devlink/clog.h"
 #include "devlink/helpers.h"
@@ -214,16 +216,18 @@ TEST_F(CLogTest, OtherExtensionsOpenButWriteNothing) {
   EXPECT_EQ(vcl::FileSize("x_HEX.log"), 0);
 }
 
-// A capture whose start banner cannot be written (here the ASCII file is the
-// full device) does not start: one box, no capture open, and later entries
-// try nothing more.
+// A capture whose start banner cannot be written (here no file may grow)
+// does not start: one box, no capture open, and later entries try nothing
+// more.
 TEST_F(CLogTest, ACaptureThatCannotWriteItsStartDoesNotStart) {
-  ASSERT_EQ(::symlink("/dev/full", "full_ASC.txt"), 0);
   TCLog log(nullptr, nullptr);
   int stops = 0;
   log.OnFailed = [&stops] { ++stops; };
-  EXPECT_FALSE(log.OpenFiles("full.txt"));
-  const std::vector<std::string> once{"Erro ao gravar comunicação! (28)"};  // ENOSPC
+  {
+    devtest::FileSizeLimit nada(0);
+    EXPECT_FALSE(log.OpenFiles("full.txt"));
+  }
+  const std::vector<std::string> once{"Erro ao gravar comunicação! (27)"};  // EFBIG
   EXPECT_EQ(messages, once);
   EXPECT_FALSE(log.FilesOpen());
   EXPECT_FALSE(log.Writing());
@@ -278,13 +282,60 @@ TEST_F(CLogTest, ADeviceThatFillsEndsTheCaptureWithOneBox) {
 }
 
 TEST_F(CLogTest, AFileThatCannotBeCreatedIsReportedWithItsNumber) {
-  std::filesystem::create_directory("busy_HEX.txt");  // the HEX file cannot be opened
   TCLog log(nullptr, nullptr);
-  EXPECT_FALSE(log.OpenFiles("busy.txt"));
+  EXPECT_FALSE(log.OpenFiles(std::string(251, 'n') + ".txt"));  // a name longer than a folder takes
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Erro ao criar arquivo de comunicação! (21)");  // EISDIR
+  EXPECT_EQ(messages[0], "Erro ao criar arquivo de comunicação! (36)");  // ENAMETOOLONG
   EXPECT_FALSE(log.FilesOpen());
   EXPECT_FALSE(log.Writing());
+}
+
+// What another process puts at a capture file's name other than a regular
+// file is refused at once with one box naming the file: a link is not
+// followed (nor one that leads nowhere made where it points), a pipe is not
+// opened nor waited on, and nothing is captured, not even into the other
+// file.
+TEST_F(CLogTest, OnlyARegularFileTakesACapture) {
+  namespace fs = std::filesystem;
+  const std::string alvo = dir_ + "/alvo.txt", pendente = dir_ + "/nada/ali";
+  std::vector<devtest::ForeignEntry> casos = devtest::ForeignEntries(alvo, pendente);
+  casos.push_back({"a link to a pipe",
+                   [this](const char* n) { ASSERT_EQ(::symlink((dir_ + "/fila").c_str(), n), 0); },
+                   "é uma ligação simbólica."});
+  ASSERT_EQ(::mkfifo((dir_ + "/fila").c_str(), 0644), 0);
+  for (const char* nome : {"cap_ASC.txt", "cap_HEX.txt"}) {
+    for (const devtest::ForeignEntry& c : casos) {
+      SCOPED_TRACE(std::string(nome) + ": " + c.what);
+      messages.clear();
+      fs::remove_all("cap_ASC.txt");
+      fs::remove_all("cap_HEX.txt");
+      {
+        std::ofstream(alvo, std::ios::binary | std::ios::trunc) << "intacto";
+      }
+      c.make(nome);
+      const fs::file_type tipo = fs::symlink_status(nome).type();
+      devtest::PipeDeadline prazo(nome), prazoDoDestino(dir_ + "/fila");
+      TCLog log(nullptr, nullptr);
+      EXPECT_FALSE(log.OpenFiles("cap.txt"));
+      EXPECT_EQ(messages, std::vector<std::string>{"Erro ao criar arquivo de comunicação!\r\n'" +
+                                                    std::string(nome) + "' não é um arquivo comum: " + c.why});
+      EXPECT_FALSE(log.FilesOpen());
+      EXPECT_FALSE(log.Writing());
+      Bytes ack = {0x06};
+      log.Add(ack.data(), 1, LogRx);
+      log.CloseFiles();
+      EXPECT_EQ(messages.size(), 1u);
+      EXPECT_EQ(fs::symlink_status(nome).type(), tipo) << "left as it was";
+      for (const char* outro : {"cap_ASC.txt", "cap_HEX.txt"}) {
+        if (std::string(outro) != nome) {
+          EXPECT_FALSE(fs::exists(fs::symlink_status(outro))) << outro;
+        }
+      }
+      EXPECT_EQ(ReadText(alvo), "intacto");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(pendente))) << "a dangling link's target is not made";
+      EXPECT_FALSE(prazo.Opened() || prazoDoDestino.Opened()) << "the pipe was opened";
+    }
+  }
 }
 
 }  // namespace

@@ -52,6 +52,17 @@ bool EnsureDir(const char* path) {
   return ::stat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+vcl::AnsiString NaoEArquivoComum(const vcl::AnsiString& path, vcl::TFileKind held) {
+  const vcl::AnsiString t = "'" + vcl::ExtractFileName(path) + "' não é um arquivo comum";
+  switch (held) {
+    case vcl::TFileKind::Folder: return t + ": é uma pasta.";
+    case vcl::TFileKind::Link: return t + ": é uma ligação simbólica.";
+    case vcl::TFileKind::Pipe: return t + ": é um pipe nomeado.";
+    case vcl::TFileKind::Device: return t + ": é um dispositivo.";
+    default: return t + ".";
+  }
+}
+
 vcl::AnsiString FormatThousands(int number) {
   vcl::AnsiString digits = std::to_string(number);
   std::size_t start = (!digits.empty() && digits[0] == '-') ? 1 : 0;

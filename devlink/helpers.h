@@ -21,5 +21,9 @@ void SetPlainMessageHook(std::function<void(const vcl::AnsiString&)> hook);
 
 // Creates the folder; true when it exists afterwards.
 bool EnsureDir(const char* path);
+// What a box says of a name the station reads or writes that something other
+// than a regular file holds: "'x.txt' não é um arquivo comum: é uma pasta."
+// (the file's name without its folder).
+vcl::AnsiString NaoEArquivoComum(const vcl::AnsiString& path, vcl::TFileKind held);
 // 1234567 -> "1.234.567".
 vcl::AnsiString FormatThousands(int number);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "devlink/helpers.h"
@@ -55,6 +59,38 @@ TEST_F(HelpersFiles, TraceAppendsAndSurvivesAMissingFolder) {
   std::filesystem::create_directory("AppLog.log");  // cannot be opened as a file
   AppLogWrite("ignored");                           // no crash, nothing thrown
   EXPECT_TRUE(vcl::DirectoryExists("AppLog.log"));
+}
+
+// Only a regular file takes the trace: a link at its name (to a file
+// elsewhere, or leading nowhere) is not followed, a pipe is not waited on;
+// the trace is then silently off, and on again once a file can be had.
+TEST_F(HelpersFiles, TraceGoesOnlyIntoARegularFile) {
+  namespace fs = std::filesystem;
+  const std::string alvo = dir_ + "/alvo.txt", pendente = dir_ + "/nada/ali";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to a file elsewhere", [&] { fs::create_symlink(alvo, "AppLog.log"); }},
+      {"a link that leads nowhere", [&] { fs::create_symlink(pendente, "AppLog.log"); }},
+      {"a pipe", [] { ASSERT_EQ(::mkfifo("AppLog.log", 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("AppLog.log");
+    ASSERT_TRUE(vcl::WriteFileBytes(alvo, "intacto", 7));
+    c.make();
+    const fs::file_type kind = fs::symlink_status("AppLog.log").type();
+    devtest::PipeDeadline deadline("AppLog.log");
+    AppLogWrite("SendCmd ini");
+    EXPECT_FALSE(deadline.Opened()) << "the pipe was opened";
+    EXPECT_EQ(fs::symlink_status("AppLog.log").type(), kind) << "left as it was";
+    EXPECT_EQ(ReadText(alvo), "intacto");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pendente))) << "a dangling link's target is not made";
+  }
+  fs::remove_all("AppLog.log");
+  AppLogWrite("again");
+  EXPECT_NE(ReadText("AppLog.log").find(" again\r\n"), std::string::npos);
 }
 
 TEST_F(HelpersFiles, TraceLinesStayWholeUnderThreads) {

@@ -6,10 +6,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,15 +34,11 @@ inline std::string ReadText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-// A file this process holds open fills up from now on: every descriptor of
-// the process open on path is pointed at /dev/full, so its next write fails
-// with ENOSPC, as on a disk that has just filled. The count of descriptors
-// changed.
-inline int FillDevice(const std::string& path) {
+// Points every descriptor of this process open on path at `to` (the file's
+// writers now write there). The count of descriptors changed.
+inline int Redirect(const std::string& path, int to) {
   std::error_code ec;
   const std::filesystem::path want = std::filesystem::weakly_canonical(path, ec);
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  if (full < 0) return 0;
   std::vector<int> fds;
   for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
     std::error_code linkError;
@@ -47,10 +47,142 @@ inline int FillDevice(const std::string& path) {
   }
   int changed = 0;
   for (int fd : fds)
-    if (::dup3(full, fd, O_CLOEXEC) == fd) ++changed;
+    if (::dup3(to, fd, O_CLOEXEC) == fd) ++changed;
+  return changed;
+}
+
+// A file this process holds open fills up from now on: its next write fails
+// with ENOSPC, as on a disk that has just filled. The count of descriptors
+// changed.
+inline int FillDevice(const std::string& path) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) return 0;
+  const int changed = Redirect(path, full);
   ::close(full);
   return changed;
 }
+
+// A file this process holds open becomes a pipe whose reader has left: its
+// next write fails with EPIPE where SIGPIPE is ignored, and ends the process
+// where it is not. The count of descriptors changed.
+inline int BreakPipe(const std::string& path) {
+  int p[2];
+  if (::pipe2(p, O_CLOEXEC) != 0) return 0;
+  ::close(p[0]);
+  const int changed = Redirect(path, p[1]);
+  ::close(p[1]);
+  return changed;
+}
+
+// While it lives, no file of this process grows past `bytes`: a write beyond
+// fails (EFBIG, with SIGXFSZ ignored meanwhile), as on a file system that
+// will not let the file grow. For faults of a regular file that no link or
+// device may stand for.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &oldAction_);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit now = old_;
+    now.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &now);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  rlimit old_{};
+  struct sigaction oldAction_ {};
+};
+
+// What another process may put at a name the code makes, writes or reads
+// instead of a regular file, and how the code's boxes say what holds it.
+struct ForeignEntry {
+  const char* what;
+  std::function<void(const char* name)> make;
+  const char* why;
+};
+// A link to target, a link to dangling (a name with nothing there), a named
+// pipe and a folder.
+inline std::vector<ForeignEntry> ForeignEntries(const std::string& target, const std::string& dangling) {
+  auto link = [](const std::string& to) {
+    return [to](const char* n) { ASSERT_EQ(::symlink(to.c_str(), n), 0); };
+  };
+  return {
+      {"a link to a file elsewhere", link(target), "é uma ligação simbólica."},
+      {"a link that leads nowhere", link(dangling), "é uma ligação simbólica."},
+      {"a pipe", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0644), 0); }, "é um pipe nomeado."},
+      {"a folder", [](const char* n) { ASSERT_TRUE(std::filesystem::create_directory(n)); }, "é uma pasta."},
+  };
+}
+
+// Keeps a test that puts a named pipe where code must neither open it nor
+// wait on it from hanging when that code does: should path (or what a link
+// there leads to) still be a pipe when the deadline passes, its other ends
+// appear, and keep appearing until the end (a writer that leaves at once, so
+// a blocked reader's open returns and its read ends; a reader that takes and
+// counts whatever is written, so a blocked writer goes on), and Opened()
+// tells that the code had it open.
+// The test then fails on that, in seconds. Nothing happens to the pipe
+// before the deadline and nothing the test's own speed decides, so a slow
+// machine only makes a faulty run slower.
+class PipeDeadline {
+public:
+  explicit PipeDeadline(std::string path, std::chrono::milliseconds deadline = std::chrono::seconds(2))
+      : path_(std::move(path)), thread_([this, deadline] { Run(deadline); }) {}
+  ~PipeDeadline() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  PipeDeadline(const PipeDeadline&) = delete;
+  PipeDeadline& operator=(const PipeDeadline&) = delete;
+
+  // The code had the pipe open when the deadline passed: reading (or waiting
+  // to), or writing into it.
+  bool Opened() const { return readerFound_ || written_ > 0; }
+  std::size_t Written() const { return written_; }  // bytes that reached the pipe
+
+private:
+  void Run(std::chrono::milliseconds deadline) {
+    std::unique_lock<std::mutex> g(m_);
+    if (cv_.wait_for(g, deadline, [this] { return stop_; })) return;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    // A writer opens without waiting only when a reader has the pipe open
+    // or waits for a writer.
+    const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    readerFound_ = writer >= 0;
+    const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+    while (!cv_.wait_for(g, std::chrono::milliseconds(10), [this] { return stop_; })) {
+      char buf[4096];
+      ssize_t n;
+      while (reader >= 0 && (n = ::read(reader, buf, sizeof buf)) > 0) written_ += static_cast<std::size_t>(n);
+      // Each later open for reading is let through too.
+      const int again = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (again >= 0) ::close(again);
+    }
+    if (reader >= 0) ::close(reader);
+  }
+
+  const std::string path_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  std::atomic<bool> readerFound_{false};
+  std::atomic<std::size_t> written_{0};
+  std::thread thread_;
+};
 
 // Each test works in a folder of its own, which is the current folder meanwhile.
 class TempDirTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "devlink/trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <mutex>
 
@@ -24,8 +26,10 @@ void AppLogWrite(const char* text) {
   line += text ? text : "";
   line += "\r\n";  // the file keeps the line ends the station always wrote
   std::lock_guard<std::mutex> g(g_traceMutex);
-  std::FILE* f = std::fopen(AppLogFileName(), "ab");
-  if (!f) return;
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fclose(f);
+  // Only a regular file takes the trace: a link at the name is not followed
+  // and a pipe is not waited on (the trace is then silently off).
+  const int fd = vcl::OpenRegular(AppLogFileName(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  vcl::WriteAll(fd, line);
+  ::close(fd);
 }

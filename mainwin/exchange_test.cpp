@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <functional>
 
 #include "devlink/helpers.h"
+#include "devlink/test_support.h"
 
 #include "mainwin/testutil.h"
 
@@ -474,16 +473,12 @@ TEST_F(Troca, CancelarEndsAnAnswerThatNeverEnds) {
 // program's box titled "Erro", once, the port closed, and nothing left that
 // passes for the file.
 TEST_F(Troca, FileCmdWriteErrorLeavesNoFile) {
-  struct rlimit antes {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
-  auto sinal = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limite = antes;
-  limite.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
   link.Resposta({"abc", "def"});
-  const int r = ex.FileCmd("cheio.bin");
-  ::setrlimit(RLIMIT_FSIZE, &antes);
-  ::signal(SIGXFSZ, sinal);
+  int r;
+  {
+    devtest::FileSizeLimit limite(4);
+    r = ex.FileCmd("cheio.bin");
+  }
   EXPECT_EQ(r, 6);
   EXPECT_FALSE(vcl::FileExists("arquivos/cheio.bin"));
   EXPECT_FALSE(vcl::FileExists("arquivos/cheio.bin.parcial"));
@@ -640,7 +635,9 @@ TEST_F(Troca, AFileThatCannotBePreparedSendsNothing) {
     j.link = &l;
     j.caixas.clear();
     j.simples.clear();
+    devtest::PipeDeadline prazo("arquivos/x.bin.parcial");  // a file made through the pipe fails in seconds
     EXPECT_EQ(ex.FileCmd("x.bin"), c.esperado);
+    EXPECT_FALSE(prazo.Opened()) << "the pipe was opened";
     EXPECT_EQ(l.chamadasEnvio, 0) << "nothing sent";
     EXPECT_EQ(l.aberturas, 0);
     ASSERT_EQ(j.caixas.size(), 1u);

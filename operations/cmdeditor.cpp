@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "devlink/helpers.h"
 #include "mainwin/host.h"
 #include "operations/docpattern.h"
 #include "vcl/figuras.h"
@@ -36,29 +37,32 @@ AnsiString ConteudoInvalido(const cmdfmt::TLeitura& r) {
 
 const char* const kErroGerar = "Erro ao gerar arquivo de comando! (";
 
-// What holds a scratch name of the compile instead of a regular file.
-AnsiString NaoComum(const char* path, mode_t modo) {
-  AnsiString t =
-      "Erro ao gerar arquivo de comando!\r\n'" + ExtractFileName(path) + "' não é um arquivo comum";
-  if (S_ISDIR(modo)) return t + ": é uma pasta.";
-  if (S_ISLNK(modo)) return t + ": é uma ligação simbólica.";
-  if (S_ISFIFO(modo)) return t + ": é um pipe nomeado.";
-  return t + ".";
-}
-
 // A scratch file of the compile, made anew and never through what holds its
 // fixed name (a link would have the compile write where it points, a pipe
 // would hold the window until something reads it). The descriptor, or -1
 // with the box's text in erro.
 int CriaRascunho(const char* path, AnsiString& erro) {
-  struct stat st {};
   const int fd = CreateFresh(path, 0644);
   if (fd >= 0) return fd;
   const int e = errno;
-  if (e == EEXIST && ::lstat(ToOsPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    erro = NaoComum(path, st.st_mode);
+  const TFileKind outro = e == EEXIST ? FileKindAt(path) : TFileKind::None;
+  if (outro != TFileKind::None && outro != TFileKind::Regular)
+    erro = "Erro ao gerar arquivo de comando!\r\n" + NaoEArquivoComum(path, outro);
   else
     erro = ComErro(kErroGerar, e);
+  return -1;
+}
+
+// Opens a chosen file for reading without waiting: a pipe (or a link to one)
+// would hold the window until something writes to it. The descriptor, or -1
+// after the box that says why, with the real error number.
+int AbreParaLer(const AnsiString& nome) {
+  TFileKind outro;
+  const int fd = OpenRegular(nome, O_RDONLY, 0, &outro, true);
+  if (fd >= 0) return fd;
+  const int e = errno;
+  Plain(outro == TFileKind::None ? ComErro("Erro ao abrir arquivo! (", e)
+                                 : "Erro ao abrir arquivo!\r\n" + NaoEArquivoComum(nome, outro));
   return -1;
 }
 
@@ -344,14 +348,11 @@ void TfmCommandStation::btOpenClick(TObject*) {
   diOpen->SetInitialDir(GetCurrentDir());
   if (!diOpen->Execute()) return;
   const AnsiString nome = diOpen->FileName();
-  int fd = ::open(ToOsPath(nome).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Plain(ComErro("Erro ao abrir arquivo! (", errno));
-    return;
-  }
+  const int fd = AbreParaLer(nome);
+  if (fd < 0) return;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int e = errno ? errno : EINVAL;
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
     ::close(fd);
     Plain(ComErro("Erro ao ler arquivo! (", e));
     return;
@@ -481,11 +482,8 @@ void TfmCommandStation::btTxtFileClick(TObject*) {
 // A file is added byte by byte as message text; it must fit a message and
 // may not hold the separator.
 void TfmCommandStation::btTxtFileAddClick(TObject*) {
-  int fd = ::open(ToOsPath(edTxtFile->Text()).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Plain(ComErro("Erro ao abrir arquivo! (", errno));
-    return;
-  }
+  const int fd = AbreParaLer(edTxtFile->Text());
+  if (fd < 0) return;
   std::uint8_t buf[cmdfmt::kMaxMensagem + 1];
   std::size_t n;
   const int e = LeAte(fd, buf, sizeof buf, n);

@@ -1,15 +1,14 @@
 // Command recording, the command editor and the command-file runner through
 // the real window against the emulated printer.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <tuple>
 
+#include "devlink/test_support.h"
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
 #include "operations/cmdeditor.h"
@@ -317,12 +316,14 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatIsNotTheOneLoadedIsRefused) {
     std::filesystem::remove_all("VimbCmd.bin");
     Grava("VimbCmd.bin", bom);
     c.estraga();
+    devtest::PipeDeadline prazo("VimbCmd.bin");  // a run that waited on the pipe fails in seconds
     d.Modal("fmMsg", [&](TForm&) {
       EXPECT_EQ(fmMsg->lbTitulo->Caption(), "Erro") << c.nome;
       EXPECT_EQ(fmMsg->lbMsg->Caption(), c.mensagem) << c.nome;
       d.Click(*fmMsg->btOk);
     });
     d.Click(*M()->btVimbCmdExec);
+    EXPECT_FALSE(prazo.Opened()) << c.nome << ": the pipe was waited on";
     EXPECT_TRUE(emu.Frames().empty()) << c.nome;
     EXPECT_TRUE(M()->btVimbCmdExec->Enabled()) << c.nome;
     EXPECT_FALSE(M()->btVimbCmdStop->Enabled()) << c.nome;
@@ -449,29 +450,6 @@ TEST_F(ArquivosDeComandos, FilesThatCannotBeWrittenOrReadAreReported) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
-// Files of this process cannot grow past `bytes` while it lives: a write
-// past it fails with EFBIG, as on a disk that fills; devices are not limited.
-class LimiteDeArquivo {
-public:
-  explicit LimiteDeArquivo(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &antes_);
-    sinal_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = antes_;
-    r.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~LimiteDeArquivo() {
-    ::setrlimit(RLIMIT_FSIZE, &antes_);
-    std::signal(SIGXFSZ, sinal_);
-  }
-  LimiteDeArquivo(const LimiteDeArquivo&) = delete;
-  LimiteDeArquivo& operator=(const LimiteDeArquivo&) = delete;
-
-private:
-  rlimit antes_{};
-  void (*sinal_)(int) = SIG_DFL;
-};
-
 // A compiled file whose writing fails on the way (here the disk fills while
 // the compiled file is written) leaves the one before it whole, and the
 // commands it describes are still sent. A compile that succeeds replaces it
@@ -491,7 +469,7 @@ TEST_F(ArquivosDeComandos, ACompiledFileThatCannotBeWrittenWholeLeavesTheOldOne)
     d.Click(*Ed()->btOpen);
     d.Box(IDOK, "Erro ao gerar arquivo de comando! (27)");  // EFBIG
     {
-      LimiteDeArquivo limite(64);
+      devtest::FileSizeLimit limite(64);
       d.Click(*Ed()->btOk);
     }
     EXPECT_TRUE(Ed()->Visible());
@@ -530,31 +508,20 @@ TEST_F(ArquivosDeComandos, WhatHoldsAScratchNameIsNeverWrittenThrough) {
   Carrega(um);
   const std::string antigo = mainwin_test::LeArquivo("VimbCmd.bin");
   ASSERT_EQ(antigo, std::string("\x06\x00", 2));
-  auto liga = [](const std::string& destino) {
-    return [destino](const char* n) { ASSERT_EQ(::symlink(destino.c_str(), n), 0); };
-  };
-  struct Caso {
-    const char* tipo;
-    std::function<void(const char*)> poe;
-    const char* porque;
-    std::string destino;  // of a link
-  } casos[] = {
-      {"ligação para um arquivo", liga(alvo), "é uma ligação simbólica.", alvo},
-      {"ligação pendente", liga(pendente), "é uma ligação simbólica.", pendente},
-      {"pipe", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0644), 0); }, "é um pipe nomeado.", ""},
-      {"pasta", [](const char* n) { ASSERT_TRUE(fs::create_directory(n)); }, "é uma pasta.", ""},
-  };
+  const std::vector<devtest::ForeignEntry> casos = devtest::ForeignEntries(alvo, pendente);
   for (const char* nome : {"VimbCmd.tmp", "VimbCmd.new"}) {
-    for (Caso& c : casos) {
-      SCOPED_TRACE(std::string(nome) + ": " + c.tipo);
+    for (const devtest::ForeignEntry& c : casos) {
+      SCOPED_TRACE(std::string(nome) + ": " + c.what);
       fs::remove_all("VimbCmd.tmp");
       fs::remove_all("VimbCmd.new");
       Grava(alvo, "intacto");
-      c.poe(nome);
+      c.make(nome);
       const fs::file_type tipo = fs::symlink_status(nome).type();
+      std::error_code semLigacao;
+      const fs::path destino = fs::read_symlink(nome, semLigacao);
       const int leitor = tipo == fs::file_type::fifo ? ::open(nome, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
       const std::string texto = "Erro ao gerar arquivo de comando!\r\n'" + std::string(nome) +
-                                "' não é um arquivo comum: " + c.porque;
+                                "' não é um arquivo comum: " + c.why;
       const std::size_t antes = d.boxes.size();
       d.Modal("fmCommandStation", [&](TForm&) {
         d.File(dois);
@@ -572,9 +539,9 @@ TEST_F(ArquivosDeComandos, WhatHoldsAScratchNameIsNeverWrittenThrough) {
       }
 
       EXPECT_EQ(fs::symlink_status(nome).type(), tipo) << "left as it was";
-      if (!c.destino.empty()) {
+      if (!semLigacao) {
         std::error_code erro;
-        EXPECT_EQ(fs::read_symlink(nome, erro), c.destino);
+        EXPECT_EQ(fs::read_symlink(nome, erro), destino);
       }
       EXPECT_EQ(mainwin_test::LeArquivo(alvo), "intacto");
       EXPECT_FALSE(fs::exists(fs::symlink_status(pendente))) << "a dangling link's target is not made";
@@ -744,7 +711,7 @@ TEST_F(ArquivosDeComandos, AFailedOpenKeepsTheDocumentAndTheFileItSavesTo) {
     const char* caixa;
   } casos[] = {
       {pasta.Path() + "/nenhum.cmd920", "Erro ao abrir arquivo! (2)"},
-      {pastaCmd, "Erro ao ler arquivo! ("},
+      {pastaCmd, "Erro ao abrir arquivo!\r\n'pasta.cmd920' não é um arquivo comum: é uma pasta."},
       {invalido, "Arquivo inválido!"},
   };
   fm->Navega(fm->btCmd);
@@ -872,6 +839,50 @@ TEST_F(ArquivosDeComandos, AFailedSaveLeavesTheDocumentBeforeIt) {
   ASSERT_EQ(::stat(um.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A file chosen to open or to add that is not a regular file (a pipe, a link
+// to one, a folder) is refused at once with a box naming it, instead of
+// holding the window until something writes to the pipe; a file that cannot
+// be opened shows its real error number. The document stays as it was.
+TEST_F(ArquivosDeComandos, AFileToReadThatIsNotARegularFileIsRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  const std::string fila = pasta.Path() + "/fila.msg920", ligacao = pasta.Path() + "/ligacao.msg920",
+                    pastaMsg = pasta.Path() + "/pasta.msg920";
+  ASSERT_EQ(::mkfifo(fila.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(fila.c_str(), ligacao.c_str()), 0);
+  ASSERT_TRUE(fs::create_directory(pastaMsg));
+  const std::string naoComum = "Erro ao abrir arquivo!\r\n'";
+  struct Caso {
+    std::string arquivo;
+    std::string caixa;
+  } casos[] = {
+      {fila, naoComum + "fila.msg920' não é um arquivo comum: é um pipe nomeado."},
+      {ligacao, naoComum + "ligacao.msg920' não é um arquivo comum: é um pipe nomeado."},
+      {pastaMsg, naoComum + "pasta.msg920' não é um arquivo comum: é uma pasta."},
+      {pasta.Path() + "/nenhum.msg920", "Erro ao abrir arquivo! (2)"},  // ENOENT
+  };
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    const AnsiString antes = e.mmRes->Text();
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.arquivo);
+      devtest::PipeDeadline prazo(fila);  // an open that waited on the pipe fails in seconds
+      d.File(c.arquivo);
+      d.Box(IDOK, c.caixa);
+      d.Click(*e.btOpen);  // "Abrir"
+      e.edTxtFile->SetText(c.arquivo);
+      d.Box(IDOK, c.caixa);
+      d.Click(*e.btTxtFileAdd);  // "Adicionar" a file
+      EXPECT_FALSE(d.ScriptsLeft());
+      EXPECT_EQ(e.mmRes->Text(), antes);
+      EXPECT_FALSE(prazo.Opened()) << "the pipe was waited on";
+    }
+    d.Click(*e.btCancel);
+  });
+  fmCommandStation->Mostra(1, "");
+  EXPECT_EQ(fs::symlink_status(fila).type(), fs::file_type::fifo);
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 

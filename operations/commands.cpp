@@ -19,12 +19,14 @@ const char* const kBin = "./VimbCmd.bin";
 // Reads the compiled file whole when it has the expected size: 0, or the
 // number of the message that says why not (1 not opened, 2 not read, 3 not
 // the size the loaded commands describe). Opened without waiting, so a pipe
-// put at the name is refused as not a file instead of holding the window.
+// (or anything but the compiled file itself) put at the name is refused as
+// not read instead of holding the window.
 int LeArquivo(std::size_t esperado, cmdfmt::Bytes& dados) {
-  int fd = ::open(kBin, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 1;
+  TFileKind outro;
+  const int fd = OpenRegular(kBin, O_RDONLY, 0, &outro, true);
+  if (fd < 0) return outro == TFileKind::None ? 1 : 2;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return 2;
   }

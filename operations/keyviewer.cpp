@@ -1,6 +1,6 @@
 #include "operations/keyviewer.h"
 
-#include <cstdio>
+#include <unistd.h>
 
 #include "vcl/dialogs.h"
 
@@ -196,14 +196,16 @@ void TChaves::btRelKeySaveClick(TObject*) {
   bool todas = true;
   for (int i = 0; i < NumChaves; ++i) {
     const AnsiString arquivo = pasta + nome + (NumChaves > 1 ? "_" + IntToStr(i + 1) : AnsiString()) + ext;
-    FILE* f = std::fopen(ToOsPath(arquivo).c_str(), "wb");
-    if (!f) {
+    // Made anew: a regular file there is replaced, and a link or anything
+    // else at the name is neither followed nor opened.
+    const int fd = CreateFresh(arquivo, 0644);
+    if (fd < 0) {
       host_.Mostra("Erro", "Erro ao criar arquivo chave!", 0);
       return;
     }
     const AnsiString texto = "N = " + ChavesECF[i].N + "\r\n" + "E = " + ChavesECF[i].E + "\r\n";
-    const bool inteiro = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-    if (std::fclose(f) != 0 || !inteiro) {
+    const bool inteiro = WriteAll(fd, texto) == 0;
+    if (::close(fd) != 0 || !inteiro) {
       host_.Mostra("Erro", "Erro ao salvar chave!", 0);
       todas = false;
     }

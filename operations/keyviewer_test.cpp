@@ -1,7 +1,13 @@
 #include "operations/keyviewer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "devlink/test_support.h"
 #include "mainwin/emu_fixture.h"
 #include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
@@ -114,10 +120,12 @@ TEST_F(Chaves, TwoKeysArePagedInTheViewerAndSavedAsTwoFiles) {
   // saved, and no notice says the keys were saved.
   std::filesystem::remove(dir + "K_1.txt");
   std::filesystem::remove(dir + "K_2.txt");
-  ASSERT_EQ(::symlink("/dev/full", (dir + "K_1.txt").c_str()), 0);
   d.File(dir + "K.txt");
   Caixa("Erro", "Erro ao salvar chave!");
-  d.Click(*m->btRelKeySave);
+  {
+    devtest::FileSizeLimit limite(25);  // the first key's 27 bytes do not fit, the second's 23 do
+    d.Click(*m->btRelKeySave);
+  }
   EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();  // no "Salva em" notice
   EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_2.txt"), "N = BEEF0002\r\nE = 03\r\n");
@@ -150,6 +158,53 @@ TEST_F(Chaves, OneKeyIsSavedUnderTheChosenNameAndAFolderThatIsNotThereStops) {
   EXPECT_TRUE(fm->PaginaDaTag(9)->Visible());
   EXPECT_EQ(m->edRelKeyN->Text(), "");
   EXPECT_EQ(m->cbRelKeyTipo->ItemIndex(), 0);
+}
+
+// A key file is made anew: a regular file at its name is replaced, and a
+// link (even one that leads nowhere), a pipe or a folder put there is neither
+// followed nor opened; the saving stops at it with "Erro ao criar arquivo
+// chave!", the keys before it saved, and nothing says the keys were saved.
+TEST_F(Chaves, AKeyFileIsNeverWrittenThroughWhatHoldsItsName) {
+  namespace fs = std::filesystem;
+  Le(3);
+  const std::string dir = pasta.Path() + "/chaves/", alvo = pasta.Path() + "/alvo.txt",
+                    pendente = pasta.Path() + "/nada/ali";
+  ASSERT_TRUE(fs::create_directory(dir));
+  const std::string primeira = "N = C0FFEE01\r\nE = 010001\r\n";
+  for (const char* nome : {"K_1.txt", "K_2.txt"}) {
+    for (const devtest::ForeignEntry& c : devtest::ForeignEntries(alvo, pendente)) {
+      SCOPED_TRACE(std::string(nome) + ": " + c.what);
+      fs::remove_all(dir);
+      fs::create_directory(dir);
+      std::ofstream(alvo, std::ios::trunc) << "intacto";
+      const std::string ocupado = dir + nome;
+      c.make(ocupado.c_str());
+      const fs::file_type tipo = fs::symlink_status(ocupado).type();
+      devtest::PipeDeadline prazo(ocupado);
+      d.File(dir + "K.txt");
+      Caixa("Erro", "Erro ao criar arquivo chave!");
+      d.Click(*m->btRelKeySave);
+      EXPECT_FALSE(d.ScriptsLeft());
+      EXPECT_FALSE(prazo.Opened()) << "the pipe was opened";
+      EXPECT_EQ(fs::symlink_status(ocupado).type(), tipo) << "left as it was";
+      EXPECT_EQ(mainwin_test::LeArquivo(alvo), "intacto");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(pendente))) << "a dangling link's target is not made";
+      if (std::string(nome) == "K_2.txt") {
+        EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_1.txt"), primeira) << "the key before it is saved";
+      } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "K_2.txt"))) << "the saving stops";
+      }
+    }
+  }
+  // A regular file at the name is replaced whole.
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  std::ofstream(dir + "K_1.txt") << std::string(100, 'x');
+  d.File(dir + "K.txt");
+  Caixa("Chave Pública AD_Documentos", "Salva em\r\n'" + dir + "'");
+  d.Click(*m->btRelKeySave);
+  EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_1.txt"), primeira);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
 }  // namespace

@@ -138,7 +138,11 @@ void TOpcoes::btOptRecCOMRecClick(TObject*) {
     const AnsiString fim = UpperCase(base.substr(base.size() - 4));
     if (fim == "_ASC" || fim == "_HEX") base.resize(base.size() - 4);
   }
-  if (FileExists(base + "_ASC" + ext) || FileExists(base + "_HEX" + ext)) {
+  // Only a regular file is added to: whatever else holds a name is refused
+  // by the capture's start, with its box and without a question.
+  const TFileKind asc = FileKindAt(base + "_ASC" + ext), hex = FileKindAt(base + "_HEX" + ext);
+  auto comum = [](TFileKind k) { return k == TFileKind::None || k == TFileKind::Regular; };
+  if (comum(asc) && comum(hex) && (asc == TFileKind::Regular || hex == TFileKind::Regular)) {
     if (host_.Mostra("ATENÇÃO", "Arquivo '" + base + "' já existe!\r\nDeseja adicionar mais dados?", 0x104) !=
         kSim)
       return;

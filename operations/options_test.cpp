@@ -1,9 +1,13 @@
 // The options page: communication capture and command recording against the
 // emulated printer.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "devlink/test_support.h"
@@ -194,6 +198,10 @@ TEST_F(Opcoes, ARecordingOntoAFullDeviceStopsWithOneBox) {
     // asks before it starts).
     std::function<std::string()> cheio;
     const char* erro;
+    // The full device from the start: a file that may not grow where no
+    // link may stand for the device, and the box it then gives.
+    bool semCrescer;
+    const char* erroCheio;
     std::function<bool()> parada;  // the page shows it stopped, as "PARAR" leaves it
   } gravacoes[] = {
       {"capture",
@@ -205,11 +213,13 @@ TEST_F(Opcoes, ARecordingOntoAFullDeviceStopsWithOneBox) {
        "cap.txt",
        {"cap_ASC.txt", "cap_HEX.txt"},
        [&] {
-         EXPECT_EQ(::symlink("/dev/full", "cheio_ASC.txt"), 0);
+         std::ofstream("cheio_ASC.txt") << "antes\r\n";
          d.Modal("fmMsg", [&](TForm&) { d.Click(*fmMsg->btYes); });  // "já existe": add to it
          return "cheio.txt";
        },
        "Erro ao gravar comunicação! (28)",
+       true,
+       "Erro ao gravar comunicação! (27)",
        [&] {
          return !op->EstadoGravCOM && !op->imRecCOM->Visible() && !op->lbLRecCOM->Visible() &&
                 !op->LedRecCOM->Visible() && !op->LedPauCOM->Visible() && op->btOptRecCOMRec->Enabled() &&
@@ -227,6 +237,8 @@ TEST_F(Opcoes, ARecordingOntoAFullDeviceStopsWithOneBox) {
          EXPECT_EQ(::symlink("/dev/full", "cheio.cmd920"), 0);
          return "cheio.cmd920";
        },
+       "Erro ao gravar comando! (28)",
+       false,
        "Erro ao gravar comando! (28)",
        [&] {
          return !op->EstadoGravCMD && !op->imRecCMD->Visible() && !op->lbLRecCMD->Visible() &&
@@ -255,14 +267,105 @@ TEST_F(Opcoes, ARecordingOntoAFullDeviceStopsWithOneBox) {
 
     // full from the start
     const std::string cheio = g.cheio();
-    d.Box(IDOK, g.erro);
-    g.grava(cheio);
+    const auto antesCheio = caixas(g.erroCheio);
+    d.Box(IDOK, g.erroCheio);
+    {
+      std::optional<devtest::FileSizeLimit> semCrescer;
+      if (g.semCrescer) semCrescer.emplace(0);
+      g.grava(cheio);
+    }
     EXPECT_TRUE(g.parada());
     emu.ClearFrames();
     for (int i = 0; i < 5; ++i) Gaveta();
     EXPECT_EQ(Quadros({6}).size(), 5u);
-    EXPECT_EQ(caixas(g.erro) - antes, 2);
+    EXPECT_EQ(caixas(g.erroCheio) - antesCheio, 1);
   }
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// Something other than a regular file at a capture file's name (put there
+// by another process) is refused at once, without the question, with one box
+// naming the file: a link is not followed, a pipe is not waited on, and the
+// page stays stopped. Only regular files get the question, and "Sim" adds
+// to them.
+TEST_F(Opcoes, OnlyRegularFilesAreAskedAboutAndAddedTo) {
+  namespace fs = std::filesystem;
+  const std::string alvo = pasta.Path() + "/alvo.txt";
+  std::ofstream(alvo) << "intacto";
+  struct Caso {
+    const char* tipo;
+    std::function<void(const char*)> poe;
+    const char* porque;
+  } casos[] = {
+      {"a link to a file elsewhere", [&](const char* n) { ASSERT_EQ(::symlink(alvo.c_str(), n), 0); },
+       "é uma ligação simbólica."},
+      {"a link that leads nowhere", [](const char* n) { ASSERT_EQ(::symlink("nada/ali", n), 0); },
+       "é uma ligação simbólica."},
+      {"a pipe", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0644), 0); }, "é um pipe nomeado."},
+  };
+  d.Click(*op->rbOptCOMtxt);
+  for (const char* nome : {"log_ASC.txt", "log_HEX.txt"}) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(nome) + ": " + c.tipo);
+      fs::remove_all("log_ASC.txt");
+      fs::remove_all("log_HEX.txt");
+      if (std::string(nome) == "log_HEX.txt") std::ofstream("log_ASC.txt") << "antes";  // still no question
+      c.poe(nome);
+      devtest::PipeDeadline prazo(nome);
+      d.File(pasta.Path() + "/log.txt");
+      d.Box(IDOK, "Erro ao criar arquivo de comunicação!\r\n'" + std::string(nome) +
+                      "' não é um arquivo comum: " + c.porque);
+      d.Click(*op->btOptRecCOMRec);
+      EXPECT_FALSE(d.ScriptsLeft());
+      EXPECT_FALSE(op->EstadoGravCOM);
+      EXPECT_FALSE(op->LedRecCOM->Visible());
+      EXPECT_TRUE(op->btOptRecCOMRec->Enabled());
+      EXPECT_TRUE(op->rbOptCOMtxt->Enabled());
+      Gaveta();
+      EXPECT_EQ(Le(alvo), "intacto");
+      EXPECT_FALSE(fs::exists(fs::symlink_status("nada/ali")));
+      if (std::string(nome) == "log_HEX.txt") {
+        EXPECT_EQ(Le("log_ASC.txt"), "antes");
+      }
+      EXPECT_FALSE(prazo.Opened()) << "the pipe was opened";
+    }
+  }
+  // Regular files: the question, then "Sim" adds to both.
+  fs::remove_all("log_HEX.txt");
+  d.File(pasta.Path() + "/log.txt");
+  d.Modal("fmMsg", [&](TForm&) { d.Click(*fmMsg->btYes); });
+  d.Click(*op->btOptRecCOMRec);
+  ASSERT_TRUE(op->EstadoGravCOM);
+  d.Click(*op->btOptRecCOMSto);
+  EXPECT_EQ(Le("log_ASC.txt").rfind("antes<<< INICIO DA GRAVAÇÃO DA COMUNICAÇÃO - ", 0), 0u);
+  EXPECT_EQ(Le("log_HEX.txt").rfind("<<< INICIO DA GRAVAÇÃO DA COMUNICAÇÃO - ", 0), 0u);
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// The station's start makes a write to a pipe whose reader left a failed
+// write like any other: a capture file that has become such a pipe ends the
+// capture with its one box, and the station works on.
+TEST_F(Opcoes, ACaptureIntoAPipeWhoseReaderLeftStopsWithOneBox) {
+  Application->Initialize();  // as the program starts
+  struct sigaction sa {};
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &sa), 0);
+  ASSERT_EQ(sa.sa_handler, SIG_IGN) << "the write below would end the test program";
+  d.Click(*op->rbOptCOMtxt);
+  d.File(pasta.Path() + "/cap.txt");
+  d.Click(*op->btOptRecCOMRec);
+  ASSERT_TRUE(op->EstadoGravCOM);
+  Gaveta();
+  ASSERT_EQ(devtest::BreakPipe("cap_ASC.txt"), 1);
+  d.Box(IDOK, "Erro ao gravar comunicação! (32)");  // EPIPE; a second box would be unscripted
+  emu.ClearFrames();
+  for (int i = 0; i < 3; ++i) Gaveta();
+  EXPECT_EQ(Quadros({6}).size(), 3u);
+  EXPECT_FALSE(op->EstadoGravCOM);
+  EXPECT_FALSE(op->LedRecCOM->Visible());
+  EXPECT_TRUE(op->btOptRecCOMRec->Enabled());
+  EXPECT_FALSE(op->btOptRecCOMSto->Enabled());
   EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "devlink/test_support.h"
 #include "mainwin/emu_fixture.h"
 #include "operations/clockdialog.h"
 #include "operations/msgscript.h"
@@ -294,8 +295,11 @@ TEST_F(Relatorios, AReadingWhoseFileCannotBeMadeIsNotSent) {
     d.SetClock(quando);
     TBitBtn* ok = c.pagina();
     c.prepara();
+    // a file made through the pipe fails in seconds
+    devtest::PipeDeadline prazo(parcial("_MFD_", ".bin"));
     Caixa("Erro", c.mensagem);
     d.Click(*ok);
+    EXPECT_FALSE(prazo.Opened()) << "the pipe was opened";
     EXPECT_FALSE(d.ScriptsLeft());
     EXPECT_EQ(Enviados({20, 104}), enviados) << "nothing sent";
     EXPECT_TRUE(ok->Parent()->Visible()) << "the page stays";

@@ -726,6 +726,9 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  // A reader that leaves a pipe or socket makes the next write fail, which
+  // its caller reports, instead of ending the program.
+  IgnoreBrokenPipe();
   EnsureQtApp();
   if (icon_) ApplyIcon();
 }

@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -1160,6 +1165,32 @@ TEST_F(Forms, FindLocatesControlsByFormAndName) {
   EXPECT_THROW(vcl::testing::Find<TEdit>("fmDialog", "btOk"), Exception);
   EXPECT_THROW(vcl::testing::Find<TEdit>("fmOutro", "btOk"), Exception);
   EXPECT_EQ(Application->MainForm(), dlg);
+}
+
+// The programs start through Initialize: from then on a write to a pipe
+// whose reader left fails (EPIPE), for its caller to report, instead of
+// ending the program. The write is made by a child process, so that a start
+// without it ends the child and not the tests.
+TEST(ApplicationStart, AWriteToAPipeWhoseReaderLeftFailsInsteadOfEndingTheProgram) {
+  struct sigaction porOmissao {}, antes {}, depois {};
+  porOmissao.sa_handler = SIG_DFL;
+  ASSERT_EQ(::sigaction(SIGPIPE, &porOmissao, &antes), 0);
+  Application->Initialize();
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &depois), 0);
+  EXPECT_EQ(depois.sa_handler, SIG_IGN);
+
+  int p[2];
+  ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+  ::close(p[0]);  // the reader left
+  const pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) _exit(::write(p[1], "x", 1) < 0 && errno == EPIPE ? 0 : 1);
+  ::close(p[1]);
+  int estado = 0;
+  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+  EXPECT_FALSE(WIFSIGNALED(estado)) << "ended by signal " << WTERMSIG(estado);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "the write did not fail with EPIPE";
+  ::sigaction(SIGPIPE, &antes, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -698,6 +699,58 @@ int ReplaceFile(int fd, const AnsiString& scratch, const AnsiString& target, con
     return e;
   }
   return CommitFile(fd, scratch, target);
+}
+
+static TFileKind KindOf(mode_t m) {
+  if (S_ISREG(m)) return TFileKind::Regular;
+  if (S_ISLNK(m)) return TFileKind::Link;
+  if (S_ISDIR(m)) return TFileKind::Folder;
+  if (S_ISFIFO(m)) return TFileKind::Pipe;
+  if (S_ISCHR(m) || S_ISBLK(m)) return TFileKind::Device;
+  return TFileKind::Other;
+}
+static TFileKind KindAt(const std::string& os, bool followLink) {
+  struct stat st {};
+  const int r = followLink ? ::stat(os.c_str(), &st) : ::lstat(os.c_str(), &st);
+  return r == 0 ? KindOf(st.st_mode) : TFileKind::None;
+}
+TFileKind FileKindAt(const AnsiString& path) { return KindAt(ToOsPath(path), false); }
+int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* held, bool followLink) {
+  if (held) *held = TFileKind::None;
+  const std::string os = ToOsPath(path);
+  auto refuse = [held](TFileKind k) {
+    if (held) *held = k;
+    errno = k == TFileKind::Link ? ELOOP : k == TFileKind::Folder ? EISDIR : ENXIO;
+    return -1;
+  };
+  const TFileKind before = KindAt(os, followLink);
+  if (before != TFileKind::None && before != TFileKind::Regular) return refuse(before);
+  const int fd = ::open(os.c_str(), flags | (followLink ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+  if (fd < 0) {
+    const int e = errno;
+    const TFileKind k = KindAt(os, followLink);  // put there since the look above
+    if (k != TFileKind::None && k != TFileKind::Regular) return refuse(k);
+    errno = e;
+    return -1;
+  }
+  struct stat st {};
+  const bool seen = ::fstat(fd, &st) == 0;
+  if (!seen || !S_ISREG(st.st_mode)) {
+    const int e = errno;
+    ::close(fd);
+    if (seen) return refuse(KindOf(st.st_mode));
+    errno = e;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+void IgnoreBrokenPipe() {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_IGN;
+  ::sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGPIPE, &sa, nullptr);
 }
 // Creates (or truncates) the file with `extraFlags` and writes all of `data`.
 static bool WriteNewFile(const AnsiString& p, int extraFlags, const void* data, size_t n) {

@@ -187,6 +187,22 @@ public:
   TFileHooksScope(const TFileHooksScope&) = delete;
   TFileHooksScope& operator=(const TFileHooksScope&) = delete;
 };
+// What holds a name, seen without following a link at it.
+enum class TFileKind { None, Regular, Link, Folder, Pipe, Device, Other };
+TFileKind FileKindAt(const AnsiString& path);
+// Opens the regular file at path (flags as for open(2): O_RDONLY, or O_WRONLY
+// with O_CREAT, O_APPEND or O_TRUNC) never waiting on a pipe or a device and,
+// unless followLink (a file the user chose to read), never through a link at
+// the name: whatever else holds the name is refused without being opened (a
+// swap in between is caught by the open itself). The descriptor, blocking and
+// closed on exec, or -1 with errno set; when something other than a regular
+// file holds the name, held says what (errno ELOOP for a link, EISDIR for a
+// folder, ENXIO for the rest).
+int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* held = nullptr,
+                bool followLink = false);
+// A write to a pipe or socket whose reader left then fails with EPIPE, as any
+// failed write, instead of ending the program. Each program calls it at start.
+void IgnoreBrokenPipe();
 // Copies a file whole; an existing target is replaced unless failIfExists
 // (then EEXIST). False with LastOsError() on a failure.
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);

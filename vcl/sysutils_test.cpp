@@ -457,3 +457,70 @@ TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFil
 }
 
 }  // namespace
+// A regular file is opened (a new one made when asked); a link is refused
+// unless the caller follows links, a pipe, a folder or what a followed link
+// leads to other than a regular file is refused without waiting, with what
+// held the name and the errno; a name with nothing there gives the open's own
+// error. The pipe is held open on both sides here, so no open could wait.
+TEST(Files, OpenRegularTakesOnlyARegularFile) {
+  char tmpl[] = "/tmp/vclXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const AnsiString dir = AnsiString(tmpl) + "/";
+  ASSERT_TRUE(WriteFileBytes(dir + "f", "abc", 3));
+  ASSERT_EQ(::symlink((dir + "f").c_str(), (dir + "l").c_str()), 0);
+  ASSERT_EQ(::symlink((dir + "nada/ali").c_str(), (dir + "d").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir + "p").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((dir + "p").c_str(), (dir + "lp").c_str()), 0);
+  ASSERT_TRUE(CreateDir(dir + "pasta"));
+  const int fila = ::open((dir + "p").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fila, 0);
+  const int ler = O_RDONLY, juntar = O_WRONLY | O_CREAT | O_APPEND;
+  struct Case {
+    const char* name;
+    int flags;
+    bool follow;
+    TFileKind at;    // FileKindAt before
+    bool opens;
+    TFileKind held;  // when refused
+    int err;
+  } cases[] = {
+      {"f", ler, false, TFileKind::Regular, true, TFileKind::None, 0},
+      {"novo", juntar, false, TFileKind::None, true, TFileKind::None, 0},
+      {"l", ler, false, TFileKind::Link, false, TFileKind::Link, ELOOP},
+      {"l", ler, true, TFileKind::Link, true, TFileKind::None, 0},
+      {"d", juntar, false, TFileKind::Link, false, TFileKind::Link, ELOOP},
+      {"d", ler, true, TFileKind::Link, false, TFileKind::None, ENOENT},
+      {"p", O_WRONLY | O_APPEND, false, TFileKind::Pipe, false, TFileKind::Pipe, ENXIO},
+      {"p", ler, true, TFileKind::Pipe, false, TFileKind::Pipe, ENXIO},
+      {"lp", ler, true, TFileKind::Link, false, TFileKind::Pipe, ENXIO},
+      {"pasta", ler, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
+      {"pasta", juntar, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
+      {"falta", ler, false, TFileKind::None, false, TFileKind::None, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.follow ? ", following links" : ""));
+    EXPECT_EQ(FileKindAt(dir + c.name), c.at);
+    TFileKind held = TFileKind::Other;
+    errno = 0;
+    const int fd = OpenRegular(dir + c.name, c.flags, 0600, &held, c.follow);
+    const int err = errno;
+    EXPECT_EQ(fd >= 0, c.opens);
+    EXPECT_EQ(held, c.held);
+    if (fd >= 0) {
+      struct stat st {};
+      EXPECT_EQ(::fstat(fd, &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "a blocking descriptor";
+      EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+      ::close(fd);
+    } else {
+      EXPECT_EQ(err, c.err);
+    }
+  }
+  char b;
+  EXPECT_LT(::read(fila, &b, 1), 0) << "nothing reached the pipe";
+  ::close(fila);
+  EXPECT_EQ(FileKindAt(dir + "novo"), TFileKind::Regular);
+  EXPECT_EQ(FileKindAt(dir + "nada"), TFileKind::None) << "a dangling link's target is not made";
+  std::system(("rm -rf " + dir).c_str());
+}

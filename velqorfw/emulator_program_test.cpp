@@ -29,19 +29,25 @@ using Ms = std::chrono::milliseconds;
 // Waits that the program ends: generous, as a loaded machine needs.
 const Ms kWait(10000);
 
-// The emulator program with its standard input and output (errors included) on pipes.
+// The emulator program with its standard input and output (errors included)
+// on pipes; with readerGone, the reader of its output has left before it
+// starts.
 class Program {
 public:
-  explicit Program(const std::vector<std::string>& args) {
+  explicit Program(const std::vector<std::string>& args, bool readerGone = false) {
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    if (readerGone) {
+      ::close(out[0]);
+      out[0] = -1;
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_adddup2(&fa, out[1], 2);
     posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
+    if (out[0] >= 0) posix_spawn_file_actions_addclose(&fa, out[0]);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(ECFEMU_PROGRAM));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -215,6 +221,23 @@ TEST_F(EmulatorProgram, FailureOfClassZeroIsRefused) {
   emu.send("fail 12 1");
   ASSERT_TRUE(emu.waitFor("ok\n")) << emu.out;
   EXPECT_EQ(iLeituraX_ECF_Velqor(), 0);
+  eDefinirProduto_Velqor(nullptr);
+  EXPECT_EQ(emu.stop(), 0);
+}
+
+// Whoever reads its output may leave (a terminal closed, a pipe into a pager
+// ended): its writes then fail and it goes on serving until it is stopped,
+// instead of ending at its first line.
+TEST_F(EmulatorProgram, GoesOnServingWhenTheReaderOfItsOutputLeaves) {
+  const std::string tty = dir + "/tty";
+  Program emu({"--link", tty}, true);
+  const auto end = std::chrono::steady_clock::now() + kWait;
+  while (!isLink(tty) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(Ms(10));
+  ASSERT_TRUE(isLink(tty));
+  ::setenv("VELQOR_PORTS", tty.c_str(), 1);
+  eDefinirProduto_Velqor("FISCAL");
+  ASSERT_EQ(eBuscarPortaVelocidade_ECF_Velqor(), 1);
+  EXPECT_EQ(iLeituraX_ECF_Velqor(), 1);
   eDefinirProduto_Velqor(nullptr);
   EXPECT_EQ(emu.stop(), 0);
 }

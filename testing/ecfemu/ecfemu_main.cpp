@@ -194,6 +194,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whoever reads the output may leave; the emulator goes on serving.
+  vcl::IgnoreBrokenPipe();
   std::string linkPath;
   bool verbose = false, commands = false, receipt = false;
   ecfemu::Options opt;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "testing/fakeonline/fakeonline.h"
+#include "vcl/sysutils.h"
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
@@ -19,6 +20,8 @@ void OnSignal(int) { gStop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whoever reads the output may leave; the service goes on.
+  vcl::IgnoreBrokenPipe();
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const std::string& a : args)
     if (a == "--help" || a == "-h") {
