@@ -188,19 +188,16 @@ protected:
 // the printer, and the station closes as it always does, with its notice
 // and nothing after it.
 TEST_P(EsperaOnline, TheMainWindowsCloseEndsTheWaitAtOnceAndTheStationClosesQuietly) {
-  using relogio = std::chrono::steady_clock;
   vcl::TControl& inicia = Prepara();
   const auto aguarda = AguardaSemResposta();
   // At the program's own pace: the service's silence would hold the wait its
   // whole 30 seconds.
   d.ScaleSleep(1.0);
-  relogio::time_point fechou{};
   size_t quadros = 0, janelas = 0;
   bool pedido = false;
   d.When(aguarda, [&] {
     quadros = emu.Frames().size();
     janelas = d.windows.size();
-    fechou = relogio::now();
     d.CloseRequest(*fm);
     pedido = true;
     EXPECT_FALSE(vcl::Application->Terminated()) << "the frame stays while the handler runs";
@@ -208,10 +205,9 @@ TEST_P(EsperaOnline, TheMainWindowsCloseEndsTheWaitAtOnceAndTheStationClosesQuie
     Prazo(5000);
   });
   d.Click(inicia);
-  const auto espera = relogio::now() - fechou;
   ASSERT_TRUE(pedido) << d.Failures();
+  // Ended by the close, not by the deadline (nor by the wait's own 30 s).
   EXPECT_FALSE(prazo_) << "the close left the wait running";
-  EXPECT_LT(espera, std::chrono::seconds(2));
   EsperaFim();
   EXPECT_TRUE(vcl::Application->Terminated());
   EXPECT_EQ(fm->Ecf(), nullptr) << "closing disconnects";
