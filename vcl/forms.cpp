@@ -316,19 +316,23 @@ void TForm::SetWindowState(TWindowState s) {
 // is not modal goes and comes back with its owner.
 bool TForm::UndoesMinimise() const { return !Offers(biMinimize) && (modal_ || !owned_); }
 
+namespace {
+// A window state with what the form does not let the window system do taken out.
+Qt::WindowStates AllowedState(const TForm& f, Qt::WindowStates st) {
+  if (!f.Offers(biMaximize)) st &= ~Qt::WindowMaximized;
+  if (f.UndoesMinimise()) st &= ~Qt::WindowMinimized;
+  return st;
+}
+}  // namespace
+
 void TForm::WidgetStateChanged() {
   if (settingState_ || !widget_ || !visible_) return;
-  const Qt::WindowStates st = widget_->windowState();
-  const bool undoMax = (st & Qt::WindowMaximized) && !Offers(biMaximize);
-  const bool undoMin = (st & Qt::WindowMinimized) && UndoesMinimise();
-  if (!undoMax && !undoMin) return;
+  if (AllowedState(*this, widget_->windowState()) == widget_->windowState()) return;
   QPointer<QWidget> w(widget_);
   // After the window system's own change has been handled.
   QTimer::singleShot(0, w, [this, w] {
     if (!w || !visible_) return;
-    Qt::WindowStates now = w->windowState();
-    if (!Offers(biMaximize)) now &= ~Qt::WindowMaximized;
-    if (UndoesMinimise()) now &= ~Qt::WindowMinimized;
+    const Qt::WindowStates now = AllowedState(*this, w->windowState());
     if (now == w->windowState()) return;
     settingState_ = true;
     w->setWindowState(now);

@@ -235,12 +235,6 @@ QStringList TypeTexts(const QFileDialog& dlg) {
   return out;
 }
 
-int WidestText(const QFontMetrics& fm, const QStringList& texts) {
-  int w = 0;
-  for (const QString& t : texts) w = std::max(w, fm.horizontalAdvance(t));
-  return w;
-}
-
 }  // namespace
 
 void ListFilesTheBrazilianWay(QFileDialog& dlg) {
@@ -267,7 +261,9 @@ void OpenFileDialogWideEnough(QFileDialog& dlg) {
   // The type column as wide as the types the filters can show; the name
   // column for a name of 32 characters beside its icon.
   QHeaderView* head = view->header();
-  const int type = WidestText(view->fontMetrics(), TypeTexts(dlg)) + CellMargins(view);
+  int type = 0;
+  for (const QString& t : TypeTexts(dlg)) type = std::max(type, view->fontMetrics().horizontalAdvance(t));
+  type += CellMargins(view);
   head->resizeSection(2, std::max({head->sectionSize(2), head->sectionSizeHint(2), type}));
   const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
   const int name = 32 * view->fontMetrics().averageCharWidth() + icon + 2 * CellMargins(view);
