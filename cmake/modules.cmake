@@ -43,11 +43,16 @@ function(ecf_module name)
 endfunction()
 
 # ecf_add_test(<exe>): one CTest entry per test program; every test runs
-# offscreen, so no display is needed and tests can run in parallel.
+# offscreen, so no display is needed and tests can run in parallel. Each
+# program keeps what Qt and the libraries it uses save for the user (the file
+# dialog's settings, caches) in a folder of its own in the build tree, never
+# in the user's home, and runs without the desktop's Qt theme.
 function(ecf_add_test exe)
   add_test(NAME ${exe} COMMAND ${exe})
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/${exe}.home)
+  file(MAKE_DIRECTORY ${home}/config ${home}/cache ${home}/data)
   set_tests_properties(${exe} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype;QT_QPA_PLATFORMTHEME=;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_DATA_HOME=${home}/data"
     TIMEOUT 900)
 endfunction()
 

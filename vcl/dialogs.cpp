@@ -60,6 +60,7 @@ bool TOpenDialog::Run(bool save) {
   }
 
   EnsureQtApp();
+  InstallWindowRules();
   QFileDialog dlg(OwnerWidget(Application->WindowOwner()), ToQ(title_));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -65,12 +65,24 @@ FormFilter* TheFormFilter() {
   return f;
 }
 
-// Drops input for forms that a later modal form blocks (as VCL disables them).
+void TakeBackState(QWidget* w);
+
+// Drops input for forms that a later modal form blocks (as VCL disables
+// them), and takes back from the layer's other windows (message boxes, the
+// exception box, file dialogs and the boxes Qt opens over them) a minimise
+// or maximise they do not offer; forms take theirs back themselves.
 class ModalBlocker : public QObject {
 public:
   using QObject::QObject;
   bool eventFilter(QObject* obj, QEvent* e) override {
     switch (e->type()) {
+      case QEvent::WindowStateChange: {
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || !w->isWindow()) return false;
+        TForm* f = FormOfWidget(w);
+        if (!f || f->Widget() != w) TakeBackState(w);
+        return false;
+      }
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
@@ -89,13 +101,17 @@ public:
   }
 };
 
+}  // namespace
+
 // One blocker per application object, owned by it (freed with it).
-void InstallModalBlocker() {
+void InstallWindowRules() {
   static QPointer<ModalBlocker> blocker;
   if (blocker || !qApp) return;
   blocker = new ModalBlocker(qApp);
   qApp->installEventFilter(blocker);
 }
+
+namespace {
 
 // A window icon from a picture; an empty picture gives the null icon (the
 // window then shows the application's icon).
@@ -127,7 +143,7 @@ TPicture* IconOnDemand(std::unique_ptr<TPicture>& icon, Apply apply) {
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, nullptr) {
   EnsureQtApp();
-  InstallModalBlocker();
+  InstallWindowRules();
   visible_ = false;
   tabStop_ = false;
   left_ = 0;
@@ -309,38 +325,64 @@ void TForm::SetWindowState(TWindowState s) {
 
 // Some window managers offer every window minimise and maximise whatever it
 // asked for (and minimise a dialog together with the window it belongs to).
-// A form takes back what its border icons do not offer: a maximised window
-// returns to its size; a minimised one comes back on screen when it is
-// modal (the user must answer it; the window it belongs to comes back with
-// it) or belongs to no other window. A window that belongs to another and
-// is not modal goes and comes back with its owner.
+// A window takes back what it does not offer: a maximised window returns to
+// its size; a minimised one comes back on screen when it is modal (the user
+// must answer it; the window it belongs to comes back with it) or belongs to
+// no other window. A window that belongs to another and is not modal goes and
+// comes back with its owner. A form goes by its border icons, the layer's
+// other windows by what they tell the window system.
 bool TForm::UndoesMinimise() const { return !Offers(biMinimize) && (modal_ || !owned_); }
 
 namespace {
-// A window state with what the form does not let the window system do taken out.
-Qt::WindowStates AllowedState(const TForm& f, Qt::WindowStates st) {
-  if (!f.Offers(biMaximize)) st &= ~Qt::WindowMaximized;
-  if (f.UndoesMinimise()) st &= ~Qt::WindowMinimized;
+// A window state with what the window does not let the window system do taken out.
+Qt::WindowStates AllowedState(QWidget* w, Qt::WindowStates st) {
+  bool maximise, keepOnScreen;
+  TForm* f = FormOfWidget(w);
+  if (f && f->Widget() == w) {
+    maximise = f->Offers(biMaximize);
+    keepOnScreen = f->UndoesMinimise();
+  } else {
+    const Qt::WindowFlags fl = w->windowFlags();
+    const QWindow* h = w->windowHandle();
+    const bool owned = w->parentWidget() || (h && h->transientParent());
+    maximise = fl & Qt::WindowMaximizeButtonHint;
+    keepOnScreen = !(fl & Qt::WindowMinimizeButtonHint) && (w->isModal() || !owned);
+  }
+  if (!maximise) st &= ~Qt::WindowMaximized;
+  if (keepOnScreen) st &= ~Qt::WindowMinimized;
   return st;
+}
+
+// Puts back what the window system did to w that w does not allow, once the
+// window system's own change has been handled.
+void TakeBackState(QWidget* w) {
+  if (AllowedState(w, w->windowState()) == w->windowState()) return;
+  QPointer<QWidget> p(w);
+  QTimer::singleShot(0, w, [p] {
+    if (!p || !p->isVisible()) return;
+    const Qt::WindowStates was = p->windowState(), now = AllowedState(p, was);
+    if (now == was) return;
+    // A window that must be answered brings back the windows it belongs to,
+    // which window managers minimise together with it.
+    if ((was & ~now & Qt::WindowMinimized) && p->isModal())
+      for (QWindow* h = p->windowHandle() ? p->windowHandle()->transientParent() : nullptr; h;
+           h = h->transientParent())
+        for (QWidget* o : QApplication::topLevelWidgets())
+          if (o->windowHandle() == h && o->isVisible() && (o->windowState() & Qt::WindowMinimized)) {
+            o->setWindowState(o->windowState() & ~Qt::WindowMinimized);
+            o->show();
+          }
+    p->setWindowState(now);
+    p->show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) p->raise();
+    p->activateWindow();
+  });
 }
 }  // namespace
 
 void TForm::WidgetStateChanged() {
   if (settingState_ || !widget_ || !visible_) return;
-  if (AllowedState(*this, widget_->windowState()) == widget_->windowState()) return;
-  QPointer<QWidget> w(widget_);
-  // After the window system's own change has been handled.
-  QTimer::singleShot(0, w, [this, w] {
-    if (!w || !visible_) return;
-    const Qt::WindowStates now = AllowedState(*this, w->windowState());
-    if (now == w->windowState()) return;
-    settingState_ = true;
-    w->setWindowState(now);
-    settingState_ = false;
-    w->show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
-    w->activateWindow();
-  });
+  TakeBackState(widget_);
 }
 
 bool TForm::Offers(TBorderIcon icon) const {
@@ -905,6 +947,7 @@ void TApplication::ShowException(const Exception& e) {
     return;
   }
   EnsureQtApp();
+  InstallWindowRules();
   QMessageBox box(QMessageBox::Critical, ToQ(Title()), ToQLines(e.Message()), QMessageBox::Ok,
                   OwnerWidget(WindowOwner()));
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -916,6 +959,7 @@ void TApplication::ShowException(const Exception& e) {
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, int flags) {
   if (WaitStandIn* d = StandIn()) return d->AnswerBox(caption, text, flags, WindowOwner());
   EnsureQtApp();
+  InstallWindowRules();
   QMessageBox box(OwnerWidget(WindowOwner()));
   box.setWindowTitle(ToQ(caption));
   box.setText(ToQLines(text));

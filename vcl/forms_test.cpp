@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QFileInfo>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -25,6 +27,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 #include <stdexcept>
@@ -455,6 +458,16 @@ TEST_F(Forms, AModalFormHoldsBackEveryInputToTheFormsBehind) {
   EXPECT_EQ(clicks, std::vector<AnsiString>{"fmMain"}) << "the main window takes its keys again";
 }
 
+// The window manager minimises, maximises or restores a window: the widget
+// hears of it from the window system, as it hears of an X11 window manager's
+// doing, never through its own setWindowState. Then everything the layer
+// does about it has run.
+void WindowManagerSets(QWidget* w, Qt::WindowStates st) {
+  ASSERT_TRUE(w->windowHandle());
+  w->windowHandle()->setWindowStates(st);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
 // A window manager that minimises or maximises a window whatever its icons
 // offer: the form takes back a maximise it does not offer, and a minimise
 // while it is shown modally (a window that must be answered stays on
@@ -495,11 +508,8 @@ TEST_F(Forms, WhatTheBorderIconsDoNotOfferIsTakenBack) {
     f->SetBorderIcons(c.icons);
     Qt::WindowStates after;
     auto act = [&] {
-      QWidget* w = f->Widget();
-      w->setWindowState(c.wm);  // not through the form: the window manager's doing
-      QCoreApplication::processEvents();
-      QCoreApplication::processEvents();
-      after = w->windowState();
+      WindowManagerSets(f->Widget(), c.wm);
+      after = f->Widget()->windowState();
     };
     if (c.modal) {
       QTimer::singleShot(0, [&] {
@@ -521,6 +531,61 @@ TEST_F(Forms, WhatTheBorderIconsDoNotOfferIsTakenBack) {
   f->SetWindowState(TWindowState::wsMaximized);
   QCoreApplication::processEvents();
   EXPECT_TRUE(f->Widget()->windowState() & Qt::WindowMaximized);
+}
+
+// The platform's boxes and file dialogs offer neither minimise nor maximise:
+// a window manager that minimises one (and with it, as openbox does, the
+// window it belongs to) or maximises one has it taken back, and the windows
+// behind a modal one come back with it. The main window, which offers
+// minimise, keeps its own once no box is up.
+TEST_F(Forms, BoxesAndFileDialogsTakeBackWhatTheyDoNotOffer) {
+  Application->SetTitle("Programa");
+  TfmDialog* main = nullptr;
+  Application->CreateForm(main);
+  main->SetBorderStyle(TBorderStyle::bsSingle);
+  main->SetBorderIcons(biSystemMenu | biMinimize);
+  main->Show();
+  QWidget* mw = main->Widget();
+  struct Window {
+    const char* what;
+    std::function<void()> open;
+  } windows[] = {
+      {"a message box", [] { Application->MessageBox("<< Comando Inválido >>", "Erro", MB_OK | MB_ICONERROR); }},
+      {"a question box", [] { Application->MessageBox("Deseja continuar?", "Aviso", MB_YESNO | MB_ICONQUESTION); }},
+      {"the exception box", [] { Application->ShowException(Exception("falhou")); }},
+      {"a file dialog",
+       [] {
+         TOpenDialog od(nullptr);
+         od.SetTitle("Carregar");
+         od.Execute();
+       }},
+  };
+  for (auto& win : windows) {
+    for (Qt::WindowState wm : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+      SCOPED_TRACE(std::string(win.what) + (wm == Qt::WindowMinimized ? ", minimised" : ", maximised"));
+      bool looked = false, shown = false;
+      Qt::WindowStates box, behind;
+      QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        looked = true;
+        if (wm == Qt::WindowMinimized) WindowManagerSets(mw, wm);
+        WindowManagerSets(dlg, wm);
+        box = dlg->windowState();
+        behind = mw->windowState();
+        shown = dlg->isVisible();
+        dlg->reject();
+      });
+      win.open();
+      ASSERT_TRUE(looked);
+      EXPECT_EQ(box, Qt::WindowNoState);
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(behind & Qt::WindowMinimized, Qt::WindowNoState) << "the window behind stays minimised";
+      mw->setWindowState(Qt::WindowNoState);
+    }
+  }
+  WindowManagerSets(mw, Qt::WindowMinimized);
+  EXPECT_TRUE(mw->windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(Forms, UnscriptedWaitsAreReportedAndClosed) {
@@ -919,7 +984,12 @@ TEST_F(Forms, SaveDialogAsksBeforeReplacingAFile) {
 }
 
 // A file dialog opens wide enough for its side bar and for the name, size,
-// type and date of what it lists, inside the screen's work area.
+// type and date of what it lists, inside the screen's work area. Whatever
+// room it has, no column shows less than its heading and what it lists:
+// where the list lacks the room the columns prefer, the name column gives
+// way first, and the list scrolls sideways only when what it lists cannot
+// fit. The settings Qt keeps of the dialog go to the test program's own
+// folder, never to the user's.
 TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
   char tmpl[] = "/tmp/vcltestXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -929,41 +999,96 @@ TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
   TOpenDialog od(nullptr);
   od.SetInitialDir(dir);
   od.SetFilter("Imagens (*.bmp)|*.bmp");
-  std::vector<std::string> cut;
+  struct Look {
+    std::vector<int> width, need;
+    int list = 0, room = 0;
+    std::vector<std::string> cut;
+  };
+  // Qt's own measure of what each column and the side bar need to show whole.
+  auto look = [](QFileDialog* fd) {
+    auto* view = fd->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* side = fd->findChild<QListView*>(QStringLiteral("sidebar"));
+    Look l;
+    for (int c = 0; c < 4; ++c) {
+      l.width.push_back(view->header()->sectionSize(c));
+      l.need.push_back(std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c),
+                                view->header()->sectionSizeHint(c)));
+      l.list += l.width.back();
+      if (l.need.back() > l.width.back())
+        l.cut.push_back(view->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+    }
+    l.room = view->viewport()->width();
+    if (side->sizeHintForColumn(0) > side->viewport()->width()) l.cut.push_back("side bar");
+    return l;
+  };
+  // The dialog made `extra` pixels wider than its list's room is now.
+  auto widen = [&](QFileDialog* fd, int extra) {
+    auto* view = fd->findChild<QTreeView*>(QStringLiteral("treeView"));
+    const int want = view->viewport()->width() + extra;
+    fd->resize(fd->width() + extra, fd->height());
+    for (int i = 0; i < 200 && view->viewport()->width() != want; ++i) QTest::qWait(10);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(view->viewport()->width(), want);
+  };
+  Look opened, wide, gives, narrow;
   bool looked = false;
   QTimer person;
   QObject::connect(&person, &QTimer::timeout, [&] {
     auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!fd) return;
     auto* view = fd->findChild<QTreeView*>(QStringLiteral("treeView"));
-    auto* side = fd->findChild<QListView*>(QStringLiteral("sidebar"));
-    ASSERT_TRUE(view && side);
-    QAbstractItemModel* m = view->model();
-    if (m->rowCount(view->rootIndex()) < 2) return;  // the folder is still being read
+    ASSERT_TRUE(view && fd->findChild<QListView*>(QStringLiteral("sidebar")));
+    if (view->model()->rowCount(view->rootIndex()) < 2) return;  // the folder is still being read
     person.stop();
     looked = true;
-    // Qt's own measure of what each column and the side bar need to show whole.
-    for (int c = 0; c < 4; ++c) {
-      const int need = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c),
-                                view->header()->sectionSizeHint(c));
-      if (need > view->header()->sectionSize(c))
-        cut.push_back(m->headerData(c, Qt::Horizontal).toString().toStdString());
-    }
-    int listed = 0;
-    for (int c = 0; c < 4; ++c) listed += view->header()->sectionSize(c);
-    if (listed > view->viewport()->width()) cut.push_back("the list scrolls sideways");
-    if (side->sizeHintForColumn(0) > side->viewport()->width()) cut.push_back("side bar");
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    opened = look(fd);
     const QRect area = fd->screen()->availableGeometry();
     EXPECT_LE(fd->frameGeometry().width(), area.width());
     EXPECT_LE(fd->frameGeometry().height(), area.height());
     if (const char* png = std::getenv("VCL_GRAB_FILE_DIALOG")) fd->grab().save(QString::fromUtf8(png));
+    // Room for every column as it prefers, whatever this machine's screen.
+    widen(fd, 1200 - opened.room);
+    wide = look(fd);
+    int prefer = 0, need = 0;
+    for (int c = 0; c < 4; ++c) prefer += wide.width[c], need += wide.need[c];
+    // Room between what the columns prefer and need: only the name column gives way.
+    const int between = std::max(need, prefer - (wide.width[0] - wide.need[0]) / 2);
+    widen(fd, between - wide.room);
+    gives = look(fd);
+    // Less room than what is listed needs.
+    widen(fd, need - 40 - gives.room);
+    narrow = look(fd);
     fd->reject();
   });
   person.start(20);
   EXPECT_FALSE(od.Execute());
   person.stop();
-  EXPECT_TRUE(looked);
-  EXPECT_EQ(cut, std::vector<std::string>{}) << "shown cut short";
+  ASSERT_TRUE(looked);
+  const struct {
+    const char* what;
+    const Look& l;
+  } rows[] = {{"as it opens", opened}, {"wide", wide}, {"the name column gives way", gives}, {"narrow", narrow}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_EQ(r.l.width.size(), 4u);
+    EXPECT_EQ(r.l.cut, std::vector<std::string>{}) << "shown cut short";
+    int need = 0;
+    for (int n : r.l.need) need += n;
+    if (need <= r.l.room) EXPECT_LE(r.l.list, r.l.room) << "the list scrolls sideways with room for what it lists";
+  }
+  // With room, the name column keeps room for a longer name than those listed.
+  EXPECT_GT(wide.width[0], wide.need[0]);
+  EXPECT_LT(wide.list, wide.room);
+  EXPECT_LT(gives.width[0], wide.width[0]);
+  for (int c = 1; c < 4; ++c) EXPECT_EQ(gives.width[c], wide.width[c]) << "column " << c << " gave way before the name";
+  EXPECT_GT(narrow.list, narrow.room);
+  // Qt keeps the dialog's settings in the configuration folder the tests were given.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(config && *config) << "the test program runs without a configuration folder of its own";
+  const QString kept = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  EXPECT_TRUE(kept.startsWith(QString::fromUtf8(config) + "/")) << kept.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
   std::filesystem::remove_all(tmpl);
 }
 
@@ -1002,7 +1127,9 @@ public:
 
 // Every window shown over another already belongs to the window it was
 // opened from (else the main form) when it appears: forms shown with or
-// without a modal loop, message and exception boxes and file dialogs.
+// without a modal loop, message and exception boxes and file dialogs. A box
+// asked while a modal form is up belongs to the form it is asked from, which
+// may be a window opened from the modal one.
 TEST_F(Forms, EveryWindowBelongsToItsOwnerBeforeItAppears) {
   Application->SetTitle("Programa");
   TfmDialog *main = nullptr, *tool = nullptr, *dlg = nullptr, *inner = nullptr;
@@ -1040,6 +1167,11 @@ TEST_F(Forms, EveryWindowBelongsToItsOwnerBeforeItAppears) {
     });
     Application->MessageBox("Texto", "Aviso", MB_OK);
     inner->ShowModal();
+    // A box asked from a window opened from the modal form is that window's,
+    // not the modal form's.
+    tool->Show();
+    Application->MessageBox("Texto", "Da ferramenta", MB_OK);
+    tool->Hide();
     Application->ShowException(Exception("falhou"));
     TOpenDialog od(nullptr);
     od.SetTitle("Abrir");
@@ -1051,7 +1183,7 @@ TEST_F(Forms, EveryWindowBelongsToItsOwnerBeforeItAppears) {
   person.stop();
   EXPECT_EQ(a.Log(),
             "Principal, Ferramentas<Principal, Janela<Principal, Aviso<Janela, Outro<Aviso, Interno<Janela, "
-            "Programa<Janela, Abrir<Janela, Fim<Principal");
+            "Ferramentas<Janela, Da ferramenta<Ferramentas, Programa<Janela, Abrir<Janela, Fim<Principal");
   for (auto& s : a.seen) {
     EXPECT_EQ(s.dialog, !s.owner.isEmpty()) << s.title.toStdString();
     // Every window shown modally is modal to the window system; the others are not.

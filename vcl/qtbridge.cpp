@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -237,51 +238,120 @@ QStringList TypeTexts(const QFileDialog& dlg) {
 
 }  // namespace
 
-void ListFilesTheBrazilianWay(QFileDialog& dlg) {
-  dlg.setProxyModel(new BrazilianFileColumns(&dlg));
-  // Qt makes the size and date columns as wide as "128.88 GB" and a short US
-  // date: they are widened to these texts and to their headings.
-  if (auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+void ListFilesTheBrazilianWay(QFileDialog& dlg) { dlg.setProxyModel(new BrazilianFileColumns(&dlg)); }
+
+namespace {
+
+// Keeps the columns of a file dialog's list whole. Each column has a width
+// it prefers (the name column room for a name of 32 characters, the size
+// and date columns the widest text they write, the type column the widest
+// type the filters can show) and one it needs (its heading and what it
+// lists now). The columns take what they prefer when the list has room;
+// where it has not, they give way down to what they need, the name column
+// first, so the list scrolls sideways only when what it lists cannot fit.
+// Fitted again when the list changes width or what it lists changes.
+class FileColumnFitter : public QObject {
+public:
+  FileColumnFitter(QFileDialog& dlg, QTreeView* view, QSplitter* split, QListView* side)
+      : QObject(&dlg), view_(view), split_(split), side_(side) {
     QHeaderView* head = view->header();
-    const struct {
-      int column;
-      const char* widest;
-    } kColumns[] = {{1, "0000,00 KiB"}, {3, "00/00/0000 00:00"}};
-    for (const auto& c : kColumns) {
-      const int text = view->fontMetrics().horizontalAdvance(QLatin1String(c.widest)) + CellMargins(view);
-      head->resizeSection(c.column, std::max({head->sectionSize(c.column), head->sectionSizeHint(c.column), text}));
+    const QFontMetrics fm = view->fontMetrics();
+    const int margins = CellMargins(view);
+    const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    prefer_[0] = 32 * fm.averageCharWidth() + icon + 2 * margins;
+    prefer_[1] = fm.horizontalAdvance(QLatin1String("0000,00 KiB")) + margins;
+    for (const QString& t : TypeTexts(dlg)) prefer_[2] = std::max(prefer_[2], fm.horizontalAdvance(t));
+    prefer_[2] += margins;
+    prefer_[3] = fm.horizontalAdvance(QLatin1String("00/00/0000 00:00")) + margins;
+    head->setStretchLastSection(false);
+    view->viewport()->installEventFilter(this);
+    split->installEventFilter(this);
+    pending_.setSingleShot(true);
+    pending_.setInterval(0);
+    connect(&pending_, &QTimer::timeout, this, [this] { Fit(); });
+    if (QAbstractItemModel* m = view->model()) {
+      for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m, sig, this, [this] { pending_.start(); });
+      connect(m, &QAbstractItemModel::modelReset, this, [this] { pending_.start(); });
+      connect(m, &QAbstractItemModel::layoutChanged, this, [this] { pending_.start(); });
+      connect(m, &QAbstractItemModel::dataChanged, this, [this] { pending_.start(); });
     }
+    for (int c = 0; c < kColumns; ++c) head->resizeSection(c, std::max(prefer_[c], head->sectionSizeHint(c)));
   }
-}
+
+  static constexpr int kColumns = 4;  // name, size, type, date
+
+  // The side bar as wide as its longest place ("Computador", the home folder...).
+  int SideWidth() const { return side_ ? side_->sizeHintForColumn(0) + 2 * side_->frameWidth() + 4 : 0; }
+
+  // What the list takes with every column as wide as it prefers.
+  int PreferredListWidth() const {
+    const QHeaderView* head = view_->header();
+    int list = 2 * view_->frameWidth() + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    for (int c = 0; c < kColumns; ++c)
+      if (!head->isSectionHidden(c)) list += std::max(prefer_[c], head->sectionSizeHint(c));
+    return list;
+  }
+
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::Resize) {
+      if (obj == split_) KeepSideBarWhole();
+      else pending_.start();
+    }
+    return false;
+  }
+
+private:
+  // A narrower dialog takes its room from the list, not from the side bar.
+  void KeepSideBarWhole() {
+    const int side = SideWidth(), all = split_->width() - split_->handleWidth();
+    if (split_->count() == 2 && all > side) split_->setSizes({side, all - side});
+  }
+
+  void Fit() {
+    QHeaderView* head = view_->header();
+    int need[kColumns], width[kColumns], total = 0;
+    for (int c = 0; c < kColumns; ++c) {
+      need[c] = head->isSectionHidden(c) ? 0
+                                         : std::max(static_cast<QAbstractItemView*>(view_)->sizeHintForColumn(c),
+                                                    head->sectionSizeHint(c));
+      width[c] = head->isSectionHidden(c) ? 0 : std::max(prefer_[c], need[c]);
+      total += width[c];
+    }
+    // The name column gives way first, then the type, date and size columns.
+    int over = total - view_->viewport()->width();
+    for (int c : {0, 2, 3, 1}) {
+      if (over <= 0) break;
+      const int give = std::min(over, width[c] - need[c]);
+      width[c] -= give;
+      over -= give;
+    }
+    for (int c = 0; c < kColumns; ++c)
+      if (!head->isSectionHidden(c) && head->sectionSize(c) != width[c]) head->resizeSection(c, width[c]);
+  }
+
+  QTreeView* view_;
+  QSplitter* split_;
+  QListView* side_;
+  int prefer_[kColumns] = {};
+  QTimer pending_;
+};
+
+}  // namespace
 
 void OpenFileDialogWideEnough(QFileDialog& dlg) {
   auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
   auto* split = dlg.findChild<QSplitter*>(QStringLiteral("splitter"));
   if (!view || !split) return;
-  // The type column as wide as the types the filters can show; the name
-  // column for a name of 32 characters beside its icon.
-  QHeaderView* head = view->header();
-  int type = 0;
-  for (const QString& t : TypeTexts(dlg)) type = std::max(type, view->fontMetrics().horizontalAdvance(t));
-  type += CellMargins(view);
-  head->resizeSection(2, std::max({head->sectionSize(2), head->sectionSizeHint(2), type}));
-  const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
-  const int name = 32 * view->fontMetrics().averageCharWidth() + icon + 2 * CellMargins(view);
-  head->resizeSection(0, std::max(head->sectionSize(0), name));
-  int list = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-  for (int c = 0; c < head->count(); ++c)
-    if (!head->isSectionHidden(c)) list += head->sectionSize(c);
-  // The side bar as wide as its longest place ("Computador", the home folder...).
-  int side = 0;
-  if (auto* bar = dlg.findChild<QListView*>(QStringLiteral("sidebar")))
-    side = bar->sizeHintForColumn(0) + 2 * bar->frameWidth() + 4;
+  auto* fit = new FileColumnFitter(dlg, view, split, dlg.findChild<QListView*>(QStringLiteral("sidebar")));
+  const int side = fit->SideWidth(), list = fit->PreferredListWidth();
   split->setSizes({side, list});
   int extra = split->handleWidth();
   if (QLayout* l = dlg.layout()) {
     const QMargins m = l->contentsMargins();
     extra += m.left() + m.right();
   }
-  // Inside the work area of the screen it opens on; the list scrolls if it must.
+  // Inside the work area of the screen it opens on; the columns give way if they must.
   QWidget* over = dlg.parentWidget() ? dlg.parentWidget()->window() : nullptr;
   QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);

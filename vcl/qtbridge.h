@@ -65,6 +65,12 @@ inline TControl* ControlOf(QWidget* w) { return TControl::FromWidget(w); }
 // asked from there), else the window of `owner` (TApplication::WindowOwner).
 QWidget* OwnerWidget(TForm* owner);
 
+// The layer's rules for every window of the application, installed once
+// per QApplication before the first window shows: input to forms behind a
+// modal one is held back; a message box or file dialog takes back a
+// minimise or maximise that the window system did and it does not offer.
+void InstallWindowRules();
+
 // Makes sure a QApplication exists (tests and programs that skip Initialize);
 // the first call also sends vcl::MessageBeep to the system's beep.
 void EnsureQtApp();
