@@ -45,6 +45,11 @@ std::string ComoOutroUsuario(uid_t uid, gid_t gid, const std::function<std::stri
   int p[2];
   if (::pipe2(p, O_CLOEXEC) != 0) return "<no pipe>";
   const pid_t filho = ::fork();
+  if (filho < 0) {
+    ::close(p[0]);
+    ::close(p[1]);
+    return "<no child>";
+  }
   if (filho == 0) {
     ::close(p[0]);
     std::string r = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0
