@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "configuration/rtfeditor.h"
+#include "devlink/helpers.h"
 #include "vcl/sysutils.h"
 
 using namespace vcl;
@@ -35,7 +36,9 @@ std::vector<uint8_t> Salva(TImage* im) {
 AnsiString Medidas(int w, int h) { return " [" + IntToStr(w) + " x " + IntToStr(h) + "]"; }
 
 // The selection page's message for a conversion that failed.
-AnsiString TextoErro(int r, const AnsiString& path) {
+// outro: what held the file's name when it was refused for being no regular
+// file; the message then says so.
+AnsiString TextoErro(int r, const AnsiString& path, TFileKind outro) {
   if (r & 16) {
     const char* linha = r == kLogoFalhaAbrir        ? "Não foi possível abrir\r\n"
                         : r == kLogoFalhaCabArquivo ? "Não leu informações de\r\n"
@@ -44,7 +47,9 @@ AnsiString TextoErro(int r, const AnsiString& path) {
                         : r == kLogoFalhaCores      ? "Não leu cores de\r\n"
                         : r == kLogoFalhaDados      ? "Erro ao ler\r\n"
                                                     : "Erro Fatal!\r\n";
-    return AnsiString(linha) + "'" + path + "'";
+    AnsiString t = AnsiString(linha) + "'" + path + "'";
+    if (r == kLogoFalhaAbrir && outro != TFileKind::None) t += "\r\n" + NaoEArquivoComum(path, outro);
+    return t;
   }
   AnsiString t;
   if (r & kLogoNaoBMP) t += "\r\n* O arquivo deve ser do tipo \".BMP\".";
@@ -241,7 +246,7 @@ void TConfigLogo::LoadLogotipo() {
   const int r = logoArquivo_->Load();
   if (r != 0) {
     mmConfigLogoFile->SetTag(1);
-    mmConfigLogoFile->SetText(TextoErro(r, path));
+    mmConfigLogoFile->SetText(TextoErro(r, path, logoArquivo_->NaoComum()));
     mmConfigLogoFile->SetVisible(true);
     imConfigLogoFileFile->SetVisible(false);
     imConfigLogoFileRem->SetVisible(false);

@@ -3,8 +3,13 @@
 // removal and the send-back, and the refusals of the selection page.
 #include "configuration/logo.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "configuration/logotest.h"
 #include "configuration/rtfeditor.h"
+#include "devlink/test_support.h"
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
 #include "operations/msgscript.h"
@@ -251,9 +256,18 @@ TEST_F(PaginaLogo, TheSelectionPageRefusesWhatItCannotProgram) {
       {pastaT + "texto.bmp", "Não leu informações de\r\n'" + pastaT + "texto.bmp'"},
       {pastaT + "cortado.bmp", "Erro ao ler\r\n'" + pastaT + "cortado.bmp'"},
       {pastaT + "nenhum.bmp", "Não foi possível abrir\r\n'" + pastaT + "nenhum.bmp'"},
+      // not opened, so no pipe holds the window until something writes to it
+      {pastaT + "fila.bmp", "Não foi possível abrir\r\n'" + pastaT +
+                                "fila.bmp'\r\n'fila.bmp' não é um arquivo comum: é um pipe nomeado."},
+      {pastaT + "pasta.bmp",
+       "Não foi possível abrir\r\n'" + pastaT + "pasta.bmp'\r\n'pasta.bmp' não é um arquivo comum: é uma pasta."},
   };
+  ASSERT_EQ(::mkfifo((pastaT + "fila.bmp").c_str(), 0644), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(pastaT + "pasta.bmp"));
   for (auto& c : casos) {
+    devtest::PipeDeadline prazo(pastaT + "fila.bmp");  // a choice that waited on the pipe fails in seconds
     EscolheArquivo(c.path);
+    EXPECT_FALSE(prazo.Opened()) << "the pipe was opened";
     EXPECT_TRUE(l->mmConfigLogoFile->Visible()) << c.path;
     EXPECT_FALSE(l->imConfigLogoFileFile->Visible());
     EXPECT_EQ(l->mmConfigLogoFile->Text(), c.texto);

@@ -2,9 +2,12 @@
 // printer's logo read.
 #include "configuration/logotipo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "configuration/rtfeditor.h"
 #include "mainwin/host.h"
@@ -29,9 +32,18 @@ void PoeLE16(uint8_t* p, uint16_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
 }
-bool Le(std::ifstream& f, uint8_t* dest, std::streamsize n) {
-  f.read(reinterpret_cast<char*>(dest), n);
-  return f.gcount() == n;
+// All n bytes of fd from pos on; false when the file ends before them or a
+// read fails.
+bool Le(int fd, long long pos, uint8_t* dest, long long n) {
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, dest, size_t(n), off_t(pos));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    dest += r;
+    pos += r;
+    n -= r;
+  }
+  return true;
 }
 }  // namespace
 
@@ -45,21 +57,28 @@ int TLogotipo::Load() {
   dados_.clear();
   imagem_.reset();
   tamBits_ = tamDados_ = 0;
-  std::ifstream f(ToOsPath(arquivo_), std::ios::binary);
-  if (arquivo_.empty() || !f) return kLogoFalhaAbrir;
-  f.seekg(0, std::ios::end);
-  const long long tamArquivo = f.tellg();
-  f.seekg(0);
-  if (tamArquivo < 0) return kLogoFalhaAbrir;
+  naoComum_ = TFileKind::None;
+  if (arquivo_.empty()) return kLogoFalhaAbrir;
+  // Only a regular file is read, a link the user chose followed: a pipe
+  // would hold the window until something writes to it.
+  const int fd = OpenRegular(arquivo_, O_RDONLY, 0, &naoComum_, true);
+  if (fd < 0) return kLogoFalhaAbrir;
+  struct Fecha {
+    int fd;
+    ~Fecha() { ::close(fd); }
+  } fecha{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return kLogoFalhaAbrir;
+  const long long tamArquivo = st.st_size;
 
   // The header fields are checked from the file's bytes; the pixels are
   // decoded by the picture layer from the part of the file checked here.
   uint8_t cab[kInicioPixels];
-  if (!Le(f, cab, kCabArquivo)) return kLogoFalhaCabArquivo;
+  if (!Le(fd, 0, cab, kCabArquivo)) return kLogoFalhaCabArquivo;
   if (cab[0] != 'B' || cab[1] != 'M') return kLogoNaoBMP;
   const uint32_t offset = LeLE32(cab + 10);
   uint8_t* info = cab + kCabArquivo;
-  if (!Le(f, info, kCabInfo)) return kLogoFalhaCabInfo;
+  if (!Le(fd, kCabArquivo, info, kCabInfo)) return kLogoFalhaCabInfo;
   if (LeLE32(info) != kCabInfo) return kLogoFalhaEstrutura;
   int r = 0;
   const int bits = LeLE16(info + 14);
@@ -73,7 +92,7 @@ int TLogotipo::Load() {
   logoTopo_ = largura == kLarguraTopo;
   if (altura < 1 || altura > kMaxLado || (!logoTopo_ && (largura < 1 || largura > kMaxLado)))
     r |= kLogoTamanho;
-  if (!Le(f, cab + kCabArquivo + kCabInfo, kPaleta)) return kLogoFalhaCores;
+  if (!Le(fd, kCabArquivo + kCabInfo, cab + kCabArquivo + kCabInfo, kPaleta)) return kLogoFalhaCores;
   if (!(r & kLogoTamanho)) {
     const int porLinha = int(largura + 7) / 8;
     if (kLogoCabecalho + int(altura) * porLinha > kLogoMaxDados) r |= kLogoTamanho;
@@ -89,8 +108,7 @@ int TLogotipo::Load() {
   if (offset < uint32_t(kInicioPixels) || offset + tamPixels > tamArquivo) return kLogoFalhaDados;
   std::vector<uint8_t> bmp(cab, cab + kInicioPixels);
   bmp.resize(size_t(kInicioPixels + tamPixels));
-  f.seekg(std::streamoff(offset));
-  if (!f || !Le(f, bmp.data() + kInicioPixels, std::streamsize(tamPixels))) return kLogoFalhaDados;
+  if (!Le(fd, offset, bmp.data() + kInicioPixels, tamPixels)) return kLogoFalhaDados;
   // The picture layer reads these bytes as one BMP: the rows right after the
   // two palette entries, which are all its colours. Whether a dot prints
   // follows from its bit alone, so the entries become black and white: a

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vcl/imaging.h"
+#include "vcl/sysutils.h"
 
 class TStationHost;
 struct _stLogo;
@@ -73,6 +74,9 @@ public:
   bool LogoTopo() const { return logoTopo_; }
   const std::vector<uint8_t>& Dados() const { return dados_; }  // empty until Load succeeds
   const vcl::TBitmap* Imagem() const { return imagem_.get(); }  // null until Load succeeds
+  // What held the file's name when Load refused to open it because it is no
+  // regular file (a pipe, a folder, a device); None otherwise.
+  vcl::TFileKind NaoComum() const { return naoComum_; }
 
 private:
   // `bmp` holds the file's rows under a black (entry 0) and white (entry 1)
@@ -83,6 +87,7 @@ private:
   std::string arquivo_;
   int tamBits_ = 0, tamDados_ = 0, largura_ = 0, altura_ = 0;
   bool logoTopo_ = false;
+  vcl::TFileKind naoComum_ = vcl::TFileKind::None;
   std::vector<uint8_t> dados_;
   std::unique_ptr<vcl::TBitmap> imagem_;
 };

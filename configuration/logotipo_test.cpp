@@ -3,12 +3,16 @@
 #include "configuration/logotipo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <climits>
+#include <filesystem>
 #include <functional>
 
 #include "configuration/logotest.h"
+#include "devlink/test_support.h"
 #include "mainwin/testutil.h"
 #include "vcl/sysutils.h"
 
@@ -112,9 +116,34 @@ TEST_F(Logotipo, FilesOfEveryKindGetTheirResult) {
   }
 }
 
+// A name that holds no regular file is not opened (a pipe would hold the
+// window until something writes to it): the load fails at once and says what
+// holds the name. A link to a file is followed.
 TEST_F(Logotipo, AFileThatCannotBeOpenedFails) {
-  TLogotipo l((IncludeTrailingPathDelimiter(pasta.Path()) + "nenhum.bmp").c_str());
-  EXPECT_EQ(l.Load(), 17);
+  const std::string p = IncludeTrailingPathDelimiter(pasta.Path()), fila = p + "fila.bmp";
+  ASSERT_EQ(::mkfifo(fila.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(fila.c_str(), (p + "ligacao.bmp").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(p + "pasta.bmp"));
+  ASSERT_EQ(::symlink("/dev/null", (p + "nulo.bmp").c_str()), 0);
+  ASSERT_EQ(::symlink(Grava(MontaBmp(TBmp{})).c_str(), (p + "atalho.bmp").c_str()), 0);
+  const struct {
+    const char* nome;
+    int resultado;
+    TFileKind naoComum;
+  } casos[] = {
+      {"nenhum.bmp", 17, TFileKind::None},     {"fila.bmp", 17, TFileKind::Pipe},
+      {"ligacao.bmp", 17, TFileKind::Pipe},    {"pasta.bmp", 17, TFileKind::Folder},
+      {"nulo.bmp", 17, TFileKind::Device},     {"atalho.bmp", 0, TFileKind::None},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    devtest::PipeDeadline prazo(fila);  // a load that waited on the pipe fails in seconds
+    TLogotipo l((p + c.nome).c_str());
+    EXPECT_EQ(l.Load(), c.resultado);
+    EXPECT_EQ(l.NaoComum(), c.naoComum);
+    EXPECT_EQ(l.Dados().empty(), c.resultado != 0);
+    EXPECT_FALSE(prazo.Opened()) << "the pipe was opened";
+  }
   TLogotipo semCaminho(nullptr);
   EXPECT_EQ(semCaminho.Load(), 17);
 }

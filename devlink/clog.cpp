@@ -192,9 +192,7 @@ void TCLog::Failed(int err, const std::function<void()>& stopped) {
 // What the box says of a capture file that cannot be had: its error number,
 // or, when something other than a regular file holds its name, what holds it.
 static vcl::AnsiString NaoCriou(const vcl::AnsiString& path, vcl::TFileKind held, int err) {
-  if (held == vcl::TFileKind::None || held == vcl::TFileKind::Regular)
-    return "Erro ao criar arquivo de comunicação! (" + std::to_string(err) + ")";
-  return "Erro ao criar arquivo de comunicação!\r\n" + NaoEArquivoComum(path, held);
+  return ErroDeArquivo("Erro ao criar arquivo de comunicação!", path, held, err);
 }
 
 // The two files are appended to only when they are regular files: a link at

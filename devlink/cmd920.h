@@ -170,7 +170,8 @@ private:
   void AppendParam(const std::uint8_t* bytes, int count, bool asBytes);
   void RecCmdEnd();
   int RecWrite(const vcl::AnsiString& text);  // 0, or the errno of the failed write
-  void RecClose();
+  bool RecOpen(const vcl::AnsiString& fileName);  // false after the box
+  int RecClose(bool whole);
   void RecFailed(int err, const std::function<void()>& stopped = {});
   // Sends 26/0 "a|b|" with the busy retries of the status queries and reads
   // the answer; true when it ended normally, with the last block's data.
@@ -205,6 +206,10 @@ private:
   bool poisoned_ = false;
   std::vector<Span> spans_;
   int recFd_ = -1;
+  // A recording that replaces an earlier file: the new file beside it, and
+  // the name it takes when the recording ends whole. Empty while the
+  // recording is written at its name.
+  vcl::AnsiString recScratch_, recTarget_;
   bool recording_ = false;
   bool recBlockOpen_ = false;
 };

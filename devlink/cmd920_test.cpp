@@ -1,8 +1,16 @@
 // The link object against a scripted peer: exact bytes on the wire, bad
 // answers of every shape, the log, the capture and the command recording.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -19,6 +27,48 @@ using devtest::Chunk;
 using devtest::ReadText;
 using devtest::Reply;
 using devtest::Unit;
+
+// The entries of dir other than those named: a file made beside a recording
+// while it runs, or one left behind.
+std::vector<std::string> Outros(const std::string& dir, std::initializer_list<std::string> conhecidos) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (std::find(conhecidos.begin(), conhecidos.end(), n) == conhecidos.end()) out.push_back(n);
+  }
+  return out;
+}
+
+// Runs f in a child process as the user uid (group gid) and gives back what
+// it returned, or a text that says why there is none.
+std::string ComoOutroUsuario(uid_t uid, gid_t gid, const std::function<std::string()>& f) {
+  int p[2];
+  if (::pipe2(p, O_CLOEXEC) != 0) return "<no pipe>";
+  const pid_t filho = ::fork();
+  if (filho < 0) {
+    ::close(p[0]);
+    ::close(p[1]);
+    return "<no child>";
+  }
+  if (filho == 0) {
+    ::close(p[0]);
+    std::string r = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0
+                        ? f()
+                        : std::string("<user not changed>");
+    vcl::WriteAll(p[1], r);
+    ::_exit(0);
+  }
+  ::close(p[1]);
+  std::string r;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(p[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) r.append(buf, static_cast<std::size_t>(n));
+  ::close(p[0]);
+  int status = 0;
+  ::waitpid(filho, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? r : "<child failed>";
+}
 
 struct FakeView : TCLogView {
   std::vector<std::string> lines;
@@ -631,14 +681,17 @@ TEST_F(Cmd920Test, RecordFileThatCannotBeCreatedIsReported) {
   EXPECT_FALSE(link->RecordFileOpen());
 }
 
-// A record file on a device that is full from the start: the recording does
+// A record file that cannot take a byte from the start: the recording does
 // not start (one box), and the commands still reach the printer.
 TEST_F(Cmd920Test, ARecordingOntoAFullDeviceDoesNotStart) {
   Plain();
   auto link = Connect();
   int stops = 0;
   link->OnRecCmdFailed = [&stops] { ++stops; };
-  EXPECT_FALSE(link->RecCmdStart("/dev/full"));
+  {
+    devtest::FileSizeLimit semEspaco(0);
+    EXPECT_FALSE(link->RecCmdStart("rec.cmd920"));
+  }
   for (int i = 0; i < 5; ++i) {
     link->SetCmd(6, 0);
     ASSERT_EQ(link->SendCmd(), 0);
@@ -646,7 +699,7 @@ TEST_F(Cmd920Test, ARecordingOntoAFullDeviceDoesNotStart) {
   link->RecCmdStop();
   link.reset();
   EXPECT_EQ(peer.Frames().size(), 5u);
-  EXPECT_EQ(messages, std::vector<std::string>{"Erro ao gravar comando! (28)"});  // ENOSPC
+  EXPECT_EQ(messages, std::vector<std::string>{"Erro ao gravar comando! (27)"});  // EFBIG
   EXPECT_EQ(stops, 0);  // the caller knows from the result
 }
 
@@ -679,6 +732,205 @@ TEST_F(Cmd920Test, ADeviceThatFillsEndsTheRecordingWithOneBox) {
   EXPECT_EQ(peer.Frames().size(), 6u);
   EXPECT_EQ(ReadText("rec.cmd920"), before);
   EXPECT_NE(before.find("<Cmd>6</Cmd>"), std::string::npos);
+}
+
+// What another process may put at the record file's name other than a
+// regular file is refused at once with one box naming the file: a link is not
+// followed (so the file it leads to stays as it was, and one that leads
+// nowhere is not made), a pipe is neither opened nor waited on, a device is
+// not written; nothing is recorded and the commands still reach the printer.
+TEST_F(Cmd920Test, OnlyARegularFileTakesARecording) {
+  namespace fs = std::filesystem;
+  Plain();
+  auto link = Connect();
+  int stops = 0;
+  link->OnRecCmdFailed = [&stops] { ++stops; };
+  const std::string alvo = dir_ + "/alvo.cmd920", pendente = dir_ + "/nada/ali", fila = dir_ + "/fila";
+  ASSERT_EQ(::mkfifo(fila.c_str(), 0644), 0);
+  std::vector<devtest::ForeignEntry> casos = devtest::ForeignEntries(alvo, pendente);
+  casos.push_back({"a link to a pipe", [&](const char* n) { ASSERT_EQ(::symlink(fila.c_str(), n), 0); },
+                   "é uma ligação simbólica."});
+  for (const devtest::ForeignEntry& c : casos) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    fs::remove_all("rec.cmd920");
+    {
+      std::ofstream(alvo, std::ios::binary | std::ios::trunc) << "intacto";
+    }
+    c.make("rec.cmd920");
+    const fs::file_type tipo = fs::symlink_status("rec.cmd920").type();
+    devtest::PipeDeadline prazo("rec.cmd920"), prazoDoDestino(fila);
+    EXPECT_FALSE(link->RecCmdStart("rec.cmd920"));
+    EXPECT_EQ(messages, std::vector<std::string>{"Erro ao criar arquivo!\r\n'rec.cmd920' não é um arquivo comum: " +
+                                                  std::string(c.why)});
+    EXPECT_FALSE(link->Recording());
+    EXPECT_FALSE(link->RecordFileOpen());
+    link->SetCmd(6, 0);
+    EXPECT_EQ(link->SendCmd(), 0);
+    link->RecCmdStop();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(fs::symlink_status("rec.cmd920").type(), tipo) << "left as it was";
+    EXPECT_EQ(ReadText(alvo), "intacto");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pendente))) << "a dangling link's target is not made";
+    EXPECT_EQ(Outros(dir_, {"rec.cmd920", "alvo.cmd920", "fila"}), std::vector<std::string>{});
+    EXPECT_FALSE(prazo.Opened() || prazoDoDestino.Opened()) << "the pipe was opened";
+  }
+  messages.clear();
+  EXPECT_FALSE(link->RecCmdStart("/dev/full"));
+  EXPECT_EQ(messages,
+            std::vector<std::string>{"Erro ao criar arquivo!\r\n'full' não é um arquivo comum: é um dispositivo."});
+  EXPECT_EQ(stops, 0);
+  EXPECT_EQ(peer.Frames().size(), casos.size());
+}
+
+// A recording over an earlier file is made beside it and takes its name
+// (and keeps its permission bits) only when it ends whole, by "PARAR" or by
+// the link's end; meanwhile the name holds the earlier file. A recording that
+// fails at any step (its first line, a command, its last line, the flush)
+// leaves the earlier file byte for byte, with one box, and nothing beside it.
+TEST_F(Cmd920Test, ARecordingReplacesAnEarlierOneOnlyWhenItEndsWhole) {
+  Plain();
+  const std::string anterior = "<?xml version=\"1.0\"?>\r\n<Vimb920>\r\n    <Comando>\xE7\x01</Comando>\r\n</Vimb920>";
+  const std::string inteira =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n"
+      "    <Comando>\r\n        <Tit>Abertura de Gaveta</Tit>\r\n        <Com></Com>\r\n        <Cmd>6</Cmd>\r\n"
+      "        <Ext>0</Ext>\r\n    </Comando>\r\n</Vimb920>";
+  // The file the recording is made in, beside the earlier one.
+  const auto aoLado = [this] {
+    const std::vector<std::string> outros = Outros(dir_, {"rec.cmd920"});
+    EXPECT_EQ(outros.size(), 1u);
+    return outros.empty() ? std::string() : dir_ + "/" + outros[0];
+  };
+  const auto gaveta = [](TCmd920& link) {
+    link.SetCmd(6, 0);
+    EXPECT_EQ(link.SendCmd(), 0);
+  };
+  struct Caso {
+    const char* what;
+    std::function<void(std::unique_ptr<TCmd920>& link)> grava;
+    std::string caixa;  // "" for none
+    const std::string& fica;
+  } casos[] = {
+      {"whole, ended by PARAR",
+       [&](std::unique_ptr<TCmd920>& link) {
+         ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
+         gaveta(*link);
+         EXPECT_EQ(ReadText("rec.cmd920"), anterior) << "the name holds the earlier file meanwhile";
+         EXPECT_FALSE(aoLado().empty());
+         link->RecCmdStop();
+       },
+       "", inteira},
+      {"whole, ended with the link",
+       [&](std::unique_ptr<TCmd920>& link) {
+         ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
+         gaveta(*link);
+         link.reset();
+       },
+       "", inteira},
+      {"its first line cannot be written",
+       [&](std::unique_ptr<TCmd920>& link) {
+         devtest::FileSizeLimit semCrescer(16);
+         EXPECT_FALSE(link->RecCmdStart("rec.cmd920"));
+       },
+       "Erro ao gravar comando! (27)", anterior},
+      {"the disk fills during it",
+       [&](std::unique_ptr<TCmd920>& link) {
+         ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
+         gaveta(*link);
+         ASSERT_EQ(devtest::FillDevice(aoLado()), 1);
+         gaveta(*link);
+         gaveta(*link);
+         EXPECT_FALSE(link->RecordFileOpen());
+         link->RecCmdStop();
+       },
+       "Erro ao gravar comando! (28)", anterior},
+      {"the disk fills at its end",
+       [&](std::unique_ptr<TCmd920>& link) {
+         ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
+         gaveta(*link);
+         ASSERT_EQ(devtest::FillDevice(aoLado()), 1);
+         link->RecCmdStop();
+       },
+       "Erro ao gravar comando! (28)", anterior},
+      {"its flush fails",
+       [&](std::unique_ptr<TCmd920>& link) {
+         ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
+         gaveta(*link);
+         vcl::TFileHooksScope falha({nullptr, [](int) {
+                                       errno = EIO;
+                                       return -1;
+                                     }});
+         link->RecCmdStop();
+       },
+       "Erro ao gravar comando! (5)", anterior},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    {
+      std::ofstream("rec.cmd920", std::ios::binary | std::ios::trunc) << anterior;
+    }
+    ASSERT_EQ(::chmod("rec.cmd920", 0640), 0);
+    auto link = Connect();
+    c.grava(link);
+    link.reset();
+    EXPECT_EQ(messages, c.caixa.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.caixa});
+    EXPECT_EQ(ReadText("rec.cmd920"), c.fica);
+    struct stat st {};
+    ASSERT_EQ(::stat("rec.cmd920", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Outros(dir_, {"rec.cmd920"}), std::vector<std::string>{}) << "nothing is left beside it";
+  }
+}
+
+// As a user other than root, where the recording cannot be made beside the
+// earlier file, or could not take its name at the end, it is written in
+// place, as before; an earlier file that user may not write is not replaced
+// and stays as it was.
+TEST_F(Cmd920Test, WhereNoFileCanBeMadeBesideTheRecordingIsWrittenInPlace) {
+  const passwd* ninguem = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !ninguem) GTEST_SKIP() << "needs root to run a child as nobody";
+  const uid_t uid = ninguem->pw_uid;
+  const gid_t gid = ninguem->pw_gid;
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  const std::string anterior = "gravação anterior";
+  const std::string inteira = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n</Vimb920>";
+  struct Caso {
+    const char* what;
+    const char* pasta;
+    mode_t modoPasta;
+    bool pastaDele;  // the folder belongs to nobody
+    mode_t modoArquivo;
+    bool arquivoDele;
+    std::string caixa;
+    const std::string& fica;
+  } casos[] = {
+      {"a folder the user cannot write", "fechada", 0755, false, 0644, true, "", inteira},
+      {"a sticky folder of another, the file of another", "comum", 01777, false, 0666, false, "", inteira},
+      {"a file the user may not write", "aberta", 0755, true, 0444, true, "Erro ao criar arquivo! (13)", anterior},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.what);
+    const std::string pasta = dir_ + "/" + c.pasta, nome = pasta + "/rec.cmd920";
+    ASSERT_EQ(::mkdir(pasta.c_str(), 0700), 0);
+    {
+      std::ofstream(nome, std::ios::binary) << anterior;
+    }
+    ASSERT_EQ(::chmod(nome.c_str(), c.modoArquivo), 0);
+    ASSERT_EQ(::chown(nome.c_str(), c.arquivoDele ? uid : 0, c.arquivoDele ? gid : 0), 0);
+    ASSERT_EQ(::chmod(pasta.c_str(), c.modoPasta), 0);
+    ASSERT_EQ(::chown(pasta.c_str(), c.pastaDele ? uid : 0, c.pastaDele ? gid : 0), 0);
+    const std::string caixas = ComoOutroUsuario(uid, gid, [&] {
+      TCmd920 link("nenhuma");
+      std::string vistas;
+      SetPlainMessageHook([&vistas](const vcl::AnsiString& t) { vistas += t; });
+      if (link.RecCmdStart(nome)) link.RecCmdStop();
+      return vistas;
+    });
+    EXPECT_EQ(caixas, c.caixa);
+    EXPECT_EQ(ReadText(nome), c.fica);
+    EXPECT_EQ(Outros(pasta, {"rec.cmd920"}), std::vector<std::string>{}) << "nothing is left beside it";
+  }
 }
 
 TEST_F(Cmd920Test, TraceNamesEveryStep) {

@@ -1,6 +1,7 @@
 // Command recording of the link object: every command written to the printer
 // becomes one block of a command file that the command editor reads.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -104,6 +105,25 @@ vcl::AnsiString RecEscape(const std::uint8_t* p, int n, bool allBytes) {
   return out;
 }
 
+// Whether a file made beside path may later take path's name by a rename: not
+// in a sticky folder where neither the folder nor the file is this user's
+// (root may), where the rename would fail only when the recording ends.
+bool PodeTomarONome(const vcl::AnsiString& path) {
+  vcl::AnsiString dir = vcl::ExtractFileDir(path);
+  if (dir.empty()) dir = ".";
+  struct stat pasta {}, arquivo {};
+  if (::stat(vcl::ToOsPath(dir).c_str(), &pasta) != 0 || ::lstat(vcl::ToOsPath(path).c_str(), &arquivo) != 0)
+    return true;  // the file made beside it tells what is wrong
+  const uid_t eu = ::geteuid();
+  return !(pasta.st_mode & S_ISVTX) || eu == 0 || pasta.st_uid == eu || arquivo.st_uid == eu;
+}
+
+// The box of a record file that cannot be had.
+bool NaoCriou(const vcl::AnsiString& path, vcl::TFileKind held, int err) {
+  ShowPlainMessage(ErroDeArquivo("Erro ao criar arquivo!", path, held, err));
+  return false;
+}
+
 }  // namespace
 
 vcl::AnsiString CmdTitle(std::uint8_t command) {
@@ -112,14 +132,57 @@ vcl::AnsiString CmdTitle(std::uint8_t command) {
   return "Comando " + std::to_string(command);
 }
 
+// The record file is had only as a regular file, never through a link at its
+// name and never waiting on a pipe: whatever else holds the name is refused
+// at once with one box. A new name is made at once. An earlier file is
+// first opened as it is (so one the user may not write is refused, as its
+// truncation would be) and then replaced through a new file beside it that
+// takes the name only when the recording ends whole (RecClose), so a failed
+// recording leaves the earlier one as it was. Where no file can be made
+// beside it, or none could take its name, the earlier file is written in
+// place, as a plain truncation would.
+bool TCmd920::RecOpen(const vcl::AnsiString& fileName) {
+  const bool novo = vcl::FileKindAt(fileName) == vcl::TFileKind::None;
+  vcl::TFileKind held;
+  const int fd = vcl::OpenRegular(fileName, novo ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY, 0644, &held);
+  if (fd < 0) return NaoCriou(fileName, held, errno);
+  recFd_ = fd;
+  if (novo) return true;
+  if (PodeTomarONome(fileName)) {
+    const int beside = vcl::CreateBeside(fileName, 0644, recScratch_, recTarget_);
+    const int e = errno;
+    struct stat aberto {}, agora {};
+    // The name must still hold the file opened above, so what takes it is
+    // that name and not where a link put there since would lead.
+    if (beside >= 0 && ::fstat(fd, &aberto) == 0 && ::lstat(vcl::ToOsPath(fileName).c_str(), &agora) == 0 &&
+        aberto.st_ino == agora.st_ino && aberto.st_dev == agora.st_dev) {
+      ::close(fd);
+      recFd_ = beside;
+      return true;
+    }
+    if (beside >= 0) {
+      recFd_ = beside;
+      RecClose(false);
+      ::close(fd);
+      return NaoCriou(fileName, vcl::FileKindAt(fileName), EEXIST);
+    }
+    recScratch_.clear();
+    if (e != EACCES && e != EPERM) {
+      RecClose(false);
+      return NaoCriou(fileName, vcl::TFileKind::None, e);
+    }
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    const int e = errno;
+    RecClose(false);
+    return NaoCriou(fileName, vcl::TFileKind::None, e);
+  }
+  return true;
+}
+
 bool TCmd920::RecCmdStart(const vcl::AnsiString& fileName) {
   if (recFd_ >= 0) RecCmdStop();
-  int fd = ::open(vcl::ToOsPath(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    ShowPlainMessage("Erro ao criar arquivo! (" + std::to_string(errno) + ")");
-    return false;
-  }
-  recFd_ = fd;
+  if (!RecOpen(fileName)) return false;
   if (int err = RecWrite("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n")) {
     RecFailed(err);
     return false;
@@ -135,24 +198,35 @@ void TCmd920::RecCmdPause() {
 
 void TCmd920::RecCmdStop() {
   if (recFd_ < 0) return;
-  if (int err = RecWrite("</Vimb920>"))
-    RecFailed(err);
-  else
-    RecClose();
+  int err = RecWrite("</Vimb920>");
+  if (err == 0) err = RecClose(true);
+  if (err) RecFailed(err);
 }
 
-void TCmd920::RecClose() {
-  if (recFd_ >= 0) ::close(recFd_);
+// Ends the record file. A recording made beside an earlier file takes its
+// name when whole, and goes away when not. 0, or the errno of the step of
+// the replacement that failed.
+int TCmd920::RecClose(bool whole) {
+  int err = 0;
+  if (recFd_ >= 0 && !recScratch_.empty() && whole) {
+    err = vcl::CommitFile(recFd_, recScratch_, recTarget_);
+  } else if (recFd_ >= 0) {
+    ::close(recFd_);
+    if (!recScratch_.empty()) vcl::DeleteFile(recScratch_);
+  }
   recFd_ = -1;
+  recScratch_.clear();
+  recTarget_.clear();
   recording_ = false;
   recBlockOpen_ = false;
+  return err;
 }
 
 // A device that refused one write refuses the next ones too: the recording
 // ends at the first failure, with one box, and nothing more is tried. Whoever
 // shows the recording hears of its end (stopped) before the box says why.
 void TCmd920::RecFailed(int err, const std::function<void()>& stopped) {
-  RecClose();
+  RecClose(false);
   if (stopped) stopped();
   ShowPlainMessage("Erro ao gravar comando! (" + std::to_string(err) + ")");
 }

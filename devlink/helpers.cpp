@@ -63,6 +63,13 @@ vcl::AnsiString NaoEArquivoComum(const vcl::AnsiString& path, vcl::TFileKind hel
   }
 }
 
+vcl::AnsiString ErroDeArquivo(const vcl::AnsiString& text, const vcl::AnsiString& path, vcl::TFileKind held,
+                              int err) {
+  if (held == vcl::TFileKind::None || held == vcl::TFileKind::Regular)
+    return text + " (" + std::to_string(err) + ")";
+  return text + "\r\n" + NaoEArquivoComum(path, held);
+}
+
 vcl::AnsiString FormatThousands(int number) {
   vcl::AnsiString digits = std::to_string(number);
   std::size_t start = (!digits.empty() && digits[0] == '-') ? 1 : 0;

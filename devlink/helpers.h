@@ -25,5 +25,10 @@ bool EnsureDir(const char* path);
 // than a regular file holds: "'x.txt' não é um arquivo comum: é uma pasta."
 // (the file's name without its folder).
 vcl::AnsiString NaoEArquivoComum(const vcl::AnsiString& path, vcl::TFileKind held);
+// The box of a file that could not be had: text + " (" + err + ")", or, when
+// something other than a regular file holds its name, text and a line that
+// says what holds it.
+vcl::AnsiString ErroDeArquivo(const vcl::AnsiString& text, const vcl::AnsiString& path, vcl::TFileKind held,
+                              int err);
 // 1234567 -> "1.234.567".
 vcl::AnsiString FormatThousands(int number);

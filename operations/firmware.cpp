@@ -1,9 +1,14 @@
 #include "operations/firmware.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "devlink/helpers.h"
 #include "operations/readings.h"
 #include "operations/taskpages.h"
 #include "users/settings.h"
@@ -20,6 +25,21 @@ AnsiString TextoMFDrest(double porcento) {
   std::snprintf(buf, sizeof buf, "MFD restante: %s%lld.%02lld%%", c < 0 ? "-" : "", a / 100, a % 100);
   return buf;
 }
+
+namespace {
+// Up to n bytes of fd, fewer only at the file's end; -1 when a read failed.
+ssize_t LeBloco(int fd, std::uint8_t* buf, size_t n) {
+  size_t lido = 0;
+  while (lido < n) {
+    const ssize_t r = ::read(fd, buf + lido, n - lido);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    lido += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(lido);
+}
+}  // namespace
 
 TFirmware::TFirmware(TStationHost& host) : TPageModule(host) {
   // ---- menu
@@ -144,17 +164,22 @@ void TFirmware::btSBloadSDKClick(TObject*) {
 }
 
 const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
-  FILE* f = std::fopen(ToOsPath(caminho).c_str(), "rb");
-  if (!f) {
+  // Only a regular file is read, a link the user chose followed: a pipe
+  // would hold the window until something writes to it, and a folder or a
+  // device is no image.
+  TFileKind outro;
+  const int fd = OpenRegular(caminho, O_RDONLY, 0, &outro, true);
+  if (fd < 0) {
     erro = "Erro ao abrir '" + caminho + "'!";
+    if (outro != TFileKind::None) erro += "\r\n" + NaoEArquivoComum(caminho, outro);
     return "abrir";
   }
   struct Fecha {
-    FILE* f;
-    ~Fecha() { std::fclose(f); }
-  } fecha{f};
-  if (std::fseek(f, 0, SEEK_END) != 0 || std::ftell(f) != TamanhoImagem || std::fseek(f, 0, SEEK_SET) != 0)
-    return "Arquivo inválido!";
+    int fd;
+    ~Fecha() { ::close(fd); }
+  } fecha{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size != TamanhoImagem) return "Arquivo inválido!";
   TCmd920* ecf = Ecf();
   if (!ecf) return "Erro ao iniciar carga de Software Básico!";
   ecf->SetCmd(255, 5);
@@ -162,11 +187,12 @@ const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
     return "Erro ao iniciar carga de Software Básico!";
   std::int64_t enviados = 0;
   for (;;) {
-    const size_t n = std::fread(BufResp, 1, kBloco, f);
-    if (n == 0 && std::ferror(f)) {
+    const ssize_t lido = LeBloco(fd, BufResp, kBloco);
+    if (lido < 0) {
       erro = "Erro ao ler '" + caminho + "'!";
       return "ler";
     }
+    const size_t n = static_cast<size_t>(lido);
     if (n == 0) break;
     if (!Ecf()) return "Erro ao carregar Software Básico!";
     Ecf()->SetCmd(255, 6);

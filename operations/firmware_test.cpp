@@ -1,9 +1,12 @@
 #include "operations/firmware.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 
+#include "devlink/test_support.h"
 #include "mainwin/emu_fixture.h"
 #include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
@@ -115,18 +118,42 @@ TEST_F(Firmware, AnImageIsSentInBlocksWithItsProgressAndThePrinterRestarts) {
 }
 
 // A wrong file, or a printer that refuses a block: the step's message, the
-// station still connected and the port back to its regime.
+// station still connected and the port back to its regime. A chosen name
+// that holds no regular file (a pipe, a link to one, a folder, a link to a
+// device) is refused at once, the box saying what holds it, instead of
+// holding the window until something writes to the pipe.
 TEST_F(Firmware, WrongFilesAndARefusedBlockStopTheLoad) {
   d.Click(*m->btFWSB);
   Caixa("Erro", "Arquivo não informado!");
   d.Click(*m->btSBload);
-  const std::string falta = pasta.Path() + "/nao_existe.bin";
-  for (const std::string& caminho : {Imagem(m->TamanhoImagem - 1), Imagem(m->TamanhoImagem + 1), falta}) {
-    SCOPED_TRACE(caminho);
-    Escolhe(caminho);
-    Caixa("Erro", caminho == falta ? "Erro ao abrir '" + caminho + "'!" : AnsiString("Arquivo inválido!"));
+  const std::string p = pasta.Path() + "/", fila = p + "fila.bin";
+  ASSERT_EQ(::mkfifo(fila.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(fila.c_str(), (p + "ligacao.bin").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(p + "pasta.bin"));
+  ASSERT_EQ(::symlink("/dev/null", (p + "nulo.bin").c_str()), 0);
+  const auto naoComum = [&](const std::string& nome, const char* porque) {
+    return "Erro ao abrir '" + p + nome + "'!\r\n'" + nome + "' não é um arquivo comum: " + porque;
+  };
+  const struct {
+    std::string caminho;
+    AnsiString caixa;
+  } casos[] = {
+      {Imagem(m->TamanhoImagem - 1), "Arquivo inválido!"},
+      {Imagem(m->TamanhoImagem + 1), "Arquivo inválido!"},
+      {p + "nao_existe.bin", "Erro ao abrir '" + p + "nao_existe.bin'!"},
+      {fila, naoComum("fila.bin", "é um pipe nomeado.")},
+      {p + "ligacao.bin", naoComum("ligacao.bin", "é um pipe nomeado.")},
+      {p + "pasta.bin", naoComum("pasta.bin", "é uma pasta.")},
+      {p + "nulo.bin", naoComum("nulo.bin", "é um dispositivo.")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caminho);
+    devtest::PipeDeadline prazo(fila);  // a load that waited on the pipe fails in seconds
+    Escolhe(c.caminho);
+    Caixa("Erro", c.caixa);
     d.Click(*m->btSBload);
     ExpectRegimeRestaurado();
+    EXPECT_FALSE(prazo.Opened()) << "the pipe was opened";
   }
   EXPECT_TRUE(Quadros({255}).empty());
 

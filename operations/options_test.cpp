@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <sstream>
 
 #include "devlink/test_support.h"
@@ -185,6 +184,51 @@ TEST_F(Opcoes, ARecordingThatCannotStartOrOutlivesItsLinkLeavesThePageStopped) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// A pipe or a link at the name chosen for a command recording is refused at
+// once with one box naming it, and the page stays stopped: the pipe is not
+// waited on and the file the link leads to stays as it was. An earlier
+// recording at the name is replaced when the new one stops.
+TEST_F(Opcoes, OnlyARegularFileTakesACommandRecording) {
+  namespace fs = std::filesystem;
+  const std::string alvo = pasta.Path() + "/alvo.cmd920", nome = pasta.Path() + "/rec.cmd920";
+  std::ofstream(alvo) << "intacto";
+  const struct {
+    std::function<void()> poe;
+    const char* porque;
+  } casos[] = {
+      {[&] { ASSERT_EQ(::mkfifo(nome.c_str(), 0644), 0); }, "é um pipe nomeado."},
+      {[&] { ASSERT_EQ(::symlink(alvo.c_str(), nome.c_str()), 0); }, "é uma ligação simbólica."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.porque);
+    fs::remove(nome);
+    c.poe();
+    devtest::PipeDeadline prazo(nome);
+    d.File(nome);
+    d.Box(IDOK, std::string("Erro ao criar arquivo!\r\n'rec.cmd920' não é um arquivo comum: ") + c.porque);
+    d.Click(*op->btOptRecCMDRec);
+    EXPECT_FALSE(d.ScriptsLeft());
+    EXPECT_FALSE(op->EstadoGravCMD);
+    EXPECT_FALSE(op->LedRecCMD->Visible());
+    EXPECT_TRUE(op->btOptRecCMDRec->Enabled());
+    EXPECT_FALSE(op->btOptRecCMDSto->Enabled());
+    Gaveta();
+    EXPECT_EQ(Le(alvo), "intacto");
+    EXPECT_FALSE(prazo.Opened()) << "the pipe was opened";
+  }
+  fs::remove(nome);
+  std::ofstream(nome) << "gravação anterior";
+  d.File(nome);
+  d.Click(*op->btOptRecCMDRec);
+  ASSERT_TRUE(op->EstadoGravCMD);
+  Gaveta();
+  EXPECT_EQ(Le(nome), "gravação anterior");
+  d.Click(*op->btOptRecCMDSto);
+  EXPECT_EQ(Le(nome).rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n    <Comando>", 0), 0u);
+  EXPECT_EQ(Le(nome).substr(Le(nome).size() - 10), "</Vimb920>");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 // A recording whose device fills stops at the first failed write, as "PARAR"
 // leaves it, with one box; the commands still reach the printer. A device
 // full from the start leaves the page as it was.
@@ -198,9 +242,8 @@ TEST_F(Opcoes, ARecordingOntoAFullDeviceStopsWithOneBox) {
     // asks before it starts).
     std::function<std::string()> cheio;
     const char* erro;
-    // The full device from the start: a file that may not grow where no
-    // link may stand for the device, and the box it then gives.
-    bool semCrescer;
+    // The box of a device full from the start (a file that may not grow: no
+    // link may stand for the device).
     const char* erroCheio;
     std::function<bool()> parada;  // the page shows it stopped, as "PARAR" leaves it
   } gravacoes[] = {
@@ -218,7 +261,6 @@ TEST_F(Opcoes, ARecordingOntoAFullDeviceStopsWithOneBox) {
          return "cheio.txt";
        },
        "Erro ao gravar comunicação! (28)",
-       true,
        "Erro ao gravar comunicação! (27)",
        [&] {
          return !op->EstadoGravCOM && !op->imRecCOM->Visible() && !op->lbLRecCOM->Visible() &&
@@ -233,13 +275,9 @@ TEST_F(Opcoes, ARecordingOntoAFullDeviceStopsWithOneBox) {
        },
        "cmds.cmd920",
        {"cmds.cmd920"},
-       [&] {
-         EXPECT_EQ(::symlink("/dev/full", "cheio.cmd920"), 0);
-         return "cheio.cmd920";
-       },
+       [] { return "cheio.cmd920"; },
        "Erro ao gravar comando! (28)",
-       false,
-       "Erro ao gravar comando! (28)",
+       "Erro ao gravar comando! (27)",
        [&] {
          return !op->EstadoGravCMD && !op->imRecCMD->Visible() && !op->lbLRecCMD->Visible() &&
                 !op->LedRecCMD->Visible() && !op->LedPauCMD->Visible() && op->btOptRecCMDRec->Enabled() &&
@@ -270,8 +308,7 @@ TEST_F(Opcoes, ARecordingOntoAFullDeviceStopsWithOneBox) {
     const auto antesCheio = caixas(g.erroCheio);
     d.Box(IDOK, g.erroCheio);
     {
-      std::optional<devtest::FileSizeLimit> semCrescer;
-      if (g.semCrescer) semCrescer.emplace(0);
+      devtest::FileSizeLimit semCrescer(0);
       g.grava(cheio);
     }
     EXPECT_TRUE(g.parada());
