@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "vcl/sysutils.h"
+#include "vcl/test_files.h"
 
 namespace devtest {
 

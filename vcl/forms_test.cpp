@@ -34,6 +34,7 @@
 #include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
 #include "vcl/testing.h"
+#include "vcl/test_files.h"
 
 using namespace vcl;
 using vcl::testing::Driver;
@@ -883,7 +884,7 @@ TEST_F(Forms, SaveDialogAsksBeforeReplacingAFile) {
   char tmpl[] = "/tmp/vcltestXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   AnsiString dir = tmpl, before = GetCurrentDir();
-  ASSERT_TRUE(WriteFileBytes(dir + "/log.txt", "x", 1));
+  ASSERT_TRUE(vcltest::PutFile(dir + "/log.txt", "x", 1));
   TSaveDialog sv(nullptr);
   sv.SetInitialDir(dir);
   sv.SetDefaultExt("txt");
@@ -924,7 +925,7 @@ TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
   char tmpl[] = "/tmp/vcltestXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   AnsiString dir = tmpl;
-  ASSERT_TRUE(WriteFileBytes(dir + "/Logotipo da empresa.bmp", "BM", 2));
+  ASSERT_TRUE(vcltest::PutFile(dir + "/Logotipo da empresa.bmp", "BM", 2));
   ASSERT_EQ(mkdir((dir + "/Imagens antigas").c_str(), 0700), 0);
   TOpenDialog od(nullptr);
   od.SetInitialDir(dir);
