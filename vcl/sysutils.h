@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -217,9 +218,10 @@ int ReplaceFile(TNewFile& f, const void* data, size_t n);
 // and ReplaceFile (the file's and its folder's) make their write(2) and
 // fsync(2) calls through these hooks, so a test can have a write take
 // nothing (return 0) or fail with ENOSPC, have a flush fail, or see when
-// each flush comes. A hook takes the real call's arguments and gives its result, with errno set
-// on a failure; an empty one is the real call. The program never sets them;
-// a test sets them through TFileHooksScope, which puts the real calls back.
+// each flush comes. A hook takes the real call's arguments and gives its
+// result, with errno set on a failure; an empty one is the real call. The
+// program never sets them; a test sets them through TFileHooksScope, which
+// puts the real calls back.
 struct TFileHooks {
   std::function<ssize_t(int fd, const void* data, size_t n)> Write;
   std::function<int(int fd)> Sync;
