@@ -13,6 +13,7 @@
 #include "mainwin/emu_fixture.h"
 #include "mainwin/moduletest.h"
 #include "operations/msgscript.h"
+#include "vcl/test_files.h"
 
 using namespace vcl;
 using namespace logo_test;
@@ -49,7 +50,7 @@ protected:
   AnsiString Arquivo(const TBmp& p, const char* nome) {
     std::vector<uint8_t> b = MontaBmp(p);
     AnsiString path = IncludeTrailingPathDelimiter(pasta.Path()) + nome;
-    EXPECT_TRUE(WriteFileBytes(path, b.data(), b.size()));
+    EXPECT_TRUE(vcltest::PutFile(path, b.data(), b.size()));
     return path;
   }
   // The selection page: the file dialog answers `path`.
@@ -245,8 +246,8 @@ TEST_F(PaginaLogo, TheSelectionPageRefusesWhatItCannotProgram) {
   std::vector<uint8_t> cortado = MontaBmp(TBmp{});
   cortado.resize(cortado.size() - 3);
   const AnsiString pastaT = IncludeTrailingPathDelimiter(pasta.Path());
-  WriteFileBytes(pastaT + "cortado.bmp", cortado.data(), cortado.size());
-  WriteFileBytes(pastaT + "texto.bmp", "texto", 5);
+  vcltest::PutFile(pastaT + "cortado.bmp", cortado.data(), cortado.size());
+  vcltest::PutFile(pastaT + "texto.bmp", "texto", 5);
   struct {
     AnsiString path;
     AnsiString texto;

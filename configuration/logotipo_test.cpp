@@ -15,6 +15,7 @@
 #include "devlink/test_support.h"
 #include "mainwin/testutil.h"
 #include "vcl/sysutils.h"
+#include "vcl/test_files.h"
 
 using namespace vcl;
 using namespace logo_test;
@@ -25,7 +26,7 @@ class Logotipo : public ::testing::Test {
 protected:
   AnsiString Grava(const std::vector<uint8_t>& b, const char* nome = "logo.bmp") {
     AnsiString path = IncludeTrailingPathDelimiter(pasta.Path()) + nome;
-    EXPECT_TRUE(WriteFileBytes(path, b.data(), b.size()));
+    EXPECT_TRUE(vcltest::PutFile(path, b.data(), b.size()));
     return path;
   }
   // The logo data of a file, or the result of its conversion.

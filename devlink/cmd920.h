@@ -206,10 +206,10 @@ private:
   bool poisoned_ = false;
   std::vector<Span> spans_;
   int recFd_ = -1;
-  // A recording that replaces an earlier file: the new file beside it, and
-  // the name it takes when the recording ends whole. Empty while the
-  // recording is written at its name.
-  vcl::AnsiString recScratch_, recTarget_;
+  // A recording that replaces an earlier file: the new file beside it, which
+  // takes the name when the recording ends whole. Empty while the recording
+  // is written at its name.
+  vcl::TNewFile recNew_;
   bool recording_ = false;
   bool recBlockOpen_ = false;
 };

@@ -105,19 +105,6 @@ vcl::AnsiString RecEscape(const std::uint8_t* p, int n, bool allBytes) {
   return out;
 }
 
-// Whether a file made beside path may later take path's name by a rename: not
-// in a sticky folder where neither the folder nor the file is this user's
-// (root may), where the rename would fail only when the recording ends.
-bool PodeTomarONome(const vcl::AnsiString& path) {
-  vcl::AnsiString dir = vcl::ExtractFileDir(path);
-  if (dir.empty()) dir = ".";
-  struct stat pasta {}, arquivo {};
-  if (::stat(vcl::ToOsPath(dir).c_str(), &pasta) != 0 || ::lstat(vcl::ToOsPath(path).c_str(), &arquivo) != 0)
-    return true;  // the file made beside it tells what is wrong
-  const uid_t eu = ::geteuid();
-  return !(pasta.st_mode & S_ISVTX) || eu == 0 || pasta.st_uid == eu || arquivo.st_uid == eu;
-}
-
 // The box of a record file that cannot be had.
 bool NaoCriou(const vcl::AnsiString& path, vcl::TFileKind held, int err) {
   ShowPlainMessage(ErroDeArquivo("Erro ao criar arquivo!", path, held, err));
@@ -148,34 +135,31 @@ bool TCmd920::RecOpen(const vcl::AnsiString& fileName) {
   if (fd < 0) return NaoCriou(fileName, held, errno);
   recFd_ = fd;
   if (novo) return true;
-  if (PodeTomarONome(fileName)) {
-    const int beside = vcl::CreateBeside(fileName, 0644, recScratch_, recTarget_);
-    const int e = errno;
+  const int e = vcl::CreateBeside(fileName, 0644, recNew_);
+  if (e == 0) {
     struct stat aberto {}, agora {};
     // The name must still hold the file opened above, so what takes it is
     // that name and not where a link put there since would lead.
-    if (beside >= 0 && ::fstat(fd, &aberto) == 0 && ::lstat(vcl::ToOsPath(fileName).c_str(), &agora) == 0 &&
+    if (::fstat(fd, &aberto) == 0 && ::lstat(vcl::ToOsPath(fileName).c_str(), &agora) == 0 &&
         aberto.st_ino == agora.st_ino && aberto.st_dev == agora.st_dev) {
       ::close(fd);
-      recFd_ = beside;
+      recFd_ = recNew_.Fd();
       return true;
     }
-    if (beside >= 0) {
-      recFd_ = beside;
-      RecClose(false);
-      ::close(fd);
-      return NaoCriou(fileName, vcl::FileKindAt(fileName), EEXIST);
-    }
-    recScratch_.clear();
-    if (e != EACCES && e != EPERM) {
-      RecClose(false);
-      return NaoCriou(fileName, vcl::TFileKind::None, e);
-    }
+    RecClose(false);
+    ::close(fd);
+    return NaoCriou(fileName, vcl::FileKindAt(fileName), EEXIST);
   }
-  if (::ftruncate(fd, 0) != 0) {
-    const int e = errno;
+  // No file can be made beside it, or none could take its name (a sticky
+  // folder): written in place.
+  if (e != EACCES && e != EPERM) {
     RecClose(false);
     return NaoCriou(fileName, vcl::TFileKind::None, e);
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    RecClose(false);
+    return NaoCriou(fileName, vcl::TFileKind::None, err);
   }
   return true;
 }
@@ -208,15 +192,15 @@ void TCmd920::RecCmdStop() {
 // the replacement that failed.
 int TCmd920::RecClose(bool whole) {
   int err = 0;
-  if (recFd_ >= 0 && !recScratch_.empty() && whole) {
-    err = vcl::CommitFile(recFd_, recScratch_, recTarget_);
+  if (recNew_.Fd() >= 0) {
+    if (whole)
+      err = vcl::CommitFile(recNew_);
+    else
+      recNew_.Drop();
   } else if (recFd_ >= 0) {
     ::close(recFd_);
-    if (!recScratch_.empty()) vcl::DeleteFile(recScratch_);
   }
   recFd_ = -1;
-  recScratch_.clear();
-  recTarget_.clear();
   recording_ = false;
   recBlockOpen_ = false;
   return err;

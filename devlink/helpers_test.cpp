@@ -28,7 +28,7 @@ TEST_F(HelpersFiles, EnsureDirCreatesOrAcceptsAFolder) {
   EXPECT_TRUE(vcl::DirectoryExists("arquivos"));
   EXPECT_TRUE(EnsureDir("arquivos"));  // already there
   EXPECT_FALSE(EnsureDir("missing/below"));
-  ASSERT_TRUE(vcl::WriteFileBytes("plain", "x", 1));
+  ASSERT_TRUE(vcltest::PutFile("plain", "x", 1));
   EXPECT_FALSE(EnsureDir("plain"));  // a file of that name is no folder
   EXPECT_FALSE(EnsureDir(""));
 }
@@ -78,7 +78,7 @@ TEST_F(HelpersFiles, TraceGoesOnlyIntoARegularFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all("AppLog.log");
-    ASSERT_TRUE(vcl::WriteFileBytes(alvo, "intacto", 7));
+    ASSERT_TRUE(vcltest::PutFile(alvo, "intacto", 7));
     c.make();
     const fs::file_type kind = fs::symlink_status("AppLog.log").type();
     devtest::PipeDeadline deadline("AppLog.log");

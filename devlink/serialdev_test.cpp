@@ -118,7 +118,7 @@ TEST_F(SerialDevTest, AMissingPortFailsWithItsErrorNumber) {
   EXPECT_FALSE(dev.Open());
   EXPECT_EQ(dev.LastError(), ENOENT);
   EXPECT_FALSE(dev.IsOpen());
-  ASSERT_TRUE(vcl::WriteFileBytes("plainfile", "x", 1));  // opens, but is no terminal
+  ASSERT_TRUE(vcltest::PutFile("plainfile", "x", 1));  // opens, but is no terminal
   SerialDev file(dir_ + "/plainfile", "115200,n,8,1", 1024);
   EXPECT_FALSE(file.Open());
   EXPECT_EQ(file.LastError(), ENOTTY);

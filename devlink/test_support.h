@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "vcl/sysutils.h"
+#include "vcl/test_files.h"
 
 namespace devtest {
 
@@ -128,10 +129,10 @@ inline std::vector<ForeignEntry> ForeignEntries(const std::string& target, const
 // appear, and keep appearing until the end (a writer that leaves at once, so
 // a blocked reader's open returns and its read ends; a reader that takes and
 // counts whatever is written, so a blocked writer goes on), and Opened()
-// tells that the code had it open.
-// The test then fails on that, in seconds. Nothing happens to the pipe
-// before the deadline and nothing the test's own speed decides, so a slow
-// machine only makes a faulty run slower.
+// tells that the code had it open, or was waiting in its open, when the
+// deadline came: the test then fails on that, in seconds. Nothing happens to
+// the pipe before the deadline and nothing the test's own speed decides, so
+// a slow machine only makes a faulty run slower.
 class PipeDeadline {
 public:
   explicit PipeDeadline(std::string path, std::chrono::milliseconds deadline = std::chrono::seconds(2))
@@ -147,9 +148,14 @@ public:
   PipeDeadline(const PipeDeadline&) = delete;
   PipeDeadline& operator=(const PipeDeadline&) = delete;
 
-  // The code had the pipe open when the deadline passed: reading (or waiting
-  // to), or writing into it.
-  bool Opened() const { return readerFound_ || written_ > 0; }
+  // The code had the pipe open when the deadline passed, or waited in its
+  // open: reading (or waiting to), or writing (or waiting to). Asked once
+  // the code has returned, it sees what the deadline found, however soon
+  // the released code returns.
+  bool Opened() const {
+    std::lock_guard<std::mutex> g(m_);
+    return readerFound_ || writerFound_ || written_ > 0;
+  }
   std::size_t Written() const { return written_; }  // bytes that reached the pipe
 
 private:
@@ -162,8 +168,18 @@ private:
     // or waits for a writer.
     const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     readerFound_ = writer >= 0;
+    // A writer counts as one from the start of its open, so while it waits
+    // for a reader too: with this reader open and no byte yet, a read that
+    // would wait rather than end tells of it. The lock is held until this is
+    // known, and the released code cannot return before this reader opens.
     const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (writer >= 0) ::close(writer);
+    if (reader >= 0) {
+      char buf[4096];
+      const ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n > 0) written_ += static_cast<std::size_t>(n);
+      writerFound_ = n > 0 || (n < 0 && errno == EAGAIN);
+    }
     while (!cv_.wait_for(g, std::chrono::milliseconds(10), [this] { return stop_; })) {
       char buf[4096];
       ssize_t n;
@@ -176,10 +192,10 @@ private:
   }
 
   const std::string path_;
-  std::mutex m_;
+  mutable std::mutex m_;
   std::condition_variable cv_;
   bool stop_ = false;
-  std::atomic<bool> readerFound_{false};
+  std::atomic<bool> readerFound_{false}, writerFound_{false};
   std::atomic<std::size_t> written_{0};
   std::thread thread_;
 };

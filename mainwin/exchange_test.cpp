@@ -501,13 +501,9 @@ bool EhPasta(int fd) {
 // nothing, a flush that fails) it leaves that file byte for byte.
 TEST_F(Troca, AFailedTransferLeavesTheEarlierFileOfItsName) {
   using Bloco = LinkRoteiro::Bloco;
-  // A write that takes nothing gives up after a few calls, so a loop that
-  // kept asking would end here instead of hanging.
-  auto escritaFalha = [](ssize_t r) {
-    return [r, chamadas = 0](int, const void*, size_t) mutable -> ssize_t {
-      errno = ++chamadas > 20 ? EIO : ENOSPC;
-      return chamadas > 20 ? -1 : r;
-    };
+  auto discoCheio = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
   };
   struct Caso {
     const char* nome;
@@ -520,8 +516,8 @@ TEST_F(Troca, AFailedTransferLeavesTheEarlierFileOfItsName) {
       {"tempo esgotado", {{0, "parte"}, {-3, ""}}, {}, false, 3},
       {"pedido não escrito", {{0, "parte"}, {-8, ""}}, {}, false, 5},
       {"cancelado", {{0, "parte"}, {-7, ""}, {-7, ""}, {-7, ""}}, {}, true, 2},
-      {"disco cheio", {{0, "parte"}}, {escritaFalha(-1), {}}, false, 6},
-      {"escrita que não grava nada", {{0, "parte"}}, {escritaFalha(0), {}}, false, 6},
+      {"disco cheio", {{0, "parte"}}, {discoCheio, {}}, false, 6},
+      {"escrita que não grava nada", {{0, "parte"}}, {vcltest::WriteThatTakesNothing(), {}}, false, 6},
       {"descarga que falha",
        {{0, "parte"}},
        {{},

@@ -16,6 +16,7 @@
 #include "testing/layoutcheck.h"
 #include "vcl/grids.h"
 #include "vcl/testing.h"
+#include "vcl/test_files.h"
 
 using namespace vcl;
 using layoutcheck::ExpectTidyLayout;
@@ -216,7 +217,7 @@ TEST_F(Estacao, SwitchesAreWholeArgumentsInAnyCase) {
       {{"-serialclose"}, true, false},
   };
   for (auto& c : casos) {
-    WriteFileBytes("AppLog.log", "velho\r\n", 7);
+    vcltest::PutFile("AppLog.log", "velho\r\n", 7);
     AppLogEnabled = false;
     Inicia(c.args);
     EXPECT_EQ(fm->Troca().SerialClose, c.serialClose) << c.args.size();

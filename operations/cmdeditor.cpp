@@ -78,16 +78,20 @@ bool GravaRascunho(const void* data, std::size_t n, AnsiString& erro) {
 }
 
 // Puts data in the place of path in one step, through the fixed scratch
-// name beside it (ReplaceFile): a write that fails (a disk that fills)
+// name beside it (CommitFile): a write that fails (a disk that fills)
 // leaves the old file as it was. False with the box's text in erro.
 bool Substitui(const AnsiString& path, const void* data, std::size_t n, AnsiString& erro) {
   const int fd = CriaRascunho(kNovo, erro);
   if (fd < 0) return false;
-  if (const int e = ReplaceFile(fd, kNovo, path, data, n)) {
-    erro = ComErro(kErroGerar, e);
-    return false;
+  int e = WriteAll(fd, data, n);
+  if (e != 0) {
+    ::close(fd);
+    DeleteFile(kNovo);
+  } else {
+    e = CommitFile(fd, kNovo, path);
   }
-  return true;
+  if (e != 0) erro = ComErro(kErroGerar, e);
+  return e == 0;
 }
 
 // Reads up to n bytes into buf; the errno of a failed read, or 0, with the
@@ -316,14 +320,15 @@ bool TfmCommandStation::Salvar(bool askName) {
     return false;
   }
   // The document takes the new text only whole and on disk: a save that
-  // fails (a disk that fills) leaves the one before it as it was.
-  AnsiString novo, destino;
-  const int fd = CreateBeside(NomeArquivo, 0644, novo, destino);
-  if (fd < 0) {
-    Plain(ComErro("Erro ao abrir arquivo! (", errno));
+  // fails (a disk that fills) leaves the one before it as it was. One its
+  // user may not write is never replaced; where no file can be made beside
+  // it, it is written in place, its room taken first.
+  TNewFile novo;
+  if (const int e = CreateBeside(NomeArquivo, 0644, novo, true)) {
+    Plain(ComErro("Erro ao abrir arquivo! (", e));
     return false;
   }
-  if (const int e = ReplaceFile(fd, novo, destino, texto.data(), texto.size())) {
+  if (const int e = ReplaceFile(novo, texto.data(), texto.size())) {
     Plain(ComErro("Erro ao salvar arquivo! (", e));
     return false;
   }

@@ -1,8 +1,10 @@
 // Command recording, the command editor and the command-file runner through
 // the real window against the emulated printer.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -781,15 +783,7 @@ TEST_F(ArquivosDeComandos, AFailedSaveLeavesTheDocumentBeforeIt) {
     const char* caixa;
   } casos[] = {
       {"disco cheio", {escrita(cheio), {}}, "Erro ao salvar arquivo! (28)"},
-      // It gives up after a few calls, so a loop that kept asking would end
-      // with another number instead of hanging.
-      {"escrita que não grava nada",
-       {escrita([chamadas = 0](int, const void*, size_t) mutable -> ssize_t {
-          if (++chamadas <= 20) return 0;
-          errno = EIO;
-          return -1;
-        }),
-        {}},
+      {"escrita que não grava nada", {escrita(vcltest::WriteThatTakesNothing()), {}},
        "Erro ao salvar arquivo! (28)"},
       {"uma parte, depois disco cheio",
        {escrita([&](int fd, const void* p, size_t n) { return n > 40 ? ::write(fd, p, 40) : cheio(fd, p, n); }), {}},
@@ -838,6 +832,148 @@ TEST_F(ArquivosDeComandos, AFailedSaveLeavesTheDocumentBeforeIt) {
   struct stat st {};
   ASSERT_EQ(::stat(um.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// What a file holds, read by the name the system has for it.
+std::string LeBytes(const std::string& osPath) {
+  std::ifstream f(osPath, std::ios::binary);
+  if (!f) return "<ausente>";
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+std::set<std::string> NomesEm(const std::string& pasta) {
+  std::set<std::string> n;
+  for (const auto& e : std::filesystem::directory_iterator(pasta)) n.insert(e.path().filename().string());
+  return n;
+}
+
+// As another user (nobody, when the tests run as root): a document its user
+// may not write is never replaced, even in a folder it may write, and the
+// save says "(13)"; a document it may write in a folder it may not is
+// saved in place, its room taken first, so a file that cannot grow keeps
+// it byte for byte. The document stays the same file, with its owner and
+// permissions.
+TEST_F(ArquivosDeComandos, ASaveFollowsThePermissionsOfTheDocumentAndItsFolder) {
+  namespace fs = std::filesystem;
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  const std::string antes = Doc(Comando(6, "", "Gaveta")), depois = Doc(Comando(11, "<Par>1</Par>", "Corte"));
+  ASSERT_GT(depois.size(), antes.size());
+  const std::string origem = pasta.Path() + "/origem.cmd920";
+  Grava(origem, depois);
+  ASSERT_EQ(::chmod(pasta.Path().c_str(), 0755), 0);
+  const std::string aberta = pasta.Path() + "/aberta", fechada = pasta.Path() + "/fechada";
+  for (const std::string& p : {aberta, fechada}) ASSERT_TRUE(fs::create_directory(p));
+  ASSERT_EQ(::chown(aberta.c_str(), u.uid, u.gid), 0);  // the user's own folder
+  const std::string leitura = aberta + "/leitura.cmd920", doc = fechada + "/doc.cmd920";
+  for (const std::string& p : {leitura, doc}) {
+    Grava(p, antes);
+    ASSERT_EQ(::chown(p.c_str(), u.uid, u.gid), 0);
+  }
+  ASSERT_EQ(::chmod(leitura.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(fechada.c_str(), 0555), 0);  // a folder it may not write
+  struct Destrava {
+    std::string pasta;
+    ~Destrava() { ::chmod(pasta.c_str(), 0755); }
+  } destrava{fechada};
+  struct Caso {
+    const char* nome;
+    std::string arquivo;
+    rlim_t limite;  // the most a file may grow to; 0 for no limit
+    std::string visto;
+  } casos[] = {
+      {"somente leitura, numa pasta sua", leitura, 0, "[Erro ao abrir arquivo! (13)] " + antes},
+      {"sem espaço para crescer, no lugar", doc, antes.size() + 1, "[Erro ao salvar arquivo! (27)] " + antes},
+      {"no lugar", doc, 0, depois},
+  };
+  fm->Navega(fm->btCmd);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    d.File(origem);
+    d.Click(*e.btOpen);
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.nome);
+      struct stat st {};
+      ASSERT_EQ(::stat(c.arquivo.c_str(), &st), 0);
+      const std::set<std::string> nomes = NomesEm(ExtractFileDir(c.arquivo));
+      // "Salvar Como" over the document, in a child process as the other user.
+      const std::string visto = vcltest::AsOtherUser([&] {
+        if (c.limite > 0) {
+          ::signal(SIGXFSZ, SIG_IGN);
+          const rlimit r{c.limite, c.limite};
+          ::setrlimit(RLIMIT_FSIZE, &r);
+        }
+        const size_t caixas = d.boxes.size(), falhas = d.failures.size();
+        d.okBoxesNeedScript = false;
+        d.File(c.arquivo);
+        d.Click(*e.btSaveAs);
+        std::string r;
+        for (size_t i = caixas; i < d.boxes.size(); ++i) r += "[" + d.boxes[i].text + "] ";
+        for (size_t i = falhas; i < d.failures.size(); ++i) r += "<" + d.failures[i] + "> ";
+        return r + LeBytes(c.arquivo);
+      });
+      EXPECT_EQ(visto, c.visto);
+      struct stat depoisSt {};
+      ASSERT_EQ(::stat(c.arquivo.c_str(), &depoisSt), 0);
+      EXPECT_EQ(depoisSt.st_ino, st.st_ino) << "the same file";
+      EXPECT_EQ(depoisSt.st_mode, st.st_mode);
+      EXPECT_EQ(depoisSt.st_uid, st.st_uid);
+      EXPECT_EQ(NomesEm(ExtractFileDir(c.arquivo)), nomes) << "nothing left beside it";
+    }
+    d.Click(*e.btSair);
+  });
+  d.Click(*M()->btVimbComandCmd);
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// A document opened through a link to a name with a character outside
+// Windows-1252 is saved into the file the link leads to, with no box and
+// nothing made beside it: not under a name with "?" for that character,
+// not in a folder that has such a name.
+TEST_F(ArquivosDeComandos, ASaveThroughALinkReachesTheFileItLeadsTo) {
+  namespace fs = std::filesystem;
+  const std::string antes = Doc(Comando(6, "", "Gaveta")), depois = Doc(Comando(11, "<Par>1</Par>", "Corte"));
+  const std::string p = pasta.Path() + "/";
+  const std::string ladunek = "\xC5\x82" "adunek.cmd920", ldir = "\xC5\x82" "dir";  // ładunek, łdir
+  ASSERT_TRUE(fs::create_directory(p + ldir));
+  ASSERT_TRUE(fs::create_directory(p + "?dir"));
+  Grava(p + ladunek, antes);
+  Grava(p + ldir + "/doc.cmd920", antes);
+  Grava(p + "?dir/doc.cmd920", antes);
+  ASSERT_EQ(::symlink(ladunek.c_str(), (p + "carga.cmd920").c_str()), 0);
+  ASSERT_EQ(::symlink((ldir + "/doc.cmd920").c_str(), (p + "outra.cmd920").c_str()), 0);
+  Grava(p + "origem.cmd920", depois);
+  const std::set<std::string> nomes = NomesEm(p), doOutro = NomesEm(p + "?dir"), doReal = NomesEm(p + ldir);
+  fm->Navega(fm->btCmd);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    d.File(p + "carga.cmd920");
+    d.Click(*e.btOpen);
+    EXPECT_EQ(e.mmRes->Text(), antes);
+    // Another document saved over each link.
+    d.File(p + "origem.cmd920");
+    d.Click(*e.btOpen);
+    for (const char* nome : {"carga", "outra"}) {
+      d.File(p + nome + ".cmd920");
+      d.Click(*e.btSaveAs);
+      EXPECT_EQ(e.lbFileName->Caption(), nome);
+    }
+    // Saved again by the link's name, after a change made elsewhere.
+    d.File(p + "carga.cmd920");
+    d.Click(*e.btOpen);
+    Grava(p + ladunek, antes);
+    d.Click(*e.btSave);
+    d.Click(*e.btSair);
+  });
+  d.Click(*M()->btVimbComandCmd);
+  EXPECT_EQ(LeBytes(p + ladunek), depois);
+  EXPECT_EQ(LeBytes(p + ldir + "/doc.cmd920"), depois);
+  EXPECT_EQ(LeBytes(p + "?dir/doc.cmd920"), antes);
+  EXPECT_EQ(NomesEm(p), nomes);
+  EXPECT_EQ(NomesEm(p + "?dir"), doOutro);
+  EXPECT_EQ(NomesEm(p + ldir), doReal);
+  EXPECT_TRUE(fs::is_symlink(p + "carga.cmd920"));
   EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }

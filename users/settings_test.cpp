@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "users/store.h"
+#include "vcl/test_files.h"
 
 using vcl::AnsiString;
 
@@ -149,7 +150,7 @@ protected:
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   void WriteIni(const AnsiString& text) {
-    ASSERT_TRUE(vcl::WriteFileBytes(dir_ + "ecfstation.ini", text.data(), text.size()));
+    ASSERT_TRUE(vcltest::PutFile(dir_ + "ecfstation.ini", text.data(), text.size()));
     ReloadEcfSettings();
   }
   AnsiString dir_;
@@ -186,7 +187,7 @@ TEST_F(ImportTest, AStoreThatRefusesTheWriteIsReported) {
   WriteIni("[Estacao]\nIdAut=AB1234\n");
   TfmAutCad store;
   // The store's file is replaced by junk after it was loaded.
-  vcl::WriteFileBytes(dir_ + "VXQRV.dat", "junk junk junk junk junk junk junk", 34);
+  vcltest::PutFile(dir_ + "VXQRV.dat", "junk junk junk junk junk junk junk", 34);
   const auto errors = ImportIdentity(store, EcfSettings());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("IdAut"), AnsiString::npos);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "users/ciphers.h"
+#include "vcl/test_files.h"
 
 using vcl::AnsiString;
 
@@ -134,7 +135,7 @@ TEST_F(StoreTest, EveryStartLeavesAnExistingStoreAsItIs) {
 
 TEST_F(StoreTest, AFileThatIsNotAStoreIsReportedAndKept) {
   const std::string junk = "this is not a database, just text\n";
-  ASSERT_TRUE(vcl::WriteFileBytes(DbPath(), junk.data(), junk.size()));
+  ASSERT_TRUE(vcltest::PutFile(DbPath(), junk.data(), junk.size()));
   AnsiString error;
   auto s = Start(&error);
   EXPECT_FALSE(s->Loaded());
@@ -151,7 +152,7 @@ TEST_F(StoreTest, AFileThatIsNotAStoreIsReportedAndKept) {
 TEST_F(StoreTest, AStoreSpoiledAfterStartAnswersEmptyAndRefusesWrites) {
   auto s = Start();
   ASSERT_TRUE(s->SetConfig(0, "AB1234"));
-  ASSERT_TRUE(vcl::WriteFileBytes(DbPath(), "spoiled spoiled spoiled spoiled!", 32));
+  ASSERT_TRUE(vcltest::PutFile(DbPath(), "spoiled spoiled spoiled spoiled!", 32));
   EXPECT_EQ(s->GetUsers()->Count(), 0);
   _stUsr u;
   s->GetUsr("11222333000181", u);
@@ -166,7 +167,7 @@ TEST_F(StoreTest, AStoreSpoiledAfterStartAnswersEmptyAndRefusesWrites) {
 
 TEST_F(StoreTest, AnUnreachableFolderIsReportedAndNothingIsLeft) {
   // The program "folder" is a plain file, so nothing can be made below it.
-  ASSERT_TRUE(vcl::WriteFileBytes(dir_ + "notafolder", "x", 1));
+  ASSERT_TRUE(vcltest::PutFile(dir_ + "notafolder", "x", 1));
   vcl::SetProgramFolder(dir_ + "notafolder/");
   AnsiString error;
   auto s = Start(&error);
@@ -179,7 +180,7 @@ TEST_F(StoreTest, AFileMadeByAFailedStartIsRemoved) {
   // removes what it made.
   SQL3::SetStatementHook([this](const AnsiString& sql) {
     if (sql.find("CREATE TABLE IF NOT EXISTS Usr") != AnsiString::npos)
-      vcl::WriteFileBytes(DbPath(), "garbage garbage garbage garbage", 31);
+      vcltest::PutFile(DbPath(), "garbage garbage garbage garbage", 31);
   });
   AnsiString error;
   auto s = Start(&error);

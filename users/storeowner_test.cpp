@@ -2,6 +2,7 @@
 
 #include "users/guitest_util.h"
 #include "users/settings.h"
+#include "vcl/test_files.h"
 
 using vcl::AnsiString;
 using namespace vcl;
@@ -26,7 +27,7 @@ protected:
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   void WriteIni(const AnsiString& t) {
-    ASSERT_TRUE(vcl::WriteFileBytes(dir_ + "ecfstation.ini", t.data(), t.size()));
+    ASSERT_TRUE(vcltest::PutFile(dir_ + "ecfstation.ini", t.data(), t.size()));
     ReloadEcfSettings();
   }
   AnsiString dir_;
@@ -34,7 +35,7 @@ protected:
 };
 
 TEST_F(StartTest, AStoreThatCannotBeUsedEndsTheProgram) {
-  ASSERT_TRUE(vcl::WriteFileBytes(dir_ + "VXQRV.dat", "not a store at all, sorry", 25));
+  ASSERT_TRUE(vcltest::PutFile(dir_ + "VXQRV.dat", "not a store at all, sorry", 25));
   WriteIni("");
   drv_->Box(IDOK, "Erro ao carregar VXQRV.dat.\r\nImpossível continuar!");
   CriaFmAutCad();

@@ -245,10 +245,6 @@ bool TMemoryStream::LoadFromFile(const AnsiString& path) {
   return true;
 }
 
-bool TMemoryStream::SaveToFile(const AnsiString& path) const {
-  return WriteFileBytes(path, data_.data(), data_.size());
-}
-
 // ---------------- TComponent ----------------
 
 TComponent::TComponent(TComponent* AOwner) {

@@ -189,7 +189,6 @@ public:
   std::vector<uint8_t>& Bytes() { return data_; }
   const std::vector<uint8_t>& Bytes() const { return data_; }
   bool LoadFromFile(const AnsiString& path);
-  bool SaveToFile(const AnsiString& path) const;
 
 private:
   std::vector<uint8_t> data_;

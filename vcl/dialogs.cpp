@@ -1,5 +1,10 @@
 #include "vcl/dialogs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -44,12 +49,17 @@ AnsiString TOpenDialog::WithDefaultExt(const AnsiString& path) const {
 }
 
 bool TOpenDialog::Run(bool save) {
-  // The caller's relative paths stay valid: the current folder is kept.
-  AnsiString cwd = GetCurrentDir();
+  // The caller's relative paths stay valid: the current folder is kept, as
+  // the folder itself (its name may be no station text).
   struct Restore {
-    AnsiString dir;
-    ~Restore() { SetCurrentDir(dir); }
-  } restore{cwd};
+    int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ~Restore() {
+      if (dir < 0) return;
+      const int r = ::fchdir(dir);
+      static_cast<void>(r);
+      ::close(dir);
+    }
+  } restore;
 
   if (WaitStandIn* d = StandIn()) {
     std::optional<AnsiString> r =
@@ -79,14 +89,25 @@ bool TOpenDialog::Run(bool save) {
   }
   if (!defaultExt_.empty())
     dlg.setDefaultSuffix(ToQ(defaultExt_[0] == '.' ? defaultExt_.substr(1) : defaultExt_));
-  AnsiString dir = initialDir_.empty() ? cwd : initialDir_;
-  dlg.setDirectory(QString::fromStdString(ToOsPath(dir)));
+  // A folder given relative to the current one (".", when the current
+  // folder's name is no station text) opens by its full name.
+  const QString dir = QString::fromStdString(ToOsPath(initialDir_.empty() ? AnsiString(".") : initialDir_));
+  dlg.setDirectory(QDir::cleanPath(QDir::current().absoluteFilePath(dir)));
   if (!fileName_.empty()) dlg.selectFile(QString::fromStdString(ToOsPath(ExtractFileName(fileName_))));
   OpenFileDialogWideEnough(dlg);
   dlg.setWindowModality(Qt::ApplicationModal);
   for (;;) {
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-    AnsiString chosen = WithDefaultExt(FromOsPath(dlg.selectedFiles().first().toStdString()));
+    // A name the station cannot hold whole would be another file's name.
+    AnsiString chosen;
+    if (!TryFromOsPath(QFile::encodeName(dlg.selectedFiles().first()).toStdString(), chosen)) {
+      Application->MessageBox(chosen +
+                                  "\r\nO nome deste arquivo ou de sua pasta tem caracteres que o programa não "
+                                  "aceita.\r\nEscolha outro arquivo.",
+                              title_, MB_OK | MB_ICONWARNING);
+      continue;
+    }
+    chosen = WithDefaultExt(chosen);
     // As the Windows dialog does: confirm creating a file that is not there yet.
     if ((options_ & ofCreatePrompt) && !FileExists(chosen) &&
         Application->MessageBox(ExtractFileName(chosen) + "\r\nEste arquivo não existe.\r\nDeseja criá-lo?",

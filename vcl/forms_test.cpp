@@ -37,6 +37,7 @@
 #include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
 #include "vcl/testing.h"
+#include "vcl/test_files.h"
 
 using namespace vcl;
 using vcl::testing::Driver;
@@ -948,7 +949,7 @@ TEST_F(Forms, SaveDialogAsksBeforeReplacingAFile) {
   char tmpl[] = "/tmp/vcltestXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   AnsiString dir = tmpl, before = GetCurrentDir();
-  ASSERT_TRUE(WriteFileBytes(dir + "/log.txt", "x", 1));
+  ASSERT_TRUE(vcltest::PutFile(dir + "/log.txt", "x", 1));
   TSaveDialog sv(nullptr);
   sv.SetInitialDir(dir);
   sv.SetDefaultExt("txt");
@@ -983,6 +984,70 @@ TEST_F(Forms, SaveDialogAsksBeforeReplacingAFile) {
   std::filesystem::remove_all(tmpl);
 }
 
+// The real dialog: a name with a character outside Windows-1252 (in the
+// file's name or its folder's) is not taken with "?" in its place, which
+// would name another file: a box says so and the dialog asks again. The
+// current folder stays the one it was, though its own name has such a
+// character and a folder named with "?" stands beside it.
+TEST_F(Forms, FileDialogRefusesANameTheProgramCannotHold) {
+  char tmpl[] = "/tmp/vcltestXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, ldir = dir + "/\xC5\x82" "dir";  // łdir
+  ASSERT_EQ(mkdir(ldir.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir + "/?dir").c_str(), 0700), 0);
+  ASSERT_TRUE(vcltest::PutFile(ldir + "/doc.txt", "x", 1));
+  const AnsiString before = GetCurrentDir();
+  ASSERT_EQ(::chdir(ldir.c_str()), 0);
+  struct Back {
+    AnsiString dir;
+    ~Back() { SetCurrentDir(dir); }
+  } back{before};
+  struct Case {
+    const char* what;
+    QString pick;
+    bool save;
+  } cases[] = {
+      {"a new name", QString::fromUtf8("\xC5\x82" "adunek.txt"), true},  // ładunek.txt
+      {"a file in such a folder", QString::fromUtf8("doc.txt"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TOpenDialog> dlg(c.save ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+    dlg->SetFilter("Texto (*.txt)|*.txt");
+    QStringList seen;
+    int picks = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+        if (picks++ > 0) {
+          fd->reject();  // the second time, the person gives up
+          return;
+        }
+        fd->selectFile(c.pick);
+        QMetaObject::invokeMethod(fd, "accept");
+      } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        seen << box->text();
+        box->buttons().first()->click();
+      }
+    });
+    person.start(5);
+    EXPECT_FALSE(dlg->Execute());
+    person.stop();
+    EXPECT_EQ(picks, 2);
+    ASSERT_EQ(seen.size(), 1);
+    // The name as the program would have had it, then why it is refused.
+    const std::string lossy = dir + "/?dir/" + (c.save ? "?adunek.txt" : "doc.txt");
+    EXPECT_TRUE(seen[0].startsWith(QString::fromStdString(lossy))) << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].contains(QString::fromUtf8("caracteres que o programa n\xC3\xA3o aceita")))
+        << seen[0].toStdString();
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(ldir));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/?dir"), std::filesystem::directory_iterator()),
+            0);
+  std::filesystem::remove_all(tmpl);
+}
+
 // A file dialog opens wide enough for its side bar and for the name, size,
 // type and date of what it lists, inside the screen's work area. Whatever
 // room it has, no column shows less than its heading and what it lists:
@@ -994,7 +1059,7 @@ TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
   char tmpl[] = "/tmp/vcltestXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   AnsiString dir = tmpl;
-  ASSERT_TRUE(WriteFileBytes(dir + "/Logotipo da empresa.bmp", "BM", 2));
+  ASSERT_TRUE(vcltest::PutFile(dir + "/Logotipo da empresa.bmp", "BM", 2));
   ASSERT_EQ(mkdir((dir + "/Imagens antigas").c_str(), 0700), 0);
   TOpenDialog od(nullptr);
   od.SetInitialDir(dir);

@@ -469,11 +469,6 @@ bool TBitmap::LoadFromFile(const AnsiString& path) {
   return ReadFileBytes(path, bytes) && LoadFromBytes(bytes);
 }
 
-bool TBitmap::SaveToFile(const AnsiString& path) const {
-  std::vector<uint8_t> b = SaveToBytes();
-  return WriteFileBytes(path, b.data(), b.size());
-}
-
 void TBitmap::Assign(const TBitmap* src) {
   if (src == this) return;
   if (!src) {

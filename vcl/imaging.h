@@ -71,7 +71,6 @@ public:
   void LoadFromStream(TMemoryStream* s);
   void SaveToStream(TMemoryStream* s) const;  // appends at the position
   bool LoadFromFile(const AnsiString& path);  // BMP, or any picture Qt reads
-  bool SaveToFile(const AnsiString& path) const;
   TCanvas* Canvas() { return &canvas_; }
   void Assign(const TBitmap* src);
   void Clear();

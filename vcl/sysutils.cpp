@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
 
 #ifndef ECF_VERSION_MAJOR
 #define ECF_VERSION_MAJOR 1
@@ -498,6 +500,10 @@ AnsiString Utf8ToCp1252(const std::string& s) {
 // ---------------------------------------------------------------- files
 std::string ToOsPath(const AnsiString& p) { return Cp1252ToUtf8(p); }
 AnsiString FromOsPath(const std::string& p) { return Utf8ToCp1252(p); }
+bool TryFromOsPath(const std::string& p, AnsiString& out) {
+  out = FromOsPath(p);
+  return ToOsPath(out) == p;
+}
 
 AnsiString ExtractFilePath(const AnsiString& p) {
   size_t k = p.find_last_of('/');
@@ -625,80 +631,201 @@ int CreateFresh(const AnsiString& path, unsigned mode) {
   if (::lstat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(os.c_str()) != 0) return -1;
   return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
-int CreateBeside(const AnsiString& path, unsigned mode, AnsiString& scratch, AnsiString& target) {
-  target = path;
+TNewFile& TNewFile::operator=(TNewFile&& o) noexcept {
+  if (this != &o) {
+    Drop();
+    fd_ = std::exchange(o.fd_, -1);
+    inPlace_ = std::exchange(o.inPlace_, false);
+    scratch_ = std::move(o.scratch_);
+    target_ = std::move(o.target_);
+    o.scratch_.clear();
+    o.target_.clear();
+  }
+  return *this;
+}
+void TNewFile::Drop() {
+  const int e = errno;  // a drop on a failure's path keeps that failure's errno
+  if (fd_ >= 0) ::close(fd_);
+  if (!inPlace_ && !scratch_.empty()) ::unlink(scratch_.c_str());
+  fd_ = -1;
+  inPlace_ = false;
+  scratch_.clear();
+  target_.clear();
+  errno = e;
+}
+
+namespace {
+// The folder part of an OS name, for open(2): "." for a bare name.
+std::string OsFolder(const std::string& os) {
+  const AnsiString pasta = ExtractFileDir(os);
+  return pasta.empty() ? std::string(".") : pasta;
+}
+// At most n bytes of an OS name, never ending inside a UTF-8 character.
+std::string OsPrefix(const std::string& name, size_t n) {
+  if (name.size() <= n) return name;
+  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  return name.substr(0, n);
+}
+// In a sticky folder only the owner of a file or of the folder may rename
+// over it.
+bool StickyRefusesRename(const std::string& pasta, const struct stat& alvo) {
   struct stat st {};
-  const bool existe = ::stat(ToOsPath(path).c_str(), &st) == 0;
+  const uid_t eu = ::geteuid();
+  return ::stat(pasta.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) && eu != 0 && eu != st.st_uid &&
+         eu != alvo.st_uid;
+}
+}  // namespace
+
+int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, bool inPlace) {
+  out.Drop();
+  // The name given is a station text and its OS name loses nothing; every
+  // name found from here on stays as the OS gives it.
+  std::string target = ToOsPath(path);
+  struct stat st {};
+  const bool existe = ::stat(target.c_str(), &st) == 0;
+  int doc = -1;  // the target, opened for writing: its user may write it
+  auto fail = [&doc](int e) {
+    if (doc >= 0) ::close(doc);
+    return e;
+  };
   if (existe) {
-    if (!S_ISREG(st.st_mode)) {
-      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-      return -1;
-    }
+    if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     struct stat link {};
-    if (::lstat(ToOsPath(path).c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      char* real = ::realpath(ToOsPath(path).c_str(), nullptr);
-      if (!real) return -1;
-      target = FromOsPath(real);
+    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      char* real = ::realpath(target.c_str(), nullptr);
+      if (!real) return errno;
+      target = real;
       std::free(real);
     }
+    // Opened as the save of a file in place would be, truncating nothing; a
+    // pipe or a device swapped in meanwhile is neither waited on nor kept.
+    doc = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (doc < 0) return errno;
+    if (::fstat(doc, &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+    ::fcntl(doc, F_SETFL, ::fcntl(doc, F_GETFL) & ~O_NONBLOCK);
   }
+  auto emLugar = [&] {
+    out.fd_ = doc;
+    out.inPlace_ = true;
+    out.target_ = target;
+    return 0;
+  };
+  if (existe && StickyRefusesRename(OsFolder(target), st)) return inPlace ? emLugar() : fail(EPERM);
   // A short hidden name: the target's own may already be near the longest a
   // folder takes.
-  const AnsiString base = ExtractFilePath(target) + "." + ExtractFileName(target).substr(0, 64) + ".";
+  const std::string base = ExtractFilePath(target) + "." + OsPrefix(ExtractFileName(target), 64) + ".";
   static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static thread_local std::mt19937_64 sorte{
       std::random_device{}() ^
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
   for (int tentativa = 0; tentativa < 100; ++tentativa) {
-    AnsiString nome = base;
+    std::string nome = base;
     for (int i = 0; i < 6; ++i) nome += kLetras[sorte() % (sizeof kLetras - 1)];
     // Made owner-only when it takes an existing file's bits, so it is never
     // wider than the file it replaces, not even for a moment.
-    const int fd = ::open(ToOsPath(nome).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           existe ? mode_t(0600) : static_cast<mode_t>(mode));
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return -1;
+      const int e = errno;
+      if (e == EEXIST) continue;
+      if (existe && inPlace && (e == EACCES || e == EPERM)) return emLugar();
+      return fail(e);
     }
+    // Set-id bits stay with the file they were given to: new content never
+    // runs as its owner or group.
     if (existe && ::fchmod(fd, st.st_mode & 0777) != 0) {
       const int e = errno;
       ::close(fd);
-      ::unlink(ToOsPath(nome).c_str());
-      errno = e;
-      return -1;
+      ::unlink(nome.c_str());
+      return fail(e);
     }
-    scratch = nome;
-    return fd;
+    if (doc >= 0) ::close(doc);
+    out.fd_ = fd;
+    out.scratch_ = nome;
+    out.target_ = target;
+    return 0;
   }
-  errno = EEXIST;
-  return -1;
+  return fail(EEXIST);
 }
-int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target) {
+
+namespace {
+// Flushes the file behind fd, closes it, renames it over target and flushes
+// the folder (OS names). 0, or the failed step's errno with scratch removed.
+int Commit(int fd, const std::string& scratch, const std::string& target) {
   int e = FileSync(fd) == 0 ? 0 : errno;
   if (::close(fd) != 0 && e == 0) e = errno;
-  const std::string novo = ToOsPath(scratch);
-  if (e == 0 && ::rename(novo.c_str(), ToOsPath(target).c_str()) != 0) e = errno;
+  if (e == 0 && ::rename(scratch.c_str(), target.c_str()) != 0) e = errno;
   if (e != 0) {
-    ::unlink(novo.c_str());
+    ::unlink(scratch.c_str());
     return e;
   }
   // The rename itself reaches the disk with the folder.
-  AnsiString pasta = ExtractFileDir(target);
-  if (pasta.empty()) pasta = ".";
-  const int d = ::open(ToOsPath(pasta).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int d = ::open(OsFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (d >= 0) {
     FileSync(d);
     ::close(d);
   }
   return 0;
 }
-int ReplaceFile(int fd, const AnsiString& scratch, const AnsiString& target, const void* data, size_t n) {
-  if (int e = WriteAll(fd, data, n)) {
-    ::close(fd);
-    ::unlink(ToOsPath(scratch).c_str());
-    return e;
+
+// Takes the room for n bytes in the file behind fd, now size bytes long,
+// without changing a byte of it. 0, or the errno with the file as it was.
+int Reserve(int fd, off_t size, size_t n) {
+  if (static_cast<off_t>(n) <= size) return 0;  // its own blocks take the new bytes
+  int e = ::fallocate(fd, 0, size, static_cast<off_t>(n) - size) == 0 ? 0 : errno;
+  if (e == EOPNOTSUPP) {
+    // A file system that cannot reserve: zeros past the end take the room.
+    static const char zeros[4096] = {};
+    e = 0;
+    for (off_t at = size; e == 0 && at < static_cast<off_t>(n);) {
+      const ssize_t w = ::pwrite(fd, zeros, std::min<size_t>(sizeof zeros, n - static_cast<size_t>(at)), at);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) e = w < 0 ? errno : ENOSPC;
+      else at += w;
+    }
   }
-  return CommitFile(fd, scratch, target);
+  if (e != 0) {
+    // Gives back the part of the room it got; no byte of the file was touched.
+    const int r = ::ftruncate(fd, size);
+    static_cast<void>(r);
+  }
+  return e;
+}
+}  // namespace
+
+int CommitFile(TNewFile& f) {
+  if (f.inPlace_ || f.fd_ < 0) {
+    f.Drop();
+    return EINVAL;
+  }
+  const int fd = std::exchange(f.fd_, -1);
+  const int e = Commit(fd, f.scratch_, f.target_);
+  f.scratch_.clear();
+  f.Drop();
+  return e;
+}
+int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target) {
+  return Commit(fd, ToOsPath(scratch), ToOsPath(target));
+}
+int ReplaceFile(TNewFile& f, const void* data, size_t n) {
+  if (f.fd_ < 0) return EINVAL;
+  if (!f.inPlace_) {
+    if (int e = WriteAll(f.fd_, data, n)) {
+      f.Drop();
+      return e;
+    }
+    return CommitFile(f);
+  }
+  struct stat st {};
+  int e = ::fstat(f.fd_, &st) == 0 ? Reserve(f.fd_, st.st_size, n) : errno;
+  if (e == 0) e = WriteAll(f.fd_, data, n);
+  if (e == 0 && ::ftruncate(f.fd_, static_cast<off_t>(n)) != 0) e = errno;
+  if (e == 0 && FileSync(f.fd_) != 0) e = errno;
+  const int fd = std::exchange(f.fd_, -1);
+  if (::close(fd) != 0 && e == 0) e = errno;
+  f.Drop();
+  return e;
 }
 
 static TFileKind KindOf(mode_t m) {
@@ -752,24 +879,6 @@ void IgnoreBrokenPipe() {
   ::sigemptyset(&sa.sa_mask);
   ::sigaction(SIGPIPE, &sa, nullptr);
 }
-// Creates (or truncates) the file with `extraFlags` and writes all of `data`.
-static bool WriteNewFile(const AnsiString& p, int extraFlags, const void* data, size_t n) {
-  int fd = ::open(ToOsPath(p).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
-  if (fd < 0) return Fail();
-  if (int e = WriteAll(fd, data, n)) {
-    ::close(fd);
-    errno = e;
-    return Fail();
-  }
-  if (::close(fd) != 0) return Fail();
-  return true;
-}
-bool WriteFileBytes(const AnsiString& p, const void* data, size_t n) { return WriteNewFile(p, 0, data, n); }
-bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
-  std::vector<uint8_t> data;
-  if (!ReadFileBytes(from, data)) return false;
-  return WriteNewFile(to, failIfExists ? O_EXCL : 0, data.data(), data.size());
-}
 AnsiString HostToIPv4(const AnsiString& host) {
   if (host.empty()) return AnsiString();
   addrinfo hints{};
@@ -790,7 +899,8 @@ AnsiString GetCurrentDir() {
     Fail();
     return AnsiString();
   }
-  return FromOsPath(buf);
+  AnsiString dir;
+  return TryFromOsPath(buf, dir) ? dir : AnsiString(".");
 }
 bool SetCurrentDir(const AnsiString& p) { return ::chdir(ToOsPath(p).c_str()) == 0 || Fail(); }
 int LastOsError() { return g_lastError; }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -117,6 +118,9 @@ int UnicodeToCp1252(char32_t u);  // -1 when not representable
 // ---- files and folders (paths are Windows-1252 inside, UTF-8 for the OS) ----
 std::string ToOsPath(const AnsiString& p);
 AnsiString FromOsPath(const std::string& p);
+// FromOsPath that tells a loss: false when a character of the OS name has no
+// Windows-1252 byte (out then holds it as '?', a name of something else).
+bool TryFromOsPath(const std::string& p, AnsiString& out);
 AnsiString ExtractFilePath(const AnsiString& p);  // with the trailing '/'
 AnsiString ExtractFileDir(const AnsiString& p);   // without it
 AnsiString ExtractFileName(const AnsiString& p);
@@ -130,7 +134,6 @@ bool ForceDirectories(const AnsiString& p);
 bool DeleteFile(const AnsiString& p);
 long long FileSize(const AnsiString& p);  // -1 when it cannot be read
 bool ReadFileBytes(const AnsiString& p, std::vector<uint8_t>& out);
-bool WriteFileBytes(const AnsiString& p, const void* data, size_t n);  // replaces the file
 // Writes the whole of data to fd: 0, or the errno of the write that failed
 // (ENOSPC when a write took nothing).
 int WriteAll(int fd, const void* data, size_t n);
@@ -150,31 +153,75 @@ int CreateFresh(const AnsiString& path, unsigned mode);
 // any step (a disk that fills, a flush that fails) leaves what the target
 // held as it was, and the new file goes away.
 //
-// CreateBeside makes the new file for path under a name of its own
-// (".name.XXXXXX" in the target's folder), exclusively and without following
-// links. A link at path is followed: target takes the name the rename must
-// replace (what the link points to, else path). When that name holds a
-// file, the new one takes its permission bits, else mode; a folder there
-// fails with EISDIR, anything else that is not a regular file with EINVAL.
-// The descriptor, or -1 with errno set; the new file's name in scratch.
-int CreateBeside(const AnsiString& path, unsigned mode, AnsiString& scratch, AnsiString& target);
-// Gives target the file fd holds under scratch (made by CreateBeside, or by
-// CreateFresh in target's folder), flushed, renamed, and the folder flushed;
-// fd is closed on every path. 0, or the errno of the step that failed, with
-// scratch removed. The folder's flush comes after the rename and does not
-// undo it: its failure is not reported.
+// TNewFile is such a new file: its descriptor, for the writes, and the two
+// names the rename needs, kept as the operating system gave them (a name
+// turned into a station text loses every character outside Windows-1252,
+// and back it names another file). One neither committed nor dropped is
+// dropped when it goes: the new file is removed and the target stays.
+class TNewFile {
+public:
+  TNewFile() = default;
+  ~TNewFile() { Drop(); }
+  TNewFile(TNewFile&& o) noexcept { *this = std::move(o); }
+  TNewFile& operator=(TNewFile&& o) noexcept;
+  TNewFile(const TNewFile&) = delete;
+  TNewFile& operator=(const TNewFile&) = delete;
+
+  int Fd() const { return fd_; }  // -1 when there is none
+  // The document itself, opened to be written in place (CreateBeside's
+  // inPlace): only ReplaceFile writes such a file.
+  bool InPlace() const { return inPlace_; }
+  const std::string& OsScratch() const { return scratch_; }  // the new file; empty in place
+  const std::string& OsTarget() const { return target_; }    // the name the file takes
+  // Closes it; a new file beside the target is removed, the target stays as it was.
+  void Drop();
+
+private:
+  friend int CreateBeside(const AnsiString&, unsigned, TNewFile&, bool);
+  friend int CommitFile(TNewFile&);
+  friend int ReplaceFile(TNewFile&, const void*, size_t);
+  int fd_ = -1;
+  bool inPlace_ = false;
+  std::string scratch_, target_;
+};
+
+// Makes the new file for path under a name of its own (".name.XXXXXX" in
+// the target's folder), exclusively and without following links. A link at
+// path is followed: the target is what it points to (else path), as the
+// operating system names it. A file there must be one its user may write: a
+// file that is not (a read-only one) is never replaced, and fails as its
+// own opening for writing does (EACCES). The new file takes that file's
+// permission bits, set-id bits apart, else mode; a folder at the name fails
+// with EISDIR, anything else that is not a regular file with EINVAL.
+// With inPlace, when no file can be made beside an existing target (a
+// folder its user may not write, a sticky folder where the rename would be
+// refused), out is the target itself, opened for writing without truncation,
+// for ReplaceFile to write in place. 0, or the errno of the step that
+// failed, with nothing made.
+int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, bool inPlace = false);
+// Gives the target the new file, flushed, renamed, and the folder flushed;
+// f is empty afterwards on every path. 0, or the errno of the step that
+// failed, with the new file removed. The folder's flush comes after the
+// rename and does not undo it: its failure is not reported. A file in place
+// is refused (EINVAL) and left as it was.
+int CommitFile(TNewFile& f);
+// The same for a new file the station named itself (made by CreateFresh in
+// target's folder): both names are station texts. fd is closed on every path.
 int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target);
-// WriteAll of data to fd, then CommitFile; a failed write closes fd and
-// removes scratch too.
-int ReplaceFile(int fd, const AnsiString& scratch, const AnsiString& target, const void* data, size_t n);
+// Writes data whole into f and commits it; a failed write drops f. In place,
+// the room for data is taken first: a reservation that fails (a full disk)
+// leaves the target byte for byte with that error; then the data is written
+// over it, the target cut to its length and flushed. f is empty afterwards.
+int ReplaceFile(TNewFile& f, const void* data, size_t n);
 
 // The seam under the file helpers: WriteAll and the flushes of CommitFile
-// (the file's and its folder's) make their write(2) and fsync(2) calls
-// through these hooks, so a test can have a write take nothing (return 0)
-// or fail with ENOSPC, have a flush fail, or see when each flush comes. A
-// hook takes the real call's arguments and gives its result, with errno set
-// on a failure; an empty one is the real call. The program never sets them;
-// a test sets them through TFileHooksScope, which puts the real calls back.
+// and ReplaceFile (the file's and its folder's) make their write(2) and
+// fsync(2) calls through these hooks, so a test can have a write take
+// nothing (return 0) or fail with ENOSPC, have a flush fail, or see when
+// each flush comes. A hook takes the real call's arguments and gives its
+// result, with errno set on a failure; an empty one is the real call. The
+// program never sets them; a test sets them through TFileHooksScope, which
+// puts the real calls back.
 struct TFileHooks {
   std::function<ssize_t(int fd, const void* data, size_t n)> Write;
   std::function<int(int fd)> Sync;
@@ -203,9 +250,8 @@ int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* hel
 // A write to a pipe or socket whose reader left then fails with EPIPE, as any
 // failed write, instead of ending the program. Each program calls it at start.
 void IgnoreBrokenPipe();
-// Copies a file whole; an existing target is replaced unless failIfExists
-// (then EEXIST). False with LastOsError() on a failure.
-bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
+// The current folder. "." when its name cannot be a station text without
+// loss: that one still names it, where the lossy one would name another.
 AnsiString GetCurrentDir();
 bool SetCurrentDir(const AnsiString& p);
 int LastOsError();  // errno of the last failed call of this module

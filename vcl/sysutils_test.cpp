@@ -1,12 +1,15 @@
 #include "vcl/sysutils.h"
+#include "vcl/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -197,7 +200,7 @@ TEST(Files, PathHelpers) {
   AnsiString sub = dir + "/pasta ção";
   EXPECT_TRUE(CreateDir(sub));
   EXPECT_TRUE(CreateDir(sub));  // existing folder is success
-  EXPECT_TRUE(WriteFileBytes(sub + "/f", "abc", 3));
+  EXPECT_TRUE(vcltest::PutFile(ToOsPath(sub + "/f"), "abc", 3));
   EXPECT_EQ(FileSize(sub + "/f"), 3);
   std::vector<uint8_t> b;
   EXPECT_TRUE(ReadFileBytes(sub + "/f", b));
@@ -205,20 +208,6 @@ TEST(Files, PathHelpers) {
   EXPECT_TRUE(DeleteFile(sub + "/f"));
   EXPECT_FALSE(DeleteFile(sub + "/f"));
   EXPECT_EQ(LastOsError(), ENOENT);
-  // Copying replaces a target unless asked not to; a missing source fails.
-  EXPECT_TRUE(WriteFileBytes(sub + "/a.tmp", "novo\0\xFF", 6));
-  EXPECT_TRUE(WriteFileBytes(sub + "/a.bin", "antigo e maior", 14));
-  EXPECT_FALSE(CopyFile(sub + "/a.tmp", sub + "/a.bin", true));
-  EXPECT_EQ(LastOsError(), EEXIST);
-  EXPECT_EQ(FileSize(sub + "/a.bin"), 14);
-  EXPECT_TRUE(CopyFile(sub + "/a.tmp", sub + "/a.bin", false));
-  EXPECT_TRUE(ReadFileBytes(sub + "/a.bin", b));
-  EXPECT_EQ(AnsiString(b.begin(), b.end()), AnsiString("novo\0\xFF", 6));
-  EXPECT_TRUE(CopyFile(sub + "/a.tmp", sub + "/c.bin", true));  // a new target
-  EXPECT_EQ(FileSize(sub + "/c.bin"), 6);
-  EXPECT_FALSE(CopyFile(sub + "/falta.tmp", sub + "/a.bin", false));
-  EXPECT_EQ(LastOsError(), ENOENT);
-  EXPECT_EQ(FileSize(sub + "/a.bin"), 6);  // untouched by the failed copy
   EXPECT_TRUE(ForceDirectories(dir + "/x/y/z"));
   EXPECT_TRUE(DirectoryExists(dir + "/x/y/z"));
   std::system(("rm -rf " + dir).c_str());
@@ -251,9 +240,10 @@ protected:
     o << f.rdbuf();
     return o.str();
   }
-  std::set<std::string> Names() const {
+  std::set<std::string> Names() const { return Names(dir); }
+  static std::set<std::string> Names(const std::string& folder) {
     std::set<std::string> n;
-    for (const auto& e : fs::directory_iterator(dir)) n.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder)) n.insert(e.path().filename().string());
     return n;
   }
   static bool IsFolder(int fd) {
@@ -265,33 +255,33 @@ protected:
 
 // The whole-buffer write goes on through short and interrupted writes and
 // ends at the first write that fails or takes nothing; a write that takes
-// nothing is a full disk. The hook gives up after a few calls, so a loop
-// that kept asking would fail here instead of hanging.
+// nothing is a full disk.
 TEST_F(FileWrites, AWholeBufferWriteEndsWhenAWriteMakesNoProgress) {
+  using Write = std::function<ssize_t(int, const void*, size_t)>;
+  auto partThenNothing = [nothing = vcltest::WriteThatTakesNothing(), first = true](
+                             int fd, const void* p, size_t n) mutable -> ssize_t {
+    if (!std::exchange(first, false)) return nothing(fd, p, n);
+    return ::write(fd, p, 2);
+  };
   struct Case {
     const char* what;
-    std::function<ssize_t(int, const void*, size_t, int)> write;  // the last int: the call's number
+    Write write;
     int result;
     int calls;
     std::string written;
   } cases[] = {
-      {"short writes",
-       [](int fd, const void* p, size_t, int) { return ::write(fd, p, 1); }, 0, 6, "abcdef"},
+      {"short writes", [](int fd, const void* p, size_t) { return ::write(fd, p, 1); }, 0, 6, "abcdef"},
       {"interrupted first",
-       [](int fd, const void* p, size_t n, int k) -> ssize_t {
-         if (k == 1) {
-           errno = EINTR;
-           return -1;
-         }
-         return ::write(fd, p, n);
+       [first = true](int fd, const void* p, size_t n) mutable -> ssize_t {
+         if (!std::exchange(first, false)) return ::write(fd, p, n);
+         errno = EINTR;
+         return -1;
        },
        0, 2, "abcdef"},
-      {"takes nothing", [](int, const void*, size_t, int) -> ssize_t { return 0; }, ENOSPC, 1, ""},
-      {"takes nothing after a part",
-       [](int fd, const void* p, size_t, int k) -> ssize_t { return k == 1 ? ::write(fd, p, 2) : 0; }, ENOSPC, 2,
-       "ab"},
+      {"takes nothing", vcltest::WriteThatTakesNothing(), ENOSPC, 1, ""},
+      {"takes nothing after a part", partThenNothing, ENOSPC, 2, "ab"},
       {"disk full",
-       [](int, const void*, size_t, int) -> ssize_t {
+       [](int, const void*, size_t) -> ssize_t {
          errno = ENOSPC;
          return -1;
        },
@@ -306,12 +296,9 @@ TEST_F(FileWrites, AWholeBufferWriteEndsWhenAWriteMakesNoProgress) {
     int calls = 0;
     int result;
     {
-      TFileHooksScope hooks({[&](int f, const void* p, size_t n) -> ssize_t {
-                               if (++calls > 20) {
-                                 errno = EIO;
-                                 return -1;
-                               }
-                               return c.write(f, p, n, calls);
+      TFileHooksScope hooks({[&](int f, const void* p, size_t n) {
+                               ++calls;
+                               return c.write(f, p, n);
                              },
                              {}});
       result = WriteAll(fd, "abcdef", 6);
@@ -334,22 +321,23 @@ TEST_F(FileWrites, AReplacementFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
     fs::remove(path);
     if (before) Put(path, "antes");
     std::vector<std::pair<bool, std::string>> syncs;  // a folder?, the target then
-    AnsiString scratch, target;
-    const int fd = CreateBeside(path, 0644, scratch, target);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(target, path);
-    EXPECT_EQ(ExtractFileDir(scratch), dir);
-    EXPECT_EQ(Names(), (before ? std::set<std::string>{"doc.txt", ExtractFileName(scratch)}
-                               : std::set<std::string>{ExtractFileName(scratch)}));
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(path, 0644, f), 0);
+    EXPECT_FALSE(f.InPlace());
+    EXPECT_EQ(f.OsTarget(), path);
+    EXPECT_EQ(ExtractFileDir(f.OsScratch()), dir);
+    const std::string scratch = ExtractFileName(f.OsScratch());
+    EXPECT_EQ(Names(), (before ? std::set<std::string>{"doc.txt", scratch} : std::set<std::string>{scratch}));
     int result;
     {
-      TFileHooksScope hooks({{}, [&](int f) {
-                               syncs.emplace_back(IsFolder(f), Read(path));
-                               return ::fsync(f);
+      TFileHooksScope hooks({{}, [&](int fd) {
+                               syncs.emplace_back(IsFolder(fd), Read(path));
+                               return ::fsync(fd);
                              }});
-      result = ReplaceFile(fd, scratch, target, "depois", 6);
+      result = ReplaceFile(f, "depois", 6);
     }
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(f.Fd(), -1);
     using S = std::pair<bool, std::string>;
     EXPECT_EQ(syncs, (std::vector<S>{{false, before ? "antes" : "<none>"}, {true, "depois"}}));
     EXPECT_EQ(Read(path), "depois");
@@ -358,8 +346,9 @@ TEST_F(FileWrites, AReplacementFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
 }
 
 // A replacement that fails at any step (a write that fails or takes nothing,
-// a flush that fails) leaves the target byte for byte, or absent as it was,
-// and takes its new file away; the error is the failed step's.
+// a flush that fails), or that is given up, leaves the target byte for
+// byte, or absent as it was, and takes its new file away; the error is the
+// failed step's.
 TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
   auto fails = [](int e) {
     return [e](int, const void*, size_t) -> ssize_t {
@@ -367,13 +356,15 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
       return -1;
     };
   };
+  const std::string texto = "um texto novo";
   struct Case {
     const char* what;
     TFileHooks hooks;
+    std::function<int(TNewFile&)> end;
     int result;
   } cases[] = {
-      {"disk full", {fails(ENOSPC), {}}, ENOSPC},
-      {"a write that takes nothing", {[](int, const void*, size_t) -> ssize_t { return 0; }, {}}, ENOSPC},
+      {"disk full", {fails(ENOSPC), {}}, {}, ENOSPC},
+      {"a write that takes nothing", {vcltest::WriteThatTakesNothing(), {}}, {}, ENOSPC},
       {"a part, then a full disk",
        {[](int fd, const void* p, size_t n) -> ssize_t {
           if (n > 3) return ::write(fd, p, 3);
@@ -381,6 +372,7 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
           return -1;
         },
         {}},
+       {},
        ENOSPC},
       {"the file's flush fails",
        {{},
@@ -389,7 +381,23 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
           errno = EIO;
           return -1;
         }},
+       {},
        EIO},
+      {"written whole, then dropped",
+       {},
+       [&](TNewFile& f) {
+         const int e = WriteAll(f.Fd(), texto);
+         f.Drop();
+         return e;
+       },
+       0},
+      {"written whole, then left to go",
+       {},
+       [&](TNewFile& f) {
+         TNewFile gone = std::move(f);
+         return WriteAll(gone.Fd(), texto);
+       },
+       0},
   };
   const std::string antes("antes\0\xFF com mais bytes", 22);
   for (Case& c : cases) {
@@ -398,15 +406,16 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
       const std::string path = At("doc.txt");
       fs::remove(path);
       if (before) Put(path, antes);
-      AnsiString scratch, target;
-      const int fd = CreateBeside(path, 0644, scratch, target);
-      ASSERT_GE(fd, 0);
+      TNewFile f;
+      ASSERT_EQ(CreateBeside(path, 0644, f), 0);
+      const int fd = f.Fd();
       int result;
       {
         TFileHooksScope hooks(c.hooks);
-        result = ReplaceFile(fd, scratch, target, "um texto novo", 13);
+        result = c.end ? c.end(f) : ReplaceFile(f, texto.data(), texto.size());
       }
       EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+      EXPECT_EQ(f.Fd(), -1);
       EXPECT_EQ(result, c.result);
       EXPECT_EQ(Read(path), before ? antes : "<none>");
       EXPECT_EQ(Names(), (before ? std::set<std::string>{"doc.txt"} : std::set<std::string>{}));
@@ -414,29 +423,34 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
   }
 }
 
-// The new file of a replacement: the permissions of the file it replaces;
-// a link is followed, so the file it points to is replaced and the link
-// stays; a folder or a pipe at the name is refused and nothing is made.
+// The new file of a replacement: the permissions of the file it replaces,
+// without its set-id bits; a link is followed, so the file it points to is
+// replaced and the link stays; a folder or a pipe at the name is refused
+// and nothing is made.
 TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFile) {
   const std::string doc = At("doc.txt");
-  Put(doc, "antes");
-  ASSERT_EQ(::chmod(doc.c_str(), 0640), 0);
-  AnsiString scratch, target;
-  int fd = CreateBeside(doc, 0644, scratch, target);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ReplaceFile(fd, scratch, target, "novo", 4), 0);
-  struct stat st {};
-  ASSERT_EQ(::stat(doc.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  const std::pair<mode_t, mode_t> modos[] = {{0640, 0640}, {06755, 0755}, {02750, 0750}, {01644, 0644}};
+  for (auto [antes, depois] : modos) {
+    SCOPED_TRACE(antes);
+    Put(doc, "antes");
+    ASSERT_EQ(::chmod(doc.c_str(), antes), 0);
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(doc, 0644, f), 0);
+    ASSERT_EQ(ReplaceFile(f, "novo", 4), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(doc.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, depois);
+    EXPECT_EQ(Read(doc), "novo");
+  }
 
   fs::create_directory(At("sub"));
   Put(At("sub/real.txt"), "apontado");
   fs::create_symlink("sub/real.txt", At("lig"));
-  fd = CreateBeside(At("lig"), 0644, scratch, target);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(target, At("sub/real.txt"));
-  EXPECT_EQ(ExtractFileDir(scratch), At("sub"));
-  ASSERT_EQ(ReplaceFile(fd, scratch, target, "pelo link", 9), 0);
+  TNewFile f;
+  ASSERT_EQ(CreateBeside(At("lig"), 0644, f), 0);
+  EXPECT_EQ(f.OsTarget(), At("sub/real.txt"));
+  EXPECT_EQ(ExtractFileDir(f.OsScratch()), At("sub"));
+  ASSERT_EQ(ReplaceFile(f, "pelo link", 9), 0);
   EXPECT_TRUE(fs::is_symlink(At("lig")));
   EXPECT_EQ(Read(At("sub/real.txt")), "pelo link");
 
@@ -448,11 +462,157 @@ TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFil
   } cases[] = {{At("sub"), EISDIR}, {At("fila"), EINVAL}};
   for (Case& c : cases) {
     SCOPED_TRACE(c.path);
-    errno = 0;
-    EXPECT_EQ(CreateBeside(c.path, 0644, scratch, target), -1);
-    EXPECT_EQ(errno, c.error);
-    EXPECT_EQ(Names(), names);
-    EXPECT_EQ(std::distance(fs::directory_iterator(At("sub")), fs::directory_iterator()), 1);
+    for (bool inPlace : {false, true}) {
+      EXPECT_EQ(CreateBeside(c.path, 0644, f, inPlace), c.error);
+      EXPECT_EQ(f.Fd(), -1);
+      EXPECT_EQ(Names(), names);
+      EXPECT_EQ(std::distance(fs::directory_iterator(At("sub")), fs::directory_iterator()), 1);
+    }
+  }
+}
+
+// A link whose target's name (or folder's) has a character outside
+// Windows-1252: the file it points to takes the new content, under the name
+// the system gave, and nothing is made under a name with "?" for that
+// character, not even in a folder that has such a name.
+TEST_F(FileWrites, ALinkIsFollowedToTheNameTheSystemGave) {
+  const std::string real = "\xC5\x82" "adunek.cmd920", real2 = "\xC5\x82" "dir";  // ładunek, łdir
+  ASSERT_TRUE(fs::create_directory(At(real2)));
+  ASSERT_TRUE(fs::create_directory(At("?dir")));
+  Put(At(real), "antes");
+  Put(At(real2 + "/doc.cmd920"), "antes");
+  Put(At("?dir/doc.cmd920"), "de outro");
+  fs::create_symlink(real, At("carga.cmd920"));
+  fs::create_symlink(real2 + "/doc.cmd920", At("outra.cmd920"));
+  const std::set<std::string> names = Names();
+  struct Case {
+    std::string link, target;
+  } cases[] = {{"carga.cmd920", real}, {"outra.cmd920", real2 + "/doc.cmd920"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(At(c.link), 0644, f), 0);
+    EXPECT_EQ(f.OsTarget(), At(c.target));
+    ASSERT_EQ(ReplaceFile(f, "depois", 6), 0);
+    EXPECT_EQ(Read(At(c.target)), "depois");
+    EXPECT_TRUE(fs::is_symlink(At(c.link)));
+  }
+  EXPECT_EQ(Names(), names);
+  EXPECT_EQ(Read(At("?dir/doc.cmd920")), "de outro");
+  EXPECT_EQ(std::distance(fs::directory_iterator(At("?dir")), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(At(real2)), fs::directory_iterator()), 1);
+}
+
+// A name the system gives becomes a station text only whole: a character
+// outside Windows-1252 is told, and a current folder with one in its name
+// is given as ".", which still names it.
+TEST_F(FileWrites, NamesOutsideTheCharacterSetAreToldNotChanged) {
+  AnsiString out;
+  EXPECT_TRUE(TryFromOsPath("/tmp/a\xC3\xA7\xC3\xA3o/\xE2\x82\xAC", out));  // ação/€
+  EXPECT_EQ(out, "/tmp/a\xE7\xE3o/\x80");
+  for (const char* lossy : {"/tmp/\xC5\x82" "adunek", "/tmp/\xE9t\xE9", "/tmp/a\xC3"}) {
+    SCOPED_TRACE(lossy);
+    EXPECT_FALSE(TryFromOsPath(lossy, out));
+  }
+  const std::string real = At("\xC5\x82" "dir");
+  ASSERT_TRUE(fs::create_directory(real));
+  ASSERT_TRUE(fs::create_directory(At("?dir")));
+  const AnsiString before = GetCurrentDir();
+  ASSERT_EQ(::chdir(real.c_str()), 0);
+  const AnsiString here = GetCurrentDir();
+  EXPECT_EQ(here, ".");
+  EXPECT_TRUE(SetCurrentDir(here));
+  EXPECT_EQ(fs::current_path(), fs::path(real));
+  ASSERT_TRUE(SetCurrentDir(before));
+}
+
+// Another user (nobody, when the tests run as root): a file its user may
+// not write is never replaced, whatever the folder allows; a file it may
+// write, where no file can be made beside it, is written in place when the
+// caller allows it, and refused otherwise; room that cannot be taken for
+// the new content leaves it byte for byte.
+TEST_F(FileWrites, PermissionsOfTheFileAndItsFolderAsAnotherUser) {
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  // Folders are given their modes once their files are in.
+  auto pasta = [&](const std::string& nome, bool sua) {
+    ASSERT_TRUE(fs::create_directory(At(nome)));
+    if (sua) {
+      ASSERT_EQ(::chown(At(nome).c_str(), u.uid, u.gid), 0);
+    }
+  };
+  auto doc = [&](const std::string& nome, mode_t modo, bool sua) {
+    Put(At(nome), "antes, e mais");
+    if (sua) {
+      ASSERT_EQ(::chown(At(nome).c_str(), u.uid, u.gid), 0);
+    }
+    ASSERT_EQ(::chmod(At(nome).c_str(), modo), 0);
+  };
+  pasta("aberta", true);  // the user's folder
+  pasta("fechada", false);  // one it may not write (0555)
+  doc("aberta/leitura.txt", 0444, true);
+  doc("fechada/doc.txt", 0644, true);
+  doc("fechada/leitura.txt", 0444, true);
+  if (root) {
+    pasta("pegajosa", false);  // anyone's, sticky
+    doc("pegajosa/doc.txt", 0666, false);
+    ASSERT_EQ(::chmod(At("pegajosa").c_str(), 01777), 0);
+  }
+  ASSERT_EQ(::chmod(At("fechada").c_str(), 0555), 0);
+  struct Unlock {  // so the folder's files can go at the end
+    std::string path;
+    ~Unlock() { ::chmod(path.c_str(), 0755); }
+  } unlock{At("fechada")};
+  struct Case {
+    const char* what;
+    std::string path;
+    bool inPlace;
+    std::string text;
+    long long limit;  // the most a file may grow to; 0 for no limit
+    std::string result;
+  } cases[] = {
+      {"read-only, in a folder it may write", "aberta/leitura.txt", false, "depois", 0, "13 antes, e mais"},
+      {"read-only, in place allowed", "aberta/leitura.txt", true, "depois", 0, "13 antes, e mais"},
+      {"read-only, in a folder it may not write", "fechada/leitura.txt", true, "depois", 0, "13 antes, e mais"},
+      {"no room beside, not in place", "fechada/doc.txt", false, "depois", 0, "13 antes, e mais"},
+      {"in place, shorter", "fechada/doc.txt", true, "depois", 0, "in place 0 depois"},
+      {"in place, longer", "fechada/doc.txt", true, "depois de tudo, mais longo", 0,
+       "in place 0 depois de tudo, mais longo"},
+      {"in place, no room to grow", "fechada/doc.txt", true, "depois de tudo, mais longo", 16,
+       "in place 27 antes, e mais"},
+      {"in place, room enough", "fechada/doc.txt", true, "depois de tudo", 16, "in place 0 depois de tudo"},
+      {"sticky folder, not in place", "pegajosa/doc.txt", false, "depois", 0, "1 antes, e mais"},
+      {"sticky folder, in place", "pegajosa/doc.txt", true, "depois", 0, "in place 0 depois"},
+  };
+  for (const Case& c : cases) {
+    if (c.path.rfind("pegajosa", 0) == 0 && !root) continue;  // no file of another user to be had
+    SCOPED_TRACE(c.what);
+    const std::string path = At(c.path);
+    const std::string folder = ExtractFileDir(path);
+    if (::access(path.c_str(), W_OK) == 0) Put(path, "antes, e mais");
+    const std::set<std::string> names = Names(folder);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::string found = vcltest::AsOtherUser([&] {
+      if (c.limit > 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{static_cast<rlim_t>(c.limit), static_cast<rlim_t>(c.limit)};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+      }
+      TNewFile f;
+      int e = CreateBeside(path, 0644, f, c.inPlace);
+      const std::string how = f.InPlace() ? "in place " : "";
+      if (e == 0) e = ReplaceFile(f, c.text.data(), c.text.size());
+      return how + std::to_string(e) + " " + Read(path);
+    });
+    EXPECT_EQ(found, c.result);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(Names(folder), names) << "nothing left beside it";
   }
 }
 
@@ -466,7 +626,7 @@ TEST(Files, OpenRegularTakesOnlyARegularFile) {
   char tmpl[] = "/tmp/vclXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const AnsiString dir = AnsiString(tmpl) + "/";
-  ASSERT_TRUE(WriteFileBytes(dir + "f", "abc", 3));
+  ASSERT_TRUE(vcltest::PutFile(dir + "f", "abc", 3));
   ASSERT_EQ(::symlink((dir + "f").c_str(), (dir + "l").c_str()), 0);
   ASSERT_EQ(::symlink((dir + "nada/ali").c_str(), (dir + "d").c_str()), 0);
   ASSERT_EQ(::mkfifo((dir + "p").c_str(), 0600), 0);
