@@ -249,7 +249,8 @@ namespace {
 // lists now). The columns take what they prefer when the list has room;
 // where it has not, they give way down to what they need, the name column
 // first, so the list scrolls sideways only when what it lists cannot fit.
-// Fitted again when the list changes width or what it lists changes.
+// Fitted again when the list changes width or lists other rows (not when a
+// row's data changes, so a column the user widened stays so meanwhile).
 class FileColumnFitter : public QObject {
 public:
   FileColumnFitter(QFileDialog& dlg, QTreeView* view, QSplitter* split, QListView* side)
@@ -274,7 +275,6 @@ public:
         connect(m, sig, this, [this] { pending_.start(); });
       connect(m, &QAbstractItemModel::modelReset, this, [this] { pending_.start(); });
       connect(m, &QAbstractItemModel::layoutChanged, this, [this] { pending_.start(); });
-      connect(m, &QAbstractItemModel::dataChanged, this, [this] { pending_.start(); });
     }
     for (int c = 0; c < kColumns; ++c) head->resizeSection(c, std::max(prefer_[c], head->sectionSizeHint(c)));
   }
