@@ -1,10 +1,7 @@
 // The link object against a scripted peer: exact bytes on the wire, bad
 // answers of every shape, the log, the capture and the command recording.
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,37 +34,6 @@ std::vector<std::string> Outros(const std::string& dir, std::initializer_list<st
     if (std::find(conhecidos.begin(), conhecidos.end(), n) == conhecidos.end()) out.push_back(n);
   }
   return out;
-}
-
-// Runs f in a child process as the user uid (group gid) and gives back what
-// it returned, or a text that says why there is none.
-std::string ComoOutroUsuario(uid_t uid, gid_t gid, const std::function<std::string()>& f) {
-  int p[2];
-  if (::pipe2(p, O_CLOEXEC) != 0) return "<no pipe>";
-  const pid_t filho = ::fork();
-  if (filho < 0) {
-    ::close(p[0]);
-    ::close(p[1]);
-    return "<no child>";
-  }
-  if (filho == 0) {
-    ::close(p[0]);
-    std::string r = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0
-                        ? f()
-                        : std::string("<user not changed>");
-    vcl::WriteAll(p[1], r);
-    ::_exit(0);
-  }
-  ::close(p[1]);
-  std::string r;
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(p[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) r.append(buf, static_cast<std::size_t>(n));
-  ::close(p[0]);
-  int status = 0;
-  ::waitpid(filho, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? r : "<child failed>";
 }
 
 struct FakeView : TCLogView {
@@ -888,10 +854,9 @@ TEST_F(Cmd920Test, ARecordingReplacesAnEarlierOneOnlyWhenItEndsWhole) {
 // place, as before; an earlier file that user may not write is not replaced
 // and stays as it was.
 TEST_F(Cmd920Test, WhereNoFileCanBeMadeBesideTheRecordingIsWrittenInPlace) {
-  const passwd* ninguem = ::getpwnam("nobody");
-  if (::geteuid() != 0 || !ninguem) GTEST_SKIP() << "needs root to run a child as nobody";
-  const uid_t uid = ninguem->pw_uid;
-  const gid_t gid = ninguem->pw_gid;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as nobody";
+  const uid_t uid = vcltest::TheOtherUser().uid;
+  const gid_t gid = vcltest::TheOtherUser().gid;
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   const std::string anterior = "gravação anterior";
   const std::string inteira = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n</Vimb920>";
@@ -920,7 +885,7 @@ TEST_F(Cmd920Test, WhereNoFileCanBeMadeBesideTheRecordingIsWrittenInPlace) {
     ASSERT_EQ(::chown(nome.c_str(), c.arquivoDele ? uid : 0, c.arquivoDele ? gid : 0), 0);
     ASSERT_EQ(::chmod(pasta.c_str(), c.modoPasta), 0);
     ASSERT_EQ(::chown(pasta.c_str(), c.pastaDele ? uid : 0, c.pastaDele ? gid : 0), 0);
-    const std::string caixas = ComoOutroUsuario(uid, gid, [&] {
+    const std::string caixas = vcltest::AsOtherUser([&] {
       TCmd920 link("nenhuma");
       std::string vistas;
       SetPlainMessageHook([&vistas](const vcl::AnsiString& t) { vistas += t; });
