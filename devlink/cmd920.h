@@ -207,8 +207,9 @@ private:
   std::vector<Span> spans_;
   int recFd_ = -1;
   // A recording that replaces an earlier file: the new file beside it, which
-  // takes the name when the recording ends whole. Empty while the recording
-  // is written at its name.
+  // takes the name when the recording ends whole, or the earlier file itself
+  // when it is written in place. Empty while the recording is written at a
+  // name it made.
   vcl::TNewFile recNew_;
   bool recording_ = false;
   bool recBlockOpen_ = false;

@@ -122,45 +122,30 @@ vcl::AnsiString CmdTitle(std::uint8_t command) {
 // The record file is had only as a regular file, never through a link at its
 // name and never waiting on a pipe: whatever else holds the name is refused
 // at once with one box. A new name is made at once. An earlier file is
-// first opened as it is (so one the user may not write is refused, as its
-// truncation would be) and then replaced through a new file beside it that
-// takes the name only when the recording ends whole (RecClose), so a failed
-// recording leaves the earlier one as it was. Where no file can be made
-// beside it, or none could take its name, the earlier file is written in
-// place, as a plain truncation would.
+// replaced through a new file beside it, made and renamed in the folder
+// opened once, that takes the name only when the recording ends whole
+// (RecClose), so a failed recording leaves the earlier one as it was, and
+// nothing put into the path meanwhile redirects it. One the user may not
+// write is refused, as its truncation would be. Where no file can be made
+// beside it, or a new one would not keep what it is (its owner, its other
+// names, its access list), the earlier file is written in place, as a plain
+// truncation would.
 bool TCmd920::RecOpen(const vcl::AnsiString& fileName) {
-  const bool novo = vcl::FileKindAt(fileName) == vcl::TFileKind::None;
-  vcl::TFileKind held;
-  const int fd = vcl::OpenRegular(fileName, novo ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY, 0644, &held);
-  if (fd < 0) return NaoCriou(fileName, held, errno);
-  recFd_ = fd;
-  if (novo) return true;
-  const int e = vcl::CreateBeside(fileName, 0644, recNew_);
-  if (e == 0) {
-    struct stat aberto {}, agora {};
-    // The name must still hold the file opened above, so what takes it is
-    // that name and not where a link put there since would lead.
-    if (::fstat(fd, &aberto) == 0 && ::lstat(vcl::ToOsPath(fileName).c_str(), &agora) == 0 &&
-        aberto.st_ino == agora.st_ino && aberto.st_dev == agora.st_dev) {
-      ::close(fd);
-      recFd_ = recNew_.Fd();
-      return true;
-    }
-    RecClose(false);
-    ::close(fd);
-    return NaoCriou(fileName, vcl::FileKindAt(fileName), EEXIST);
+  vcl::TFileKind held = vcl::FileKindAt(fileName);
+  if (held == vcl::TFileKind::None) {
+    const int fd = vcl::OpenRegular(fileName, O_WRONLY | O_CREAT | O_EXCL, 0644, &held);
+    if (fd < 0) return NaoCriou(fileName, held, errno);
+    recFd_ = fd;
+    return true;
   }
-  // No file can be made beside it, or none could take its name (a sticky
-  // folder): written in place.
-  if (e != EACCES && e != EPERM) {
-    RecClose(false);
-    return NaoCriou(fileName, vcl::TFileKind::None, e);
-  }
-  if (::ftruncate(fd, 0) != 0) {
+  if (const int e = vcl::CreateBeside(fileName, 0644, recNew_, {.inPlace = true, .followLink = false}))
+    return NaoCriou(fileName, vcl::FileKindAt(fileName), e);
+  if (recNew_.InPlace() && ::ftruncate(recNew_.Fd(), 0) != 0) {
     const int err = errno;
     RecClose(false);
     return NaoCriou(fileName, vcl::TFileKind::None, err);
   }
+  recFd_ = recNew_.Fd();
   return true;
 }
 
@@ -192,7 +177,10 @@ void TCmd920::RecCmdStop() {
 // the replacement that failed.
 int TCmd920::RecClose(bool whole) {
   int err = 0;
-  if (recNew_.Fd() >= 0) {
+  if (recNew_.InPlace()) {
+    if (whole && ::fsync(recNew_.Fd()) != 0) err = errno;
+    recNew_.Drop();
+  } else if (recNew_.Fd() >= 0) {
     if (whole)
       err = vcl::CommitFile(recNew_);
     else

@@ -322,9 +322,10 @@ bool TfmCommandStation::Salvar(bool askName) {
   // The document takes the new text only whole and on disk: a save that
   // fails (a disk that fills) leaves the one before it as it was. One its
   // user may not write is never replaced; where no file can be made beside
-  // it, it is written in place, its room taken first.
+  // it, or a new one would not keep its owner, its other names or its access
+  // list, it is written in place, its room taken first.
   TNewFile novo;
-  if (const int e = CreateBeside(NomeArquivo, 0644, novo, true)) {
+  if (const int e = CreateBeside(NomeArquivo, 0644, novo, {.inPlace = true})) {
     Plain(ComErro("Erro ao abrir arquivo! (", e));
     return false;
   }

@@ -774,7 +774,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   // A reader that leaves a pipe or socket makes the next write fail, which
   // its caller reports, instead of ending the program.
-  IgnoreBrokenPipe();
+  IgnoreWriteSignals();
   EnsureQtApp();
   if (icon_) ApplyIcon();
 }

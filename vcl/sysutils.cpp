@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -608,7 +609,7 @@ int FileSync(int fd) {
 }  // namespace
 
 void SetFileHooks(TFileHooks hooks) {
-  const bool set = hooks.Write || hooks.Sync;
+  const bool set = hooks.Write || hooks.Sync || hooks.Allocate;
   std::lock_guard<std::mutex> g(g_fileHooksMutex);
   g_fileHooks = set ? std::make_shared<const TFileHooks>(std::move(hooks)) : nullptr;
   g_fileHooked.store(set, std::memory_order_release);
@@ -635,6 +636,7 @@ TNewFile& TNewFile::operator=(TNewFile&& o) noexcept {
   if (this != &o) {
     Drop();
     fd_ = std::exchange(o.fd_, -1);
+    dir_ = std::exchange(o.dir_, -1);
     inPlace_ = std::exchange(o.inPlace_, false);
     scratch_ = std::move(o.scratch_);
     target_ = std::move(o.target_);
@@ -646,8 +648,10 @@ TNewFile& TNewFile::operator=(TNewFile&& o) noexcept {
 void TNewFile::Drop() {
   const int e = errno;  // a drop on a failure's path keeps that failure's errno
   if (fd_ >= 0) ::close(fd_);
-  if (!inPlace_ && !scratch_.empty()) ::unlink(scratch_.c_str());
+  if (!inPlace_ && !scratch_.empty() && dir_ >= 0) ::unlinkat(dir_, ExtractFileName(scratch_).c_str(), 0);
+  if (dir_ >= 0) ::close(dir_);
   fd_ = -1;
+  dir_ = -1;
   inPlace_ = false;
   scratch_.clear();
   target_.clear();
@@ -668,81 +672,107 @@ std::string OsPrefix(const std::string& name, size_t n) {
 }
 // In a sticky folder only the owner of a file or of the folder may rename
 // over it.
-bool StickyRefusesRename(const std::string& pasta, const struct stat& alvo) {
+bool StickyRefusesRename(int pasta, const struct stat& alvo) {
   struct stat st {};
   const uid_t eu = ::geteuid();
-  return ::stat(pasta.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) && eu != 0 && eu != st.st_uid &&
-         eu != alvo.st_uid;
+  return ::fstat(pasta, &st) == 0 && (st.st_mode & S_ISVTX) && eu != 0 && eu != st.st_uid && eu != alvo.st_uid;
+}
+// An access list of its own, which a new file would not have.
+bool HasAccessList(int fd) {
+  for (const char* nome : {"system.posix_acl_access", "system.nfs4_acl"})
+    if (::fgetxattr(fd, nome, nullptr, 0) >= 0) return true;
+  return false;
+}
+// Gives the new file behind fd the owner, group and permission bits (set-id
+// bits apart: new content never runs as its owner or group) of the file
+// described by st. 0, or the errno of the change refused.
+int TakeWhatItWas(int fd, const struct stat& st) {
+  struct stat novo {};
+  if (::fstat(fd, &novo) != 0) return errno;
+  if ((novo.st_uid != st.st_uid || novo.st_gid != st.st_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+    return errno;
+  return ::fchmod(fd, st.st_mode & 0777) == 0 ? 0 : errno;
 }
 }  // namespace
 
-int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, bool inPlace) {
+int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBeside& how) {
   out.Drop();
   // The name given is a station text and its OS name loses nothing; every
   // name found from here on stays as the OS gives it.
   std::string target = ToOsPath(path);
   struct stat st {};
-  const bool existe = ::stat(target.c_str(), &st) == 0;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (!how.followLink) return ELOOP;
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (!real) return errno;
+    target = real;
+    std::free(real);
+  }
+  const std::string nome = ExtractFileName(target);
+  if (nome.empty()) return EISDIR;
+  // Every step from here is taken in this folder, by its descriptor.
+  const int dir = ::open(OsFolder(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno;
   int doc = -1;  // the target, opened for writing: its user may write it
-  auto fail = [&doc](int e) {
+  auto fail = [&](int e) {
     if (doc >= 0) ::close(doc);
+    ::close(dir);
     return e;
   };
+  bool existe = ::fstatat(dir, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (existe) {
-    if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    struct stat link {};
-    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      char* real = ::realpath(target.c_str(), nullptr);
-      if (!real) return errno;
-      target = real;
-      std::free(real);
-    }
+    if (S_ISLNK(st.st_mode)) return fail(ELOOP);  // one put there since the look above
+    if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     // Opened as the save of a file in place would be, truncating nothing; a
     // pipe or a device swapped in meanwhile is neither waited on nor kept.
-    doc = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (doc < 0) return errno;
+    doc = ::openat(dir, nome.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (doc < 0) return fail(errno);
     if (::fstat(doc, &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) return fail(EINVAL);
     ::fcntl(doc, F_SETFL, ::fcntl(doc, F_GETFL) & ~O_NONBLOCK);
   }
-  auto emLugar = [&] {
+  auto emLugar = [&](int recusa) {
+    if (!how.inPlace) return fail(recusa);
     out.fd_ = doc;
+    out.dir_ = dir;
     out.inPlace_ = true;
     out.target_ = target;
     return 0;
   };
-  if (existe && StickyRefusesRename(OsFolder(target), st)) return inPlace ? emLugar() : fail(EPERM);
+  // A new file would leave the document's other names with the old text,
+  // lose its access list, or be refused its name.
+  if (existe && (st.st_nlink > 1 || HasAccessList(doc) || StickyRefusesRename(dir, st))) return emLugar(EPERM);
   // A short hidden name: the target's own may already be near the longest a
   // folder takes.
-  const std::string base = ExtractFilePath(target) + "." + OsPrefix(ExtractFileName(target), 64) + ".";
+  const std::string base = "." + OsPrefix(nome, 64) + ".";
   static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static thread_local std::mt19937_64 sorte{
       std::random_device{}() ^
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
   for (int tentativa = 0; tentativa < 100; ++tentativa) {
-    std::string nome = base;
-    for (int i = 0; i < 6; ++i) nome += kLetras[sorte() % (sizeof kLetras - 1)];
+    std::string novo = base;
+    for (int i = 0; i < 6; ++i) novo += kLetras[sorte() % (sizeof kLetras - 1)];
     // Made owner-only when it takes an existing file's bits, so it is never
     // wider than the file it replaces, not even for a moment.
-    const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          existe ? mode_t(0600) : static_cast<mode_t>(mode));
+    const int fd = ::openat(dir, novo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            existe ? mode_t(0600) : static_cast<mode_t>(mode));
     if (fd < 0) {
       const int e = errno;
       if (e == EEXIST) continue;
-      if (existe && inPlace && (e == EACCES || e == EPERM)) return emLugar();
+      if (existe && (e == EACCES || e == EPERM)) return emLugar(e);
       return fail(e);
     }
-    // Set-id bits stay with the file they were given to: new content never
-    // runs as its owner or group.
-    if (existe && ::fchmod(fd, st.st_mode & 0777) != 0) {
-      const int e = errno;
-      ::close(fd);
-      ::unlink(nome.c_str());
-      return fail(e);
+    if (existe) {
+      if (const int e = TakeWhatItWas(fd, st)) {
+        ::close(fd);
+        ::unlinkat(dir, novo.c_str(), 0);
+        return e == EPERM ? emLugar(e) : fail(e);
+      }
+      ::close(doc);
     }
-    if (doc >= 0) ::close(doc);
     out.fd_ = fd;
-    out.scratch_ = nome;
+    out.dir_ = dir;
+    out.scratch_ = ExtractFilePath(target) + novo;
     out.target_ = target;
     return 0;
   }
@@ -750,43 +780,66 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, bool inPl
 }
 
 namespace {
-// Flushes the file behind fd, closes it, renames it over target and flushes
-// the folder (OS names). 0, or the failed step's errno with scratch removed.
-int Commit(int fd, const std::string& scratch, const std::string& target) {
+// Flushes the file behind fd, closes it, renames scratch over target in the
+// folder dir and flushes the folder (names in it). 0, or the failed step's
+// errno with scratch removed.
+int Commit(int fd, int dir, const std::string& scratch, const std::string& target) {
   int e = FileSync(fd) == 0 ? 0 : errno;
   if (::close(fd) != 0 && e == 0) e = errno;
-  if (e == 0 && ::rename(scratch.c_str(), target.c_str()) != 0) e = errno;
+  if (e == 0 && ::renameat(dir, scratch.c_str(), dir, target.c_str()) != 0) e = errno;
   if (e != 0) {
-    ::unlink(scratch.c_str());
+    ::unlinkat(dir, scratch.c_str(), 0);
     return e;
   }
   // The rename itself reaches the disk with the folder.
-  const int d = ::open(OsFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int d = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (d >= 0) {
     FileSync(d);
     ::close(d);
   }
   return 0;
 }
-
-// Takes the room for n bytes in the file behind fd, now size bytes long,
-// without changing a byte of it. 0, or the errno with the file as it was.
-int Reserve(int fd, off_t size, size_t n) {
-  if (static_cast<off_t>(n) <= size) return 0;  // its own blocks take the new bytes
-  int e = ::fallocate(fd, 0, size, static_cast<off_t>(n) - size) == 0 ? 0 : errno;
-  if (e == EOPNOTSUPP) {
-    // A file system that cannot reserve: zeros past the end take the room.
-    static const char zeros[4096] = {};
-    e = 0;
-    for (off_t at = size; e == 0 && at < static_cast<off_t>(n);) {
-      const ssize_t w = ::pwrite(fd, zeros, std::min<size_t>(sizeof zeros, n - static_cast<size_t>(at)), at);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) e = w < 0 ? errno : ENOSPC;
-      else at += w;
-    }
+int FileAllocate(int fd, off_t offset, off_t len) {
+  const auto h = FileHooks();
+  if (h && h->Allocate) return h->Allocate(fd, 0, offset, len);
+  return ::fallocate(fd, 0, offset, len);
+}
+// Writes zeros over [from, to) of the file behind fd.
+int WriteZeros(int fd, off_t from, off_t to) {
+  static const char zeros[4096] = {};
+  if (::lseek(fd, from, SEEK_SET) < 0) return errno;
+  for (off_t at = from; at < to;) {
+    const size_t n = static_cast<size_t>(std::min<off_t>(sizeof zeros, to - at));
+    if (const int e = WriteAll(fd, zeros, n)) return e;
+    at += static_cast<off_t>(n);
   }
-  if (e != 0) {
-    // Gives back the part of the room it got; no byte of the file was touched.
+  return 0;
+}
+// Takes the room for n bytes from the start of the file behind fd, now size
+// bytes long, without changing a byte of it: blocks for its holes too, so
+// the new content never meets a full disk halfway. 0, or the errno with the
+// file as it was.
+int Reserve(int fd, off_t size, size_t n) {
+  const off_t fim = static_cast<off_t>(n);
+  if (fim == 0) return 0;
+  int e = FileAllocate(fd, 0, fim) == 0 ? 0 : errno;
+  if (e == EOPNOTSUPP) {
+    // A file system that cannot reserve: zeros written into the holes, which
+    // read as zeros already, and past the end take the room.
+    e = 0;
+    for (off_t at = 0; e == 0 && at < std::min(size, fim);) {
+      const off_t buraco = ::lseek(fd, at, SEEK_HOLE);
+      if (buraco < 0 || buraco >= std::min(size, fim)) break;
+      off_t dados = ::lseek(fd, buraco, SEEK_DATA);
+      if (dados <= buraco) dados = size;  // a hole up to the end
+      e = WriteZeros(fd, buraco, std::min(dados, fim));
+      at = dados;
+    }
+    if (e == 0 && size < fim) e = WriteZeros(fd, size, fim);
+  }
+  if (e != 0 && size < fim) {
+    // Gives back the part of the room it got past the end; no byte of the
+    // file was changed.
     const int r = ::ftruncate(fd, size);
     static_cast<void>(r);
   }
@@ -800,13 +853,13 @@ int CommitFile(TNewFile& f) {
     return EINVAL;
   }
   const int fd = std::exchange(f.fd_, -1);
-  const int e = Commit(fd, f.scratch_, f.target_);
+  const int e = Commit(fd, f.dir_, ExtractFileName(f.scratch_), ExtractFileName(f.target_));
   f.scratch_.clear();
   f.Drop();
   return e;
 }
 int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target) {
-  return Commit(fd, ToOsPath(scratch), ToOsPath(target));
+  return Commit(fd, AT_FDCWD, ToOsPath(scratch), ToOsPath(target));
 }
 int ReplaceFile(TNewFile& f, const void* data, size_t n) {
   if (f.fd_ < 0) return EINVAL;
@@ -819,6 +872,7 @@ int ReplaceFile(TNewFile& f, const void* data, size_t n) {
   }
   struct stat st {};
   int e = ::fstat(f.fd_, &st) == 0 ? Reserve(f.fd_, st.st_size, n) : errno;
+  if (e == 0 && ::lseek(f.fd_, 0, SEEK_SET) < 0) e = errno;
   if (e == 0) e = WriteAll(f.fd_, data, n);
   if (e == 0 && ::ftruncate(f.fd_, static_cast<off_t>(n)) != 0) e = errno;
   if (e == 0 && FileSync(f.fd_) != 0) e = errno;
@@ -873,11 +927,12 @@ int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* hel
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
-void IgnoreBrokenPipe() {
+void IgnoreWriteSignals() {
   struct sigaction sa {};
   sa.sa_handler = SIG_IGN;
   ::sigemptyset(&sa.sa_mask);
   ::sigaction(SIGPIPE, &sa, nullptr);
+  ::sigaction(SIGXFSZ, &sa, nullptr);
 }
 AnsiString HostToIPv4(const AnsiString& host) {
   if (host.empty()) return AnsiString();

@@ -153,11 +153,29 @@ int CreateFresh(const AnsiString& path, unsigned mode);
 // any step (a disk that fills, a flush that fails) leaves what the target
 // held as it was, and the new file goes away.
 //
-// TNewFile is such a new file: its descriptor, for the writes, and the two
-// names the rename needs, kept as the operating system gave them (a name
-// turned into a station text loses every character outside Windows-1252,
-// and back it names another file). One neither committed nor dropped is
-// dropped when it goes: the new file is removed and the target stays.
+// The folder is opened once, when the new file is made, and every later
+// step (the rename, the removal, the folder's flush) is made in that folder
+// by its descriptor: a link or a file put into the path afterwards, or the
+// folder renamed meanwhile, redirects nothing.
+//
+// TNewFile is such a new file: its descriptor, for the writes, its folder's,
+// and the two names the rename needs, kept as the operating system gave them
+// (a name turned into a station text loses every character outside
+// Windows-1252, and back it names another file). One neither committed nor
+// dropped is dropped when it goes: the new file is removed and the target
+// stays.
+//
+// How CreateBeside may treat an existing target.
+struct TBeside {
+  // When the target cannot be replaced by a new file without losing what it
+  // is (below), out is the target itself, opened for writing without
+  // truncation, for the caller to write in place (ReplaceFile does).
+  bool inPlace = false;
+  // A link at the name is followed (a file the user chose through it); when
+  // false, a link there is refused (ELOOP), at any moment.
+  bool followLink = true;
+};
+
 class TNewFile {
 public:
   TNewFile() = default;
@@ -168,8 +186,8 @@ public:
   TNewFile& operator=(const TNewFile&) = delete;
 
   int Fd() const { return fd_; }  // -1 when there is none
-  // The document itself, opened to be written in place (CreateBeside's
-  // inPlace): only ReplaceFile writes such a file.
+  // The document itself, opened to be written in place (TBeside::inPlace),
+  // by ReplaceFile, or from its start by a caller that cuts it first.
   bool InPlace() const { return inPlace_; }
   const std::string& OsScratch() const { return scratch_; }  // the new file; empty in place
   const std::string& OsTarget() const { return target_; }    // the name the file takes
@@ -177,28 +195,33 @@ public:
   void Drop();
 
 private:
-  friend int CreateBeside(const AnsiString&, unsigned, TNewFile&, bool);
+  friend int CreateBeside(const AnsiString&, unsigned, TNewFile&, const TBeside&);
   friend int CommitFile(TNewFile&);
   friend int ReplaceFile(TNewFile&, const void*, size_t);
   int fd_ = -1;
+  int dir_ = -1;  // the folder of both names
   bool inPlace_ = false;
   std::string scratch_, target_;
 };
 
 // Makes the new file for path under a name of its own (".name.XXXXXX" in
 // the target's folder), exclusively and without following links. A link at
-// path is followed: the target is what it points to (else path), as the
-// operating system names it. A file there must be one its user may write: a
-// file that is not (a read-only one) is never replaced, and fails as its
-// own opening for writing does (EACCES). The new file takes that file's
+// path is followed, if allowed: the target is what it points to (else path),
+// as the operating system names it. A file there must be one its user may
+// write: a file that is not (a read-only one) is never replaced, and fails
+// as its own opening for writing does (EACCES). The new file takes that
+// file's owner and group where the process may give them, and its
 // permission bits, set-id bits apart, else mode; a folder at the name fails
 // with EISDIR, anything else that is not a regular file with EINVAL.
-// With inPlace, when no file can be made beside an existing target (a
-// folder its user may not write, a sticky folder where the rename would be
-// refused), out is the target itself, opened for writing without truncation,
-// for ReplaceFile to write in place. 0, or the errno of the step that
-// failed, with nothing made.
-int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, bool inPlace = false);
+// An existing target is not replaced but kept, to be written in place with
+// how.inPlace, and refused otherwise (EPERM, or the failed creation's
+// EACCES), when a new file would take from it: where no file can be made
+// beside it (a folder its user may not write), a sticky folder would refuse
+// the rename, it has other names (hard links) that would keep the old text,
+// an access list the new file would not have, or an owner or group the new
+// file cannot be given. 0, or the errno of the step that failed, with
+// nothing made.
+int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBeside& how = {});
 // Gives the target the new file, flushed, renamed, and the folder flushed;
 // f is empty afterwards on every path. 0, or the errno of the step that
 // failed, with the new file removed. The folder's flush comes after the
@@ -209,22 +232,26 @@ int CommitFile(TNewFile& f);
 // target's folder): both names are station texts. fd is closed on every path.
 int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target);
 // Writes data whole into f and commits it; a failed write drops f. In place,
-// the room for data is taken first: a reservation that fails (a full disk)
-// leaves the target byte for byte with that error; then the data is written
-// over it, the target cut to its length and flushed. f is empty afterwards.
+// the room for every byte of data is taken first, from the start of the
+// file (a sparse file's holes have none): a reservation that fails (a full
+// disk) leaves the target byte for byte with that error; then the data is
+// written over it, the target cut to its length and flushed. f is empty
+// afterwards.
 int ReplaceFile(TNewFile& f, const void* data, size_t n);
 
-// The seam under the file helpers: WriteAll and the flushes of CommitFile
-// and ReplaceFile (the file's and its folder's) make their write(2) and
-// fsync(2) calls through these hooks, so a test can have a write take
-// nothing (return 0) or fail with ENOSPC, have a flush fail, or see when
-// each flush comes. A hook takes the real call's arguments and gives its
+// The seam under the file helpers: WriteAll, the flushes of CommitFile
+// and ReplaceFile (the file's and its folder's) and the room ReplaceFile
+// takes in place make their write(2), fsync(2) and fallocate(2) calls
+// through these hooks, so a test can have a write take nothing (return 0)
+// or fail with ENOSPC, have a flush fail, see when each flush comes, or
+// stand in for a full disk. A hook takes the real call's arguments and gives its
 // result, with errno set on a failure; an empty one is the real call. The
 // program never sets them; a test sets them through TFileHooksScope, which
 // puts the real calls back.
 struct TFileHooks {
   std::function<ssize_t(int fd, const void* data, size_t n)> Write;
   std::function<int(int fd)> Sync;
+  std::function<int(int fd, int mode, off_t offset, off_t len)> Allocate = {};
 };
 void SetFileHooks(TFileHooks hooks);
 class TFileHooksScope {
@@ -247,9 +274,10 @@ TFileKind FileKindAt(const AnsiString& path);
 // folder, ENXIO for the rest).
 int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* held = nullptr,
                 bool followLink = false);
-// A write to a pipe or socket whose reader left then fails with EPIPE, as any
-// failed write, instead of ending the program. Each program calls it at start.
-void IgnoreBrokenPipe();
+// A write to a pipe or socket whose reader left then fails with EPIPE, and
+// one past the file-size limit with EFBIG, as any failed write, instead of
+// ending the program. Each program calls it at start.
+void IgnoreWriteSignals();
 // The current folder. "." when its name cannot be a station text without
 // loss: that one still names it, where the lossy one would name another.
 AnsiString GetCurrentDir();

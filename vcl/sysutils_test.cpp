@@ -463,7 +463,7 @@ TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFil
   for (Case& c : cases) {
     SCOPED_TRACE(c.path);
     for (bool inPlace : {false, true}) {
-      EXPECT_EQ(CreateBeside(c.path, 0644, f, inPlace), c.error);
+      EXPECT_EQ(CreateBeside(c.path, 0644, f, {.inPlace = inPlace}), c.error);
       EXPECT_EQ(f.Fd(), -1);
       EXPECT_EQ(Names(), names);
       EXPECT_EQ(std::distance(fs::directory_iterator(At("sub")), fs::directory_iterator()), 1);
@@ -601,7 +601,7 @@ TEST_F(FileWrites, PermissionsOfTheFileAndItsFolderAsAnotherUser) {
         ::setrlimit(RLIMIT_FSIZE, &r);
       }
       TNewFile f;
-      int e = CreateBeside(path, 0644, f, c.inPlace);
+      int e = CreateBeside(path, 0644, f, {.inPlace = c.inPlace});
       const std::string how = f.InPlace() ? "in place " : "";
       if (e == 0) e = ReplaceFile(f, c.text.data(), c.text.size());
       return how + std::to_string(e) + " " + Read(path);

@@ -195,7 +195,7 @@ private:
 
 int main(int argc, char** argv) {
   // Whoever reads the output may leave; the emulator goes on serving.
-  vcl::IgnoreBrokenPipe();
+  vcl::IgnoreWriteSignals();
   std::string linkPath;
   bool verbose = false, commands = false, receipt = false;
   ecfemu::Options opt;

@@ -21,7 +21,7 @@ void OnSignal(int) { gStop = 1; }
 
 int main(int argc, char** argv) {
   // Whoever reads the output may leave; the service goes on.
-  vcl::IgnoreBrokenPipe();
+  vcl::IgnoreWriteSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const std::string& a : args)
     if (a == "--help" || a == "-h") {
