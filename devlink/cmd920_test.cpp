@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "devlink/cmd920.h"
 #include "devlink/helpers.h"
@@ -962,3 +964,122 @@ TEST_F(Cmd920Test, TraceNamesEveryStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole recording of one drawer command.
+const std::string kUmaGaveta =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n<Vimb920>\r\n"
+    "    <Comando>\r\n        <Tit>Abertura de Gaveta</Tit>\r\n        <Com></Com>\r\n        <Cmd>6</Cmd>\r\n"
+    "        <Ext>0</Ext>\r\n    </Comando>\r\n</Vimb920>";
+
+void Gaveta(TCmd920& link) {
+  link.SetCmd(6, 0);
+  EXPECT_EQ(link.SendCmd(), 0);
+}
+
+}  // namespace
+
+// Nothing put into the recording's path while it starts, runs or ends takes
+// it elsewhere: a link swapped in and out at its name by another process
+// never leads a recording (nor its replacement of the earlier file) to the
+// file the link points to; a folder renamed while the recording runs keeps
+// it, and a file planted at the folder's old name is left alone.
+TEST_F(Cmd920Test, NothingPutIntoTheRecordingsPathRedirectsIt) {
+  namespace fs = std::filesystem;
+  Plain();
+  auto link = Connect();
+  ASSERT_TRUE(fs::create_directory("outra"));
+  {
+    std::ofstream("outra/alvo.cmd920", std::ios::binary) << "intacto";
+    std::ofstream("rec.cmd920", std::ios::binary) << "anterior";
+  }
+  const std::string alvo = dir_ + "/outra/alvo.cmd920";
+  std::atomic<bool> fim{false};
+  std::thread troca([&] {
+    while (!fim) {
+      ::unlink("troca.lnk");
+      if (::symlink(alvo.c_str(), "troca.lnk") == 0) ::rename("troca.lnk", "rec.cmd920");
+      std::ofstream("troca.reg", std::ios::binary | std::ios::trunc) << "anterior";
+      ::rename("troca.reg", "rec.cmd920");
+    }
+  });
+  int gravadas = 0;
+  for (int i = 0; i < 200 && ReadText(alvo) == "intacto"; ++i) {
+    if (link->RecCmdStart("rec.cmd920")) {
+      ++gravadas;
+      link->RecCmdStop();
+    }
+  }
+  fim = true;
+  troca.join();
+  EXPECT_EQ(ReadText(alvo), "intacto") << "after " << gravadas << " recordings";
+  EXPECT_GT(gravadas, 0) << "no recording started: the swap proved nothing";
+  EXPECT_EQ(Outros(dir_ + "/outra", {"alvo.cmd920"}), std::vector<std::string>{}) << "nothing made there";
+
+  messages.clear();
+  ASSERT_TRUE(fs::create_directory("pasta"));
+  {
+    std::ofstream("pasta/rec.cmd920", std::ios::binary) << "anterior";
+  }
+  ASSERT_TRUE(link->RecCmdStart("pasta/rec.cmd920"));
+  Gaveta(*link);
+  ASSERT_EQ(::rename("pasta", "movida"), 0);
+  ASSERT_TRUE(fs::create_directory("pasta"));
+  {
+    std::ofstream("pasta/rec.cmd920", std::ios::binary) << "plantado";
+  }
+  link->RecCmdStop();
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(ReadText("movida/rec.cmd920"), kUmaGaveta);
+  EXPECT_EQ(ReadText("pasta/rec.cmd920"), "plantado");
+  EXPECT_EQ(Outros(dir_ + "/movida", {"rec.cmd920"}), std::vector<std::string>{});
+  EXPECT_EQ(Outros(dir_ + "/pasta", {"rec.cmd920"}), std::vector<std::string>{});
+}
+
+// An earlier recording keeps what it is: one of another user keeps its
+// owner, group and permissions; one with a second name is written in place,
+// so both names read the new recording.
+TEST_F(Cmd920Test, AnEarlierRecordingKeepsItsOwnerAndItsOtherNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  Plain();
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  struct Caso {
+    const char* what;
+    std::function<void()> make;
+  } casos[] = {
+      {"another user's recording",
+       [&] {
+         ASSERT_EQ(::chown("rec.cmd920", u.uid, u.gid), 0);
+         ASSERT_EQ(::chmod("rec.cmd920", 0600), 0);
+       }},
+      {"a second name", [] { ASSERT_EQ(::link("rec.cmd920", "outro.cmd920"), 0); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    std::filesystem::remove("rec.cmd920");
+    std::filesystem::remove("outro.cmd920");
+    {
+      std::ofstream("rec.cmd920", std::ios::binary) << "anterior";
+    }
+    c.make();
+    struct stat antes {}, depois {};
+    ASSERT_EQ(::stat("rec.cmd920", &antes), 0);
+    auto link = Connect();
+    ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
+    Gaveta(*link);
+    link->RecCmdStop();
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(ReadText("rec.cmd920"), kUmaGaveta);
+    ASSERT_EQ(::stat("rec.cmd920", &depois), 0);
+    EXPECT_EQ(depois.st_uid, antes.st_uid);
+    EXPECT_EQ(depois.st_gid, antes.st_gid);
+    EXPECT_EQ(depois.st_mode, antes.st_mode);
+    EXPECT_EQ(depois.st_nlink, antes.st_nlink);
+    if (antes.st_nlink > 1) {
+      EXPECT_EQ(ReadText("outro.cmd920"), kUmaGaveta);
+    }
+    EXPECT_EQ(Outros(dir_, {"rec.cmd920", "outro.cmd920"}), std::vector<std::string>{}) << "nothing beside it";
+  }
+}

@@ -927,6 +927,47 @@ TEST_F(ArquivosDeComandos, ASaveFollowsThePermissionsOfTheDocumentAndItsFolder) 
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// Root saving another user's document keeps its owner, group and
+// permissions; a document with a second name is written in place, so both
+// names read what was saved.
+TEST_F(ArquivosDeComandos, ASaveKeepsTheDocumentsOwnerAndItsOtherNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a document to another user";
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  const std::string antes = Doc(Comando(6, "", "Gaveta")), depois = Doc(Comando(11, "<Par>1</Par>", "Corte"));
+  const std::string origem = pasta.Path() + "/origem.cmd920", dele = pasta.Path() + "/dele.cmd920",
+                    ligado = pasta.Path() + "/ligado.cmd920", outro = pasta.Path() + "/outro.cmd920";
+  Grava(origem, depois);
+  Grava(dele, antes);
+  ASSERT_EQ(::chown(dele.c_str(), u.uid, u.gid), 0);
+  ASSERT_EQ(::chmod(dele.c_str(), 0600), 0);
+  Grava(ligado, antes);
+  ASSERT_EQ(::link(ligado.c_str(), outro.c_str()), 0);
+  fm->Navega(fm->btCmd);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    d.File(origem);
+    d.Click(*e.btOpen);
+    for (const std::string& arquivo : {dele, ligado}) {
+      SCOPED_TRACE(arquivo);
+      struct stat antesSt {}, depoisSt {};
+      ASSERT_EQ(::stat(arquivo.c_str(), &antesSt), 0);
+      d.File(arquivo);
+      d.Click(*e.btSaveAs);
+      EXPECT_EQ(LeBytes(arquivo), depois);
+      ASSERT_EQ(::stat(arquivo.c_str(), &depoisSt), 0);
+      EXPECT_EQ(depoisSt.st_uid, antesSt.st_uid);
+      EXPECT_EQ(depoisSt.st_gid, antesSt.st_gid);
+      EXPECT_EQ(depoisSt.st_mode, antesSt.st_mode);
+      EXPECT_EQ(depoisSt.st_nlink, antesSt.st_nlink);
+    }
+    EXPECT_EQ(LeBytes(outro), depois) << "the other name of the same document";
+    d.Click(*e.btSair);
+  });
+  d.Click(*M()->btVimbComandCmd);
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 // A document opened through a link to a name with a character outside
 // Windows-1252 is saved into the file the link leads to, with no box and
 // nothing made beside it: not under a name with "?" for that character,

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -1365,29 +1366,57 @@ TEST_F(Forms, FindLocatesControlsByFormAndName) {
 }
 
 // The programs start through Initialize: from then on a write to a pipe
-// whose reader left fails (EPIPE), for its caller to report, instead of
-// ending the program. The write is made by a child process, so that a start
-// without it ends the child and not the tests.
-TEST(ApplicationStart, AWriteToAPipeWhoseReaderLeftFailsInsteadOfEndingTheProgram) {
-  struct sigaction porOmissao {}, antes {}, depois {};
-  porOmissao.sa_handler = SIG_DFL;
-  ASSERT_EQ(::sigaction(SIGPIPE, &porOmissao, &antes), 0);
-  Application->Initialize();
-  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &depois), 0);
-  EXPECT_EQ(depois.sa_handler, SIG_IGN);
-
-  int p[2];
-  ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
-  ::close(p[0]);  // the reader left
-  const pid_t filho = ::fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) _exit(::write(p[1], "x", 1) < 0 && errno == EPIPE ? 0 : 1);
-  ::close(p[1]);
-  int estado = 0;
-  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-  EXPECT_FALSE(WIFSIGNALED(estado)) << "ended by signal " << WTERMSIG(estado);
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "the write did not fail with EPIPE";
-  ::sigaction(SIGPIPE, &antes, nullptr);
+// whose reader left fails (EPIPE), and one past the file-size limit fails
+// (EFBIG), for its caller to report, instead of ending the program. Each
+// write is made by a child process, so that a start without it ends the
+// child and not the tests.
+TEST(ApplicationStart, AWriteThatTheSystemRefusesFailsInsteadOfEndingTheProgram) {
+  const std::string pasta = ::testing::TempDir() + "/limite_XXXXXX";
+  std::vector<char> nome(pasta.begin(), pasta.end());
+  nome.push_back('\0');
+  ASSERT_NE(::mkdtemp(nome.data()), nullptr);
+  const std::string arquivo = std::string(nome.data()) + "/grande";
+  struct Caso {
+    const char* what;
+    int signal;
+    std::function<int()> write;  // in the child: the write's errno
+  } casos[] = {
+      {"a pipe whose reader left", SIGPIPE,
+       [] {
+         int p[2];
+         if (::pipe2(p, O_CLOEXEC) != 0) return 0;
+         ::close(p[0]);  // the reader left
+         return ::write(p[1], "x", 1) < 0 ? errno : 0;
+       }},
+      {"a file past the size limit", SIGXFSZ,
+       [&] {
+         const rlimit r{8, 8};
+         if (::setrlimit(RLIMIT_FSIZE, &r) != 0) return 0;
+         const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+         if (fd < 0) return 0;
+         return ::write(fd, "mais de oito bytes", 18) == 8 && ::write(fd, "x", 1) < 0 ? errno : 0;
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.what);
+    struct sigaction porOmissao {}, antes {}, depois {};
+    porOmissao.sa_handler = SIG_DFL;
+    ASSERT_EQ(::sigaction(c.signal, &porOmissao, &antes), 0);
+    Application->Initialize();
+    ASSERT_EQ(::sigaction(c.signal, nullptr, &depois), 0);
+    EXPECT_EQ(depois.sa_handler, SIG_IGN);
+    std::fflush(nullptr);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) _exit(c.write());
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    EXPECT_FALSE(WIFSIGNALED(estado)) << "ended by signal " << WTERMSIG(estado);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == (c.signal == SIGPIPE ? EPIPE : EFBIG))
+        << "the write did not fail as it should";
+    ::sigaction(c.signal, &antes, nullptr);
+  }
+  std::filesystem::remove_all(nome.data());
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -613,6 +615,180 @@ TEST_F(FileWrites, PermissionsOfTheFileAndItsFolderAsAnotherUser) {
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(Names(folder), names) << "nothing left beside it";
+  }
+}
+
+// A document that is replaced keeps what it is: another user's document,
+// saved by root, keeps its owner and group; one with a second name, an
+// access list, or (saved by a user) an owner the new file cannot be given
+// is written in place, so every name reads the new text and nothing of it
+// is lost; the same documents are refused (EPERM) and left as they were
+// where the caller allows no writing in place.
+TEST_F(FileWrites, AReplacedDocumentKeepsItsOwnerItsGroupAndItsOtherNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(At("dele")));  // the other user's folder
+  ASSERT_EQ(::chown(At("dele").c_str(), u.uid, u.gid), 0);
+  // A minimal access list: the owner, one more user, the group, the mask, the rest.
+  auto comLista = [&](const std::string& path) {
+    struct Entrada {
+      uint16_t tag, perm;
+      uint32_t id;
+    };
+    struct {
+      uint32_t versao = 2;
+      Entrada e[5];
+    } acl{2, {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, u.uid}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF},
+              {0x20, 4, 0xFFFFFFFF}}};
+    return ::setxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) == 0;
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<bool(const std::string&)> make;  // false when this system cannot have it
+    bool asOther;     // saved by the other user
+    bool inPlace;     // written in place where allowed
+    const char* attribute;  // one the document has and keeps; skipped where the system has none
+  } cases[] = {
+      {"another user's document", "doc.txt",
+       [&](const std::string& p) { return ::chown(p.c_str(), u.uid, u.gid) == 0 && ::chmod(p.c_str(), 0600) == 0; },
+       false, false, nullptr},
+      {"a second name", "doc.txt", [&](const std::string& p) { return ::link(p.c_str(), At("outro").c_str()) == 0; },
+       false, true, nullptr},
+      {"an access list", "doc.txt",
+       [&](const std::string& p) { return comLista(p) || errno == EOPNOTSUPP; },
+       false, true, "system.posix_acl_access"},
+      {"a group-writable document of someone else", "dele/doc.txt",
+       [&](const std::string& p) { return ::chown(p.c_str(), 0, u.gid) == 0 && ::chmod(p.c_str(), 0664) == 0; },
+       true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (bool allowed : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (allowed ? "" : ", in place not allowed"));
+      const std::string path = At(c.path);
+      fs::remove(path);
+      fs::remove(At("outro"));
+      Put(path, "antes, e mais");
+      ASSERT_TRUE(c.make(path)) << std::strerror(errno);
+      if (c.attribute && ::getxattr(path.c_str(), c.attribute, nullptr, 0) < 0) continue;
+      struct stat before {};
+      ASSERT_EQ(::stat(path.c_str(), &before), 0);
+      const std::set<std::string> names = Names(ExtractFileDir(path));
+      const auto save = [&] {
+        TNewFile f;
+        int e = CreateBeside(path, 0644, f, {.inPlace = allowed});
+        const std::string how = f.InPlace() ? "in place " : "";
+        if (e == 0) e = ReplaceFile(f, "depois", 6);
+        return how + std::to_string(e);
+      };
+      const std::string found = c.asOther ? vcltest::AsOtherUser(save) : save();
+      const bool refused = c.inPlace && !allowed;
+      EXPECT_EQ(found, refused ? "1" : c.inPlace ? "in place 0" : "0");
+      EXPECT_EQ(Read(path), refused ? "antes, e mais" : "depois");
+      struct stat after {};
+      ASSERT_EQ(::stat(path.c_str(), &after), 0);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_nlink, before.st_nlink);
+      if (before.st_nlink > 1) {
+        EXPECT_EQ(Read(At("outro")), Read(path)) << "every name reads the same";
+      }
+      if (c.inPlace) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+      }
+      if (c.attribute) {
+        EXPECT_GE(::getxattr(path.c_str(), c.attribute, nullptr, 0), 0) << "kept";
+      }
+      EXPECT_EQ(Names(ExtractFileDir(path)), names) << "nothing left beside it";
+    }
+  }
+}
+
+// A disk that has no block to give: a write or a reservation gets room only
+// where the file already has its blocks (not in a hole, not past its end).
+struct FullDisk {
+  // Whether the blocks of the file behind fd cover [from, to); its offset
+  // stays where it was.
+  static bool Has(int fd, off_t from, off_t to) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || to > st.st_size) return false;
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const off_t hole = ::lseek(fd, from, SEEK_HOLE);
+    ::lseek(fd, at, SEEK_SET);
+    return hole >= to;
+  }
+  static ssize_t Write(int fd, const void* p, size_t n) {
+    struct stat st {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const off_t hole = ::lseek(fd, at, SEEK_HOLE);
+    ::lseek(fd, at, SEEK_SET);
+    const off_t room = ::fstat(fd, &st) == 0 ? std::min<off_t>(hole, st.st_size) - at : 0;
+    if (room <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, p, std::min<size_t>(n, static_cast<size_t>(room)));
+  }
+  static int Allocate(int fd, int, off_t offset, off_t len) {
+    if (Has(fd, offset, offset + len)) return 0;
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+// In place, the room for every byte of the new text is taken before one is
+// written, from the start of the file: a sparse document's holes have no
+// blocks, so on a full disk the save fails and leaves it byte for byte. A
+// file system that cannot reserve has its holes and what lies past the end
+// filled with zeros instead, which changes no byte either.
+TEST_F(FileWrites, InPlaceTheRoomForTheWholeTextIsTakenBeforeAByteIsWritten) {
+  const auto cannotReserve = [](int, int, off_t, off_t) {
+    errno = EOPNOTSUPP;
+    return -1;
+  };
+  const std::string texto(60000, 'n');
+  struct Case {
+    const char* what;
+    bool sparse;
+    TFileHooks hooks;
+    int result;
+  } cases[] = {
+      {"a sparse document, a full disk", true, {FullDisk::Write, {}, FullDisk::Allocate}, ENOSPC},
+      {"a sparse document, a full disk that cannot reserve", true, {FullDisk::Write, {}, cannotReserve}, ENOSPC},
+      {"a sparse document, room", true, {}, 0},
+      {"a sparse document, room, cannot reserve", true, {{}, {}, cannotReserve}, 0},
+      {"a document with its blocks, a full disk", false, {FullDisk::Write, {}, FullDisk::Allocate}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = At("doc.txt");
+    fs::remove(path);
+    fs::remove(At("outro"));
+    std::string antes(c.sparse ? 3000 : 100000, 'a');
+    for (size_t i = 0; i < antes.size(); i += 97) antes[i] = '\n';
+    Put(path, antes);
+    ASSERT_EQ(::truncate(path.c_str(), 100000), 0);
+    antes.resize(100000, '\0');
+    {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(::lseek(fd, 0, SEEK_HOLE) < 100000, c.sparse) << "the fixture has the holes it should";
+      ::close(fd);
+    }
+    ASSERT_EQ(::link(path.c_str(), At("outro").c_str()), 0);  // so it is written in place
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(path, 0644, f, {.inPlace = true}), 0);
+    ASSERT_TRUE(f.InPlace());
+    int result;
+    {
+      TFileHooksScope hooks(c.hooks);
+      result = ReplaceFile(f, texto.data(), texto.size());
+    }
+    EXPECT_EQ(result, c.result);
+    const std::string found = Read(path);
+    EXPECT_TRUE(found == (c.result ? antes : texto))
+        << found.size() << " bytes, the first " << found.substr(0, 8).size() << ": " << found.substr(0, 8);
   }
 }
 
