@@ -701,11 +701,13 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBe
   // name found from here on stays as the OS gives it.
   std::string target = ToOsPath(path);
   struct stat st {};
+  bool pendente = false;  // a link that leads nowhere: the new file takes its name
   if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     if (!how.followLink) return ELOOP;
     char* real = ::realpath(target.c_str(), nullptr);
-    if (!real) return errno;
-    target = real;
+    if (!real && errno != ENOENT) return errno;
+    pendente = !real;
+    if (real) target = real;
     std::free(real);
   }
   const std::string nome = ExtractFileName(target);
@@ -720,6 +722,7 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBe
     return e;
   };
   bool existe = ::fstatat(dir, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (existe && pendente && S_ISLNK(st.st_mode)) existe = false;
   if (existe) {
     if (S_ISLNK(st.st_mode)) return fail(ELOOP);  // one put there since the look above
     if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);

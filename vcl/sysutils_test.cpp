@@ -426,9 +426,9 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
 }
 
 // The new file of a replacement: the permissions of the file it replaces,
-// without its set-id bits; a link is followed, so the file it points to is
-// replaced and the link stays; a folder or a pipe at the name is refused
-// and nothing is made.
+// without its set-id bits; a link is followed where the caller allows it,
+// so the file it points to is replaced and the link stays; a folder or a
+// pipe at the name is refused and nothing is made.
 TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFile) {
   const std::string doc = At("doc.txt");
   const std::pair<mode_t, mode_t> modos[] = {{0640, 0640}, {06755, 0755}, {02750, 0750}, {01644, 0644}};
@@ -455,6 +455,17 @@ TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFil
   ASSERT_EQ(ReplaceFile(f, "pelo link", 9), 0);
   EXPECT_TRUE(fs::is_symlink(At("lig")));
   EXPECT_EQ(Read(At("sub/real.txt")), "pelo link");
+  // Refused where the caller follows no link; one that leads nowhere gives
+  // its name to the new file, and nothing is made where it pointed.
+  EXPECT_EQ(CreateBeside(At("lig"), 0644, f, {.inPlace = true, .followLink = false}), ELOOP);
+  EXPECT_EQ(f.Fd(), -1);
+  EXPECT_EQ(Read(At("sub/real.txt")), "pelo link");
+  fs::create_symlink("sub/nada.txt", At("pendente"));
+  ASSERT_EQ(CreateBeside(At("pendente"), 0644, f), 0);
+  ASSERT_EQ(ReplaceFile(f, "novo", 4), 0);
+  EXPECT_FALSE(fs::is_symlink(At("pendente")));
+  EXPECT_EQ(Read(At("pendente")), "novo");
+  EXPECT_FALSE(fs::exists(At("sub/nada.txt")));
 
   ASSERT_EQ(::mkfifo(At("fila").c_str(), 0644), 0);
   const std::set<std::string> names = Names();
