@@ -1363,11 +1363,15 @@ TEST_F(Forms, APlainBoxIsWideEnoughForItsCaption) {
 
 // The real box, on the default offscreen screen: every line of its text is
 // shown inside it, and it lies inside the screen. A word wider than a line
-// breaks where it must; every other line keeps its words whole.
+// breaks where it must; every other line keeps its words whole. A text too
+// long for a box of the usual width takes a wider one.
 TEST_F(Forms, ABoxShowsItsWholeText) {
   std::string name;
   for (int i = 0; name.size() < 255; ++i) name += static_cast<char>('A' + i % 26);
   const AnsiString longWord = name;
+  // A path as long as a path may be, of folders with short names.
+  AnsiString path;
+  for (int i = 0; path.size() + 12 < 4096; ++i) path += "/pasta" + std::to_string(100000 + i);
   struct Case {
     const char* what;
     AnsiString text;
@@ -1382,6 +1386,11 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
        "Erro ao abrir arquivo! (2)\r\n" + longWord + "\r\nVerifique o nome.",
        true,
        {"Erro ao abrir arquivo! (2)", "Verifique o nome."}},
+      {"a longest path",
+       path + "\r\nO nome deste arquivo ou de sua pasta tem caracteres que o programa não aceita.\r\nEscolha "
+              "outro arquivo.",
+       false,
+       {"Escolha outro arquivo."}},
       {"a short message", "Erro ao abrir arquivo! (2)", false, {"Erro ao abrir arquivo! (2)"}},
       {"two short lines", "Texto\r\nlinha 2", true, {"Texto", "linha 2"}},
       {"a long sentence",
@@ -1451,7 +1460,7 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
       ASSERT_GE(at, 0) << l.toStdString();
       at += l.size();
       const bool endsWord = at == text.size() || text[at].isSpace();
-      EXPECT_TRUE(endsWord || (l.size() > 1 && ToQ(longWord).contains(l)))
+      EXPECT_TRUE(endsWord || (l.size() > 1 && (ToQ(longWord).contains(l) || ToQ(path).contains(l))))
           << "broken inside a word: " << l.toStdString();
     }
   }
