@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpacerItem>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -763,25 +764,28 @@ void RoomForCaption(QMessageBox& box) {
 
 // A word wider than `room` pixels gets a point where a line may break
 // after each of its characters (a zero-width space): words that fit keep
-// whole, a longer one breaks where it must.
+// whole, a longer one breaks where it must. A word is what Qt keeps on one
+// line (a path may break after its slashes).
 QString BreakableWords(const QString& text, const QFontMetrics& fm, int room) {
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size();) {
-    qsizetype end = i;
-    while (end < text.size() && !text[end].isSpace()) ++end;
-    const QString word = text.mid(i, end - i);
-    if (fm.horizontalAdvance(word) > room) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+    QString out;
+    for (qsizetype from = 0, to = breaks.toNextBoundary(); to > from;
+         from = to, to = breaks.toNextBoundary()) {
+      const QString word = line.mid(from, to - from);
+      if (fm.horizontalAdvance(word.trimmed()) <= room) {
+        out += word;
+        continue;
+      }
       for (qsizetype k = 0; k < word.size(); ++k) {
-        if (k > 0) out += QChar(0x200B);
+        if (k > 0 && !word[k].isSpace() && !word[k - 1].isSpace()) out += QChar(0x200B);
         out += word[k];
       }
-    } else {
-      out += word;
     }
-    for (i = end; i < text.size() && text[i].isSpace(); ++i) out += text[i];
+    line = out;
   }
-  return out;
+  return lines.join(QLatin1Char('\n'));
 }
 
 // A box that shows its whole text. Qt sizes a box to its text; a word wider

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
@@ -1391,6 +1392,11 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
               "outro arquivo.",
        false,
        {"Escolha outro arquivo."}},
+      {"a name wider than half the screen",
+       "/home/tecnico/Documentos/Comandos/Impressora_da_loja_principal/relatorio_mensal.cmd920 já "
+       "existe.\r\nDeseja substituí-lo?",
+       false,
+       {"Deseja substituí-lo?"}},
       {"a short message", "Erro ao abrir arquivo! (2)", false, {"Erro ao abrir arquivo! (2)"}},
       {"two short lines", "Texto\r\nlinha 2", true, {"Texto", "linha 2"}},
       {"a long sentence",
@@ -1452,15 +1458,19 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
     ASSERT_FALSE(lines.isEmpty());
     for (const AnsiString& w : c.whole)
       EXPECT_TRUE(lines.contains(ToQ(w))) << w << " not on a line of its own";
-    // Every break falls between words, except inside the long word.
+    // Every line ends where the text may break (between words, after a
+    // slash...), except inside the long word, which breaks where it must.
     const QString text = ToQLines(c.text);
-    int at = 0;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype at = 0;
     for (const QString& l : lines) {
       at = text.indexOf(l, at);
       ASSERT_GE(at, 0) << l.toStdString();
       at += l.size();
-      const bool endsWord = at == text.size() || text[at].isSpace();
-      EXPECT_TRUE(endsWord || (l.size() > 1 && (ToQ(longWord).contains(l) || ToQ(path).contains(l))))
+      const bool lineEnd = at == text.size() || text[at] == QLatin1Char('\n');
+      while (at < text.size() && text[at] == QLatin1Char(' ')) ++at;
+      breaks.setPosition(at);
+      EXPECT_TRUE(lineEnd || breaks.isAtBoundary() || ToQ(longWord).contains(l))
           << "broken inside a word: " << l.toStdString();
     }
   }
