@@ -150,4 +150,25 @@ TEST_F(EditorDeMensagem, AMessageLongerThanThePrinterTakesIsRefusedSayingSo) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// The file row: "Selecionar..." chooses a file without an extension as it
+// is named, and "Adicionar" adds its bytes.
+TEST_F(EditorDeMensagem, TheFileRowTakesAFileWithoutAnExtension) {
+  const std::string semext = pasta.Path() + "/semext";
+  std::ofstream(semext, std::ios::binary) << "Oi";
+  d.Modal("fmCommandStation", [&](TForm&) {
+    d.File(semext);
+    d.Click(*Ed().btTxtFile);  // "Selecionar..."
+    EXPECT_EQ(Ed().edTxtFile->Text(), semext);
+    d.Click(*Ed().btTxtFileAdd);  // "Adicionar"
+    EXPECT_EQ(Ed().mmRes->Text(), Msg("Oi"));
+    d.Click(*Ed().btOk);
+  });
+  ASSERT_EQ(Ed().Mostra(1, ""), 1);
+  EXPECT_EQ(Ed().Resposta.Texto, "Oi");
+  ASSERT_EQ(d.files.size(), 1u);
+  EXPECT_EQ(d.files[0].title, "Abrir um Arquivo...");
+  EXPECT_EQ(d.files[0].filter, "Todos os arquivos (*.*)|*.*");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 }  // namespace

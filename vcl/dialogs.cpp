@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QStringList>
 
 #include "vcl/qtbridge.h"
@@ -39,10 +41,33 @@ QStringList QtFilters(const AnsiString& filter) {
   return out;
 }
 
+// "*.*" is every file, names without a dot too, as the program's filters
+// mean it; Qt reads it as the names with a dot. Its caption stays as
+// written: only what the list matches changes, for the filter chosen at
+// opening and for each one the person picks.
+void StarDotStarIsEveryFile(QFileDialog& dlg) {
+  auto* files = dlg.findChild<QFileSystemModel*>();
+  if (!files) return;
+  auto apply = [files] {
+    QStringList patterns = files->nameFilters();
+    if (!patterns.contains(QStringLiteral("*.*"))) return;
+    for (QString& p : patterns)
+      if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
+    files->setNameFilters(patterns);
+  };
+  // Connected after Qt's own handler of the pick, so it runs after it.
+  if (auto* types = dlg.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    QObject::connect(types, &QComboBox::activated, files, apply);
+  apply();
+}
+
+// A default extension that is itself a pattern ("*", "*.xml") names no file.
+bool IsPattern(const AnsiString& ext) { return ext.find_first_of("*?") != AnsiString::npos; }
+
 }  // namespace
 
 AnsiString TOpenDialog::WithDefaultExt(const AnsiString& path) const {
-  if (defaultExt_.empty() || path.empty()) return path;
+  if (defaultExt_.empty() || IsPattern(defaultExt_) || path.empty()) return path;
   if (!ExtractFileExt(path).empty()) return path;
   AnsiString ext = defaultExt_[0] == '.' ? defaultExt_ : "." + defaultExt_;
   return path + ext;
@@ -86,8 +111,9 @@ bool TOpenDialog::Run(bool save) {
     dlg.setNameFilters(filters);
     int idx = filterIndex_ - 1;
     if (idx >= 0 && idx < filters.size()) dlg.selectNameFilter(filters[idx]);
+    StarDotStarIsEveryFile(dlg);
   }
-  if (!defaultExt_.empty())
+  if (!defaultExt_.empty() && !IsPattern(defaultExt_))
     dlg.setDefaultSuffix(ToQ(defaultExt_[0] == '.' ? defaultExt_.substr(1) : defaultExt_));
   // A folder given relative to the current one (".", when the current
   // folder's name is no station text) opens by its full name.

@@ -1,18 +1,22 @@
 #include "vcl/forms.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSpacerItem>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -757,6 +761,87 @@ void RoomForCaption(QMessageBox& box) {
   grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                 grid->columnCount());
 }
+
+// A word wider than `room` pixels gets a point where a line may break
+// after each of its characters (a zero-width space): words that fit keep
+// whole, a longer one breaks where it must. A word is what Qt keeps on one
+// line (a path may break after its slashes).
+QString BreakableWords(const QString& text, const QFontMetrics& fm, int room) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+    QString out;
+    for (qsizetype from = 0, to = breaks.toNextBoundary(); to > from;
+         from = to, to = breaks.toNextBoundary()) {
+      const QString word = line.mid(from, to - from);
+      if (fm.horizontalAdvance(word.trimmed()) <= room) {
+        out += word;
+        continue;
+      }
+      for (qsizetype k = 0; k < word.size(); ++k) {
+        if (k > 0 && !word[k].isSpace() && !word[k - 1].isSpace()) out += QChar(0x200B);
+        out += word[k];
+      }
+    }
+    line = out;
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+// A box that shows its whole text. Qt sizes a box to its text; a word wider
+// than Qt lets a box be (a long file name) runs out of it, and the box is
+// then too low for the lines Qt makes of the rest. Such a word gets points
+// where it may break, so Qt sizes the box as for any long text; what still
+// does not fit takes the height its lines need, inside the screen.
+class WholeTextBox : public QMessageBox {
+public:
+  using QMessageBox::QMessageBox;
+
+protected:
+  void showEvent(QShowEvent* e) override {
+    QMessageBox::showEvent(e);
+    FitText();
+  }
+
+private:
+  void FitText() {
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QLayout* grid = layout();
+    if (!label || !grid) return;
+    grid->activate();
+    const int room = label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
+    const QString text = label->text(), broken = BreakableWords(text, label->fontMetrics(), room);
+    if (broken != text) {
+      setText(broken);  // Qt sizes the box again
+      grid->activate();
+      // What is copied from the box is its text, without the break points.
+      QClipboard* cb = QGuiApplication::clipboard();
+      connect(cb, &QClipboard::changed, this, [cb](QClipboard::Mode m) {
+        const QString t = cb->text(m);
+        if (t.contains(QChar(0x200B))) cb->setText(QString(t).remove(QChar(0x200B)), m);
+      });
+    }
+    QScreen* s = screen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const int maxW = area.width() - frame.width(), maxH = area.height() - frame.height();
+    auto need = [grid](int w) {
+      return grid->hasHeightForWidth() ? grid->totalHeightForWidth(w) : grid->totalMinimumSize().height();
+    };
+    int w = std::min(width(), maxW), h = need(w);
+    if (h <= height() && w == width() && height() <= maxH) return;  // it fits as Qt made it
+    if (h > maxH && w < maxW) h = need(w = maxW);                   // fewer lines on a wider box
+    h = std::min(h, maxH);
+    // Where Qt placed it, moved inside the screen if it must.
+    QRect g(QPoint(), QSize(w, h) + frame);
+    g.moveCenter(frameGeometry().center());
+    g.moveLeft(std::clamp(g.left(), area.left(), area.left() + area.width() - g.width()));
+    g.moveTop(std::clamp(g.top(), area.top(), area.top() + area.height() - g.height()));
+    setFixedSize(w, h);
+    move(g.topLeft());
+  }
+};
 }  // namespace
 
 static TApplication g_app;
@@ -948,8 +1033,8 @@ void TApplication::ShowException(const Exception& e) {
   }
   EnsureQtApp();
   InstallWindowRules();
-  QMessageBox box(QMessageBox::Critical, ToQ(Title()), ToQLines(e.Message()), QMessageBox::Ok,
-                  OwnerWidget(WindowOwner()));
+  WholeTextBox box(QMessageBox::Critical, ToQ(Title()), ToQLines(e.Message()), QMessageBox::Ok,
+                   OwnerWidget(WindowOwner()));
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   box.setWindowModality(Qt::ApplicationModal);
   RoomForCaption(box);
@@ -960,7 +1045,7 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
   if (WaitStandIn* d = StandIn()) return d->AnswerBox(caption, text, flags, WindowOwner());
   EnsureQtApp();
   InstallWindowRules();
-  QMessageBox box(OwnerWidget(WindowOwner()));
+  WholeTextBox box(OwnerWidget(WindowOwner()));
   box.setWindowTitle(ToQ(caption));
   box.setText(ToQLines(text));
   switch (flags & 0xF0) {

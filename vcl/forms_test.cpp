@@ -1,21 +1,28 @@
 // Forms, the application object, message boxes and the test driver itself.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
-#include <QListView>
 #include <QImage>
+#include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QFileInfo>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
+#include <QtMath>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -1353,6 +1360,120 @@ TEST_F(Forms, APlainBoxIsWideEnoughForItsCaption) {
     }
     ASSERT_GT(room, 0) << c.caption;
     EXPECT_GE(width, room) << c.caption;
+  }
+}
+
+// The real box, on the default offscreen screen: every line of its text is
+// shown inside it, and it lies inside the screen. A word wider than a line
+// breaks where it must; every other line keeps its words whole. A text too
+// long for a box of the usual width takes a wider one.
+TEST_F(Forms, ABoxShowsItsWholeText) {
+  std::string name;
+  for (int i = 0; name.size() < 255; ++i) name += static_cast<char>('A' + i % 26);
+  const AnsiString longWord = name;
+  // A path as long as a path may be, of folders with short names.
+  AnsiString path;
+  for (int i = 0; path.size() + 12 < 4096; ++i) path += "/pasta" + std::to_string(100000 + i);
+  struct Case {
+    const char* what;
+    AnsiString text;
+    bool exception;
+    std::vector<AnsiString> whole;  // lines that must show on one line each
+  } cases[] = {
+      {"a new name",
+       longWord + "\r\nEste arquivo não existe.\r\nDeseja criá-lo?",
+       false,
+       {"Este arquivo não existe.", "Deseja criá-lo?"}},
+      {"an error about a name",
+       "Erro ao abrir arquivo! (2)\r\n" + longWord + "\r\nVerifique o nome.",
+       true,
+       {"Erro ao abrir arquivo! (2)", "Verifique o nome."}},
+      {"a longest path",
+       path + "\r\nO nome deste arquivo ou de sua pasta tem caracteres que o programa não aceita.\r\nEscolha "
+              "outro arquivo.",
+       false,
+       {"Escolha outro arquivo."}},
+      {"a name wider than half the screen",
+       "/home/tecnico/Documentos/Comandos/Impressora_da_loja_principal/relatorio_mensal.cmd920 já "
+       "existe.\r\nDeseja substituí-lo?",
+       false,
+       {"Deseja substituí-lo?"}},
+      {"a short message", "Erro ao abrir arquivo! (2)", false, {"Erro ao abrir arquivo! (2)"}},
+      {"two short lines", "Texto\r\nlinha 2", true, {"Texto", "linha 2"}},
+      {"a long sentence",
+       "O arquivo de comandos foi alterado depois de sua última gravação e as alterações serão perdidas "
+       "se o programa for fechado agora sem que o arquivo seja gravado novamente.",
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList lines;
+    QString failure, copied;
+    QGuiApplication::clipboard()->clear();
+    // What the box shows: its lines as laid out at the label's width, and
+    // whether they all fit inside it and it inside the screen.
+    auto look = [&](QMessageBox* box) -> QString {
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      auto* doc = label ? label->findChild<QTextDocument*>() : nullptr;
+      if (!doc) return QStringLiteral("no text in the box");
+      const QRect inside = label->contentsRect();
+      doc->setTextWidth(inside.width());
+      QString out;
+      for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+          const QTextLine l = b.layout()->lineAt(i);
+          const QString shown = b.text().mid(l.textStart(), l.textLength());
+          if (l.naturalTextWidth() > inside.width() + 0.5)
+            out = QStringLiteral("a line runs out of the box: ") + shown;
+          lines << QString(shown).remove(QChar(0x200B)).trimmed();  // points where a word may break
+        }
+      // Copied from the box, the text is the program's.
+      label->setSelection(0, static_cast<int>(label->text().size()));
+      QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+      copied = QGuiApplication::clipboard()->text();
+      if (!out.isEmpty()) return out;
+      const int need = std::max(label->heightForWidth(inside.width()), qCeil(doc->size().height()));
+      if (need > inside.height())
+        return QStringLiteral("the text needs %1 pixels, it has %2").arg(need).arg(inside.height());
+      if (!box->rect().contains(label->geometry())) return QStringLiteral("the label reaches out of the box");
+      if (!box->screen()->availableGeometry().contains(box->frameGeometry()))
+        return QStringLiteral("the box reaches out of the screen");
+      return out;
+    };
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      QCoreApplication::processEvents();
+      if (const char* png = std::getenv("VCL_GRAB_BOX"))
+        box->grab().save(QString::fromUtf8(png) + QString::fromUtf8(c.what) + QStringLiteral(".png"));
+      failure = look(box);
+      box->reject();
+    });
+    if (c.exception)
+      Application->ShowException(Exception(c.text));
+    else
+      Application->MessageBox(c.text, "Salvar Arquivo de Comando...", MB_YESNO | MB_ICONWARNING);
+    EXPECT_EQ(failure.toStdString(), "");
+    EXPECT_EQ(copied.toStdString(), ToQLines(c.text).toStdString());
+    ASSERT_FALSE(lines.isEmpty());
+    for (const AnsiString& w : c.whole)
+      EXPECT_TRUE(lines.contains(ToQ(w))) << w << " not on a line of its own";
+    // Every line ends where the text may break (between words, after a
+    // slash...), except inside the long word, which breaks where it must.
+    const QString text = ToQLines(c.text);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype at = 0;
+    for (const QString& l : lines) {
+      at = text.indexOf(l, at);
+      ASSERT_GE(at, 0) << l.toStdString();
+      at += l.size();
+      const bool lineEnd = at == text.size() || text[at] == QLatin1Char('\n');
+      while (at < text.size() && text[at] == QLatin1Char(' ')) ++at;
+      breaks.setPosition(at);
+      EXPECT_TRUE(lineEnd || breaks.isAtBoundary() || ToQ(longWord).contains(l))
+          << "broken inside a word: " << l.toStdString();
+    }
   }
 }
 
