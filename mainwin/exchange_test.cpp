@@ -565,8 +565,12 @@ TEST_F(Troca, TheReceivedFileIsFlushedBeforeItsRenameAndTheFolderAfter) {
     vcl::TFileHooksScope ganchos({{}, [&](int fd) {
                                     struct stat st {};
                                     ::fstat(fd, &st);
+                                    struct stat dela {};
+                                    ::stat("arquivos", &dela);
+                                    const bool aPasta = st.st_ino == dela.st_ino && st.st_dev == dela.st_dev;
                                     descargas.push_back(
-                                        (EhPasta(fd) ? std::string("pasta") : std::to_string(st.st_size) + " bytes") +
+                                        (EhPasta(fd) ? std::string(aPasta ? "pasta" : "outra pasta")
+                                                     : std::to_string(st.st_size) + " bytes") +
                                         ", x.bin: " + mainwin_test::LeArquivo("arquivos/x.bin"));
                                     return ::fsync(fd);
                                   }});

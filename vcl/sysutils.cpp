@@ -862,7 +862,17 @@ int CommitFile(TNewFile& f) {
   return e;
 }
 int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target) {
-  return Commit(fd, AT_FDCWD, ToOsPath(scratch), ToOsPath(target));
+  const std::string alvo = ToOsPath(target);
+  const int dir = ::open(OsFolder(alvo).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    const int e = errno;
+    ::close(fd);
+    ::unlink(ToOsPath(scratch).c_str());
+    return e;
+  }
+  const int e = Commit(fd, dir, ExtractFileName(ToOsPath(scratch)), ExtractFileName(alvo));
+  ::close(dir);
+  return e;
 }
 int ReplaceFile(TNewFile& f, const void* data, size_t n) {
   if (f.fd_ < 0) return EINVAL;
