@@ -177,10 +177,7 @@ void TCmd920::RecCmdStop() {
 // the replacement that failed.
 int TCmd920::RecClose(bool whole) {
   int err = 0;
-  if (recNew_.InPlace()) {
-    if (whole && ::fsync(recNew_.Fd()) != 0) err = errno;
-    recNew_.Drop();
-  } else if (recNew_.Fd() >= 0) {
+  if (recNew_.Fd() >= 0) {
     if (whole)
       err = vcl::CommitFile(recNew_);
     else

@@ -851,9 +851,13 @@ int Reserve(int fd, off_t size, size_t n) {
 }  // namespace
 
 int CommitFile(TNewFile& f) {
-  if (f.inPlace_ || f.fd_ < 0) {
+  if (f.fd_ < 0) return EINVAL;
+  if (f.inPlace_) {
+    const int fd = std::exchange(f.fd_, -1);
+    int e = FileSync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && e == 0) e = errno;
     f.Drop();
-    return EINVAL;
+    return e;
   }
   const int fd = std::exchange(f.fd_, -1);
   const int e = Commit(fd, f.dir_, ExtractFileName(f.scratch_), ExtractFileName(f.target_));
@@ -888,11 +892,11 @@ int ReplaceFile(TNewFile& f, const void* data, size_t n) {
   if (e == 0 && ::lseek(f.fd_, 0, SEEK_SET) < 0) e = errno;
   if (e == 0) e = WriteAll(f.fd_, data, n);
   if (e == 0 && ::ftruncate(f.fd_, static_cast<off_t>(n)) != 0) e = errno;
-  if (e == 0 && FileSync(f.fd_) != 0) e = errno;
-  const int fd = std::exchange(f.fd_, -1);
-  if (::close(fd) != 0 && e == 0) e = errno;
-  f.Drop();
-  return e;
+  if (e != 0) {
+    f.Drop();
+    return e;
+  }
+  return CommitFile(f);
 }
 
 static TFileKind KindOf(mode_t m) {

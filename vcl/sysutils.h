@@ -225,8 +225,8 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBe
 // Gives the target the new file, flushed, renamed, and the folder flushed;
 // f is empty afterwards on every path. 0, or the errno of the step that
 // failed, with the new file removed. The folder's flush comes after the
-// rename and does not undo it: its failure is not reported. A file in place
-// is refused (EINVAL) and left as it was.
+// rename and does not undo it: its failure is not reported. A file written
+// in place is flushed and closed: 0, or the flush's errno.
 int CommitFile(TNewFile& f);
 // The same for a new file the station named itself (made by CreateFresh in
 // target's folder): both names are station texts. fd is closed on every path.
