@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSpacerItem>
 #include <QTextBoundaryFinder>
@@ -832,6 +833,7 @@ private:
     int w = std::min(width(), maxW), h = need(w);
     if (h <= height() && w == width() && height() <= maxH) return;  // it fits as Qt made it
     if (h > maxH && w < maxW) h = need(w = maxW);                   // fewer lines on a wider box
+    if (h > maxH) ScrollText(label);  // taller than the screen: the rest is scrolled to
     h = std::min(h, maxH);
     // Where Qt placed it, moved inside the screen if it must.
     QRect g(QPoint(), QSize(w, h) + frame);
@@ -840,6 +842,25 @@ private:
     g.moveTop(std::clamp(g.top(), area.top(), area.top() + area.height() - g.height()));
     setFixedSize(w, h);
     move(g.topLeft());
+  }
+  // Puts the text in a scroll area where the label stood, so every line of
+  // a text taller than the screen can be brought into view.
+  void ScrollText(QLabel* label) {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const int at = grid ? grid->indexOf(label) : -1;
+    if (at < 0) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(label);
+    label->setAutoFillBackground(false);
+    grid->addWidget(scroll, row, column, rows, columns);
+    scroll->show();
   }
 };
 }  // namespace

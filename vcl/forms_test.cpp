@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -1436,7 +1438,13 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
       const int need = std::max(label->heightForWidth(inside.width()), qCeil(doc->size().height()));
       if (need > inside.height())
         return QStringLiteral("the text needs %1 pixels, it has %2").arg(need).arg(inside.height());
-      if (!box->rect().contains(label->geometry())) return QStringLiteral("the label reaches out of the box");
+      // A text taller than the screen lies in a scroll area that reaches its last line.
+      auto* scroll = qobject_cast<QScrollArea*>(label->parentWidget() ? label->parentWidget()->parentWidget()
+                                                                       : nullptr);
+      QWidget* shown = scroll ? static_cast<QWidget*>(scroll) : label;
+      if (!box->rect().contains(shown->geometry())) return QStringLiteral("the label reaches out of the box");
+      if (scroll && scroll->verticalScrollBar()->maximum() < label->height() - scroll->viewport()->height())
+        return QStringLiteral("the last lines cannot be scrolled to");
       if (!box->screen()->availableGeometry().contains(box->frameGeometry()))
         return QStringLiteral("the box reaches out of the screen");
       return out;
