@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,11 +13,14 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
@@ -33,11 +37,14 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 
 #include <sys/stat.h>
 #include <stdexcept>
@@ -479,6 +486,52 @@ void WindowManagerSets(QWidget* w, Qt::WindowStates st) {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
+// This test program started again as a person starts it by hand: no
+// display, none of the desktop's variables, `home` as the home folder and
+// its working folder, `tmp` as the temporary folder; it runs the one test
+// `test`, with `vars` set as well. Its exit code (-1 when it did not end
+// within two minutes or crashed) and what it wrote.
+struct ByHand {
+  int rc = -1;
+  std::string out;
+};
+ByHand RunThisProgramByHand(const QString& test, const QString& home, const QString& tmp,
+                            const std::map<QString, QString>& vars = {}) {
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("HOME"), home);
+  env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+  env.insert(QStringLiteral("TMPDIR"), tmp);
+  // A sanitizer build keeps its options, as `make sanitize` gives them.
+  for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* set = std::getenv(v)) env.insert(QLatin1String(v), QString::fromLocal8Bit(set));
+  for (const auto& [k, v] : vars) env.insert(k, v);
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(home);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QFile::decodeName(std::filesystem::read_symlink("/proc/self/exe").c_str()),
+          {QStringLiteral("--gtest_filter=") + test});
+  ByHand r;
+  if (!p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+    r.out = "did not end: ";
+  } else if (p.exitStatus() == QProcess::NormalExit) {
+    r.rc = p.exitCode();
+  }
+  r.out += p.readAll().toStdString();
+  return r;
+}
+
+// Everything under a folder, one path a line ("" for an empty folder).
+std::string Contents(const QString& dir) {
+  std::string all;
+  QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) all += it.next().toStdString() + "\n";
+  return all;
+}
+
 // A window manager that minimises or maximises a window whatever its icons
 // offer: the form takes back a maximise it does not offer, and a minimise
 // while it is shown modally (a window that must be answered stays on
@@ -544,6 +597,27 @@ TEST_F(Forms, WhatTheBorderIconsDoNotOfferIsTakenBack) {
   EXPECT_TRUE(f->Widget()->windowState() & Qt::WindowMaximized);
 }
 
+// The layer's own windows that are not forms, each opened as the program
+// opens it; the call returns once the window is closed.
+struct PlatformWindow {
+  const char* what;
+  std::function<void()> open;
+};
+const std::vector<PlatformWindow>& PlatformWindows() {
+  static const std::vector<PlatformWindow> windows{
+      {"a message box", [] { Application->MessageBox("<< Comando Inválido >>", "Erro", MB_OK | MB_ICONERROR); }},
+      {"a question box", [] { Application->MessageBox("Deseja continuar?", "Aviso", MB_YESNO | MB_ICONQUESTION); }},
+      {"the exception box", [] { Application->ShowException(Exception("falhou")); }},
+      {"a file dialog",
+       [] {
+         TOpenDialog od(nullptr);
+         od.SetTitle("Carregar");
+         od.Execute();
+       }},
+  };
+  return windows;
+}
+
 // The platform's boxes and file dialogs offer neither minimise nor maximise:
 // a window manager that minimises one (and with it, as openbox does, the
 // window it belongs to) or maximises one has it taken back, and the windows
@@ -557,21 +631,7 @@ TEST_F(Forms, BoxesAndFileDialogsTakeBackWhatTheyDoNotOffer) {
   main->SetBorderIcons(biSystemMenu | biMinimize);
   main->Show();
   QWidget* mw = main->Widget();
-  struct Window {
-    const char* what;
-    std::function<void()> open;
-  } windows[] = {
-      {"a message box", [] { Application->MessageBox("<< Comando Inválido >>", "Erro", MB_OK | MB_ICONERROR); }},
-      {"a question box", [] { Application->MessageBox("Deseja continuar?", "Aviso", MB_YESNO | MB_ICONQUESTION); }},
-      {"the exception box", [] { Application->ShowException(Exception("falhou")); }},
-      {"a file dialog",
-       [] {
-         TOpenDialog od(nullptr);
-         od.SetTitle("Carregar");
-         od.Execute();
-       }},
-  };
-  for (auto& win : windows) {
+  for (const PlatformWindow& win : PlatformWindows()) {
     for (Qt::WindowState wm : {Qt::WindowMinimized, Qt::WindowMaximized}) {
       SCOPED_TRACE(std::string(win.what) + (wm == Qt::WindowMinimized ? ", minimised" : ", maximised"));
       bool looked = false, shown = false;
@@ -597,6 +657,99 @@ TEST_F(Forms, BoxesAndFileDialogsTakeBackWhatTheyDoNotOffer) {
   }
   WindowManagerSets(mw, Qt::WindowMinimized);
   EXPECT_TRUE(mw->windowState() & Qt::WindowMinimized);
+}
+
+// A box, the exception box or a file dialog shown before the program has
+// made any form (an error as it starts) takes back a minimise as well: each
+// sets up the window rules itself, which otherwise come with the first form.
+// Each row runs in a program of its own, in which no form was ever made.
+TEST(ProgramStart, AWindowShownBeforeAnyFormTakesBackAMinimise) {
+  static const char kRow[] = "VCL_WINDOW_BEFORE_ANY_FORM";
+  if (const char* row = std::getenv(kRow)) {  // the program of one row
+    ASSERT_TRUE(Application->Forms().empty());
+    const auto& all = PlatformWindows();
+    auto win = std::find_if(all.begin(), all.end(), [&](const PlatformWindow& w) { return w.what == std::string(row); });
+    ASSERT_NE(win, all.end()) << row;
+    bool looked = false, shown = false;
+    Qt::WindowStates state;
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      looked = true;
+      WindowManagerSets(dlg, Qt::WindowMinimized);
+      state = dlg->windowState();
+      shown = dlg->isVisible();
+      dlg->reject();
+    });
+    win->open();
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(state, Qt::WindowNoState);
+    EXPECT_TRUE(shown);
+    return;
+  }
+  for (const PlatformWindow& w : PlatformWindows()) {
+    SCOPED_TRACE(w.what);
+    QTemporaryDir home, tmp;
+    const ByHand r = RunThisProgramByHand(QStringLiteral("ProgramStart.AWindowShownBeforeAnyFormTakesBackAMinimise"),
+                                          home.path(), tmp.path(), {{QLatin1String(kRow), QLatin1String(w.what)}});
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  }
+}
+
+// A window that must be answered brings back every window it belongs to, up
+// the whole chain of owners, as a window manager minimises them together: a
+// modal form or a box asked from a window opened from a window opened from
+// the main one. Those windows keep a minimise of their own (the main window
+// offers it; the others go with their owner) until the modal one comes back.
+TEST_F(Forms, AModalWindowBringsBackTheWholeChainOfWindowsItBelongsTo) {
+  TfmDialog *main = nullptr, *one = nullptr, *two = nullptr, *three = nullptr, *modal = nullptr;
+  for (TfmDialog** f : {&main, &one, &two, &three, &modal}) Application->CreateForm(*f);
+  main->SetBorderStyle(TBorderStyle::bsSingle);
+  main->SetBorderIcons(biSystemMenu | biMinimize);
+  for (TfmDialog* f : {one, two, three, modal}) {
+    f->SetBorderStyle(TBorderStyle::bsSingle);
+    f->SetBorderIcons(biSystemMenu);
+  }
+  const std::vector<TfmDialog*> chain{three, two, one, main};  // each belongs to the next
+  auto minimised = [](TForm* f) { return bool(f->Widget()->windowState() & Qt::WindowMinimized); };
+  struct Row {
+    const char* what;
+    std::function<void()> open;
+    std::function<void()> close;
+  } rows[] = {
+      {"a modal form", [&] { modal->ShowModal(); }, [&] { modal->SetModalResult(mrCancel); }},
+      {"a message box", [] { Application->MessageBox("Deseja continuar?", "Aviso", MB_YESNO | MB_ICONQUESTION); },
+       [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    main->Show();
+    one->Show();
+    two->Show();
+    three->Show();
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+      ASSERT_EQ(chain[i]->Widget()->windowHandle()->transientParent(), chain[i + 1]->Widget()->windowHandle());
+    bool looked = false;
+    std::vector<bool> alone, after;
+    QTimer::singleShot(0, [&] {
+      QWidget* top = QApplication::activeModalWidget();
+      if (!top) return;
+      looked = true;
+      ASSERT_EQ(top->windowHandle()->transientParent(), three->Widget()->windowHandle());
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) WindowManagerSets((*it)->Widget(), Qt::WindowMinimized);
+      for (TForm* f : chain) alone.push_back(minimised(f));
+      WindowManagerSets(top, Qt::WindowMinimized);
+      for (TForm* f : chain) after.push_back(minimised(f));
+      row.close();
+    });
+    row.open();
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(alone, std::vector<bool>(chain.size(), true)) << "minimised with the modal window still up";
+    EXPECT_EQ(after, std::vector<bool>(chain.size(), false)) << "from the one it was opened from to the main one";
+    for (TForm* f : {three, two, one}) f->Hide();
+    main->Widget()->setWindowState(Qt::WindowNoState);
+  }
 }
 
 TEST_F(Forms, UnscriptedWaitsAreReportedAndClosed) {
@@ -1066,9 +1219,9 @@ TEST_F(Forms, FileDialogRefusesANameTheProgramCannotHold) {
 // fit. The settings Qt keeps of the dialog go to the test program's own
 // folder, never to the user's.
 TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
-  char tmpl[] = "/tmp/vcltestXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  AnsiString dir = tmpl;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const AnsiString dir = QFile::encodeName(folder.path()).toStdString();
   ASSERT_TRUE(vcltest::PutFile(dir + "/Logotipo da empresa.bmp", "BM", 2));
   ASSERT_EQ(mkdir((dir + "/Imagens antigas").c_str(), 0700), 0);
   TOpenDialog od(nullptr);
@@ -1150,7 +1303,9 @@ TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
     EXPECT_EQ(r.l.cut, std::vector<std::string>{}) << "shown cut short";
     int need = 0;
     for (int n : r.l.need) need += n;
-    if (need <= r.l.room) EXPECT_LE(r.l.list, r.l.room) << "the list scrolls sideways with room for what it lists";
+    if (need <= r.l.room) {
+      EXPECT_LE(r.l.list, r.l.room) << "the list scrolls sideways with room for what it lists";
+    }
   }
   // With room, the name column keeps room for a longer name than those listed.
   EXPECT_GT(wide.width[0], wide.need[0]);
@@ -1164,7 +1319,20 @@ TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
   const QString kept = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
   EXPECT_TRUE(kept.startsWith(QString::fromUtf8(config) + "/")) << kept.toStdString();
   EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
-  std::filesystem::remove_all(tmpl);
+}
+
+// Every test program keeps what Qt saves in folders of its own, also when a
+// person runs it by hand, with no display and none of the desktop's
+// variables: the file dialog's settings stay out of the home folder, and
+// the program leaves nothing behind in the temporary folder.
+TEST(TestProgram, RunByHandLeavesHomeAndTemporaryFolderAsTheyWere) {
+  QTemporaryDir home, tmp;
+  ASSERT_TRUE(home.isValid() && tmp.isValid());
+  const ByHand r = RunThisProgramByHand(QStringLiteral("Forms.FileDialogShowsItsColumnsWhole"), home.path(), tmp.path());
+  EXPECT_EQ(r.rc, 0) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  EXPECT_EQ(Contents(home.path()), "");
+  EXPECT_EQ(Contents(tmp.path()), "");
 }
 
 // What a window manager reads as a window is mapped: the window it belongs to
@@ -1268,26 +1436,30 @@ TEST_F(Forms, EveryWindowBelongsToItsOwnerBeforeItAppears) {
   }
 }
 
-// A form shown again while a window it owns is still up does not take that
-// window as its owner; the main form then owns it.
+// A form shown again while a window it owns, or a window of one it owns,
+// is still up does not take that window as its owner, however long the
+// chain between them; the main form then owns it.
 TEST_F(Forms, AWindowNeverBelongsToOneItOwns) {
-  TfmDialog *main = nullptr, *a = nullptr, *b = nullptr;
+  TfmDialog *main = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
   Application->CreateForm(main);
   Application->CreateForm(a);
   Application->CreateForm(b);
+  Application->CreateForm(c);
   auto ownerOf = [](TForm* f) { return f->Widget()->windowHandle()->transientParent(); };
   main->Show();
   a->Show();
   b->Show();  // opened from a
+  c->Show();  // opened from b
   EXPECT_EQ(ownerOf(b), a->Widget()->windowHandle());
+  EXPECT_EQ(ownerOf(c), b->Widget()->windowHandle());
+  EXPECT_EQ(Application->WindowOwner(main), nullptr) << "c belongs to b, b to a, a to the main form";
   a->Hide();
-  ASSERT_EQ(Application->ActiveForm(), b);
+  ASSERT_EQ(Application->ActiveForm(), c);
   a->Show();
-  EXPECT_EQ(ownerOf(a), main->Widget()->windowHandle());
-  EXPECT_EQ(Application->WindowOwner(main), nullptr) << "b belongs to a, which belongs to the main form";
+  EXPECT_EQ(ownerOf(a), main->Widget()->windowHandle()) << "c belongs to b, which belongs to a";
   // Hidden, a form belongs to nobody.
-  b->Hide();
-  EXPECT_EQ(b->Widget()->windowHandle()->transientParent(), nullptr);
+  c->Hide();
+  EXPECT_EQ(c->Widget()->windowHandle()->transientParent(), nullptr);
 }
 
 // A window placed partly outside the screen's work area is moved inside it;

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "vcl/qtbridge.h"
 
@@ -12,19 +16,68 @@ namespace {
 // The offscreen platform says so whenever a window asks for something it cannot do.
 void QuietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
   if (msg.startsWith(QLatin1String("This plugin does not support"))) return;
-  if (msg.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
   fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
 }
+
+// What Qt keeps for the user (the file dialog's history, caches, data, its
+// runtime files) goes to folders of the test program's own: those its
+// caller gave it, else folders made here under the temporary folder and
+// removed as the program ends. A test program run by hand leaves the user's
+// home and the temporary folder as they were.
+class OwnFolders {
+public:
+  OwnFolders() {
+    static const char* const kFolders[][2] = {{"XDG_CONFIG_HOME", "config"},
+                                              {"XDG_CACHE_HOME", "cache"},
+                                              {"XDG_DATA_HOME", "data"},
+                                              {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& f : kFolders) {
+      const char* given = std::getenv(f[0]);
+      if (given && *given) continue;
+      if (root_.empty() && !MakeRoot()) return;
+      const std::string dir = root_ + "/" + f[1];
+      if (::mkdir(dir.c_str(), 0700) == 0) setenv(f[0], dir.c_str(), 1);
+    }
+  }
+  ~OwnFolders() {
+    // Only the program that made them removes them (not a child it forked).
+    if (root_.empty() || ::getpid() != maker_) return;
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  OwnFolders(const OwnFolders&) = delete;
+  OwnFolders& operator=(const OwnFolders&) = delete;
+
+private:
+  bool MakeRoot() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-tests-XXXXXX";
+    if (!::mkdtemp(t.data())) {
+      fprintf(stderr, "no folder of the test program's own under %s\n", tmp && *tmp ? tmp : "/tmp");
+      return false;
+    }
+    root_ = t;
+    maker_ = ::getpid();
+    return true;
+  }
+
+  std::string root_;
+  pid_t maker_ = 0;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
   qInstallMessageHandler(QuietHandler);
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  OwnFolders folders;
   vcl::SetCommandLine(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  vcl::PrepareQtApp();
-  int rc = RUN_ALL_TESTS();
-  vcl::Application->DestroyForms();
+  int rc;
+  {
+    QApplication app(argc, argv);
+    vcl::PrepareQtApp();
+    rc = RUN_ALL_TESTS();
+    vcl::Application->DestroyForms();
+  }
   return rc;
 }
