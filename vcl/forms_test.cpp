@@ -1258,7 +1258,7 @@ TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     ASSERT_EQ(view->viewport()->width(), want);
   };
-  Look opened, wide, gives, narrow;
+  Look opened, wide, gives, narrow, least;
   bool looked = false;
   QTimer person;
   QObject::connect(&person, &QTimer::timeout, [&] {
@@ -1287,6 +1287,12 @@ TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
     // Less room than what is listed needs.
     widen(fd, need - 40 - gives.room);
     narrow = look(fd);
+    // As narrow as the dialog goes: the side bar still shows its places whole.
+    const int w = fd->minimumSizeHint().width();
+    fd->resize(w, fd->height());
+    for (int i = 0; i < 200 && fd->width() != w; ++i) QTest::qWait(10);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    least = look(fd);
     fd->reject();
   });
   person.start(20);
@@ -1296,7 +1302,11 @@ TEST_F(Forms, FileDialogShowsItsColumnsWhole) {
   const struct {
     const char* what;
     const Look& l;
-  } rows[] = {{"as it opens", opened}, {"wide", wide}, {"the name column gives way", gives}, {"narrow", narrow}};
+  } rows[] = {{"as it opens", opened},
+              {"wide", wide},
+              {"the name column gives way", gives},
+              {"narrow", narrow},
+              {"at its least width", least}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     ASSERT_EQ(r.l.width.size(), 4u);

@@ -253,8 +253,7 @@ namespace {
 // row's data changes, so a column the user widened stays so meanwhile).
 class FileColumnFitter : public QObject {
 public:
-  FileColumnFitter(QFileDialog& dlg, QTreeView* view, QSplitter* split, QListView* side)
-      : QObject(&dlg), view_(view), split_(split), side_(side) {
+  FileColumnFitter(QFileDialog& dlg, QTreeView* view, QListView* side) : QObject(&dlg), view_(view), side_(side) {
     QHeaderView* head = view->header();
     const QFontMetrics fm = view->fontMetrics();
     const int margins = CellMargins(view);
@@ -266,7 +265,6 @@ public:
     prefer_[3] = fm.horizontalAdvance(QLatin1String("00/00/0000 00:00")) + margins;
     head->setStretchLastSection(false);
     view->viewport()->installEventFilter(this);
-    split->installEventFilter(this);
     pending_.setSingleShot(true);
     pending_.setInterval(0);
     connect(&pending_, &QTimer::timeout, this, [this] { Fit(); });
@@ -293,21 +291,12 @@ public:
     return list;
   }
 
-  bool eventFilter(QObject* obj, QEvent* e) override {
-    if (e->type() == QEvent::Resize) {
-      if (obj == split_) KeepSideBarWhole();
-      else pending_.start();
-    }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) pending_.start();
     return false;
   }
 
 private:
-  // A narrower dialog takes its room from the list, not from the side bar.
-  void KeepSideBarWhole() {
-    const int side = SideWidth(), all = split_->width() - split_->handleWidth();
-    if (split_->count() == 2 && all > side) split_->setSizes({side, all - side});
-  }
-
   void Fit() {
     QHeaderView* head = view_->header();
     int need[kColumns], width[kColumns], total = 0;
@@ -331,7 +320,6 @@ private:
   }
 
   QTreeView* view_;
-  QSplitter* split_;
   QListView* side_;
   int prefer_[kColumns] = {};
   QTimer pending_;
@@ -343,8 +331,10 @@ void OpenFileDialogWideEnough(QFileDialog& dlg) {
   auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
   auto* split = dlg.findChild<QSplitter*>(QStringLiteral("splitter"));
   if (!view || !split) return;
-  auto* fit = new FileColumnFitter(dlg, view, split, dlg.findChild<QListView*>(QStringLiteral("sidebar")));
+  auto* fit = new FileColumnFitter(dlg, view, dlg.findChild<QListView*>(QStringLiteral("sidebar")));
   const int side = fit->SideWidth(), list = fit->PreferredListWidth();
+  // A narrower dialog then takes its room from the list alone: Qt's dialog
+  // stretches only the list, and its least width leaves the side bar whole.
   split->setSizes({side, list});
   int extra = split->handleWidth();
   if (QLayout* l = dlg.layout()) {
