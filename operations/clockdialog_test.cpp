@@ -159,10 +159,10 @@ TEST_F(ClockDialogTest, CancelKeepsTheLastAnswerAndTheDialogSitsUnderTheMainWind
   const _stRTC antes = f().Resposta;
 
   TForm principal(nullptr);
-  principal.SetBounds(100, 50, 800, 600);
+  principal.SetBounds(0, 20, 800, 560);  // on the 800 x 600 screen
   d().Modal("fmRTC", [&](TForm&) {
-    EXPECT_EQ(f().Left(), 110);
-    EXPECT_EQ(f().Top(), 50 + 30 + 269);
+    EXPECT_EQ(f().Left(), 10);
+    EXPECT_EQ(f().Top(), 20 + 30 + 269);
     d().Click(*f().rbNao);
     d().Click(*f().btCancel);
   });

@@ -1,8 +1,10 @@
 // main() of the window test programs: one QApplication, offscreen unless the
-// caller chose a platform, then every test on the window thread.
+// caller chose a platform, then every test on the window thread. The
+// offscreen screen is 800 x 600, the smallest the programs are made for.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -34,10 +36,14 @@ public:
     for (const auto& f : kFolders) {
       const char* given = std::getenv(f[0]);
       if (given && *given) continue;
-      if (root_.empty() && !MakeRoot()) return;
-      const std::string dir = root_ + "/" + f[1];
-      if (::mkdir(dir.c_str(), 0700) == 0) setenv(f[0], dir.c_str(), 1);
+      const std::string dir = Root() + "/" + f[1];
+      if (!root_.empty() && ::mkdir(dir.c_str(), 0700) == 0) setenv(f[0], dir.c_str(), 1);
     }
+  }
+  // The folder of the program's own files ("" when none could be made).
+  const std::string& Root() {
+    if (!tried_) MakeRoot();
+    return root_;
   }
   ~OwnFolders() {
     // Only the program that made them removes them (not a child it forked).
@@ -49,27 +55,43 @@ public:
   OwnFolders& operator=(const OwnFolders&) = delete;
 
 private:
-  bool MakeRoot() {
+  void MakeRoot() {
+    tried_ = true;
     const char* tmp = std::getenv("TMPDIR");
     std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/vcl-tests-XXXXXX";
     if (!::mkdtemp(t.data())) {
       fprintf(stderr, "no folder of the test program's own under %s\n", tmp && *tmp ? tmp : "/tmp");
-      return false;
+      return;
     }
     root_ = t;
     maker_ = ::getpid();
-    return true;
   }
 
+  bool tried_ = false;
   std::string root_;
   pid_t maker_ = 0;
 };
+
+// The offscreen platform, unless the caller chose another, with one screen
+// of 800 x 600 described in a file of the program's own folder.
+void OffscreenOf800x600(OwnFolders& folders) {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  if (chosen && std::strcmp(chosen, "offscreen") != 0) return;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (folders.Root().empty()) return;
+  const std::string file = folders.Root() + "/screen.json";
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) return;
+  const bool ok = std::fputs(R"({"screens": [{"name": "800x600", "x": 0, "y": 0, "width": 800, "height": 600}]})",
+                             f) >= 0;
+  if (std::fclose(f) == 0 && ok) setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   qInstallMessageHandler(QuietHandler);
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   OwnFolders folders;
+  OffscreenOf800x600(folders);
   vcl::SetCommandLine(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   int rc;
