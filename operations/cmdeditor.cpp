@@ -146,6 +146,13 @@ TfmCommandStation::TfmCommandStation(TComponent* AOwner)
   lbFileName = Make<TLabel>(this, this, "lbFileName", 140, 24, 400, 14, "Novo Arquivo");
   btClr = Make<TBitBtn>(this, this, "btClr", 610, 8, 80, 26, "Limpar");
   btClr->OnClick = Bind(this, &TfmCommandStation::btClrClick);
+  // A long document name is shown cut in its middle before it reaches
+  // "Limpar"; its hint has it whole.
+  lbFileName->SetAutoSize(false);
+  lbFileName->SetWidth(btClr->Left() - 8 - lbFileName->Left());
+  lbFileName->SetEllipsisPosition(TEllipsisPosition::epPathEllipsis);
+  lbFileName->SetShowHint(true);
+  MostraNome("Novo Arquivo");
 
   mmRes = Make<TMemo>(this, this, "mmRes", 10, 42, 680, 250);
   mmRes->SetReadOnly(true);
@@ -228,7 +235,7 @@ int TfmCommandStation::Mostra(int mode, const AnsiString& initialText) {
     mmRes->SetText(texto);
     NomeArquivo = nome;
     SemNome = semNome;
-    lbFileName->SetCaption(rotulo);
+    MostraNome(rotulo);
   }
   return r;
 }
@@ -335,7 +342,7 @@ bool TfmCommandStation::Salvar(bool askName) {
   }
   SemNome = false;
   TextoSalvo = texto;
-  lbFileName->SetCaption(GetName(NomeArquivo));
+  MostraNome(GetName(NomeArquivo));
   return true;
 }
 
@@ -394,7 +401,12 @@ void TfmCommandStation::btOpenClick(TObject*) {
   mmRes->SetText(texto);
   SemNome = false;
   TextoSalvo = mmRes->Text();
-  lbFileName->SetCaption(GetName(NomeArquivo));
+  MostraNome(GetName(NomeArquivo));
+}
+
+void TfmCommandStation::MostraNome(const AnsiString& nome) {
+  lbFileName->SetCaption(nome);
+  lbFileName->SetHint(nome);
 }
 
 void TfmCommandStation::btNewClick(TObject*) {
@@ -402,7 +414,7 @@ void TfmCommandStation::btNewClick(TObject*) {
   Limpa();
   TextoSalvo = "";
   SemNome = true;
-  lbFileName->SetCaption(Modo == 0 ? "Novo Arquivo de Comando" : "Novo Arquivo de Menagem");
+  MostraNome(Modo == 0 ? "Novo Arquivo de Comando" : "Novo Arquivo de Menagem");
 }
 
 void TfmCommandStation::btClrClick(TObject*) {

@@ -102,6 +102,7 @@ public:
 
 private:
   void Adiciona(const vcl::AnsiString& s);
+  void MostraNome(const vcl::AnsiString& nome);  // the document's name, in the label and its hint
   bool Pergunta();  // the unsaved-document question: false stops the action
   bool GravaCompilado(const cmdfmt::TCompilado& k);
   std::unique_ptr<vcl::TStringList> titulos_, tamanhos_;

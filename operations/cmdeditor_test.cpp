@@ -7,6 +7,7 @@
 #include "mainwin/emu_fixture.h"
 #include "operations/cmdeditor.h"
 #include "operations/cmdformat.h"
+#include "testing/layoutcheck.h"
 
 using namespace vcl;
 
@@ -168,6 +169,49 @@ TEST_F(EditorDeMensagem, TheFileRowTakesAFileWithoutAnExtension) {
   ASSERT_EQ(d.files.size(), 1u);
   EXPECT_EQ(d.files[0].title, "Abrir um Arquivo...");
   EXPECT_EQ(d.files[0].filter, "Todos os arquivos (*.*)|*.*");
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// On the 800 x 600 screen of the test programs, a document name too long for
+// the room before "Limpar" is shown cut in its middle, its start and end
+// kept, and whole in the label's hint; a short one is shown whole. Each name
+// opened is shown anew, and the window stays tidy. A picture of the editor
+// with the long name is kept beside the test program (editor_long_name.png).
+TEST_F(EditorDeMensagem, ALongDocumentNameIsShownCutInItsMiddleBeforeLimpar) {
+  ASSERT_EQ(Screen->WorkAreaWidth(), 800) << "the test programs' offscreen screen";
+  ASSERT_EQ(Screen->WorkAreaHeight(), 600) << "the test programs' offscreen screen";
+  const std::string longo = "Mensagem promocional de fim de ano para todas as lojas da rede, versao revisada em dezembro";
+  for (const std::string& nome : {longo, std::string("curta")})
+    std::ofstream(pasta.Path() + "/" + nome + ".msg920", std::ios::binary) << Msg("[066]");
+  const auto png = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "editor_long_name.png";
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TLabel& lb = *Ed().lbFileName;
+    for (const std::string& nome : {longo, std::string("curta"), longo}) {
+      SCOPED_TRACE(nome);
+      d.File(pasta.Path() + "/" + nome + ".msg920");
+      d.Click(*Ed().btOpen);
+      ASSERT_EQ(lb.Caption(), nome);
+      EXPECT_EQ(lb.Hint(), nome);
+      EXPECT_TRUE(lb.ShowHint());
+      const AnsiString mostrado = vcl::testing::ShownText(lb);
+      if (nome == longo) {
+        const size_t corte = mostrado.find('\x85');
+        ASSERT_NE(corte, AnsiString::npos) << mostrado;
+        EXPECT_GT(corte, 10u) << mostrado;
+        EXPECT_EQ(mostrado.substr(0, corte), nome.substr(0, corte));
+        const AnsiString fim = mostrado.substr(corte + 1);
+        EXPECT_GT(fim.size(), 10u) << mostrado;
+        EXPECT_EQ(nome.substr(nome.size() - fim.size()), fim);
+      } else {
+        EXPECT_EQ(mostrado, nome);
+      }
+      EXPECT_LE(lb.Left() + lb.Width(), Ed().btClr->Left());
+      layoutcheck::ExpectTidyLayout(Ed());
+    }
+    EXPECT_TRUE(vcl::testing::GrabPng(Ed(), png.string()));
+    d.Click(*Ed().btCancel);
+  });
+  EXPECT_EQ(Ed().Mostra(1, ""), 2);
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 

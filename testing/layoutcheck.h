@@ -44,10 +44,12 @@ inline void ExpectTidyLayout(vcl::TWinControl& parent, const Pairs& together = {
       EXPECT_TRUE(apart) << name << " overlaps " << shown[j]->Name() << shown[j]->Caption();
     }
     if (auto* lb = dynamic_cast<vcl::TLabel*>(c)) {
-      // The size the text needs, measured by a label that sizes itself.
+      // The size the text needs, measured by a label that sizes itself. A
+      // label with an ellipsis is meant to shorten its text: what it shows counts.
       auto probe = std::make_unique<vcl::TLabel>(nullptr, &parent);
       probe->Font()->Assign(*lb->Font());
-      probe->SetCaption(lb->Caption());
+      probe->SetCaption(lb->EllipsisPosition() == vcl::TEllipsisPosition::epNone ? lb->Caption()
+                                                                                 : vcl::testing::ShownText(*lb));
       EXPECT_LE(probe->Width(), lb->Width()) << name << " is cut: \"" << lb->Caption() << "\"";
       EXPECT_LE(probe->Height(), lb->Height()) << name << " is cut: \"" << lb->Caption() << "\"";
     }

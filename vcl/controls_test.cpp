@@ -1,6 +1,7 @@
 // Controls: the VCL rules the program relies on, driven as a user would.
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "vcl/imaging.h"
 #include "vcl/mask.h"
@@ -401,6 +404,79 @@ TEST_F(Controls, LabelAutoSizeMeasuresTheText) {
   lb->SetAutoSize(true);
   EXPECT_EQ(lb->Width(), 50);
   EXPECT_GT(lb->Height(), h);  // wrapped into more lines
+}
+
+// A label with an ellipsis shows a line it lacks the room for cut in its
+// middle ("…"), keeping its start and end, by the width the font really
+// draws; again when its width, font or caption changes. Its caption stays
+// whole. Growing with its text (AutoSize) or wrapping it, it shortens nothing.
+TEST_F(Controls, ALabelWithAnEllipsisShortensTheMiddleOfWhatItHasNoRoomFor) {
+  const AnsiString name = "Comandos de leitura da memória fiscal do caixa 3 (cópia de segurança)";
+  auto* lb = Make<TLabel>("lbNome");
+  lb->Font()->SetName("Tahoma");
+  lb->SetAutoSize(false);
+  lb->SetBounds(8, 8, 200, 16);
+  lb->SetEllipsisPosition(TEllipsisPosition::epPathEllipsis);
+  lb->SetCaption(name);
+  form->Show();
+  auto drawn = [&](const AnsiString& t) { return QFontMetrics(lb->Widget()->font()).horizontalAdvance(ToQ(t)); };
+  const int whole = drawn(name);
+  // Shortened to what fits: one "…" between a start and an end of the caption.
+  auto shortened = [&](const char* when) -> AnsiString {
+    SCOPED_TRACE(when);
+    const AnsiString shown = vcl::testing::ShownText(*lb), caption = lb->Caption();
+    const size_t cut = shown.find('\x85');
+    if (cut == AnsiString::npos) {
+      ADD_FAILURE() << "shown whole: " << shown;
+      return shown;
+    }
+    EXPECT_EQ(shown.find('\x85', cut + 1), AnsiString::npos) << shown;
+    EXPECT_GT(cut, 0u) << shown;
+    EXPECT_LT(cut + 1, shown.size()) << shown;
+    EXPECT_EQ(caption.substr(0, cut), shown.substr(0, cut));
+    const AnsiString end = shown.substr(cut + 1);
+    EXPECT_EQ(caption.substr(caption.size() - end.size()), end);
+    EXPECT_LE(drawn(shown), lb->Width()) << shown;
+    return shown;
+  };
+  const AnsiString at200 = shortened("200 wide");
+  EXPECT_EQ(lb->Caption(), name);
+  lb->SetWidth(120);
+  const AnsiString at120 = shortened("120 wide");
+  EXPECT_LT(at120.size(), at200.size());
+  lb->Font()->SetSize(12);
+  EXPECT_LT(shortened("larger font").size(), at120.size());
+  lb->Font()->SetSize(8);
+  lb->SetCaption(name + " antiga");
+  const AnsiString other = shortened("another name");
+  EXPECT_EQ(other.substr(other.size() - 6), "antiga");
+  lb->SetCaption(name);
+  // Room for the whole name, to the pixel.
+  lb->SetWidth(whole);
+  EXPECT_EQ(vcl::testing::ShownText(*lb), name);
+  lb->SetWidth(whole - 1);
+  shortened("one pixel short");
+  // Shortening each line of its own; a short one stays whole.
+  lb->SetCaption("curto\r\n" + name);
+  EXPECT_EQ(vcl::testing::ShownText(*lb).substr(0, 6), "curto\n");
+  // No ellipsis, a wrapped text or a label as wide as its text: whole.
+  struct Whole {
+    const char* what;
+    std::function<void()> set;
+  } wholes[] = {
+      {"no ellipsis", [&] { lb->SetEllipsisPosition(TEllipsisPosition::epNone); }},
+      {"word wrap", [&] { lb->SetWordWrap(true); }},
+      {"autosize", [&] { lb->SetAutoSize(true); }},
+  };
+  for (const Whole& w : wholes) {
+    lb->SetCaption(name);
+    lb->SetWidth(120);
+    w.set();
+    EXPECT_EQ(vcl::testing::ShownText(*lb), name) << w.what;
+    lb->SetAutoSize(false);
+    lb->SetWordWrap(false);
+    lb->SetEllipsisPosition(TEllipsisPosition::epPathEllipsis);
+  }
 }
 
 TEST_F(Controls, DragAndDropAsksTheTarget) {

@@ -47,8 +47,48 @@ void ShowChecked(QWidget* button, bool on) {
 
 // ---------------- TLabel ----------------
 
+namespace {
+// A label's widget. Shortening, it shows each line of the whole text cut in
+// its middle to the width it has, by the font it draws with, and does so
+// again whenever the text, that width or the font changes.
+class LabelWidget : public QLabel {
+public:
+  void SetWhole(const QString& t) {
+    whole_ = t;
+    Fit();
+  }
+  void SetShortening(bool on) {
+    shorten_ = on;
+    Fit();
+  }
+  void Fit() {
+    QString shown = whole_;
+    if (shorten_ && !wordWrap()) {
+      QStringList lines = whole_.split(QLatin1Char('\n'));
+      for (QString& l : lines) l = fontMetrics().elidedText(l, Qt::ElideMiddle, contentsRect().width());
+      shown = lines.join(QLatin1Char('\n'));
+    }
+    if (shown != text()) setText(shown);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    Fit();
+  }
+  void changeEvent(QEvent* e) override {
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange) Fit();
+  }
+
+private:
+  QString whole_;
+  bool shorten_ = false;
+};
+}  // namespace
+
 TLabel::TLabel(TComponent* AOwner, TWinControl* AParent) : TGraphicControl(AOwner, AParent) {
-  auto* l = new QLabel;
+  auto* l = new LabelWidget;
   l->setTextFormat(Qt::PlainText);
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   width_ = 0;
@@ -59,7 +99,7 @@ TLabel::TLabel(TComponent* AOwner, TWinControl* AParent) : TGraphicControl(AOwne
 
 void TLabel::DoSetText(const AnsiString& s) {
   text_ = s;
-  static_cast<QLabel*>(widget_)->setText(ToQLines(s));
+  static_cast<LabelWidget*>(widget_)->SetWhole(ToQLines(s));
   AdjustSize();
 }
 
@@ -105,7 +145,13 @@ void TLabel::SetAutoSize(bool v) {
 void TLabel::SetWordWrap(bool v) {
   wordWrap_ = v;
   static_cast<QLabel*>(widget_)->setWordWrap(v);
+  static_cast<LabelWidget*>(widget_)->Fit();
   AdjustSize();
+}
+
+void TLabel::SetEllipsisPosition(TEllipsisPosition v) {
+  ellipsis_ = v;
+  static_cast<LabelWidget*>(widget_)->SetShortening(v != TEllipsisPosition::epNone);
 }
 
 void TLabel::SetAlignment(TAlignment a) {

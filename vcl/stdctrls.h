@@ -8,6 +8,10 @@ namespace vcl {
 
 class TPicture;  // vcl/imaging.h
 
+// Where a label shortens a text line it lacks the room for: epPathEllipsis
+// puts "…" in the middle, keeping the line's start and end.
+enum class TEllipsisPosition { epNone, epPathEllipsis };
+
 class TLabel : public TGraphicControl {
 public:
   TLabel(TComponent* AOwner, TWinControl* AParent = nullptr);
@@ -16,6 +20,10 @@ public:
   void SetAutoSize(bool v);
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool v);
+  // Shown shortened to the label's width (Caption stays whole); not while
+  // AutoSize makes the label as wide as its text, nor with WordWrap.
+  TEllipsisPosition EllipsisPosition() const { return ellipsis_; }
+  void SetEllipsisPosition(TEllipsisPosition v);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment a);
   bool Transparent() const { return transparent_; }
@@ -34,6 +42,7 @@ private:
   bool wordWrap_ = false;
   bool transparent_ = false;
   TAlignment alignment_ = TAlignment::taLeftJustify;
+  TEllipsisPosition ellipsis_ = TEllipsisPosition::epNone;
 };
 
 // Push button. Click() sets the form's ModalResult to the button's ModalResult

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QEventLoop>
 #include <QListWidget>
 #include <QPixmap>
@@ -615,6 +616,11 @@ bool GrabPng(TForm& f, const AnsiString& path) {
 }
 
 void Grab(TControl& c, TBitmap& into) { into.SetImage(c.Widget() ? c.Widget()->grab().toImage() : QImage()); }
+
+AnsiString ShownText(const TLabel& l) {
+  auto* w = qobject_cast<const QLabel*>(l.Widget());
+  return w ? FromQ(w->text()) : AnsiString();
+}
 
 namespace {
 TComponent* FindDeep(TComponent* owner, const AnsiString& name) {

@@ -22,6 +22,7 @@
 
 namespace vcl {
 class TBitmap;
+class TLabel;
 class TStringGrid;
 class TTreeView;
 class TDateTimePicker;
@@ -173,6 +174,9 @@ int ScaledMs(int ms);
 bool GrabPng(TForm& f, const AnsiString& path);
 // What a control shows now (hidden or not), as a picture.
 void Grab(TControl& c, TBitmap& into);
+// The text a label shows now: its caption, or the caption shortened where
+// the label has an ellipsis and lacks the room (lines end in "\n").
+AnsiString ShownText(const TLabel& l);
 
 // Finds a control by form name and control name; throws vcl::Exception when absent
 // or of another class.
