@@ -174,6 +174,17 @@ bool GrabPng(TForm& f, const AnsiString& path);
 // What a control shows now (hidden or not), as a picture.
 void Grab(TControl& c, TBitmap& into);
 
+// What a label or a panel shows of its caption, as a person reads it: its
+// lines as laid out (without the points where a word may break) and what
+// cannot be read of it, "" when all can: a line cut at the control's edge,
+// or lines below its bottom that no scrolling brings into view.
+struct ShownText {
+  std::vector<AnsiString> lines;
+  AnsiString unread;
+  bool scrolls = false;  // the text lies in a scroll area
+};
+ShownText TextShown(TControl& c);
+
 // Finds a control by form name and control name; throws vcl::Exception when absent
 // or of another class.
 TComponent* FindComponentIn(const AnsiString& formName, const AnsiString& controlName);
