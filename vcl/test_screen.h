@@ -112,10 +112,9 @@ inline bool OnScreenOf(int width, int height) {
   EXPECT_EQ(spawned, 0) << "the test could not be started again on a screen of " << want;
   EXPECT_FALSE(late) << "the test on a screen of " << want << " still running after 3 minutes";
   // The child must have run this very test, and passed it.
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-              out.find("[  PASSED  ] 1 test.") != std::string::npos)
-      << "on a screen of " << want << ":\n"
-      << out;
+  const bool passed =
+      WIFEXITED(status) && WEXITSTATUS(status) == 0 && out.find("[  PASSED  ] 1 test.") != std::string::npos;
+  EXPECT_TRUE(passed) << "on a screen of " << want << ":\n" << out;
   return false;
 }
 
