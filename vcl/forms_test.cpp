@@ -50,6 +50,7 @@
 #include "vcl/testing.h"
 #include "vcl/test_files.h"
 #include "vcl/test_screen.h"
+#include "vcl/wholetext.h"
 
 using namespace vcl;
 using vcl::testing::Driver;
@@ -1405,7 +1406,7 @@ void ExpectWholeText(const std::vector<WholeTextCase>& cases, const AnsiString& 
           const QString shown = b.text().mid(l.textStart(), l.textLength());
           if (l.naturalTextWidth() > inside.width() + 0.5)
             out = QStringLiteral("a line runs out of the box: ") + shown;
-          lines << QString(shown).remove(QChar(0x200B)).trimmed();  // points where a word may break
+          lines << WithoutBreakPoints(shown).trimmed();
         }
       // Copied from the box, the text is the program's.
       label->setSelection(0, static_cast<int>(label->text().size()));
@@ -1555,7 +1556,7 @@ TEST_F(Forms, ABoxKeepsTheExtensionOfALongNameWhole) {
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
           for (int i = 0; i < b.layout()->lineCount(); ++i) {
             const QTextLine l = b.layout()->lineAt(i);
-            shown += b.text().mid(l.textStart(), l.textLength()).remove(QChar(0x200B)).trimmed() + "|";
+            shown += WithoutBreakPoints(b.text().mid(l.textStart(), l.textLength())).trimmed() + "|";
           }
       }
       if (box) box->reject();
