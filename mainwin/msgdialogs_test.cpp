@@ -184,6 +184,19 @@ TEST_F(Dialogos, TheBoxShowsAWholeTextThatItDidNotWrite) {
         const vcl::testing::ShownText t = vcl::testing::TextShown(*fmMsg->lbMsg);
         EXPECT_EQ(t.unread, "");
         EXPECT_EQ(t.scrolls, c.rola);
+        if (c.rola) {
+          // The wheel over the text and the keys of the window scroll it.
+          EXPECT_EQ(t.scrolledTo, 0);
+          auto rolado = [] { return vcl::testing::TextShown(*fmMsg->lbMsg).scrolledTo; };
+          d.Wheel(*fmMsg->lbMsg, -1);
+          EXPECT_GT(rolado(), 0);
+          d.Keyboard(VK_HOME);
+          EXPECT_EQ(rolado(), 0);
+          d.Keyboard(VK_NEXT);
+          EXPECT_GT(rolado(), 0);
+          d.Keyboard(VK_END);
+          EXPECT_EQ(rolado(), t.scrollEnd);
+        }
         for (const AnsiString& l : c.linhas)
           EXPECT_NE(std::find(t.lines.begin(), t.lines.end(), l), t.lines.end()) << l << " not on a line of its own";
         EXPECT_EQ(fmMsg->lbMsg->Caption(), c.texto);

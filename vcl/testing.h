@@ -102,6 +102,7 @@ public:
   void CollapseNode(TTreeView& t, int absoluteIndex);
   void SetDate(TDateTimePicker& p, TDateTime v);  // enters (OnEnter) then sets
   void Drag(TControl& source, TControl& target);  // OnDragOver(Accept), OnDragDrop
+  void Wheel(TControl& c, int notches);            // the mouse wheel over c: > 0 away from the user
   void CloseBox(TForm& f);                        // the title-bar close box
   // Alt+F4 or the window manager's close: a window on screen gets it with or
   // without a close box of its own.
@@ -182,6 +183,7 @@ struct ShownText {
   std::vector<AnsiString> lines;
   AnsiString unread;
   bool scrolls = false;  // the text lies in a scroll area
+  int scrolledTo = 0, scrollEnd = 0;  // how far it is scrolled down, and how far it can be, in pixels
 };
 ShownText TextShown(TControl& c);
 

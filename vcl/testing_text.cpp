@@ -1,8 +1,10 @@
 // The test driver reading a text as a person sees it in its control.
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include "vcl/qtbridge.h"
 #include "vcl/testing.h"
@@ -37,6 +39,10 @@ ShownText TextShown(TControl& c) {
   const int need = l->heightForWidth(l->width());
   auto* scroll = l->parentWidget() ? qobject_cast<QScrollArea*>(l->parentWidget()->parentWidget()) : nullptr;
   r.scrolls = scroll && scroll->widget() == l;
+  if (r.scrolls) {
+    r.scrolledTo = scroll->verticalScrollBar()->value();
+    r.scrollEnd = scroll->verticalScrollBar()->maximum();
+  }
   if (need > l->height())
     r.unread = c.Name() + ": the text needs " + IntToStr(need) + " pixels, it has " + IntToStr(l->height());
   else if (r.scrolls && scroll->verticalScrollBar()->maximum() < l->height() - scroll->viewport()->height())
@@ -44,6 +50,15 @@ ShownText TextShown(TControl& c) {
   else if (r.scrolls && scroll->geometry() != QRect(c.Left(), c.Top(), c.Width(), c.Height()))
     r.unread = c.Name() + ": its scroll area is not where it stands";
   return r;
+}
+
+void Driver::Wheel(TControl& c, int notches) {
+  if (!Usable(c, "Wheel")) return;
+  QWidget* w = c.Widget();
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(w, &e);
 }
 
 }  // namespace vcl::testing

@@ -1,10 +1,13 @@
 #include "vcl/wholetext.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QWheelEvent>
 #include <QStringList>
 #include <QStyle>
 #include <QTextBoundaryFinder>
@@ -48,6 +51,44 @@ TextFit FitToText(QSize now, QSize most, const std::function<int(int)>& need) {
   return {QSize(w, std::min(h, most.height())), h > most.height()};
 }
 
+namespace {
+// The wheel over the text scrolls it: the label would keep the wheel to
+// itself (the layer's controls do not pass the mouse to their parents).
+class WheelToScroll : public QObject {
+public:
+  explicit WheelToScroll(QScrollArea* scroll) : QObject(scroll), scroll_(scroll) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Wheel) return false;
+    QCoreApplication::sendEvent(scroll_->verticalScrollBar(), e);
+    return true;
+  }
+
+private:
+  QScrollArea* scroll_;
+};
+
+// Page Up, Page Down, Home and End scroll the text, wherever the window's
+// keyboard focus is (on its buttons).
+void ScrollKeys(QScrollArea* scroll) {
+  const struct {
+    QKeySequence key;
+    QAbstractSlider::SliderAction action;
+  } keys[] = {{QKeySequence(Qt::Key_PageDown), QAbstractSlider::SliderPageStepAdd},
+              {QKeySequence(Qt::Key_PageUp), QAbstractSlider::SliderPageStepSub},
+              {QKeySequence(Qt::Key_End), QAbstractSlider::SliderToMaximum},
+              {QKeySequence(Qt::CTRL | Qt::Key_End), QAbstractSlider::SliderToMaximum},
+              {QKeySequence(Qt::Key_Home), QAbstractSlider::SliderToMinimum},
+              {QKeySequence(Qt::CTRL | Qt::Key_Home), QAbstractSlider::SliderToMinimum}};
+  for (const auto& k : keys) {
+    auto* s = new QShortcut(k.key, scroll);
+    s->setContext(Qt::WindowShortcut);
+    const QAbstractSlider::SliderAction action = k.action;
+    QObject::connect(s, &QShortcut::activated, scroll,
+                     [scroll, action] { scroll->verticalScrollBar()->triggerAction(action); });
+  }
+}
+}  // namespace
+
 QScrollArea* ScrollText(QLabel* label) {
   QWidget* parent = label->parentWidget();
   auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
@@ -70,6 +111,8 @@ QScrollArea* ScrollText(QLabel* label) {
     scroll->setGeometry(place);
   }
   label->setAutoFillBackground(false);  // the window's own background, as before
+  label->installEventFilter(new WheelToScroll(scroll));
+  ScrollKeys(scroll);
   label->show();
   scroll->setVisible(shown);
   return scroll;
@@ -84,6 +127,7 @@ void UnscrollText(QLabel* label, QScrollArea* scroll) {
   QWidget* parent = scroll->parentWidget();
   const QRect place = scroll->geometry();
   scroll->takeWidget();
+  for (auto* f : scroll->findChildren<WheelToScroll*>()) label->removeEventFilter(f);
   label->setParent(parent);
   label->setGeometry(place);
   delete scroll;

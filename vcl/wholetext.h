@@ -41,7 +41,8 @@ TextFit FitToText(QSize now, QSize most, const std::function<int(int)>& need);
 
 // Puts a label in a scroll area where it stood (its cell of a grid layout,
 // else its place in its parent), so every line of a text taller than its
-// window can be brought into view. The lines then have the label's width
+// window can be brought into view: the wheel over it, Page Up, Page Down,
+// Home and End in its window scroll it. The lines then have the label's width
 // less the scroll bar's (ScrollBarWidth). Returns the scroll area, which the
 // label's parent owns.
 QScrollArea* ScrollText(QLabel* label);
