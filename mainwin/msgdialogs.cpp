@@ -75,12 +75,17 @@ int TfmMsg::Mostra(TForm* owner, const AnsiString& titulo, const AnsiString& tex
   btNo->SetVisible(simNao);
   btCancel->SetVisible(cancelar);
   if (simNao && !cancelar) {
-    btYes->SetLeft(104);
-    btNo->SetLeft(244);
+    esqSim_ = 104;
+    esqNao_ = 244;
   } else if (simNao && cancelar) {
-    btYes->SetLeft(74);
-    btNo->SetLeft(174);
+    esqSim_ = 74;
+    esqNao_ = 174;
   }
+  // The box grows for a text it did not write, inside the work area.
+  Dispoe(0, 0);
+  const TRect tela = Screen->WorkAreaRect();
+  const TPoint msg = FitText(*lbMsg, 420 + tela.Width() - Width(), 115 + tela.Height() - Height());
+  Dispoe(msg.x - 420, msg.y - 115);
 
   if (btOk->Visible())
     BotaoFoco = btOk;
@@ -96,6 +101,17 @@ int TfmMsg::Mostra(TForm* owner, const AnsiString& titulo, const AnsiString& tex
   if (fmMsg2 && fmMsg2->Visible()) fmMsg2->Close();
   MessageBeep(0);
   return ShowModal();
+}
+
+void TfmMsg::Dispoe(int dx, int dy) {
+  SetClientWidth(432 + dx);
+  SetClientHeight(213 + dy);
+  lbTitulo->SetWidth(420 + dx);
+  lbMsg->SetBounds(6, 37, 420 + dx, 115 + dy);
+  btOk->SetBounds(159 + dx / 2, 163 + dy, 113, 41);
+  btYes->SetBounds(esqSim_ + dx / 2, 170 + dy, 83, 28);
+  btNo->SetBounds(esqNao_ + dx / 2, 170 + dy, 83, 28);
+  btCancel->SetBounds(274 + dx / 2, 170 + dy, 83, 28);
 }
 
 int MostraMsgEstacao(TForm* owner, const AnsiString& titulo, const AnsiString& texto, int flags) {
@@ -144,11 +160,19 @@ TfmMsg2::~TfmMsg2() {
 }
 
 void TfmMsg2::Mostra(TForm* principal, const AnsiString& texto) {
+  paMsg->SetCaption(texto);
+  // Sized for the text before it is centred: it grows for a long one.
+  SetClientWidth(256);
+  SetClientHeight(47);
+  paMsg->SetBounds(2, 3, 252, 41);
+  const TRect tela = Screen->WorkAreaRect();
+  const TPoint msg = FitText(*paMsg, 252 + tela.Width() - Width(), 41 + tela.Height() - Height());
+  SetClientWidth(msg.x + 4);
+  SetClientHeight(msg.y + 6);
   if (principal) {
     SetTop(principal->Top() + principal->Height() / 2 - Height() / 2);
     SetLeft(principal->Left() + principal->Width() / 2 - Width() / 2);
   }
-  paMsg->SetCaption(texto);
   if (Visible()) Close();
   Show();
   vcl::PumpMessages();

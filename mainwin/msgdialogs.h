@@ -13,7 +13,9 @@ public:
   // Shows the box centred on the owner and waits for the answer:
   // 6 "&Sim", 7 "&Não", 2 "&Cancelar" or "OK".
   // A question can be answered only through its buttons: the close box and
-  // Escape answer "&Não" when the box has it.
+  // Escape answer "&Não" when the box has it. A text longer than the box
+  // (a path, a reason) is shown whole: the box grows, inside the screen's
+  // work area, and a text taller than that scrolls.
   int Mostra(vcl::TForm* owner, const vcl::AnsiString& titulo, const vcl::AnsiString& texto, int flags);
 
   vcl::TLabel* lbTitulo;
@@ -34,7 +36,10 @@ public:
   vcl::TBitBtn* Foco() const { return BotaoFoco; }
 
 private:
+  // The controls where the box has them, on a box grown by dx x dy.
+  void Dispoe(int dx, int dy);
   vcl::TBitBtn* BotaoFoco = nullptr;
+  int esqSim_ = 74, esqNao_ = 174;  // "&Sim" and "&Não" as the buttons shown place them
 };
 
 // Borderless notice shown without waiting ("Finalizando ...").
@@ -42,7 +47,8 @@ class TfmMsg2 : public vcl::TForm {
 public:
   explicit TfmMsg2(vcl::TComponent* AOwner);
   ~TfmMsg2() override;
-  // Centres the notice on the main window, shows the text and paints it at once.
+  // Centres the notice on the main window, shows the text and paints it at
+  // once; a text longer than the notice is shown whole, as in TfmMsg.
   void Mostra(vcl::TForm* principal, const vcl::AnsiString& texto);
   vcl::TPanel* paMsg;
 };

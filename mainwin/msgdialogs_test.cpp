@@ -5,6 +5,7 @@
 #include "mainwin/testutil.h"
 #include "vcl/extctrls.h"
 #include "vcl/testing.h"
+#include "vcl/test_screen.h"
 
 using namespace vcl;
 using vcl::testing::Driver;
@@ -144,6 +145,134 @@ TEST_F(Dialogos, BoxIsCentredOnItsOwner) {
     EXPECT_EQ(fmMsg->Left(), 100 + 600 / 2 - fmMsg->Width() / 2);
     d.Click(*fmMsg->btOk);
   });
+}
+
+// A text the box did not write (a path, a reason) is shown whole on a small
+// screen: a word wider than the box breaks where it must, the box grows
+// inside the work area, wider first when its lines would be taller than the
+// screen, and a text taller than that scrolls. A text that fits keeps the box
+// as it is made, also after a long one.
+TEST_F(Dialogos, TheBoxShowsAWholeTextThatItDidNotWrite) {
+  if (!vcltest::OnScreenOf(800, 600)) return;
+  Driver d;
+  AnsiString caminho;  // a path of 3,800 characters
+  for (int i = 0; caminho.size() < 3800; ++i) caminho += "/Documentos" + IntToStr(100000 + i);
+  AnsiString nome;  // the longest name of a file
+  for (int i = 0; nome.size() < 251; ++i) nome += static_cast<char>('a' + i % 26);
+  nome += ".bin";
+  const AnsiString motivo = "'" + nome + "' não é um arquivo comum: é um pipe nomeado.";
+  struct Caso {
+    const char* oque;
+    AnsiString texto;
+    std::vector<AnsiString> linhas;  // lines that show whole, each on its own
+    bool cresce, rola;
+  } casos[] = {
+      {"a short text", "Configuração Ok", {"Configuração Ok"}, false, false},
+      {"a folder of 3,800 characters", "Salva em\r\n'" + caminho + "'", {"Salva em"}, true, true},
+      {"a name wider than the box and the reason",
+       "Erro ao abrir '/tmp/" + nome + "'!\r\n" + motivo,
+       {},
+       true,
+       false},
+      {"a short text after long ones", "Texto", {"Texto"}, false, false},
+  };
+  const TRect tela = Screen->WorkAreaRect();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.oque);
+    for (int flags : {0, 4}) {
+      d.Modal("fmMsg", [&](TForm&) {
+        const vcl::testing::TextLayout t = vcl::testing::TextShown(*fmMsg->lbMsg);
+        EXPECT_EQ(t.unread, "");
+        EXPECT_EQ(t.scrolls, c.rola);
+        if (c.rola) {
+          // The wheel over the text and the keys of the window scroll it.
+          EXPECT_EQ(t.scrolledTo, 0);
+          auto rolado = [] { return vcl::testing::TextShown(*fmMsg->lbMsg).scrolledTo; };
+          d.Wheel(*fmMsg->lbMsg, -1);
+          EXPECT_GT(rolado(), 0);
+          d.Keyboard(VK_HOME);
+          EXPECT_EQ(rolado(), 0);
+          d.Keyboard(VK_NEXT);
+          EXPECT_GT(rolado(), 0);
+          d.Keyboard(VK_END);
+          EXPECT_EQ(rolado(), t.scrollEnd);
+        }
+        for (const AnsiString& l : c.linhas)
+          EXPECT_NE(std::find(t.lines.begin(), t.lines.end(), l), t.lines.end()) << l << " not on a line of its own";
+        EXPECT_EQ(fmMsg->lbMsg->Caption(), c.texto);
+        // Every character, in its order.
+        auto semBrancos = [](AnsiString s) {
+          s.erase(std::remove_if(s.begin(), s.end(), [](char ch) { return ch == ' ' || ch == '\r' || ch == '\n'; }),
+                  s.end());
+          return s;
+        };
+        AnsiString lido;
+        for (const AnsiString& l : t.lines) lido += l;
+        EXPECT_EQ(semBrancos(lido), semBrancos(c.texto));
+        if (!c.cresce) {
+          // As the box is made.
+          EXPECT_EQ(fmMsg->ClientWidth(), 432);
+          EXPECT_EQ(fmMsg->ClientHeight(), 213);
+          EXPECT_EQ(fmMsg->lbMsg->BoundsRect(), TRect(6, 37, 426, 152));
+          EXPECT_EQ(fmMsg->lbTitulo->BoundsRect(), TRect(6, 8, 426, 28));
+          EXPECT_EQ(fmMsg->btOk->BoundsRect(), TRect(159, 163, 272, 204));
+          if (flags) {
+            EXPECT_EQ(fmMsg->btYes->BoundsRect(), TRect(104, 170, 187, 198));
+            EXPECT_EQ(fmMsg->btNo->BoundsRect(), TRect(244, 170, 327, 198));
+          }
+        } else {
+          EXPECT_GT(fmMsg->ClientHeight(), 213);
+          // Taller than the screen at the box's width: as wide as the screen.
+          EXPECT_EQ(fmMsg->Width(), c.rola ? tela.Width() : 438);
+          // The title and the buttons keep their places about the text.
+          EXPECT_EQ(fmMsg->lbTitulo->Width(), fmMsg->ClientWidth() - 12);
+          EXPECT_EQ(fmMsg->lbMsg->BoundsRect(),
+                    TRect(6, 37, fmMsg->ClientWidth() - 6, fmMsg->ClientHeight() - 213 + 152));
+          TBitBtn* b = flags ? fmMsg->btYes : fmMsg->btOk;
+          EXPECT_EQ(b->Top() - fmMsg->lbMsg->Top() - fmMsg->lbMsg->Height(), flags ? 18 : 11);
+          EXPECT_EQ(b->Left(), (flags ? 104 : 159) + (fmMsg->ClientWidth() - 432) / 2);
+        }
+        // Inside the work area, centred on the owner as far as that allows.
+        EXPECT_GE(fmMsg->Left(), tela.Left);
+        EXPECT_GE(fmMsg->Top(), tela.Top);
+        EXPECT_LE(fmMsg->Left() + fmMsg->Width(), tela.Right);
+        EXPECT_LE(fmMsg->Top() + fmMsg->Height(), tela.Bottom);
+        EXPECT_EQ(fmMsg->Left(), std::clamp(100 + 600 / 2 - fmMsg->Width() / 2, tela.Left, tela.Right - fmMsg->Width()));
+        EXPECT_EQ(fmMsg->Top(), std::clamp(50 + 400 / 2 - fmMsg->Height() / 2, tela.Top, tela.Bottom - fmMsg->Height()));
+        d.Click(flags ? *fmMsg->btNo : *fmMsg->btOk);
+      });
+      fmMsg->Mostra(dono, "Chave Pública AD_Documentos", c.texto, flags);
+    }
+  }
+  EXPECT_EQ(d.Failures(), "");
+}
+
+// The closing notice, on a small screen, shows a long text whole as well.
+TEST_F(Dialogos, TheClosingNoticeShowsAWholeText) {
+  if (!vcltest::OnScreenOf(800, 600)) return;
+  AnsiString longo;
+  for (int i = 0; i < 300; ++i) longo += "Finalizando " + IntToStr(i) + " ";
+  const TRect tela = Screen->WorkAreaRect();
+  for (const AnsiString& texto : {AnsiString("Finalizando Velqor Vimb QRV..."), longo,
+                                  AnsiString("Finalizando Velqor Vimb QRV...")}) {
+    SCOPED_TRACE(texto.size());
+    fmMsg2->Mostra(dono, texto);
+    const vcl::testing::TextLayout t = vcl::testing::TextShown(*fmMsg2->paMsg);
+    EXPECT_EQ(t.unread, "");
+    EXPECT_EQ(fmMsg2->paMsg->Caption(), texto);
+    if (texto == longo) {
+      EXPECT_GT(t.lines.size(), 1u);
+      EXPECT_GE(fmMsg2->Left(), tela.Left);
+      EXPECT_GE(fmMsg2->Top(), tela.Top);
+      EXPECT_LE(fmMsg2->Left() + fmMsg2->Width(), tela.Right);
+      EXPECT_LE(fmMsg2->Top() + fmMsg2->Height(), tela.Bottom);
+    } else {
+      EXPECT_EQ(t.lines, std::vector<AnsiString>{texto});
+      EXPECT_EQ(fmMsg2->ClientWidth(), 256);
+      EXPECT_EQ(fmMsg2->ClientHeight(), 47);
+      EXPECT_EQ(fmMsg2->paMsg->BoundsRect(), TRect(2, 3, 254, 44));
+    }
+  }
 }
 
 TEST_F(Dialogos, ABoxRemovesTheClosingNotice) {

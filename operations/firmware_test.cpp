@@ -9,6 +9,7 @@
 #include "devlink/test_support.h"
 #include "mainwin/emu_fixture.h"
 #include "operations/msgscript.h"
+#include "vcl/test_screen.h"
 #include "testing/layoutcheck.h"
 
 using namespace vcl;
@@ -185,6 +186,24 @@ TEST_F(Firmware, WrongFilesAndARefusedBlockStopTheLoad) {
   EXPECT_TRUE(fm->Conectado);
   ExpectRegimeRestaurado();
   EXPECT_EQ(fm->lbStFile->Caption(), "");
+}
+
+// A pipe in a folder 3,800 characters deep, on a small screen: the box
+// shows the whole path and, at its end, the reason of the refusal.
+TEST_F(Firmware, ARefusalInADeepFolderIsShownWhole) {
+  if (!vcltest::OnScreenOf(800, 600)) return;
+  d.Click(*m->btFWSB);
+  const std::string p = PastaFunda(pasta.Path(), 3800), fila = p + "fila.bin";
+  ASSERT_EQ(::mkfifo(fila.c_str(), 0644), 0);
+  devtest::PipeDeadline prazo(fila);
+  Escolhe(fila);
+  const AnsiString motivo = "'fila.bin' não é um arquivo comum: é um pipe nomeado.";
+  CaixaInteiraOk(d, "Erro", "Erro ao abrir '" + fila + "'!\r\n" + motivo, motivo);
+  d.Click(*m->btSBload);
+  ExpectRegimeRestaurado();
+  EXPECT_FALSE(prazo.Opened()) << "the pipe was opened";
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_EQ(d.Failures(), "");
 }
 
 TEST_F(Firmware, RemainingDetailTapeMemory) {

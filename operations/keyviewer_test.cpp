@@ -11,6 +11,7 @@
 #include "mainwin/emu_fixture.h"
 #include "operations/msgscript.h"
 #include "testing/layoutcheck.h"
+#include "vcl/test_screen.h"
 
 using namespace vcl;
 using mainwin_test::Mod;
@@ -129,6 +130,20 @@ TEST_F(Chaves, TwoKeysArePagedInTheViewerAndSavedAsTwoFiles) {
   EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();  // no "Salva em" notice
   EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_2.txt"), "N = BEEF0002\r\nE = 03\r\n");
+}
+
+// Saved into a folder whose path runs to 3,800 characters, on a small
+// screen: the box names the whole folder.
+TEST_F(Chaves, AKeySavedIntoADeepFolderNamesItWhole) {
+  if (!vcltest::OnScreenOf(800, 600)) return;
+  Le(3);
+  const std::string dir = PastaFunda(pasta.Path(), 3800);
+  d.File(dir + "K.txt");
+  CaixaInteiraOk(d, "Chave Pública AD_Documentos", "Salva em\r\n'" + dir + "'", "x/'");
+  d.Click(*m->btRelKeySave);
+  EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_2.txt"), "N = BEEF0002\r\nE = 03\r\n");
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_EQ(d.Failures(), "");
 }
 
 TEST_F(Chaves, OneKeyIsSavedUnderTheChosenNameAndAFolderThatIsNotThereStops) {

@@ -275,6 +275,7 @@ TControl::~TControl() {
     delete widget_;
     widget_ = nullptr;
   }
+  delete outer_;
 }
 
 TControl* TControl::FromWidget(QWidget* w) {
@@ -343,8 +344,9 @@ void TControl::SetParent(TWinControl* p) {
     }
     if (align_ != TAlign::alNone) p->Realign();
   } else if (widget_ && !dynamic_cast<TForm*>(this)) {
-    widget_->hide();
-    widget_->setParent(nullptr);
+    QWidget* w = outer_ ? outer_ : widget_;
+    w->hide();
+    w->setParent(nullptr);
   }
 }
 
@@ -368,7 +370,7 @@ void TControl::SetAlign(TAlign a) {
 }
 
 void TControl::ApplyGeometry() {
-  if (widget_) widget_->setGeometry(left_, top_, width_, height_);
+  if (QWidget* w = outer_ ? outer_ : widget_) w->setGeometry(left_, top_, width_, height_);
 }
 
 void TControl::SetVisible(bool v) {
@@ -379,7 +381,7 @@ void TControl::SetVisible(bool v) {
 }
 
 void TControl::ApplyVisible() {
-  if (widget_ && parent_) widget_->setVisible(visible_);
+  if (widget_ && parent_) (outer_ ? outer_ : widget_)->setVisible(visible_);
 }
 
 bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
@@ -573,7 +575,7 @@ TWinControl::~TWinControl() {
 void TWinControl::AdoptChild(TControl* c) {
   QWidget* cw = ClientWidget();
   if (!c->widget_ || !cw) return;
-  c->widget_->setParent(cw);
+  (c->outer_ ? c->outer_ : c->widget_)->setParent(cw);
   c->ApplyGeometry();
   c->ApplyVisible();
 }

@@ -186,9 +186,13 @@ protected:
   AnsiString text_;  // the text of controls that keep it themselves
   friend class TWinControl;
   friend class TForm;
+  friend TPoint FitText(TControl& c, int maxWidth, int maxHeight);
 
   TWinControl* parent_ = nullptr;
   QWidget* widget_ = nullptr;
+  // What stands for widget_ in the parent, when not widget_ itself: the
+  // scroll area round a text taller than the window (FitText).
+  QWidget* outer_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
   bool enabled_ = true;

@@ -14,10 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSpacerItem>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -27,6 +25,7 @@
 #include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
 #include "vcl/standin.h"
+#include "vcl/wholetext.h"
 
 namespace vcl {
 
@@ -763,37 +762,16 @@ void RoomForCaption(QMessageBox& box) {
                 grid->columnCount());
 }
 
-// A word wider than `room` pixels gets a point where a line may break
-// after each of its characters (a zero-width space): words that fit keep
-// whole, a longer one breaks where it must. A word is what Qt keeps on one
-// line (a path may break after its slashes).
-QString BreakableWords(const QString& text, const QFontMetrics& fm, int room) {
-  QStringList lines = text.split(QLatin1Char('\n'));
-  for (QString& line : lines) {
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
-    QString out;
-    for (qsizetype from = 0, to = breaks.toNextBoundary(); to > from;
-         from = to, to = breaks.toNextBoundary()) {
-      const QString word = line.mid(from, to - from);
-      if (fm.horizontalAdvance(word.trimmed()) <= room) {
-        out += word;
-        continue;
-      }
-      for (qsizetype k = 0; k < word.size(); ++k) {
-        if (k > 0 && !word[k].isSpace() && !word[k - 1].isSpace()) out += QChar(0x200B);
-        out += word[k];
-      }
-    }
-    line = out;
-  }
-  return lines.join(QLatin1Char('\n'));
+// The width a message box's label gives its lines.
+int LabelRoom(const QLabel* label) {
+  return label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
 }
 
 // A box that shows its whole text. Qt sizes a box to its text; a word wider
 // than Qt lets a box be (a long file name) runs out of it, and the box is
 // then too low for the lines Qt makes of the rest. Such a word gets points
 // where it may break, so Qt sizes the box as for any long text; what still
-// does not fit takes the height its lines need, inside the screen.
+// does not fit takes the size its lines need, inside the screen.
 class WholeTextBox : public QMessageBox {
 public:
   using QMessageBox::QMessageBox;
@@ -801,67 +779,55 @@ public:
 protected:
   void showEvent(QShowEvent* e) override {
     QMessageBox::showEvent(e);
-    FitText();
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label || !layout()) return;
+    const QString text = label->text();
+    const QSize placed = size();
+    if (AddBreakPoints(label, text)) KeepClipboardPlain();
+    SizeToText(label, text);
+    if (size() != placed) Place();
   }
 
 private:
-  void FitText() {
-    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    QLayout* grid = layout();
-    if (!label || !grid) return;
-    grid->activate();
-    const int room = label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
-    const QString text = label->text(), broken = BreakableWords(text, label->fontMetrics(), room);
-    if (broken != text) {
-      setText(broken);  // Qt sizes the box again
-      grid->activate();
-      // What is copied from the box is its text, without the break points.
-      QClipboard* cb = QGuiApplication::clipboard();
-      connect(cb, &QClipboard::changed, this, [cb](QClipboard::Mode m) {
-        const QString t = cb->text(m);
-        if (t.contains(QChar(0x200B))) cb->setText(QString(t).remove(QChar(0x200B)), m);
-      });
-    }
+  // Gives the words wider than the label points where they may break; Qt
+  // then sizes the box again. Says whether any word got them.
+  bool AddBreakPoints(QLabel* label, const QString& text) {
+    layout()->activate();
+    const QString broken = BreakableWords(text, label->fontMetrics(), LabelRoom(label));
+    if (broken == text) return false;
+    setText(broken);
+    layout()->activate();
+    return true;
+  }
+  // What is copied from the box is its text, without the break points.
+  void KeepClipboardPlain() {
+    QClipboard* cb = QGuiApplication::clipboard();
+    connect(cb, &QClipboard::changed, this, [cb](QClipboard::Mode m) {
+      const QString t = cb->text(m);
+      if (t.contains(kBreakPoint)) cb->setText(WithoutBreakPoints(t), m);
+    });
+  }
+  // The box as large as its lines need, inside the screen's available area;
+  // the words are broken again for the width it takes.
+  void SizeToText(QLabel* label, const QString& text) {
     QScreen* s = screen();
     if (!s) return;
-    const QRect area = s->availableGeometry();
+    QLayout* grid = layout();
     const QSize frame = frameGeometry().size() - size();
-    const int maxW = area.width() - frame.width(), maxH = area.height() - frame.height();
-    auto need = [grid](int w) {
+    const int aside = width() - LabelRoom(label);  // what the box's width holds beside the text
+    auto breakFor = [&](int room) { label->setText(BreakableWords(text, label->fontMetrics(), room)); };
+    auto need = [&](int w) {
+      breakFor(w - aside);
+      grid->invalidate();
       return grid->hasHeightForWidth() ? grid->totalHeightForWidth(w) : grid->totalMinimumSize().height();
     };
-    int w = std::min(width(), maxW), h = need(w);
-    if (h <= height() && w == width() && height() <= maxH) return;  // it fits as Qt made it
-    if (h > maxH && w < maxW) h = need(w = maxW);                   // fewer lines on a wider box
-    if (h > maxH) ScrollText(label);  // taller than the screen: the rest is scrolled to
-    h = std::min(h, maxH);
-    // Where Qt placed it, moved inside the screen if it must.
-    QRect g(QPoint(), QSize(w, h) + frame);
-    g.moveCenter(frameGeometry().center());
-    g.moveLeft(std::clamp(g.left(), area.left(), area.left() + area.width() - g.width()));
-    g.moveTop(std::clamp(g.top(), area.top(), area.top() + area.height() - g.height()));
-    setFixedSize(w, h);
-    move(g.topLeft());
+    const TextFit fit = FitToText(size(), s->availableGeometry().size() - frame, need);
+    if (fit.scroll) breakFor(fit.size.width() - aside - ScrollBarWidth(ScrollText(label)));
+    if (fit.size != size()) setFixedSize(fit.size);
   }
-  // Puts the text in a scroll area where the label stood, so every line of
-  // a text taller than the screen can be brought into view.
-  void ScrollText(QLabel* label) {
-    auto* grid = qobject_cast<QGridLayout*>(layout());
-    const int at = grid ? grid->indexOf(label) : -1;
-    if (at < 0) return;
-    int row = 0, column = 0, rows = 1, columns = 1;
-    grid->getItemPosition(at, &row, &column, &rows, &columns);
-    grid->removeWidget(label);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(label);
-    label->setAutoFillBackground(false);
-    grid->addWidget(scroll, row, column, rows, columns);
-    scroll->show();
-  }
+  // Centred over its owner (or the screen) for the size it took, as Qt
+  // placed it for the size it had, and inside the screen.
+  void Place() { adjustPosition(parentWidget()); }
 };
 }  // namespace
 

@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -55,6 +56,8 @@
 #include "vcl/qtbridge.h"
 #include "vcl/testing.h"
 #include "vcl/test_files.h"
+#include "vcl/test_screen.h"
+#include "vcl/wholetext.h"
 
 using namespace vcl;
 using vcl::testing::Driver;
@@ -1547,53 +1550,28 @@ TEST_F(Forms, APlainBoxIsWideEnoughForItsCaption) {
   }
 }
 
-// The real box, on the default offscreen screen: every line of its text is
-// shown inside it, and it lies inside the screen. A word wider than a line
-// breaks where it must; every other line keeps its words whole. A text too
-// long for a box of the usual width takes a wider one.
-TEST_F(Forms, ABoxShowsItsWholeText) {
-  std::string name;
-  for (int i = 0; name.size() < 255; ++i) name += static_cast<char>('A' + i % 26);
-  const AnsiString longWord = name;
-  // A path as long as a path may be, of folders with short names.
-  AnsiString path;
-  for (int i = 0; path.size() + 12 < 4096; ++i) path += "/pasta" + std::to_string(100000 + i);
-  struct Case {
-    const char* what;
-    AnsiString text;
-    bool exception;
-    std::vector<AnsiString> whole;  // lines that must show on one line each
-  } cases[] = {
-      {"a new name",
-       longWord + "\r\nEste arquivo não existe.\r\nDeseja criá-lo?",
-       false,
-       {"Este arquivo não existe.", "Deseja criá-lo?"}},
-      {"an error about a name",
-       "Erro ao abrir arquivo! (2)\r\n" + longWord + "\r\nVerifique o nome.",
-       true,
-       {"Erro ao abrir arquivo! (2)", "Verifique o nome."}},
-      {"a longest path",
-       path + "\r\nO nome deste arquivo ou de sua pasta tem caracteres que o programa não aceita.\r\nEscolha "
-              "outro arquivo.",
-       false,
-       {"Escolha outro arquivo."}},
-      {"a name wider than half the screen",
-       "/home/tecnico/Documentos/Comandos/Impressora_da_loja_principal/relatorio_mensal.cmd920 já "
-       "existe.\r\nDeseja substituí-lo?",
-       false,
-       {"Deseja substituí-lo?"}},
-      {"a short message", "Erro ao abrir arquivo! (2)", false, {"Erro ao abrir arquivo! (2)"}},
-      {"two short lines", "Texto\r\nlinha 2", true, {"Texto", "linha 2"}},
-      {"a long sentence",
-       "O arquivo de comandos foi alterado depois de sua última gravação e as alterações serão perdidas "
-       "se o programa for fechado agora sem que o arquivo seja gravado novamente.",
-       false,
-       {}},
-  };
-  for (const Case& c : cases) {
+// A box shown for real, as a person sees it.
+struct WholeTextCase {
+  std::string what;
+  AnsiString text;
+  bool exception = false;
+  std::vector<AnsiString> whole;  // lines that must show on one line each
+  int scrolls = -1;               // 1: the text must scroll, 0: must not, -1: either
+  bool widest = false;            // as wide as the screen lets a box be
+};
+
+// Every line of each box's text is shown inside it (or scrolled to), and it
+// lies inside the screen. A word wider than a line breaks where it must;
+// every other line keeps its words whole. What is copied from the box is
+// the program's text. Every box is centred as the first one is.
+void ExpectWholeText(const std::vector<WholeTextCase>& cases, const AnsiString& longWord) {
+  std::optional<int> centre;
+  for (const WholeTextCase& c : cases) {
     SCOPED_TRACE(c.what);
     QStringList lines;
     QString failure, copied;
+    bool scrolled = false;
+    int width = 0, most = 0, middle = 0;
     QGuiApplication::clipboard()->clear();
     // What the box shows: its lines as laid out at the label's width, and
     // whether they all fit inside it and it inside the screen.
@@ -1610,7 +1588,7 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
           const QString shown = b.text().mid(l.textStart(), l.textLength());
           if (l.naturalTextWidth() > inside.width() + 0.5)
             out = QStringLiteral("a line runs out of the box: ") + shown;
-          lines << QString(shown).remove(QChar(0x200B)).trimmed();  // points where a word may break
+          lines << WithoutBreakPoints(shown).trimmed();
         }
       // Copied from the box, the text is the program's.
       label->setSelection(0, static_cast<int>(label->text().size()));
@@ -1623,12 +1601,16 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
       // A text taller than the screen lies in a scroll area that reaches its last line.
       auto* scroll = qobject_cast<QScrollArea*>(label->parentWidget() ? label->parentWidget()->parentWidget()
                                                                        : nullptr);
+      scrolled = scroll != nullptr;
       QWidget* shown = scroll ? static_cast<QWidget*>(scroll) : label;
       if (!box->rect().contains(shown->geometry())) return QStringLiteral("the label reaches out of the box");
       if (scroll && scroll->verticalScrollBar()->maximum() < label->height() - scroll->viewport()->height())
         return QStringLiteral("the last lines cannot be scrolled to");
-      if (!box->screen()->availableGeometry().contains(box->frameGeometry()))
-        return QStringLiteral("the box reaches out of the screen");
+      const QRect area = box->screen()->availableGeometry();
+      if (!area.contains(box->frameGeometry())) return QStringLiteral("the box reaches out of the screen");
+      width = box->frameGeometry().width();
+      most = area.width();
+      middle = box->frameGeometry().center().x();
       return out;
     };
     QTimer::singleShot(0, [&] {
@@ -1636,7 +1618,7 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
       if (!box) return;
       QCoreApplication::processEvents();
       if (const char* png = std::getenv("VCL_GRAB_BOX"))
-        box->grab().save(QString::fromUtf8(png) + QString::fromUtf8(c.what) + QStringLiteral(".png"));
+        box->grab().save(QString::fromUtf8(png) + QString::fromStdString(c.what) + QStringLiteral(".png"));
       failure = look(box);
       box->reject();
     });
@@ -1646,6 +1628,11 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
       Application->MessageBox(c.text, "Salvar Arquivo de Comando...", MB_YESNO | MB_ICONWARNING);
     EXPECT_EQ(failure.toStdString(), "");
     EXPECT_EQ(copied.toStdString(), ToQLines(c.text).toStdString());
+    if (c.scrolls >= 0) EXPECT_EQ(scrolled, c.scrolls == 1);
+    if (c.widest) EXPECT_EQ(width, most);
+    // Centred as the others, whatever size the fitting gave it.
+    if (!centre) centre = middle;
+    EXPECT_NEAR(middle, *centre, 1);
     ASSERT_FALSE(lines.isEmpty());
     for (const AnsiString& w : c.whole)
       EXPECT_TRUE(lines.contains(ToQ(w))) << w << " not on a line of its own";
@@ -1664,6 +1651,101 @@ TEST_F(Forms, ABoxShowsItsWholeText) {
       EXPECT_TRUE(lineEnd || breaks.isAtBoundary() || ToQ(longWord).contains(l))
           << "broken inside a word: " << l.toStdString();
     }
+  }
+}
+
+// The boxes of ExpectWholeText whose text comes from outside the program:
+// a name as long as a name may be, a path as long as a path may be (of
+// folders with short names), a name wider than half the screen.
+struct LongTexts {
+  AnsiString longWord, path;
+  LongTexts() {
+    for (int i = 0; longWord.size() < 255; ++i) longWord += static_cast<char>('A' + i % 26);
+    for (int i = 0; path.size() + 12 < 4096; ++i) path += "/pasta" + std::to_string(100000 + i);
+  }
+  std::vector<WholeTextCase> Cases(int pathScrolls) const {
+    return {
+        {"a short message", "Erro ao abrir arquivo! (2)", false, {"Erro ao abrir arquivo! (2)"}, 0},
+        {"a new name",
+         longWord + "\r\nEste arquivo não existe.\r\nDeseja criá-lo?",
+         false,
+         {"Este arquivo não existe.", "Deseja criá-lo?"},
+         0},
+        {"an error about a name",
+         "Erro ao abrir arquivo! (2)\r\n" + longWord + "\r\nVerifique o nome.",
+         true,
+         {"Erro ao abrir arquivo! (2)", "Verifique o nome."},
+         0},
+        {"a longest path",
+         path + "\r\nO nome deste arquivo ou de sua pasta tem caracteres que o programa não aceita.\r\nEscolha "
+                "outro arquivo.",
+         false,
+         {"Escolha outro arquivo."},
+         pathScrolls,
+         pathScrolls == 1},
+        {"a name wider than half the screen",
+         "/home/tecnico/Documentos/Comandos/Impressora_da_loja_principal/relatorio_mensal.cmd920 já "
+         "existe.\r\nDeseja substituí-lo?",
+         false,
+         {"Deseja substituí-lo?"}},
+        {"two short lines", "Texto\r\nlinha 2", true, {"Texto", "linha 2"}, 0},
+        {"a long sentence",
+         "O arquivo de comandos foi alterado depois de sua última gravação e as alterações serão perdidas "
+         "se o programa for fechado agora sem que o arquivo seja gravado novamente.",
+         false,
+         {},
+         0},
+    };
+  }
+};
+
+// On the default offscreen screen.
+TEST_F(Forms, ABoxShowsItsWholeText) {
+  const LongTexts t;
+  ExpectWholeText(t.Cases(-1), t.longWord);
+}
+
+// On a small screen (800 x 600): the longest path is taller than the screen
+// and scrolls, on a box as wide as the screen; a text whose lines would be
+// taller than the screen on a box of the usual width takes a wider box
+// instead, where it needs no scrolling.
+TEST_F(Forms, ABoxShowsItsWholeTextOnASmallScreen) {
+  if (!vcltest::OnScreenOf(800, 600)) return;
+  const LongTexts t;
+  std::vector<WholeTextCase> cases = t.Cases(1);
+  AnsiString sentences;
+  for (int i = 0; i < 60; ++i) sentences += "O arquivo de comandos " + std::to_string(i) + " foi alterado. ";
+  cases.push_back({"lines too many for the usual width", sentences, false, {}, 0, true});
+  ExpectWholeText(cases, t.longWord);
+}
+
+// The question asked for a new file of a long name: wherever its lines
+// break, its extension stays on one line.
+TEST_F(Forms, ABoxKeepsTheExtensionOfALongNameWhole) {
+  if (!vcltest::OnScreenOf(800, 600)) return;
+  QString shown;
+  for (int size = 200; size <= 255; ++size) {
+    AnsiString name;
+    for (int i = 0; name.size() + 7 < static_cast<size_t>(size); ++i) name += static_cast<char>('a' + i % 26);
+    name += ".msg920";
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      auto* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+      auto* doc = label ? label->findChild<QTextDocument*>() : nullptr;
+      shown.clear();
+      if (doc) {
+        doc->setTextWidth(label->contentsRect().width());
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+          for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine l = b.layout()->lineAt(i);
+            shown += WithoutBreakPoints(b.text().mid(l.textStart(), l.textLength())).trimmed() + "|";
+          }
+      }
+      if (box) box->reject();
+    });
+    Application->MessageBox(name + "\r\nEste arquivo não existe.\r\nDeseja criá-lo?", "Abrir...",
+                            MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(shown.contains(QStringLiteral(".msg920|"))) << size << ": " << shown.toStdString();
   }
 }
 

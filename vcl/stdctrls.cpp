@@ -26,6 +26,7 @@
 #include "vcl/forms.h"
 #include "vcl/imaging.h"
 #include "vcl/qtbridge.h"
+#include "vcl/wholetext.h"
 
 namespace vcl {
 
@@ -55,15 +56,20 @@ class LabelWidget : public QLabel {
 public:
   void SetWhole(const QString& t) {
     whole_ = t;
+    setText(t);
     Fit();
   }
   void SetShortening(bool on) {
     shorten_ = on;
+    setText(whole_);
     Fit();
   }
+  // A label that does not shorten keeps the text it was given, break points
+  // of a fitted box included.
   void Fit() {
+    if (!shorten_) return;
     QString shown = whole_;
-    if (shorten_ && !wordWrap()) {
+    if (!wordWrap()) {
       QStringList lines = whole_.split(QLatin1Char('\n'));
       for (QString& l : lines) l = fontMetrics().elidedText(l, Qt::ElideMiddle, contentsRect().width());
       shown = lines.join(QLatin1Char('\n'));
@@ -171,6 +177,48 @@ void TLabel::ApplyColor() {
     return;
   }
   TControl::ApplyColor();
+}
+
+// ---------------- FitText ----------------
+
+TPoint FitText(TControl& c, int maxWidth, int maxHeight) {
+  auto* l = qobject_cast<QLabel*>(c.widget_);
+  if (!l) return TPoint(c.width_, c.height_);
+  // Back as the control was made: out of a scroll area, its own wrapping.
+  if (auto* scroll = qobject_cast<QScrollArea*>(c.outer_)) {
+    c.outer_ = nullptr;
+    UnscrollText(l, scroll);
+    c.ApplyGeometry();
+    c.ApplyVisible();
+    c.ApplyColor();
+  }
+  auto* label = dynamic_cast<TLabel*>(&c);
+  const bool wraps = label && label->WordWrap();
+  const QString text = ToQLines(c.Caption());
+  const QFontMetrics fm(l->font());
+  const int aside = l->width() - l->contentsRect().width() + 2 * l->margin() +
+                    ((l->alignment() & (Qt::AlignLeft | Qt::AlignRight)) ? std::max(l->indent(), 0) : 0);
+  l->setWordWrap(true);
+  auto breakFor = [&](int room) { l->setText(BreakableWords(text, fm, room)); };
+  auto need = [&](int w) {
+    breakFor(w - aside);
+    return std::max(c.height_, l->heightForWidth(w));
+  };
+  const TextFit fit = FitToText(QSize(c.width_, c.height_), QSize(std::max(c.width_, maxWidth),
+                                                                   std::max(c.height_, maxHeight)), need);
+  if (!wraps && !fit.scroll && fit.size == QSize(c.width_, c.height_) && l->text() == text)
+    l->setWordWrap(false);  // one line, as it was made
+  c.width_ = fit.size.width();
+  c.height_ = fit.size.height();
+  if (fit.scroll) {
+    auto* scroll = ScrollText(l);
+    c.outer_ = scroll;
+    breakFor(c.width_ - aside - ScrollBarWidth(scroll));
+    c.ApplyColor();  // a panel paints its face in the scroll area too
+  }
+  c.ApplyGeometry();
+  c.ApplyVisible();
+  return TPoint(c.width_, c.height_);
 }
 
 // ---------------- TButton ----------------

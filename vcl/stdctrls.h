@@ -45,6 +45,17 @@ private:
   TEllipsisPosition ellipsis_ = TEllipsisPosition::epNone;
 };
 
+// Makes a label or a panel of fixed size show its whole caption, when that
+// is a text the program did not write itself (a path, a reason). A word
+// wider than the control gets points where it may break, and the control
+// takes the size its lines need: its own width, or maxWidth when the text
+// would be taller than maxHeight at its own; the height of its lines, at
+// most maxHeight, the rest of a text taller than that being scrolled to.
+// It never shrinks, and a caption that fits leaves it as it is. Returns
+// the control's size (x its width, y its height); the caller makes room
+// for it in its window. A later call starts again from the size it has.
+TPoint FitText(TControl& c, int maxWidth, int maxHeight);
+
 // Push button. Click() sets the form's ModalResult to the button's ModalResult
 // (when not 0) BEFORE OnClick runs, so a handler may reset it; it works in code
 // whatever the Enabled state. Enter presses the focused button, else the form's

@@ -103,6 +103,7 @@ public:
   void CollapseNode(TTreeView& t, int absoluteIndex);
   void SetDate(TDateTimePicker& p, TDateTime v);  // enters (OnEnter) then sets
   void Drag(TControl& source, TControl& target);  // OnDragOver(Accept), OnDragDrop
+  void Wheel(TControl& c, int notches);            // the mouse wheel over c: > 0 away from the user
   void CloseBox(TForm& f);                        // the title-bar close box
   // Alt+F4 or the window manager's close: a window on screen gets it with or
   // without a close box of its own.
@@ -177,6 +178,18 @@ void Grab(TControl& c, TBitmap& into);
 // The text a label shows now: its caption, or the caption shortened where
 // the label has an ellipsis and lacks the room (lines end in "\n").
 AnsiString ShownText(const TLabel& l);
+
+// What a label or a panel shows of its caption, as a person reads it: its
+// lines as laid out (without the points where a word may break) and what
+// cannot be read of it, "" when all can: a line cut at the control's edge,
+// or lines below its bottom that no scrolling brings into view.
+struct TextLayout {
+  std::vector<AnsiString> lines;
+  AnsiString unread;
+  bool scrolls = false;  // the text lies in a scroll area
+  int scrolledTo = 0, scrollEnd = 0;  // how far it is scrolled down, and how far it can be, in pixels
+};
+TextLayout TextShown(TControl& c);
 
 // Finds a control by form name and control name; throws vcl::Exception when absent
 // or of another class.

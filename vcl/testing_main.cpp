@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "vcl/qtbridge.h"
+#include "vcl/test_screen.h"
 
 namespace {
 // The offscreen platform says so whenever a window asks for something it cannot do.
@@ -82,8 +83,7 @@ void OffscreenOf800x600(OwnFolders& folders) {
   const std::string file = folders.Root() + "/screen.json";
   FILE* f = std::fopen(file.c_str(), "w");
   if (!f) return;
-  const bool ok = std::fputs(R"({"screens": [{"name": "800x600", "x": 0, "y": 0, "width": 800, "height": 600}]})",
-                             f) >= 0;
+  const bool ok = std::fputs(vcltest::OffscreenConfig(800, 600).c_str(), f) >= 0;
   if (std::fclose(f) == 0 && ok) setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
 }
 }  // namespace
