@@ -1,9 +1,5 @@
 #include "mainwin/exchange.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -35,83 +31,14 @@ bool NomeValido(const AnsiString& name) {
 }
 
 // The partial file of a transfer: its name is predictable, so it is made
-// anew and never through what holds the name. The permissions are those of
-// any new file of the station.
-int CriaParcial(const AnsiString& name) { return vcl::CreateFresh(Parcial(name), 0666); }
-
-// The partial name still holds the file behind fd. Another local process
-// may rename its own file or a link over the name, or take the name away,
-// while a transfer runs: what is found there then is not the station's and is
-// neither renamed nor removed.
-bool AindaNosso(int fd, const AnsiString& parcial) {
-  struct stat aberto {};
-  struct stat nome {};
-  return ::fstat(fd, &aberto) == 0 && ::lstat(vcl::ToOsPath(parcial).c_str(), &nome) == 0 &&
-         S_ISREG(nome.st_mode) && aberto.st_dev == nome.st_dev && aberto.st_ino == nome.st_ino;
-}
-
-// Removes the partial file behind fd, unless its name now holds something else.
-void RemoveSeNosso(int fd, const AnsiString& parcial) {
-  if (AindaNosso(fd, parcial)) vcl::DeleteFile(parcial);
-}
-
-// The descriptor of a partial file, closed on every path.
-class Descritor {
-public:
-  explicit Descritor(int fd) : fd_(fd) {}
-  ~Descritor() { Fecha(); }
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  int fd() const { return fd_; }
-  int Entrega() {  // hands the descriptor over, with its closing
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  bool Fecha() {
-    if (fd_ < 0) return true;
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0;
-  }
-
-private:
-  int fd_;
-};
-
-// A partial file made before its command goes out: until the printer takes
-// the command it belongs to no transfer, and goes away unless handed over.
-class ParcialPendente {
-public:
-  ParcialPendente(int fd, const char* nome) : fd_(fd), nome_(nome) {}
-  ~ParcialPendente() {
-    if (fd_ < 0) return;
-    RemoveSeNosso(fd_, Parcial(nome_));
-    ::close(fd_);
-  }
-  ParcialPendente(const ParcialPendente&) = delete;
-  ParcialPendente& operator=(const ParcialPendente&) = delete;
-  int Entrega() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
-private:
-  int fd_;
-  AnsiString nome_;
-};
-
-// The whole answer is in: the file goes to disk and then takes the final
-// name, only while the partial name still holds it, and the folder follows
-// (CommitFile). False when it did not; the station's own file is then
-// removed, and a file of the final name from before stays as it was.
-bool Conclui(Descritor& f, const AnsiString& parcial, const AnsiString& path) {
-  if (!AindaNosso(f.fd(), parcial)) {
-    f.Fecha();
-    return false;
-  }
-  return vcl::CommitFile(f.Entrega(), parcial, path) == 0;
+// anew and never through what holds the name, in the folder opened once for
+// it and the final name alike. The permissions are those of any new file of
+// the station. Another local process may rename its own file or a link over
+// the partial name, or take the name away, while a transfer runs: what is
+// found there then is not the station's and is neither renamed nor removed
+// (CreateScratch).
+int CriaParcial(const AnsiString& name, vcl::TNewFile& f) {
+  return vcl::CreateScratch(Parcial(name), Caminho(name), 0666, f);
 }
 
 }  // namespace
@@ -197,9 +124,9 @@ int TExchange::RecebeBuffer(void* destination, int capacity) {
 
 int TExchange::RecebeArquivo(const char* nome) {
   EXCHANGE_OP("RecebeArquivo", kTrocaErro);
-  int fd = -1;
-  const int r = xCriaArquivo(nome, fd);
-  return r == kTrocaOk ? xRecebeArquivo(nome, fd) : r;
+  vcl::TNewFile parcial;
+  const int r = xCriaArquivo(nome, parcial);
+  return r == kTrocaOk ? xRecebeArquivo(nome, parcial) : r;
 }
 
 bool TExchange::xStartCmd() {
@@ -343,30 +270,28 @@ void TExchange::MostraCancelada(TExchangeLink* link) {
   w_.PlainBox(link->HasReason() ? link->GetError() : AnsiString("Operação Cancelada!"));
 }
 
-int TExchange::xCriaArquivo(const char* nome, int& fd) {
-  fd = -1;
+int TExchange::xCriaArquivo(const char* nome, vcl::TNewFile& f) {
+  f.Drop();
   const AnsiString name = nome ? nome : "";
   if (NomeValido(name)) {
     if (!EnsureDir(kPastaArquivos)) {
       w_.ProgramBox("Erro", "Erro ao criar diretório!");
       return kTrocaPedidoFalhou;
     }
-    fd = CriaParcial(name);
+    CriaParcial(name, f);
   }
-  if (fd < 0) {
+  if (f.Fd() < 0) {
     w_.ProgramBox("Erro", "Erro ao criar arquivo!");
     return kTrocaErro;
   }
   return kTrocaOk;
 }
 
-int TExchange::xRecebeArquivo(const char* nome, int fd) {
-  Descritor f(fd);
+int TExchange::xRecebeArquivo(const char* nome, vcl::TNewFile& f) {
   TExchangeLink* link = w_.ExchangeLink();
   Trace("RecebeArquivo");
   const AnsiString name = nome;
   const AnsiString path = Caminho(name);
-  const AnsiString parcial = Parcial(name);
   // A file of the same name from before (an export of the same second, a
   // printer clock set back) is replaced only by a whole answer: a transfer
   // that fails or is cancelled leaves it as it was.
@@ -381,9 +306,8 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
       Trace("RecebeArquivo RECEIVE");
       ShowCmd(3u);
       total += unsigned(r);
-      if (vcl::WriteAll(f.fd(), BufResp, size_t(r)) != 0) {
-        RemoveSeNosso(f.fd(), parcial);
-        f.Fecha();
+      if (vcl::WriteAll(f.Fd(), BufResp, size_t(r)) != 0) {
+        f.Drop();
         ShowCmd(0u);
         w_.ProgramBox("Erro", "Erro ao escrever arquivo!");
         return kTrocaGravacaoFalhou;
@@ -404,10 +328,12 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
         Trace("RecebeArquivo FIM");
         if (total == 0) {
           // A whole answer with no bytes: it leaves no file of its name.
-          RemoveSeNosso(f.fd(), parcial);
-          f.Fecha();
+          f.Drop();
           vcl::DeleteFile(path);
-        } else if (!Conclui(f, parcial, path)) {
+        } else if (vcl::CommitFile(f) != 0) {
+          // The file taken to disk and renamed, and the folder flushed; or,
+          // failing, the station's own file removed and a file of the final
+          // name from before left as it was.
           ShowCmd(0u);
           w_.ProgramBox("Erro", "Erro ao escrever arquivo!");
           return kTrocaGravacaoFalhou;
@@ -421,20 +347,20 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
         return kTrocaOk;
       case kRespWriteFailed:
         Trace("RecebeArquivo WRI");
-        f.Fecha();
+        f.Keep();
         ShowCmd(0u);
         w_.PlainBox("Erro ao solicitar Resposta");
         return kTrocaPedidoFalhou;
       case kRespError:
         Trace("RecebeArquivo ERR");
-        f.Fecha();
+        f.Keep();
         ShowCmd(0u);
         w_.PlainBox(link->GetError());
         ShowFile(0, 0, 0);
         return kTrocaCancelada;
       default:  // kRespTimeout
         Trace("RecebeArquivo LEN");
-        f.Fecha();
+        f.Keep();
         ShowCmd(0u);
         w_.PlainBox(link->GetError());
         ShowFile(0, 0, 0);
@@ -442,7 +368,7 @@ int TExchange::xRecebeArquivo(const char* nome, int fd) {
     }
   }
   Trace("RecebeArquivo Cancel");
-  f.Fecha();
+  f.Keep();
   ShowCmd(0u);
   ShowFile(0, 0, 0);
   if (link) MostraCancelada(link);
@@ -480,12 +406,13 @@ int TExchange::FileCmd(const char* nome) {
   // The answer's file is made before the command goes out: a command whose
   // answer could not be stored is never sent (an X reading into a file is
   // recorded by the printer all the same).
-  int fd = -1;
-  int r = xCriaArquivo(nome, fd);
+  // Until the printer takes the command the file belongs to no transfer,
+  // and goes away (TNewFile).
+  vcl::TNewFile parcial;
+  int r = xCriaArquivo(nome, parcial);
   if (r != kTrocaOk) return r;
-  ParcialPendente pendente(fd, nome);
   if (!xStartCmd()) return kTrocaPortaFechada;
-  r = xSendCmd() ? xRecebeArquivo(nome, pendente.Entrega()) : kTrocaErro;
+  r = xSendCmd() ? xRecebeArquivo(nome, parcial) : kTrocaErro;
   xEndCmd();
   Trace("FileCmd Fim");
   return r;

@@ -215,11 +215,12 @@ private:
   bool xSendCmd();
   // recebidos, when given, takes the answer's length after a whole read.
   int xRecebeBuffer(void* destination, int capacity, int* recebidos = nullptr);
-  // Makes the folder and creates the partial file of nome (its descriptor in
-  // fd): kTrocaOk, or the failure shown and its result.
-  int xCriaArquivo(const char* nome, int& fd);
-  // Receives into fd, the partial file of nome, and closes it.
-  int xRecebeArquivo(const char* nome, int fd);
+  // Makes the folder and creates the partial file of nome in f: kTrocaOk,
+  // or the failure shown and its result.
+  int xCriaArquivo(const char* nome, vcl::TNewFile& f);
+  // Receives into f, the partial file of nome, and gives it the final name
+  // when the answer is whole; f is empty afterwards.
+  int xRecebeArquivo(const char* nome, vcl::TNewFile& f);
   void MostraCancelada(TExchangeLink* link);
   bool xRecebeTexto(char* buf, int capacity);
   void Trace(const char* t) { w_.ExchangeTrace(t); }

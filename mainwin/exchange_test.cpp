@@ -719,7 +719,8 @@ TEST_F(Troca, ThePartialFileIsTheStationsOwn) {
 // Another local process changes what the partial name holds between two
 // blocks of an answer. The station's file is no longer under that name: it is
 // not reported as received, the final name is not made, and what now holds
-// the partial name stays as that process left it.
+// the partial name stays as that process left it, whether the answer ends
+// whole or the write of its next block fails (a full disk).
 TEST_F(Troca, AFileSwappedDuringTheTransferIsNotTakenForTheAnswer) {
   namespace fs = std::filesystem;
   const std::string fora = pasta.Path() + "/fora.txt";
@@ -756,31 +757,43 @@ TEST_F(Troca, AFileSwappedDuringTheTransferIsNotTakenForTheAnswer) {
        },
        [&] { EXPECT_TRUE(fs::is_directory(fs::symlink_status(parcial))); }},
   };
-  for (Caso& c : casos) {
-    SCOPED_TRACE(c.nome);
-    fs::remove_all("arquivos");
-    std::ofstream(fora) << "de fora";
-    LinkRoteiro l;
-    l.Resposta({"primeiro", "segundo"});
-    l.aoPedirBloco = [&](int n) {
-      if (n == 2) {
-        ASSERT_EQ(mainwin_test::LeArquivo(parcial), "primeiro") << "the first block is in";
-        c.troca();
+  for (bool cheio : {false, true}) {
+    for (Caso& c : casos) {
+      SCOPED_TRACE(std::string(c.nome) + (cheio ? ", then a full disk" : ""));
+      fs::remove_all("arquivos");
+      std::ofstream(fora) << "de fora";
+      LinkRoteiro l;
+      l.Resposta({"primeiro", "segundo"});
+      bool trocou = false;
+      l.aoPedirBloco = [&](int n) {
+        if (n == 2) {
+          ASSERT_EQ(mainwin_test::LeArquivo(parcial), "primeiro") << "the first block is in";
+          c.troca();
+          trocou = true;
+        }
+      };
+      j.link = &l;
+      j.caixas.clear();
+      j.simples.clear();
+      {
+        vcl::TFileHooksScope ganchos({[&](int fd, const void* p, size_t n) -> ssize_t {
+                                        if (!(cheio && trocou)) return ::write(fd, p, n);
+                                        errno = ENOSPC;
+                                        return -1;
+                                      },
+                                      {}});
+        EXPECT_EQ(ex.FileCmd("x.bin"), 6);
       }
-    };
-    j.link = &l;
-    j.caixas.clear();
-    j.simples.clear();
-    EXPECT_EQ(ex.FileCmd("x.bin"), 6);
-    EXPECT_EQ(l.chamadasResp, 3) << "the whole answer was read";
-    ASSERT_EQ(j.caixas.size(), 1u);
-    EXPECT_EQ(j.caixas[0], (std::pair<std::string, std::string>{"Erro", "Erro ao escrever arquivo!"}));
-    EXPECT_TRUE(j.simples.empty());
-    EXPECT_FALSE(fs::exists(fs::symlink_status("arquivos/x.bin"))) << "no final name";
-    c.confereResto();
-    EXPECT_EQ(mainwin_test::LeArquivo(fora), "de fora") << "a link's target is not written";
-    EXPECT_EQ(l.fechamentos, 1);
-    EXPECT_FALSE(ex.LinkBusy());
+      EXPECT_EQ(l.chamadasResp, cheio ? 2 : 3) << "the answer was read up to its end or the failed write";
+      ASSERT_EQ(j.caixas.size(), 1u);
+      EXPECT_EQ(j.caixas[0], (std::pair<std::string, std::string>{"Erro", "Erro ao escrever arquivo!"}));
+      EXPECT_TRUE(j.simples.empty());
+      EXPECT_FALSE(fs::exists(fs::symlink_status("arquivos/x.bin"))) << "no final name";
+      c.confereResto();
+      EXPECT_EQ(mainwin_test::LeArquivo(fora), "de fora") << "a link's target is not written";
+      EXPECT_EQ(l.fechamentos, 1);
+      EXPECT_FALSE(ex.LinkBusy());
+    }
   }
   // Untouched, the same answer is received whole.
   fs::remove_all("arquivos");
@@ -789,6 +802,64 @@ TEST_F(Troca, AFileSwappedDuringTheTransferIsNotTakenForTheAnswer) {
   EXPECT_EQ(ex.FileCmd("x.bin"), 0);
   EXPECT_EQ(mainwin_test::LeArquivo("arquivos/x.bin"), "primeirosegundo");
   EXPECT_EQ(j.caixas.back().second, "Recebeu\r\n'x.bin'\r\nTamanho:     15 bytes");
+}
+
+// The partial file is made, written, renamed or removed in the folder opened
+// when it was made: "arquivos" renamed during the transfer, and a link to
+// another folder put at its name, redirect nothing. A whole answer takes its
+// name beside its partial file; a write that fails removes the station's
+// partial file there; in the folder the link leads to, a partial file of
+// another process stays as it was and no final name is made.
+TEST_F(Troca, TheReceivedFileStaysInTheFolderItWasMadeIn) {
+  namespace fs = std::filesystem;
+  struct Caso {
+    const char* nome;
+    bool falhaEscrita;  // the write of the second block fails (a full disk)
+    int resultado;
+    const char* recebido;  // what the final name holds in the folder it was made in
+  } casos[] = {
+      {"resposta inteira", false, 0, "primeirosegundo"},
+      {"disco cheio", true, 6, "<ausente>"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all("arquivos");
+    fs::remove_all("velha");
+    fs::remove_all("outra");
+    ASSERT_TRUE(fs::create_directory("outra"));
+    std::ofstream("outra/x.bin.parcial") << "de outro processo";
+    bool trocou = false;
+    LinkRoteiro l;
+    l.Resposta({"primeiro", "segundo"});
+    l.aoPedirBloco = [&](int n) {
+      if (n != 2) return;
+      ASSERT_EQ(mainwin_test::LeArquivo("arquivos/x.bin.parcial"), "primeiro") << "the first block is in";
+      ASSERT_EQ(::rename("arquivos", "velha"), 0);
+      ASSERT_EQ(::symlink("outra", "arquivos"), 0);
+      trocou = true;
+    };
+    j.link = &l;
+    j.caixas.clear();
+    int r;
+    {
+      vcl::TFileHooksScope ganchos({[&](int fd, const void* p, size_t n) -> ssize_t {
+                                      if (!(c.falhaEscrita && trocou)) return ::write(fd, p, n);
+                                      errno = ENOSPC;
+                                      return -1;
+                                    },
+                                    {}});
+      r = ex.FileCmd("x.bin");
+    }
+    ASSERT_TRUE(trocou);
+    EXPECT_EQ(r, c.resultado);
+    EXPECT_EQ(mainwin_test::LeArquivo("velha/x.bin"), c.recebido);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("velha/x.bin.parcial"))) << "the station's partial file went";
+    EXPECT_EQ(mainwin_test::LeArquivo("outra/x.bin.parcial"), "de outro processo");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("outra/x.bin"))) << "nothing made through the link";
+    ASSERT_EQ(j.caixas.size(), 1u);
+    EXPECT_EQ(j.caixas[0].second,
+              c.resultado == 0 ? "Recebeu\r\n'x.bin'\r\nTamanho:     15 bytes" : "Erro ao escrever arquivo!");
+  }
 }
 
 // "Cancelar" ends an exchange with the reason the printer gave for its last

@@ -37,20 +37,22 @@ AnsiString ConteudoInvalido(const cmdfmt::TLeitura& r) {
 
 const char* const kErroGerar = "Erro ao gerar arquivo de comando! (";
 
-// A scratch file of the compile, made anew and never through what holds its
-// fixed name (a link would have the compile write where it points, a pipe
-// would hold the window until something reads it). The descriptor, or -1
-// with the box's text in erro.
-int CriaRascunho(const char* path, AnsiString& erro) {
-  const int fd = CreateFresh(path, 0644);
-  if (fd >= 0) return fd;
-  const int e = errno;
+// A scratch file of the compile is made anew and never through what holds
+// its fixed name (a link would have the compile write where it points, a
+// pipe would hold the window until something reads it). The box's text for
+// the creation of path that failed with e.
+AnsiString ErroRascunho(const char* path, int e) {
   const TFileKind outro = e == EEXIST ? FileKindAt(path) : TFileKind::None;
   if (outro != TFileKind::None && outro != TFileKind::Regular)
-    erro = "Erro ao gerar arquivo de comando!\r\n" + NaoEArquivoComum(path, outro);
-  else
-    erro = ComErro(kErroGerar, e);
-  return -1;
+    return "Erro ao gerar arquivo de comando!\r\n" + NaoEArquivoComum(path, outro);
+  return ComErro(kErroGerar, e);
+}
+// The descriptor of the scratch file at path, or -1 with the box's text in
+// erro.
+int CriaRascunho(const char* path, AnsiString& erro) {
+  const int fd = CreateFresh(path, 0644);
+  if (fd < 0) erro = ErroRascunho(path, errno);
+  return fd;
 }
 
 // Opens a chosen file for reading without waiting: a pipe (or a link to one)
@@ -78,20 +80,22 @@ bool GravaRascunho(const void* data, std::size_t n, AnsiString& erro) {
 }
 
 // Puts data in the place of path in one step, through the fixed scratch
-// name beside it (CommitFile): a write that fails (a disk that fills)
-// leaves the old file as it was. False with the box's text in erro.
-bool Substitui(const AnsiString& path, const void* data, std::size_t n, AnsiString& erro) {
-  const int fd = CriaRascunho(kNovo, erro);
-  if (fd < 0) return false;
-  int e = WriteAll(fd, data, n);
-  if (e != 0) {
-    ::close(fd);
-    DeleteFile(kNovo);
-  } else {
-    e = CommitFile(fd, kNovo, path);
+// name kNovo beside it, made and renamed in their folder opened once
+// (CreateScratch): a write that fails (a disk that fills) leaves the old
+// file as it was, and what another process put at the scratch name
+// meanwhile is neither renamed nor removed. False with the box's text in
+// erro.
+bool Substitui(const char* path, const void* data, std::size_t n, AnsiString& erro) {
+  TNewFile novo;
+  if (const int e = CreateScratch(kNovo, path, 0644, novo)) {
+    erro = ErroRascunho(kNovo, e);
+    return false;
   }
-  if (e != 0) erro = ComErro(kErroGerar, e);
-  return e == 0;
+  if (const int e = ReplaceFile(novo, data, n)) {
+    erro = ComErro(kErroGerar, e);
+    return false;
+  }
+  return true;
 }
 
 // Reads up to n bytes into buf; the errno of a failed read, or 0, with the

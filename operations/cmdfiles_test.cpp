@@ -836,6 +836,85 @@ TEST_F(ArquivosDeComandos, AFailedSaveLeavesTheDocumentBeforeIt) {
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
+// The compiled file's scratch name (VimbCmd.new) is made and renamed over
+// VimbCmd.bin in the folder opened once, when it is made: the current
+// folder changed before the rename (to one with a VimbCmd.new and a
+// VimbCmd.bin of another process) redirects nothing, and a file another
+// process renames over the scratch name while the compile writes is neither
+// renamed over VimbCmd.bin nor removed: the compile says "(17)" and the
+// compiled file and the commands loaded before stay.
+TEST_F(ArquivosDeComandos, TheCompiledFileTakesItsNameInTheFolderItWasMadeIn) {
+  namespace fs = std::filesystem;
+  const std::string um = pasta.Path() + "/um.cmd920", dois = pasta.Path() + "/dois.cmd920";
+  const std::string outra = pasta.Path() + "/outra", novo = pasta.Path() + "/VimbCmd.new";
+  Grava(um, Doc(Comando(6, "", "Gaveta")));
+  Grava(dois, Doc(Comando(11, "", "Corte")));
+  AbreEnvio();
+  struct Caso {
+    const char* nome;
+    std::function<void()> durante;  // while the compiled file is written under its scratch name
+    const char* caixa;              // none when the compile goes through
+    std::string bin;                // what VimbCmd.bin then holds
+    std::string titulo;             // of the command loaded
+    const char* restoNovo;          // what the scratch name holds afterwards
+  } casos[] = {
+      {"a pasta atual muda", [&] { ASSERT_EQ(::chdir(outra.c_str()), 0); }, nullptr,
+       std::string("\x0b\x00", 2), " Corte [] ", "<ausente>"},
+      {"um arquivo renomeado sobre o nome provisório",
+       [&] {
+         Grava(pasta.Path() + "/outro", "de outro processo");
+         ASSERT_EQ(::rename((pasta.Path() + "/outro").c_str(), novo.c_str()), 0);
+       },
+       "Erro ao gerar arquivo de comando! (17)", std::string("\x06\x00", 2), " Gaveta [] ",
+       "de outro processo"},
+  };
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Carrega(um);
+    ASSERT_EQ(mainwin_test::LeArquivo("VimbCmd.bin"), std::string("\x06\x00", 2));
+    fs::remove_all(outra);
+    fs::remove(novo);
+    ASSERT_TRUE(fs::create_directory(outra));
+    Grava(outra + "/VimbCmd.bin", "de outro");
+    Grava(outra + "/VimbCmd.new", "de outro, novo");
+    bool feito = false;
+    TFileHooks ganchos{[&](int fd, const void* p, size_t n) {
+                         if (!feito && NomeDe(fd) == novo) {
+                           feito = true;
+                           c.durante();
+                         }
+                         return ::write(fd, p, n);
+                       },
+                       [&](int fd) {
+                         struct stat st {};
+                         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                           EXPECT_EQ(::chdir(pasta.Path().c_str()), 0);  // back before anything reads
+                         }
+                         return ::fsync(fd);
+                       }};
+    d.Modal("fmCommandStation", [&](TForm&) {
+      d.File(dois);
+      d.Click(*Ed()->btOpen);
+      if (c.caixa) d.Box(IDOK, c.caixa);
+      {
+        TFileHooksScope escopo(ganchos);
+        d.Click(*Ed()->btOk);
+      }
+      ASSERT_EQ(::chdir(pasta.Path().c_str()), 0);
+      if (c.caixa) d.Click(*Ed()->btCancel);
+    });
+    d.Click(*M()->btVimbCmdEdit);
+    EXPECT_TRUE(feito);
+    EXPECT_FALSE(d.ScriptsLeft());
+    EXPECT_EQ(mainwin_test::LeArquivo("VimbCmd.bin"), c.bin);
+    EXPECT_EQ(mainwin_test::LeArquivo(novo), c.restoNovo);
+    EXPECT_EQ(M()->sgVimbCmdCmds->Cells(2, 1), c.titulo);
+    EXPECT_EQ(mainwin_test::LeArquivo(outra + "/VimbCmd.bin"), "de outro");
+    EXPECT_EQ(mainwin_test::LeArquivo(outra + "/VimbCmd.new"), "de outro, novo");
+  }
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
 // What a file holds, read by the name the system has for it.
 std::string LeBytes(const std::string& osPath) {
   std::ifstream f(osPath, std::ios::binary);

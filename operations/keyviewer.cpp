@@ -1,7 +1,5 @@
 #include "operations/keyviewer.h"
 
-#include <unistd.h>
-
 #include "vcl/dialogs.h"
 
 using namespace vcl;
@@ -196,16 +194,18 @@ void TChaves::btRelKeySaveClick(TObject*) {
   bool todas = true;
   for (int i = 0; i < NumChaves; ++i) {
     const AnsiString arquivo = pasta + nome + (NumChaves > 1 ? "_" + IntToStr(i + 1) : AnsiString()) + ext;
-    // Made anew: a regular file there is replaced, and a link or anything
-    // else at the name is neither followed nor opened.
-    const int fd = CreateFresh(arquivo, 0644);
-    if (fd < 0) {
+    // Replaced as the editor saves a document: a file there takes the key
+    // only whole and on disk, keeping its owner, permissions, other names
+    // and access list (written in place where a new file would lose them or
+    // cannot be made beside it); one its user may not write is refused. A
+    // link or anything else at the name is neither followed nor opened.
+    TNewFile novo;
+    if (CreateBeside(arquivo, 0644, novo, {.inPlace = true, .followLink = false}) != 0) {
       host_.Mostra("Erro", "Erro ao criar arquivo chave!", 0);
       return;
     }
     const AnsiString texto = "N = " + ChavesECF[i].N + "\r\n" + "E = " + ChavesECF[i].E + "\r\n";
-    const bool inteiro = WriteAll(fd, texto) == 0;
-    if (::close(fd) != 0 || !inteiro) {
+    if (ReplaceFile(novo, texto.data(), texto.size()) != 0) {
       host_.Mostra("Erro", "Erro ao salvar chave!", 0);
       todas = false;
     }

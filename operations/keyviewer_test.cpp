@@ -1,11 +1,15 @@
 #include "operations/keyviewer.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "devlink/test_support.h"
 #include "mainwin/emu_fixture.h"
@@ -175,9 +179,9 @@ TEST_F(Chaves, OneKeyIsSavedUnderTheChosenNameAndAFolderThatIsNotThereStops) {
   EXPECT_EQ(m->cbRelKeyTipo->ItemIndex(), 0);
 }
 
-// A key file is made anew: a regular file at its name is replaced, and a
-// link (even one that leads nowhere), a pipe or a folder put there is neither
-// followed nor opened; the saving stops at it with "Erro ao criar arquivo
+// A key file is never written through what holds its name: a regular file
+// there is replaced, and a link (even one that leads nowhere), a pipe or a
+// folder put there is neither followed nor opened; the saving stops at it with "Erro ao criar arquivo
 // chave!", the keys before it saved, and nothing says the keys were saved.
 TEST_F(Chaves, AKeyFileIsNeverWrittenThroughWhatHoldsItsName) {
   namespace fs = std::filesystem;
@@ -219,6 +223,120 @@ TEST_F(Chaves, AKeyFileIsNeverWrittenThroughWhatHoldsItsName) {
   Caixa("Chave Pública AD_Documentos", "Salva em\r\n'" + dir + "'");
   d.Click(*m->btRelKeySave);
   EXPECT_EQ(mainwin_test::LeArquivo(dir + "K_1.txt"), primeira);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// The key replaces a file that is there as the editor saves a document: the
+// file keeps its owner, group and permissions (root saving another user's
+// private file), its other names and its access list (written in place,
+// every name reading the key), and a user who may write the file but not
+// its folder saves it in place; a file that cannot grow to the key's size
+// keeps its earlier text whole, with "Erro ao salvar chave!". Nothing is
+// left beside it.
+TEST_F(Chaves, ASavedKeyKeepsWhatItsFileIs) {
+  namespace fs = std::filesystem;
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  const bool root = ::geteuid() == 0;
+  Le(1);
+  const std::string chave = "N = A1B2\r\nE = 03\r\n", antes = "N = antiga, e mais longa\r\nE = antiga\r\n";
+  ASSERT_EQ(::chmod(pasta.Path().c_str(), 0755), 0);  // the other user reaches the folders inside
+  const std::string aberta = pasta.Path() + "/aberta", fechada = pasta.Path() + "/fechada";
+  ASSERT_TRUE(fs::create_directory(aberta));
+  ASSERT_TRUE(fs::create_directory(fechada));
+  struct Destrava {
+    std::string pasta;
+    ~Destrava() { ::chmod(pasta.c_str(), 0755); }
+  } destrava{fechada};
+  // The key saved to arquivo as a user would, and what the box said and the
+  // file reads afterwards; it checks nothing itself, so a child process as
+  // another user can run it.
+  auto salva = [&](const std::string& arquivo) {
+    std::string r;
+    const size_t falhas = d.failures.size();
+    d.File(arquivo);
+    d.Modal("fmMsg", [&](TForm&) {
+      r += "[" + fmMsg->lbTitulo->Caption() + ": " + fmMsg->lbMsg->Caption() + "] ";
+      d.Click(*fmMsg->btOk);
+    });
+    d.Click(*m->btRelKeySave);
+    if (d.ScriptsLeft()) r += "<no box> ";
+    for (size_t i = falhas; i < d.failures.size(); ++i) r += "<" + d.failures[i] + "> ";
+    return r + mainwin_test::LeArquivo(arquivo);
+  };
+  const std::string salvaEm = "[Chave Pública AD_SoftwareBasico: Salva em\r\n'";
+  struct Caso {
+    const char* nome;
+    std::string arquivo;
+    std::function<bool(const std::string&)> prepara;  // false: this system cannot have it
+    bool comoOutro;                                   // saved by the other user, in a child process
+    rlim_t limite;                                    // the most a file may grow to; 0 for no limit
+    bool salva;                                       // the key is saved; else the earlier text stays
+    bool noLugar;                                     // written in place: the same file
+    const char* atributo;                             // one the file has and keeps
+  } casos[] = {
+      {"another user's private file, saved by root", aberta + "/dele.txt",
+       [&](const std::string& p) {
+         return root && ::chown(p.c_str(), u.uid, u.gid) == 0 && ::chmod(p.c_str(), 0600) == 0;
+       },
+       false, 0, true, false, nullptr},
+      {"a file with a second name", aberta + "/ligado.txt",
+       [&](const std::string& p) { return ::link(p.c_str(), (aberta + "/outro.txt").c_str()) == 0; }, false,
+       0, true, true, nullptr},
+      {"a file with an access list", aberta + "/lista.txt",
+       [&](const std::string& p) {
+         if (vcltest::GiveAccessList(p, u.uid)) return true;
+         EXPECT_EQ(errno, EOPNOTSUPP) << "no access list given";
+         return false;
+       },
+       false, 0, true, true, "system.posix_acl_access"},
+      {"a group-writable file of root in a folder the user may not write", fechada + "/grupo.txt",
+       [&](const std::string& p) {
+         return (!root || ::chown(p.c_str(), 0, u.gid) == 0) && ::chmod(p.c_str(), 0664) == 0;
+       },
+       true, 0, true, true, nullptr},
+      {"a file-size limit smaller than the key", aberta + "/limite.txt",
+       [](const std::string&) { return true; }, false, 8, false, true, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string pastaDele = ExtractFileDir(c.arquivo);
+    ASSERT_EQ(::chmod(pastaDele.c_str(), 0755), 0);
+    ASSERT_TRUE(vcltest::PutFile(c.arquivo, antes));
+    if (!c.prepara(c.arquivo)) continue;           // not on this file system, or not for this user
+    ASSERT_EQ(::chmod(fechada.c_str(), 0555), 0);  // a folder only root may write
+    const vcltest::FileMark antesMarca = vcltest::MarkOf(c.arquivo);
+    std::set<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(pastaDele)) nomes.insert(e.path().filename().string());
+    std::string visto;
+    if (c.comoOutro) {
+      visto = vcltest::AsOtherUser([&] {
+        d.okBoxesNeedScript = false;
+        return salva(c.arquivo);
+      });
+    } else if (c.limite > 0) {
+      devtest::FileSizeLimit limite(c.limite);
+      visto = salva(c.arquivo);
+    } else {
+      visto = salva(c.arquivo);
+    }
+    EXPECT_EQ(visto,
+              c.salva ? salvaEm + pastaDele + "/'] " + chave : "[Erro: Erro ao salvar chave!] " + antes);
+    const vcltest::FileMark depois = vcltest::MarkOf(c.arquivo);
+    EXPECT_EQ(depois.keeps, antesMarca.keeps) << "owner, group, permissions and names";
+    if (c.noLugar) {
+      EXPECT_EQ(depois.same, antesMarca.same) << "the same file";
+    }
+    if (antesMarca.keeps.find(" names 2") != std::string::npos) {
+      EXPECT_EQ(mainwin_test::LeArquivo(aberta + "/outro.txt"), chave) << "the other name reads the key";
+    }
+    if (c.atributo) {
+      EXPECT_GE(::getxattr(c.arquivo.c_str(), c.atributo, nullptr, 0), 0) << "kept";
+    }
+    std::set<std::string> depoisNomes;
+    for (const auto& e : fs::directory_iterator(pastaDele)) depoisNomes.insert(e.path().filename().string());
+    EXPECT_EQ(depoisNomes, nomes) << "nothing left beside it";
+  }
+  EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 

@@ -632,12 +632,63 @@ int CreateFresh(const AnsiString& path, unsigned mode) {
   if (::lstat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(os.c_str()) != 0) return -1;
   return ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
+
+namespace {
+// The name in the folder dir still holds the regular file made, the one of
+// that device and inode. False with errno set: the look's, or EEXIST for
+// something else there.
+bool StillHolds(int dir, const std::string& name, dev_t dev, ino_t ino) {
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISREG(st.st_mode) && st.st_dev == dev && st.st_ino == ino) return true;
+  errno = EEXIST;
+  return false;
+}
+}  // namespace
+
+int CreateScratch(const AnsiString& scratch, const AnsiString& target, unsigned mode, TNewFile& out) {
+  out.Drop();
+  const std::string os = ToOsPath(scratch), alvo = ToOsPath(target);
+  const std::string nome = ExtractFileName(os);
+  if (nome.empty() || ExtractFileName(alvo).empty()) return EISDIR;
+  if (ExtractFilePath(os) != ExtractFilePath(alvo)) return EXDEV;
+  const std::string pasta = ExtractFileDir(os);
+  const int dir = ::open(pasta.empty() ? "." : pasta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno;
+  struct stat st {};
+  int fd = -1;
+  if (::fstatat(dir, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      ::unlinkat(dir, nome.c_str(), 0) == 0)
+    fd = ::openat(dir, nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(mode));
+  if (fd >= 0 && ::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    ::unlinkat(dir, nome.c_str(), 0);
+    fd = -1;
+    errno = e;
+  }
+  if (fd < 0) {
+    const int e = errno;
+    ::close(dir);
+    return e;
+  }
+  out.dev_ = st.st_dev;
+  out.ino_ = st.st_ino;
+  out.fd_ = fd;
+  out.dir_ = dir;
+  out.scratch_ = os;
+  out.target_ = alvo;
+  return 0;
+}
 TNewFile& TNewFile::operator=(TNewFile&& o) noexcept {
   if (this != &o) {
     Drop();
     fd_ = std::exchange(o.fd_, -1);
     dir_ = std::exchange(o.dir_, -1);
     inPlace_ = std::exchange(o.inPlace_, false);
+    dev_ = std::exchange(o.dev_, 0);
+    ino_ = std::exchange(o.ino_, 0);
     scratch_ = std::move(o.scratch_);
     target_ = std::move(o.target_);
     o.scratch_.clear();
@@ -648,14 +699,25 @@ TNewFile& TNewFile::operator=(TNewFile&& o) noexcept {
 void TNewFile::Drop() {
   const int e = errno;  // a drop on a failure's path keeps that failure's errno
   if (fd_ >= 0) ::close(fd_);
-  if (!inPlace_ && !scratch_.empty() && dir_ >= 0) ::unlinkat(dir_, ExtractFileName(scratch_).c_str(), 0);
+  if (!inPlace_ && !scratch_.empty() && dir_ >= 0) {
+    // A name the station chose goes only while it holds the file made: what
+    // another process put there stays.
+    const std::string nome = ExtractFileName(scratch_);
+    if (ino_ == 0 || StillHolds(dir_, nome, dev_, ino_)) ::unlinkat(dir_, nome.c_str(), 0);
+  }
   if (dir_ >= 0) ::close(dir_);
   fd_ = -1;
   dir_ = -1;
   inPlace_ = false;
   scratch_.clear();
   target_.clear();
+  dev_ = 0;
+  ino_ = 0;
   errno = e;
+}
+void TNewFile::Keep() {
+  scratch_.clear();
+  Drop();
 }
 
 namespace {
@@ -785,13 +847,17 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBe
 namespace {
 // Flushes the file behind fd, closes it, renames scratch over target in the
 // folder dir and flushes the folder (names in it). 0, or the failed step's
-// errno with scratch removed.
-int Commit(int fd, int dir, const std::string& scratch, const std::string& target) {
+// errno with scratch removed. A name the station chose (ino not 0) is
+// renamed or removed only while it holds the file made, of dev and ino:
+// what another process put there stays.
+int Commit(int fd, int dir, const std::string& scratch, const std::string& target, dev_t dev, ino_t ino) {
   int e = FileSync(fd) == 0 ? 0 : errno;
   if (::close(fd) != 0 && e == 0) e = errno;
+  const bool nosso = ino == 0 || StillHolds(dir, scratch, dev, ino);
+  if (e == 0 && !nosso) e = errno;
   if (e == 0 && ::renameat(dir, scratch.c_str(), dir, target.c_str()) != 0) e = errno;
   if (e != 0) {
-    ::unlinkat(dir, scratch.c_str(), 0);
+    if (nosso) ::unlinkat(dir, scratch.c_str(), 0);
     return e;
   }
   // The rename itself reaches the disk with the folder.
@@ -860,22 +926,9 @@ int CommitFile(TNewFile& f) {
     return e;
   }
   const int fd = std::exchange(f.fd_, -1);
-  const int e = Commit(fd, f.dir_, ExtractFileName(f.scratch_), ExtractFileName(f.target_));
+  const int e = Commit(fd, f.dir_, ExtractFileName(f.scratch_), ExtractFileName(f.target_), f.dev_, f.ino_);
   f.scratch_.clear();
   f.Drop();
-  return e;
-}
-int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target) {
-  const std::string alvo = ToOsPath(target);
-  const int dir = ::open(OsFolder(alvo).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) {
-    const int e = errno;
-    ::close(fd);
-    ::unlink(ToOsPath(scratch).c_str());
-    return e;
-  }
-  const int e = Commit(fd, dir, ExtractFileName(ToOsPath(scratch)), ExtractFileName(alvo));
-  ::close(dir);
   return e;
 }
 int ReplaceFile(TNewFile& f, const void* data, size_t n) {

@@ -145,6 +145,18 @@ inline int WriteAll(int fd, const AnsiString& text) { return WriteAll(fd, text.d
 // (EEXIST). The descriptor, or -1 with errno set.
 int CreateFresh(const AnsiString& path, unsigned mode);
 
+class TNewFile;
+// A new file under a name the station chose itself, to take target's name:
+// scratch and target are names in one folder (else EXDEV), which is opened
+// here once; the file is made there as CreateFresh makes one (a regular file
+// left at scratch removed first, anything else there left alone: EEXIST),
+// with mode, and CommitFile renames it over target in that same folder. Its
+// name, one another process can guess, is removed (Drop) or renamed
+// (CommitFile, else EEXIST, or ENOENT when gone) only while it still holds
+// the file made: what another process put there meanwhile stays. 0, or the
+// errno of the step that failed, with nothing made.
+int CreateScratch(const AnsiString& scratch, const AnsiString& target, unsigned mode, TNewFile& out);
+
 // Replacing a file in one step. The new content goes to a new file beside
 // the target (in its folder, so the rename stays on one file system) and
 // takes the target's name only when it is whole and on disk, in this order
@@ -193,15 +205,24 @@ public:
   const std::string& OsTarget() const { return target_; }    // the name the file takes
   // Closes it; a new file beside the target is removed, the target stays as it was.
   void Drop();
+  // Closes it and leaves the new file under its own name, the target as it
+  // was: what a transfer that stopped halfway received, under a name that
+  // does not pass for the whole file.
+  void Keep();
 
 private:
   friend int CreateBeside(const AnsiString&, unsigned, TNewFile&, const TBeside&);
+  friend int CreateScratch(const AnsiString&, const AnsiString&, unsigned, TNewFile&);
   friend int CommitFile(TNewFile&);
   friend int ReplaceFile(TNewFile&, const void*, size_t);
   int fd_ = -1;
   int dir_ = -1;  // the folder of both names
   bool inPlace_ = false;
   std::string scratch_, target_;
+  // A file made under a name the station chose (CreateScratch), so that
+  // name is removed or renamed only while it holds this file; 0 otherwise.
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
 };
 
 // Makes the new file for path under a name of its own (".name.XXXXXX" in
@@ -228,9 +249,6 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBe
 // rename and does not undo it: its failure is not reported. A file written
 // in place is flushed and closed: 0, or the flush's errno.
 int CommitFile(TNewFile& f);
-// The same for a new file the station named itself (made by CreateFresh in
-// target's folder): both names are station texts. fd is closed on every path.
-int CommitFile(int fd, const AnsiString& scratch, const AnsiString& target);
 // Writes data whole into f and commits it; a failed write drops f. In place,
 // the room for every byte of data is taken first, from the start of the
 // file (a sparse file's holes have none): a reservation that fails (a full

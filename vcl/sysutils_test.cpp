@@ -641,19 +641,6 @@ TEST_F(FileWrites, AReplacedDocumentKeepsItsOwnerItsGroupAndItsOtherNames) {
   ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
   ASSERT_TRUE(fs::create_directory(At("dele")));  // the other user's folder
   ASSERT_EQ(::chown(At("dele").c_str(), u.uid, u.gid), 0);
-  // A minimal access list: the owner, one more user, the group, the mask, the rest.
-  auto comLista = [&](const std::string& path) {
-    struct Entrada {
-      uint16_t tag, perm;
-      uint32_t id;
-    };
-    struct {
-      uint32_t versao = 2;
-      Entrada e[5];
-    } acl{2, {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, u.uid}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF},
-              {0x20, 4, 0xFFFFFFFF}}};
-    return ::setxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) == 0;
-  };
   struct Case {
     const char* what;
     std::string path;
@@ -668,7 +655,7 @@ TEST_F(FileWrites, AReplacedDocumentKeepsItsOwnerItsGroupAndItsOtherNames) {
       {"a second name", "doc.txt", [&](const std::string& p) { return ::link(p.c_str(), At("outro").c_str()) == 0; },
        false, true, nullptr},
       {"an access list", "doc.txt",
-       [&](const std::string& p) { return comLista(p) || errno == EOPNOTSUPP; },
+       [&](const std::string& p) { return vcltest::GiveAccessList(p, u.uid) || errno == EOPNOTSUPP; },
        false, true, "system.posix_acl_access"},
       {"a group-writable document of someone else", "dele/doc.txt",
        [&](const std::string& p) { return ::chown(p.c_str(), 0, u.gid) == 0 && ::chmod(p.c_str(), 0664) == 0; },

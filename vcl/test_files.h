@@ -7,12 +7,15 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -51,6 +54,40 @@ inline std::function<ssize_t(int, const void*, size_t)> WriteThatTakesNothing() 
     errno = EIO;
     return -1;
   };
+}
+
+// What a replaced file keeps of itself, as one text a test compares:
+// owner, group, permission bits and count of names ("<none>" when path
+// holds nothing). The file itself (inode) is in `same` (its "ino dev").
+struct FileMark {
+  std::string keeps, same;
+};
+inline FileMark MarkOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {"<none>", "<none>"};
+  return {std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " +
+              std::to_string(st.st_mode & 07777) + " names " + std::to_string(st.st_nlink),
+          std::to_string(st.st_ino) + " " + std::to_string(st.st_dev)};
+}
+
+// Gives the file at path a minimal access list of its own (the owner, the
+// user uid, the group, the mask, the rest), which a new file would not have.
+// False with errno set (EOPNOTSUPP where the file system has none).
+inline bool GiveAccessList(const std::string& path, uid_t uid) {
+  struct Entry {
+    uint16_t tag, perm;
+    uint32_t id;
+  };
+  struct {
+    uint32_t version = 2;
+    Entry e[5];
+  } acl{2,
+        {{0x01, 6, 0xFFFFFFFF},
+         {0x02, 6, uid},
+         {0x04, 4, 0xFFFFFFFF},
+         {0x10, 6, 0xFFFFFFFF},
+         {0x20, 4, 0xFFFFFFFF}}};
+  return ::setxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) == 0;
 }
 
 // The user a permission row runs as: nobody when the tests run as root
