@@ -745,6 +745,18 @@ int MayFollow(int folder, const struct stat& link) {
   return EACCES;
 }
 
+// What the link opened (O_PATH) behind fd, described by st, holds. 0, or
+// the errno: ENOENT for an empty one, as the kernel.
+int ReadLink(int fd, const struct stat& st, std::string& to) {
+  to.assign(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+  const ssize_t n = ::readlinkat(fd, "", to.data(), to.size());
+  if (n < 0) return errno;
+  if (n == 0) return ENOENT;
+  if (static_cast<size_t>(n) >= to.size()) return ENAMETOOLONG;  // it grew while read
+  to.resize(static_cast<size_t>(n));
+  return 0;
+}
+
 // Walks an OS path one name at a time from a folder's descriptor, never
 // through a name looked up twice: each name opened (O_PATH, O_NOFOLLOW) in
 // the folder opened before it, a link read where one is met and its names
@@ -763,6 +775,15 @@ int Walk(const std::string& path, bool followLast, TPlace& place) {
   std::string folder = path[0] == '/' ? "/" : "";  // dir's path as walked, with its '/'
   bool lastFollowed = false;  // a link at the last name was followed: path is no longer its name
   TPlace dangling;            // that first link, for when it leads nowhere
+  // The last name reached, held or not.
+  const auto arrive = [&](const std::string& name, const struct stat* held) {
+    place.dir = std::move(dir);
+    place.name = name;
+    place.path = lastFollowed ? folder + name : path;
+    place.held = held != nullptr;
+    if (held) place.st = *held;
+    return 0;
+  };
   int links = 0;
   while (!rest.empty()) {
     const std::string name = std::move(rest.front());
@@ -776,23 +797,14 @@ int Walk(const std::string& path, bool followLast, TPlace& place) {
         place = std::move(dangling);
         return 0;
       }
-      if (!last) return ENOENT;
-      place.dir = std::move(dir);
-      place.name = name;
-      place.path = lastFollowed ? folder + name : path;
-      place.held = false;
-      return 0;
+      return last ? arrive(name, nullptr) : ENOENT;
     }
     if (S_ISLNK(st.st_mode)) {
       if (last && !followLast) return ELOOP;
       if (const int e = MayFollow(dir.Get(), st)) return e;
       if (++links > kMaxLinks) return ELOOP;
-      std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-      const ssize_t n = ::readlinkat(at.Get(), "", to.data(), to.size());
-      if (n < 0) return errno;
-      if (n == 0) return ENOENT;
-      if (static_cast<size_t>(n) >= to.size()) return ENAMETOOLONG;  // changed while read
-      to.resize(static_cast<size_t>(n));
+      std::string to;
+      if (const int e = ReadLink(at.Get(), st, to)) return e;
       if (last) {
         if (!dangling.dir.Open()) {
           dangling.dir.Reset(::fcntl(dir.Get(), F_DUPFD_CLOEXEC, 0));
@@ -817,12 +829,7 @@ int Walk(const std::string& path, bool followLast, TPlace& place) {
       folder += name + "/";
       continue;
     }
-    place.dir = std::move(dir);
-    place.name = name;
-    place.path = lastFollowed ? folder + name : path;
-    place.held = true;
-    place.st = st;
-    return 0;
+    return arrive(name, &st);
   }
   return EISDIR;  // "/" itself
 }
@@ -891,8 +898,8 @@ int ReadGrowing(const std::function<ssize_t(char*, size_t)>& fn, std::vector<cha
 // Gives the new file behind to the extended attributes of the document
 // behind from, and no access list: the one its folder gave it by default
 // goes (a document with one of its own stays in place). The file
-// capabilities are left out, as the set-id bits are. 0, or the errno of one
-// that could not be read, set or removed.
+// capabilities are left out, as the set-id bits are. 0, or the errno of
+// one that could not be read, set or removed.
 int TakeAttributes(int from, int to) {
   if (::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA && errno != EOPNOTSUPP)
     return errno;

@@ -199,7 +199,8 @@ public:
 
   int Fd() const { return fd_; }  // -1 when there is none
   // The document itself, opened to be written in place (TBeside::inPlace),
-  // by ReplaceFile, or from its start by a caller that cuts it first.
+  // by ReplaceFile, or from its start by a caller that cuts it first; or a
+  // name made at once (TBeside::newInPlace).
   bool InPlace() const { return inPlace_; }
   const std::string& OsScratch() const { return scratch_; }  // the new file; empty in place
   const std::string& OsTarget() const { return target_; }    // the name the file takes
@@ -226,19 +227,21 @@ private:
 // write: a file that is not (a read-only one) is never replaced, and fails
 // as its own opening for writing does (EACCES). The new file takes that
 // file's owner and group where the process may give them, its permission
-// bits, set-id bits apart, and its extended attributes, file capabilities
-// apart, else mode; it has no access list, not even one its folder gives
-// new files by default. A folder at the name fails with EISDIR, anything
-// else that is not a regular file with EINVAL.
+// bits, set-id bits apart, and every extended attribute the process sees
+// (trusted.* ones only a privileged process sees), file capabilities apart
+// as the set-id bits; it has no access list, not even one its folder gives
+// new files by default. A new name takes mode, and its folder's default
+// access list, as any file made there. A folder at the name fails with
+// EISDIR, anything else that is not a regular file with EINVAL.
 // An existing target is not replaced but kept, to be written in place with
 // how.inPlace, and refused otherwise (EPERM, or the failed step's errno),
 // when a new file would take from it: where no file can be made beside it
 // (a folder its user may not write), a sticky folder would refuse the
 // rename, it has other names (hard links) that would keep the old text, an
-// access list the new file would not have, or an owner, a group or an
-// extended attribute the new file cannot be given (another user's, or a
-// security.* or trusted.* one set by an unprivileged process). 0, or the
-// errno of the step that failed, with nothing made.
+// access list the new file would not have, or an owner or group (another
+// user's) or an extended attribute (a security.* one, for an unprivileged
+// process) the new file cannot be given. 0, or the errno of the step that
+// failed, with nothing made.
 int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBeside& how = {});
 // Gives the target the new file, flushed, renamed, and the folder flushed;
 // f is empty afterwards on every path. 0, or the errno of the step that

@@ -425,7 +425,9 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
 }
 
 // The new file of a replacement: the permissions of the file it replaces,
-// without its set-id bits; a link is followed where the caller allows it,
+// without its set-id bits, and without its file capabilities, which give
+// the new content privileges as those bits would; a link is followed where
+// the caller allows it,
 // so the file it points to is replaced and the link stays; a folder or a
 // pipe at the name is refused and nothing is made.
 TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFile) {
@@ -442,6 +444,18 @@ TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFil
     ASSERT_EQ(::stat(doc.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, depois);
     EXPECT_EQ(Read(doc), "novo");
+  }
+  // Version 2 capabilities: the revision, then permitted and inheritable, two words each.
+  const uint32_t capacidades[5] = {0x02000001, 1u << 10, 0, 0, 0};  // effective, CAP_NET_BIND_SERVICE
+  if (::setxattr(doc.c_str(), "security.capability", capacidades, sizeof capacidades, 0) == 0) {
+    // An empty text: no write, which would drop them by itself.
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(doc, 0644, f), 0);
+    ASSERT_EQ(ReplaceFile(f, "", 0), 0);
+    EXPECT_LT(::getxattr(doc.c_str(), "security.capability", nullptr, 0), 0) << "no capability";
+    EXPECT_EQ(errno, ENODATA);
+  } else {
+    std::printf("[ SKIPPED  ] file capabilities: %s\n", std::strerror(errno));
   }
 
   fs::create_directory(At("sub"));
