@@ -1055,6 +1055,17 @@ TEST_F(FileWrites, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     }
     EXPECT_EQ(fs::symlink_status(At("comum/doc.txt")).type(), fs::file_type::symlink);
   }
+  // The other user's own link there, to that user's file, saved by that user.
+  Put(At("dele/seu.txt"), "antes");
+  ASSERT_EQ(::chown(At("dele/seu.txt").c_str(), u.uid, u.gid), 0);
+  link("comum/seu.txt", At("dele/seu.txt"), u.uid);
+  const std::string found = vcltest::AsOtherUser([&] {
+    TNewFile f;
+    int e = CreateBeside(At("comum/seu.txt"), 0644, f, {.inPlace = true});
+    if (e == 0) e = ReplaceFile(f, "depois", 6);
+    return std::to_string(e) + " " + Read(At("dele/seu.txt"));
+  });
+  EXPECT_EQ(found, "0 depois");
 }
 
 // What another process puts into the path between two steps of a save
