@@ -2,10 +2,12 @@
 // answers of every shape, the log, the capture and the command recording.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -981,43 +983,100 @@ void Gaveta(TCmd920& link) {
 }  // namespace
 
 // Nothing put into the recording's path while it starts, runs or ends takes
-// it elsewhere: a link swapped in and out at its name by another process
-// never leads a recording (nor its replacement of the earlier file) to the
-// file the link points to; a folder renamed while the recording runs keeps
-// it, and a file planted at the folder's old name is left alone.
+// it elsewhere. A link put at its name before the earlier file is opened,
+// or before a new name is made, is refused with one box, and the file it
+// points to stays as it was, even one a recording in place would write;
+// one put there after is what the recording replaces. A folder moved away
+// and another put in its place, before the file is opened or while the
+// recording runs, keeps the recording, and what was planted at the
+// folder's old name is left alone.
 TEST_F(Cmd920Test, NothingPutIntoTheRecordingsPathRedirectsIt) {
   namespace fs = std::filesystem;
   Plain();
   auto link = Connect();
   ASSERT_TRUE(fs::create_directory("outra"));
-  {
-    std::ofstream("outra/alvo.cmd920", std::ios::binary) << "intacto";
-    std::ofstream("rec.cmd920", std::ios::binary) << "anterior";
-  }
   const std::string alvo = dir_ + "/outra/alvo.cmd920";
-  std::atomic<bool> fim{false};
-  std::thread troca([&] {
-    while (!fim) {
-      ::unlink("troca.lnk");
-      if (::symlink(alvo.c_str(), "troca.lnk") == 0) ::rename("troca.lnk", "rec.cmd920");
-      std::ofstream("troca.reg", std::ios::binary | std::ios::trunc) << "anterior";
-      ::rename("troca.reg", "rec.cmd920");
+  const std::string ligacao =
+      "Erro ao criar arquivo!\r\n'rec.cmd920' não é um arquivo comum: é uma ligação simbólica.";
+  const auto umaLigacao = [&] {
+    ::unlink("pasta/rec.cmd920");
+    ASSERT_EQ(::symlink(alvo.c_str(), "pasta/rec.cmd920"), 0);
+  };
+  const auto outraPasta = [] {
+    ASSERT_EQ(::rename("pasta", "movida"), 0);
+    ASSERT_TRUE(fs::create_directory("pasta"));
+    std::ofstream("pasta/rec.cmd920", std::ios::binary) << "plantado";
+    ASSERT_EQ(::link("pasta/rec.cmd920", "pasta/segundo"), 0);
+  };
+  struct Caso {
+    const char* what;
+    bool anterior;     // an earlier recording is there
+    bool doisNomes;    // with a second name, so it is written in place
+    vcl::TFileStep em;
+    std::function<void()> troca;
+    std::string caixa;  // "" for none
+    const char* fica;   // the name that holds the recording; nullptr for none
+  } casos[] = {
+      {"a link at the name before the open, in place", true, true, vcl::TFileStep::Looked, umaLigacao, ligacao,
+       nullptr},
+      {"a link at the name before the open", true, false, vcl::TFileStep::Looked, umaLigacao, ligacao, nullptr},
+      {"a link at a new name before it is made", false, false, vcl::TFileStep::Looked, umaLigacao, ligacao, nullptr},
+      {"a link at the name after the open", true, false, vcl::TFileStep::Opened, umaLigacao, "", "pasta/rec.cmd920"},
+      {"the folder moved before the open, in place", true, true, vcl::TFileStep::Looked, outraPasta, "",
+       "movida/rec.cmd920"},
+      {"the folder moved before a new name is made", false, false, vcl::TFileStep::Opened, outraPasta, "",
+       "movida/rec.cmd920"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    for (const char* p : {"pasta", "movida"}) fs::remove_all(p);
+    ASSERT_TRUE(fs::create_directory("pasta"));
+    if (c.anterior) {
+      std::ofstream("pasta/rec.cmd920", std::ios::binary) << "anterior";
     }
-  });
-  int gravadas = 0;
-  for (int i = 0; i < 200 && ReadText(alvo) == "intacto"; ++i) {
-    if (link->RecCmdStart("rec.cmd920")) {
-      ++gravadas;
+    if (c.doisNomes) {
+      ASSERT_EQ(::link("pasta/rec.cmd920", "pasta/segundo"), 0);
+    }
+    fs::remove("outra/outro");
+    {
+      std::ofstream(alvo, std::ios::binary | std::ios::trunc) << "intacto";
+    }
+    ASSERT_EQ(::link(alvo.c_str(), "outra/outro"), 0);  // so a recording in place would write it
+    int passos = 0;
+    bool comecou;
+    {
+      vcl::TFileHooksScope troca({{}, {}, {}, [&](vcl::TFileStep s) {
+                                    if (s == c.em && passos++ == 0) c.troca();
+                                  }});
+      comecou = link->RecCmdStart("pasta/rec.cmd920");
+    }
+    if (comecou) {
+      Gaveta(*link);
       link->RecCmdStop();
     }
+    EXPECT_EQ(passos, 1) << "the step came once";
+    EXPECT_EQ(comecou, c.fica != nullptr);
+    EXPECT_EQ(messages, c.caixa.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.caixa});
+    EXPECT_EQ(ReadText(alvo), "intacto");
+    EXPECT_EQ(Outros(dir_ + "/outra", {"alvo.cmd920", "outro"}), std::vector<std::string>{}) << "nothing made there";
+    if (c.fica) {
+      EXPECT_EQ(ReadText(c.fica), kUmaGaveta);
+      const std::string pasta = dir_ + "/" + vcl::ExtractFileDir(c.fica);
+      if (c.doisNomes) {
+        EXPECT_EQ(ReadText(pasta + "/segundo"), kUmaGaveta) << "written in place";
+      }
+      EXPECT_EQ(Outros(pasta, {"rec.cmd920", "segundo"}), std::vector<std::string>{}) << "nothing beside it";
+    }
+    if (fs::exists("movida")) {
+      EXPECT_EQ(ReadText("pasta/rec.cmd920"), "plantado");
+      EXPECT_EQ(Outros(dir_ + "/pasta", {"rec.cmd920", "segundo"}), std::vector<std::string>{});
+    }
   }
-  fim = true;
-  troca.join();
-  EXPECT_EQ(ReadText(alvo), "intacto") << "after " << gravadas << " recordings";
-  EXPECT_GT(gravadas, 0) << "no recording started: the swap proved nothing";
-  EXPECT_EQ(Outros(dir_ + "/outra", {"alvo.cmd920"}), std::vector<std::string>{}) << "nothing made there";
 
   messages.clear();
+  fs::remove_all("pasta");
+  fs::remove_all("movida");
   ASSERT_TRUE(fs::create_directory("pasta"));
   {
     std::ofstream("pasta/rec.cmd920", std::ios::binary) << "anterior";
@@ -1037,23 +1096,72 @@ TEST_F(Cmd920Test, NothingPutIntoTheRecordingsPathRedirectsIt) {
   EXPECT_EQ(Outros(dir_ + "/pasta", {"rec.cmd920"}), std::vector<std::string>{});
 }
 
+// As root, in a sticky folder anyone may write (as /tmp): a recording
+// through another user's link for a folder there is refused with one box,
+// "(13)", whether an earlier recording of root's is where the link leads or
+// a new name would be made there, and nothing there changes; root's own
+// link is followed.
+TEST_F(Cmd920Test, ARecordingFollowsNoOtherUsersLinkInASharedFolder) {
+  namespace fs = std::filesystem;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  Plain();
+  auto link = Connect();
+  ASSERT_TRUE(fs::create_directory("comum"));
+  ASSERT_EQ(::chmod("comum", 01777), 0);
+  ASSERT_TRUE(fs::create_directory("cofre"));
+  ASSERT_EQ(::chmod("cofre", 0700), 0);
+  const std::string cofre = dir_ + "/cofre";
+  ASSERT_EQ(::symlink(cofre.c_str(), "comum/natt"), 0);
+  ASSERT_EQ(::lchown("comum/natt", u.uid, u.gid), 0);
+  ASSERT_EQ(::symlink(cofre.c_str(), "comum/minha"), 0);
+  struct Caso {
+    const char* nome;
+    std::string caixa;  // "" for none
+  } casos[] = {
+      {"comum/natt/rec.cmd920", "Erro ao criar arquivo! (13)"},
+      {"comum/natt/novo.cmd920", "Erro ao criar arquivo! (13)"},
+      {"comum/minha/rec.cmd920", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    messages.clear();
+    {
+      std::ofstream("cofre/rec.cmd920", std::ios::binary | std::ios::trunc) << "de root";
+    }
+    if (link->RecCmdStart(c.nome)) {
+      Gaveta(*link);
+      link->RecCmdStop();
+    }
+    EXPECT_EQ(messages, c.caixa.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.caixa});
+    EXPECT_EQ(ReadText("cofre/rec.cmd920"), c.caixa.empty() ? kUmaGaveta : "de root");
+    EXPECT_EQ(Outros(cofre, {"rec.cmd920"}), std::vector<std::string>{}) << "nothing made there";
+  }
+}
+
 // An earlier recording keeps what it is: one of another user keeps its
-// owner, group and permissions; one with a second name is written in place,
-// so both names read the new recording.
-TEST_F(Cmd920Test, AnEarlierRecordingKeepsItsOwnerAndItsOtherNames) {
+// owner, group and permissions, and its extended attributes go with it;
+// one with a second name is written in place, so both names read the new
+// recording, and it is flushed where it is.
+TEST_F(Cmd920Test, AnEarlierRecordingKeepsItsOwnerItsAttributesAndItsOtherNames) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
   Plain();
   const vcltest::OtherUser u = vcltest::TheOtherUser();
   struct Caso {
     const char* what;
-    std::function<void()> make;
+    std::function<bool()> make;  // false with EOPNOTSUPP where the file system cannot hold it
+    std::vector<std::string> flushes;
   } casos[] = {
       {"another user's recording",
-       [&] {
-         ASSERT_EQ(::chown("rec.cmd920", u.uid, u.gid), 0);
-         ASSERT_EQ(::chmod("rec.cmd920", 0600), 0);
-       }},
-      {"a second name", [] { ASSERT_EQ(::link("rec.cmd920", "outro.cmd920"), 0); }},
+       [&] { return ::chown("rec.cmd920", u.uid, u.gid) == 0 && ::chmod("rec.cmd920", 0600) == 0; },
+       {"a new file", "the folder"}},
+      {"extended attributes",
+       [] {
+         return ::setxattr("rec.cmd920", "user.origem", "estacao", 7, 0) == 0 &&
+                ::setxattr("rec.cmd920", "trusted.origem", "\x01\x02", 2, 0) == 0;
+       },
+       {"a new file", "the folder"}},
+      {"a second name", [] { return ::link("rec.cmd920", "outro.cmd920") == 0; }, {"the earlier file"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.what);
@@ -1063,20 +1171,33 @@ TEST_F(Cmd920Test, AnEarlierRecordingKeepsItsOwnerAndItsOtherNames) {
     {
       std::ofstream("rec.cmd920", std::ios::binary) << "anterior";
     }
-    c.make();
-    struct stat antes {}, depois {};
+    if (!c.make()) {
+      ASSERT_EQ(errno, EOPNOTSUPP) << std::strerror(errno);
+      std::printf("[ SKIPPED  ] %s: the file system of %s cannot hold it\n", c.what, dir_.c_str());
+      continue;
+    }
+    const std::string era = vcltest::WhatItIs("rec.cmd920");
+    struct stat antes {};
     ASSERT_EQ(::stat("rec.cmd920", &antes), 0);
     auto link = Connect();
     ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
     Gaveta(*link);
-    link->RecCmdStop();
+    std::vector<std::string> descargas;
+    {
+      vcl::TFileHooksScope conta({{}, [&](int fd) {
+                                    struct stat st {};
+                                    ::fstat(fd, &st);
+                                    descargas.push_back(S_ISDIR(st.st_mode)          ? "the folder"
+                                                        : st.st_ino == antes.st_ino ? "the earlier file"
+                                                                                    : "a new file");
+                                    return ::fsync(fd);
+                                  }});
+      link->RecCmdStop();
+    }
+    EXPECT_EQ(descargas, c.flushes);
     EXPECT_EQ(messages, std::vector<std::string>{});
     EXPECT_EQ(ReadText("rec.cmd920"), kUmaGaveta);
-    ASSERT_EQ(::stat("rec.cmd920", &depois), 0);
-    EXPECT_EQ(depois.st_uid, antes.st_uid);
-    EXPECT_EQ(depois.st_gid, antes.st_gid);
-    EXPECT_EQ(depois.st_mode, antes.st_mode);
-    EXPECT_EQ(depois.st_nlink, antes.st_nlink);
+    EXPECT_EQ(vcltest::WhatItIs("rec.cmd920"), era);
     if (antes.st_nlink > 1) {
       EXPECT_EQ(ReadText("outro.cmd920"), kUmaGaveta);
     }

@@ -121,24 +121,19 @@ vcl::AnsiString CmdTitle(std::uint8_t command) {
 
 // The record file is had only as a regular file, never through a link at its
 // name and never waiting on a pipe: whatever else holds the name is refused
-// at once with one box. A new name is made at once. An earlier file is
-// replaced through a new file beside it, made and renamed in the folder
-// opened once, that takes the name only when the recording ends whole
-// (RecClose), so a failed recording leaves the earlier one as it was, and
-// nothing put into the path meanwhile redirects it. One the user may not
-// write is refused, as its truncation would be. Where no file can be made
-// beside it, or a new one would not keep what it is (its owner, its other
-// names, its access list), the earlier file is written in place, as a plain
-// truncation would.
+// at once with one box. The path is walked once by the file layer, which
+// follows no other user's link in a shared folder, and everything after is
+// made in the folder it leads to, so nothing put into the path meanwhile
+// redirects it. A new name is made at once. An earlier file is replaced
+// through a new file beside it that takes the name only when the recording
+// ends whole (RecClose), so a failed recording leaves the earlier one as it
+// was. One the user may not write is refused, as its truncation would be.
+// Where no file can be made beside it, or a new one would not keep what it
+// is (its owner, its other names, its access list, its attributes), the
+// earlier file is written in place, as a plain truncation would.
 bool TCmd920::RecOpen(const vcl::AnsiString& fileName) {
-  vcl::TFileKind held = vcl::FileKindAt(fileName);
-  if (held == vcl::TFileKind::None) {
-    const int fd = vcl::OpenRegular(fileName, O_WRONLY | O_CREAT | O_EXCL, 0644, &held);
-    if (fd < 0) return NaoCriou(fileName, held, errno);
-    recFd_ = fd;
-    return true;
-  }
-  if (const int e = vcl::CreateBeside(fileName, 0644, recNew_, {.inPlace = true, .followLink = false}))
+  if (const int e = vcl::CreateBeside(fileName, 0644, recNew_,
+                                      {.inPlace = true, .followLink = false, .newInPlace = true}))
     return NaoCriou(fileName, vcl::FileKindAt(fileName), e);
   if (recNew_.InPlace() && ::ftruncate(recNew_.Fd(), 0) != 0) {
     const int err = errno;
@@ -173,18 +168,15 @@ void TCmd920::RecCmdStop() {
 }
 
 // Ends the record file. A recording made beside an earlier file takes its
-// name when whole, and goes away when not. 0, or the errno of the step of
-// the replacement that failed.
+// name when whole, and goes away when not; one made in place is flushed
+// when whole, and stays as far as it went when not. 0, or the errno of the
+// step that failed.
 int TCmd920::RecClose(bool whole) {
   int err = 0;
-  if (recNew_.Fd() >= 0) {
-    if (whole)
-      err = vcl::CommitFile(recNew_);
-    else
-      recNew_.Drop();
-  } else if (recFd_ >= 0) {
-    ::close(recFd_);
-  }
+  if (whole)
+    err = vcl::CommitFile(recNew_);
+  else
+    recNew_.Drop();
   recFd_ = -1;
   recording_ = false;
   recBlockOpen_ = false;

@@ -75,32 +75,7 @@ inline int BreakPipe(const std::string& path) {
   return changed;
 }
 
-// While it lives, no file of this process grows past `bytes`: a write beyond
-// fails (EFBIG, with SIGXFSZ ignored meanwhile), as on a file system that
-// will not let the file grow. For faults of a regular file that no link or
-// device may stand for.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &oldAction_);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit now = old_;
-    now.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &now);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::sigaction(SIGXFSZ, &oldAction_, nullptr);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  rlimit old_{};
-  struct sigaction oldAction_ {};
-};
+using vcltest::FileSizeLimit;
 
 // What another process may put at a name the code makes, writes or reads
 // instead of a regular file, and how the code's boxes say what holds it.

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -975,13 +975,10 @@ TEST_F(ArquivosDeComandos, ASaveFollowsThePermissionsOfTheDocumentAndItsFolder) 
       struct stat st {};
       ASSERT_EQ(::stat(c.arquivo.c_str(), &st), 0);
       const std::set<std::string> nomes = NomesEm(ExtractFileDir(c.arquivo));
+      const std::string era = vcltest::WhatItIs(c.arquivo);
       // "Salvar Como" over the document, in a child process as the other user.
       const std::string visto = vcltest::AsOtherUser([&] {
-        if (c.limite > 0) {
-          ::signal(SIGXFSZ, SIG_IGN);
-          const rlimit r{c.limite, c.limite};
-          ::setrlimit(RLIMIT_FSIZE, &r);
-        }
+        vcltest::FileSizeLimit limite(c.limite > 0 ? c.limite : RLIM_INFINITY);
         const size_t caixas = d.boxes.size(), falhas = d.failures.size();
         d.okBoxesNeedScript = false;
         d.File(c.arquivo);
@@ -995,8 +992,7 @@ TEST_F(ArquivosDeComandos, ASaveFollowsThePermissionsOfTheDocumentAndItsFolder) 
       struct stat depoisSt {};
       ASSERT_EQ(::stat(c.arquivo.c_str(), &depoisSt), 0);
       EXPECT_EQ(depoisSt.st_ino, st.st_ino) << "the same file";
-      EXPECT_EQ(depoisSt.st_mode, st.st_mode);
-      EXPECT_EQ(depoisSt.st_uid, st.st_uid);
+      EXPECT_EQ(vcltest::WhatItIs(c.arquivo), era);
       EXPECT_EQ(NomesEm(ExtractFileDir(c.arquivo)), nomes) << "nothing left beside it";
     }
     d.Click(*e.btSair);
@@ -1007,39 +1003,93 @@ TEST_F(ArquivosDeComandos, ASaveFollowsThePermissionsOfTheDocumentAndItsFolder) 
 }
 
 // Root saving another user's document keeps its owner, group and
-// permissions; a document with a second name is written in place, so both
-// names read what was saved.
-TEST_F(ArquivosDeComandos, ASaveKeepsTheDocumentsOwnerAndItsOtherNames) {
+// permissions; a document's extended attributes go with it; a document with
+// a second name is written in place, so both names read what was saved.
+TEST_F(ArquivosDeComandos, ASaveKeepsTheDocumentsOwnerItsAttributesAndItsOtherNames) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a document to another user";
   const vcltest::OtherUser u = vcltest::TheOtherUser();
   const std::string antes = Doc(Comando(6, "", "Gaveta")), depois = Doc(Comando(11, "<Par>1</Par>", "Corte"));
   const std::string origem = pasta.Path() + "/origem.cmd920", dele = pasta.Path() + "/dele.cmd920",
-                    ligado = pasta.Path() + "/ligado.cmd920", outro = pasta.Path() + "/outro.cmd920";
+                    ligado = pasta.Path() + "/ligado.cmd920", outro = pasta.Path() + "/outro.cmd920",
+                    marcado = pasta.Path() + "/marcado.cmd920";
   Grava(origem, depois);
   Grava(dele, antes);
   ASSERT_EQ(::chown(dele.c_str(), u.uid, u.gid), 0);
   ASSERT_EQ(::chmod(dele.c_str(), 0600), 0);
   Grava(ligado, antes);
   ASSERT_EQ(::link(ligado.c_str(), outro.c_str()), 0);
+  Grava(marcado, antes);
+  std::vector<std::string> arquivos = {dele, ligado, marcado};
+  for (const char* nome : {"user.origem", "trusted.origem"}) {
+    if (::setxattr(marcado.c_str(), nome, "estacao", 7, 0) == 0) continue;
+    ASSERT_EQ(errno, EOPNOTSUPP) << std::strerror(errno);
+    std::printf("[ SKIPPED  ] %s: the file system of %s cannot hold it\n", nome, pasta.Path().c_str());
+  }
   fm->Navega(fm->btCmd);
   d.Modal("fmCommandStation", [&](TForm&) {
     TfmCommandStation& e = *Ed();
     d.File(origem);
     d.Click(*e.btOpen);
-    for (const std::string& arquivo : {dele, ligado}) {
+    for (const std::string& arquivo : arquivos) {
       SCOPED_TRACE(arquivo);
-      struct stat antesSt {}, depoisSt {};
-      ASSERT_EQ(::stat(arquivo.c_str(), &antesSt), 0);
+      const std::string era = vcltest::WhatItIs(arquivo);
       d.File(arquivo);
       d.Click(*e.btSaveAs);
       EXPECT_EQ(LeBytes(arquivo), depois);
-      ASSERT_EQ(::stat(arquivo.c_str(), &depoisSt), 0);
-      EXPECT_EQ(depoisSt.st_uid, antesSt.st_uid);
-      EXPECT_EQ(depoisSt.st_gid, antesSt.st_gid);
-      EXPECT_EQ(depoisSt.st_mode, antesSt.st_mode);
-      EXPECT_EQ(depoisSt.st_nlink, antesSt.st_nlink);
+      EXPECT_EQ(vcltest::WhatItIs(arquivo), era);
     }
     EXPECT_EQ(LeBytes(outro), depois) << "the other name of the same document";
+    d.Click(*e.btSair);
+  });
+  d.Click(*M()->btVimbComandCmd);
+  EXPECT_FALSE(d.ScriptsLeft());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// As root, in a sticky folder anyone may write (as /tmp), a save does not
+// follow another user's link there, at the document's name or for a folder
+// on the path: the save says "(13)" and root's file where the link leads
+// stays as it was, with nothing made beside it. Root's own link is followed.
+TEST_F(ArquivosDeComandos, ASaveFollowsNoOtherUsersLinkInASharedFolder) {
+  namespace fs = std::filesystem;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  const std::string antes = Doc(Comando(6, "", "Gaveta")), depois = Doc(Comando(11, "<Par>1</Par>", "Corte"));
+  const std::string p = pasta.Path() + "/", cofre = p + "cofre", segredo = cofre + "/segredo.cmd920";
+  ASSERT_TRUE(fs::create_directory(p + "comum"));
+  ASSERT_EQ(::chmod((p + "comum").c_str(), 01777), 0);
+  ASSERT_TRUE(fs::create_directory(cofre));
+  ASSERT_EQ(::chmod(cofre.c_str(), 0700), 0);
+  Grava(p + "origem.cmd920", depois);
+  const auto liga = [&](const std::string& nome, const std::string& para, uid_t dono) {
+    ASSERT_EQ(::symlink(para.c_str(), (p + nome).c_str()), 0);
+    ASSERT_EQ(::lchown((p + nome).c_str(), dono, dono ? u.gid : 0), 0);
+  };
+  liga("comum/doc.cmd920", segredo, u.uid);
+  liga("comum/natt", cofre, u.uid);
+  liga("comum/meu.cmd920", segredo, 0);
+  struct Caso {
+    const char* nome;
+    const char* caixa;  // nullptr for none
+  } casos[] = {
+      {"comum/doc.cmd920", "Erro ao abrir arquivo! (13)"},
+      {"comum/natt/segredo.cmd920", "Erro ao abrir arquivo! (13)"},
+      {"comum/meu.cmd920", nullptr},
+  };
+  fm->Navega(fm->btCmd);
+  d.Modal("fmCommandStation", [&](TForm&) {
+    TfmCommandStation& e = *Ed();
+    d.File(p + "origem.cmd920");
+    d.Click(*e.btOpen);
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.nome);
+      Grava(segredo, antes);
+      if (c.caixa) d.Box(IDOK, c.caixa);
+      d.File(p + c.nome);
+      d.Click(*e.btSaveAs);
+      EXPECT_EQ(LeBytes(segredo), c.caixa ? antes : depois);
+      EXPECT_EQ(NomesEm(cofre), std::set<std::string>{"segredo.cmd920"});
+    }
     d.Click(*e.btSair);
   });
   d.Click(*M()->btVimbComandCmd);

@@ -22,6 +22,12 @@ using mainwin_test::Mod;
 
 namespace {
 
+// Which file a name holds (0 for none): the same file after a save in place.
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // The key page with a printer holding keys of every type but the fifth, one
 // answer of three fields among them.
 class Chaves : public ComEmulador {
@@ -284,7 +290,8 @@ TEST_F(Chaves, ASavedKeyKeepsWhatItsFileIs) {
        0, true, true, nullptr},
       {"a file with an access list", aberta + "/lista.txt",
        [&](const std::string& p) {
-         if (vcltest::GiveAccessList(p, u.uid)) return true;
+         const std::string lista = vcltest::AccessListFor(u.uid);
+         if (::setxattr(p.c_str(), "system.posix_acl_access", lista.data(), lista.size(), 0) == 0) return true;
          EXPECT_EQ(errno, EOPNOTSUPP) << "no access list given";
          return false;
        },
@@ -304,7 +311,8 @@ TEST_F(Chaves, ASavedKeyKeepsWhatItsFileIs) {
     ASSERT_TRUE(vcltest::PutFile(c.arquivo, antes));
     if (!c.prepara(c.arquivo)) continue;           // not on this file system, or not for this user
     ASSERT_EQ(::chmod(fechada.c_str(), 0555), 0);  // a folder only root may write
-    const vcltest::FileMark antesMarca = vcltest::MarkOf(c.arquivo);
+    const std::string antesMarca = vcltest::WhatItIs(c.arquivo);
+    const ino_t antesInode = Inode(c.arquivo);
     std::set<std::string> nomes;
     for (const auto& e : fs::directory_iterator(pastaDele)) nomes.insert(e.path().filename().string());
     std::string visto;
@@ -321,12 +329,11 @@ TEST_F(Chaves, ASavedKeyKeepsWhatItsFileIs) {
     }
     EXPECT_EQ(visto,
               c.salva ? salvaEm + pastaDele + "/'] " + chave : "[Erro: Erro ao salvar chave!] " + antes);
-    const vcltest::FileMark depois = vcltest::MarkOf(c.arquivo);
-    EXPECT_EQ(depois.keeps, antesMarca.keeps) << "owner, group, permissions and names";
+    EXPECT_EQ(vcltest::WhatItIs(c.arquivo), antesMarca) << "owner, group, permissions, names and attributes";
     if (c.noLugar) {
-      EXPECT_EQ(depois.same, antesMarca.same) << "the same file";
+      EXPECT_EQ(Inode(c.arquivo), antesInode) << "the same file";
     }
-    if (antesMarca.keeps.find(" names 2") != std::string::npos) {
+    if (antesMarca.find(" names 2") != std::string::npos) {
       EXPECT_EQ(mainwin_test::LeArquivo(aberta + "/outro.txt"), chave) << "the other name reads the key";
     }
     if (c.atributo) {

@@ -34,7 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -1783,8 +1782,7 @@ TEST(ApplicationStart, AWriteThatTheSystemRefusesFailsInsteadOfEndingTheProgram)
        }},
       {"a file past the size limit", SIGXFSZ,
        [&] {
-         const rlimit r{8, 8};
-         if (::setrlimit(RLIMIT_FSIZE, &r) != 0) return 0;
+         vcltest::FileSizeLimit limite(8, true);  // the signal as Initialize left it
          const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
          if (fd < 0) return 0;
          return ::write(fd, "mais de oito bytes", 18) == 8 && ::write(fd, "x", 1) < 0 ? errno : 0;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -609,7 +611,7 @@ int FileSync(int fd) {
 }  // namespace
 
 void SetFileHooks(TFileHooks hooks) {
-  const bool set = hooks.Write || hooks.Sync || hooks.Allocate;
+  const bool set = hooks.Write || hooks.Sync || hooks.Allocate || hooks.Step;
   std::lock_guard<std::mutex> g(g_fileHooksMutex);
   g_fileHooks = set ? std::make_shared<const TFileHooks>(std::move(hooks)) : nullptr;
   g_fileHooked.store(set, std::memory_order_release);
@@ -732,6 +734,184 @@ std::string OsPrefix(const std::string& name, size_t n) {
   while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
   return name.substr(0, n);
 }
+
+// A descriptor of its own, closed when it goes.
+class TFd {
+public:
+  TFd() = default;
+  explicit TFd(int fd) : fd_(fd) {}
+  TFd(TFd&& o) noexcept : fd_(o.Release()) {}
+  TFd& operator=(TFd&& o) noexcept {
+    if (this != &o) Reset(o.Release());
+    return *this;
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  ~TFd() { Reset(); }
+  int Get() const { return fd_; }
+  bool Open() const { return fd_ >= 0; }
+  int Release() { return std::exchange(fd_, -1); }
+  // Closes the one it has, errno kept, and takes fd.
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) {
+      const int e = errno;
+      ::close(fd_);
+      errno = e;
+    }
+    fd_ = fd;
+  }
+
+private:
+  int fd_ = -1;
+};
+
+void AfterStep(TFileStep step) {
+  const auto h = FileHooks();
+  if (h && h->Step) h->Step(step);
+}
+
+// Where a path leads: the folder of its last name, opened, and what holds
+// that name, seen without following a link at it.
+struct TPlace {
+  TFd dir;  // O_PATH
+  std::string name;
+  std::string path;  // an OS path of it: the given one unless a link at the last name was followed
+  bool held = false;
+  struct stat st {};  // what holds the name, when held
+};
+
+// The names of an OS path put before the ones still to walk; "" and "."
+// name nothing.
+void PutNamesFirst(const std::string& path, std::deque<std::string>& names) {
+  std::vector<std::string> own;
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    std::string name = path.substr(at, end - at);
+    if (!name.empty() && name != ".") own.push_back(std::move(name));
+    at = end + 1;
+  }
+  names.insert(names.begin(), own.begin(), own.end());
+}
+
+// As the kernel does with fs.protected_symlinks on, whether or not this
+// machine has it on: a link in a sticky folder that anyone may write is
+// followed only by its own user, or when it is the folder's owner's, so
+// another user's link there never leads a save into what only this user
+// may reach. 0, or EACCES.
+int MayFollow(int folder, const struct stat& link) {
+  struct stat st {};
+  if (::fstat(folder, &st) != 0) return errno;
+  const mode_t shared = S_ISVTX | S_IWOTH;
+  if ((st.st_mode & shared) != shared || link.st_uid == st.st_uid || link.st_uid == ::geteuid()) return 0;
+  return EACCES;
+}
+
+// What the link opened (O_PATH) behind fd, described by st, holds. 0, or
+// the errno: ENOENT for an empty one, as the kernel.
+int ReadLink(int fd, const struct stat& st, std::string& to) {
+  to.assign(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+  const ssize_t n = ::readlinkat(fd, "", to.data(), to.size());
+  if (n < 0) return errno;
+  if (n == 0) return ENOENT;
+  if (static_cast<size_t>(n) >= to.size()) return ENAMETOOLONG;  // it grew while read
+  to.resize(static_cast<size_t>(n));
+  return 0;
+}
+
+// Walks an OS path one name at a time from a folder's descriptor, never
+// through a name looked up twice: each name opened (O_PATH, O_NOFOLLOW) in
+// the folder opened before it, a link read where one is met and its names
+// walked in its place, at most 40 of them (ELOOP). A link at the last name
+// is refused (ELOOP) unless followLast; one that leads nowhere stands for
+// itself, so the new file takes its name. 0 with place set, or the errno of
+// the name that failed.
+int Walk(const std::string& path, bool followLast, TPlace& place) {
+  constexpr int kMaxLinks = 40;
+  if (path.empty()) return ENOENT;
+  if (path.back() == '/') return EISDIR;
+  std::deque<std::string> rest;
+  PutNamesFirst(path, rest);
+  TFd dir(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.Open()) return errno;
+  std::string folder = path[0] == '/' ? "/" : "";  // dir's path as walked, with its '/'
+  bool lastFollowed = false;  // a link at the last name was followed: path is no longer its name
+  TPlace dangling;            // that first link, for when it leads nowhere
+  // The last name reached, held or not.
+  const auto arrive = [&](const std::string& name, const struct stat* held) {
+    place.dir = std::move(dir);
+    place.name = name;
+    place.path = lastFollowed ? folder + name : path;
+    place.held = held != nullptr;
+    if (held) place.st = *held;
+    return 0;
+  };
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string name = std::move(rest.front());
+    rest.pop_front();
+    const bool last = rest.empty();
+    TFd at(::openat(dir.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!at.Open() || ::fstat(at.Get(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      if (dangling.dir.Open()) {
+        place = std::move(dangling);
+        return 0;
+      }
+      return last ? arrive(name, nullptr) : ENOENT;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (last && !followLast) return ELOOP;
+      if (const int e = MayFollow(dir.Get(), st)) return e;
+      if (++links > kMaxLinks) return ELOOP;
+      std::string to;
+      if (const int e = ReadLink(at.Get(), st, to)) return e;
+      if (last) {
+        if (!dangling.dir.Open()) {
+          dangling.dir.Reset(::fcntl(dir.Get(), F_DUPFD_CLOEXEC, 0));
+          if (!dangling.dir.Open()) return errno;
+          dangling.name = name;
+          dangling.path = lastFollowed ? folder + name : path;
+        }
+        lastFollowed = true;
+      }
+      if (to[0] == '/') {
+        dir.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.Open()) return errno;
+        folder = "/";
+      }
+      PutNamesFirst(to, rest);
+      if (rest.empty()) return EISDIR;  // a link to "/" or "."
+      continue;
+    }
+    if (!last) {
+      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+      dir = std::move(at);
+      folder += name + "/";
+      continue;
+    }
+    return arrive(name, &st);
+  }
+  return EISDIR;  // "/" itself
+}
+
+// Opens the regular file that holds the place's name for writing, as the
+// save of a file in place would, truncating nothing, in the folder walked
+// to: a folder there fails with EISDIR, anything else with EINVAL, and a
+// link, a pipe or a device swapped in since the walk is neither followed,
+// waited on nor kept. 0 with doc and st set, or the errno.
+int OpenDocument(const TPlace& place, TFd& doc, struct stat& st) {
+  if (S_ISDIR(place.st.st_mode)) return EISDIR;
+  if (!S_ISREG(place.st.st_mode)) return EINVAL;
+  doc.Reset(::openat(place.dir.Get(), place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!doc.Open()) return errno;
+  if (::fstat(doc.Get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  ::fcntl(doc.Get(), F_SETFL, ::fcntl(doc.Get(), F_GETFL) & ~O_NONBLOCK);
+  return 0;
+}
+
 // In a sticky folder only the owner of a file or of the folder may rename
 // over it.
 bool StickyRefusesRename(int pasta, const struct stat& alvo) {
@@ -745,6 +925,13 @@ bool HasAccessList(int fd) {
     if (::fgetxattr(fd, nome, nullptr, 0) >= 0) return true;
   return false;
 }
+// Whether the document must be written in place whatever the new file
+// could take: a new file would leave its other names with the old text,
+// lose its access list, or be refused its name.
+bool StaysInPlace(int dir, int doc, const struct stat& st) {
+  return st.st_nlink > 1 || HasAccessList(doc) || StickyRefusesRename(dir, st);
+}
+
 // Gives the new file behind fd the owner, group and permission bits (set-id
 // bits apart: new content never runs as its owner or group) of the file
 // described by st. 0, or the errno of the change refused.
@@ -755,93 +942,120 @@ int TakeWhatItWas(int fd, const struct stat& st) {
     return errno;
   return ::fchmod(fd, st.st_mode & 0777) == 0 ? 0 : errno;
 }
+// The whole value of what fn gives (flistxattr or fgetxattr, that take a
+// buffer and its size), asked again while it grows. 0, or the errno.
+int ReadGrowing(const std::function<ssize_t(char*, size_t)>& fn, std::vector<char>& out) {
+  for (;;) {
+    const ssize_t n = fn(nullptr, 0);
+    if (n < 0) return errno;
+    out.resize(static_cast<size_t>(n));
+    const ssize_t m = n > 0 ? fn(out.data(), out.size()) : 0;
+    if (m >= 0) {
+      out.resize(static_cast<size_t>(m));
+      return 0;
+    }
+    if (errno != ERANGE) return errno;
+  }
+}
+// Gives the new file behind to the extended attributes of the document
+// behind from, and no access list: the one its folder gave it by default
+// goes (a document with one of its own stays in place). The file
+// capabilities are left out, as the set-id bits are. 0, or the errno of
+// one that could not be read, set or removed.
+int TakeAttributes(int from, int to) {
+  if (::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+    return errno;
+  std::vector<char> names, value;
+  if (const int e = ReadGrowing([from](char* b, size_t n) { return ::flistxattr(from, b, n); }, names))
+    return e == EOPNOTSUPP ? 0 : e;
+  for (size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
+    const char* name = &names[at];
+    if (std::strcmp(name, "security.capability") == 0) continue;
+    if (const int e = ReadGrowing([from, name](char* b, size_t n) { return ::fgetxattr(from, name, b, n); }, value))
+      return e;
+    if (::fsetxattr(to, name, value.data(), value.size(), 0) != 0) return errno;
+  }
+  return 0;
+}
+
+// A new file beside the document (or for a name nothing holds), made in
+// the folder walked to: ".name.XXXXXX", exclusively, without following
+// links. With a document, it is made owner-only and then takes what the
+// document is (its owner, group, permission bits and extended attributes),
+// so it is never wider than the file it replaces, not even for a moment.
+// 0 with fd and its name set, or the errno with nothing made; cedes is set
+// when the failure means that the document cannot be replaced without
+// losing what it is, so it may be written in place instead.
+int MakeBeside(const TPlace& place, unsigned mode, const TFd& doc, const struct stat& st, TFd& fd,
+               std::string& made, bool& cedes) {
+  cedes = false;
+  // A short hidden name: the document's own may already be near the longest
+  // a folder takes.
+  const std::string base = "." + OsPrefix(place.name, 64) + ".";
+  static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937_64 sorte{
+      std::random_device{}() ^
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  for (int tentativa = 0; tentativa < 100; ++tentativa) {
+    made = base;
+    for (int i = 0; i < 6; ++i) made += kLetras[sorte() % (sizeof kLetras - 1)];
+    fd.Reset(::openat(place.dir.Get(), made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      doc.Open() ? mode_t(0600) : static_cast<mode_t>(mode)));
+    if (!fd.Open()) {
+      const int e = errno;
+      if (e == EEXIST) continue;
+      cedes = doc.Open() && (e == EACCES || e == EPERM);
+      return e;
+    }
+    if (!doc.Open()) return 0;
+    int e = TakeWhatItWas(fd.Get(), st);
+    cedes = e == EPERM;
+    if (e == 0) {
+      e = TakeAttributes(doc.Get(), fd.Get());
+      cedes = e != 0;
+    }
+    if (e == 0) return 0;
+    fd.Reset();
+    ::unlinkat(place.dir.Get(), made.c_str(), 0);
+    errno = e;
+    return e;
+  }
+  return EEXIST;
+}
 }  // namespace
 
 int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBeside& how) {
   out.Drop();
   // The name given is a station text and its OS name loses nothing; every
   // name found from here on stays as the OS gives it.
-  std::string target = ToOsPath(path);
+  TPlace place;
+  if (const int e = Walk(ToOsPath(path), how.followLink, place)) return e;
+  AfterStep(TFileStep::Looked);
+  TFd doc;  // the document, opened for writing: its user may write it
   struct stat st {};
-  bool pendente = false;  // a link that leads nowhere: the new file takes its name
-  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (!how.followLink) return ELOOP;
-    char* real = ::realpath(target.c_str(), nullptr);
-    if (!real && errno != ENOENT) return errno;
-    pendente = !real;
-    if (real) target = real;
-    std::free(real);
-  }
-  const std::string nome = ExtractFileName(target);
-  if (nome.empty()) return EISDIR;
-  // Every step from here is taken in this folder, by its descriptor.
-  const int dir = ::open(OsFolder(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return errno;
-  int doc = -1;  // the target, opened for writing: its user may write it
-  auto fail = [&](int e) {
-    if (doc >= 0) ::close(doc);
-    ::close(dir);
-    return e;
-  };
-  bool existe = ::fstatat(dir, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (existe && pendente && S_ISLNK(st.st_mode)) existe = false;
-  if (existe) {
-    if (S_ISLNK(st.st_mode)) return fail(ELOOP);  // one put there since the look above
-    if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    // Opened as the save of a file in place would be, truncating nothing; a
-    // pipe or a device swapped in meanwhile is neither waited on nor kept.
-    doc = ::openat(dir, nome.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (doc < 0) return fail(errno);
-    if (::fstat(doc, &st) != 0) return fail(errno);
-    if (!S_ISREG(st.st_mode)) return fail(EINVAL);
-    ::fcntl(doc, F_SETFL, ::fcntl(doc, F_GETFL) & ~O_NONBLOCK);
-  }
-  auto emLugar = [&](int recusa) {
-    if (!how.inPlace) return fail(recusa);
-    out.fd_ = doc;
-    out.dir_ = dir;
-    out.inPlace_ = true;
-    out.target_ = target;
+  if (place.held)
+    if (const int e = OpenDocument(place, doc, st)) return e;
+  AfterStep(TFileStep::Opened);
+  const auto take = [&](TFd& fd, bool inPlace, std::string scratch) {
+    out.fd_ = fd.Release();
+    out.dir_ = place.dir.Release();
+    out.inPlace_ = inPlace;
+    out.scratch_ = std::move(scratch);
+    out.target_ = place.path;
     return 0;
   };
-  // A new file would leave the document's other names with the old text,
-  // lose its access list, or be refused its name.
-  if (existe && (st.st_nlink > 1 || HasAccessList(doc) || StickyRefusesRename(dir, st))) return emLugar(EPERM);
-  // A short hidden name: the target's own may already be near the longest a
-  // folder takes.
-  const std::string base = "." + OsPrefix(nome, 64) + ".";
-  static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static thread_local std::mt19937_64 sorte{
-      std::random_device{}() ^
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-  for (int tentativa = 0; tentativa < 100; ++tentativa) {
-    std::string novo = base;
-    for (int i = 0; i < 6; ++i) novo += kLetras[sorte() % (sizeof kLetras - 1)];
-    // Made owner-only when it takes an existing file's bits, so it is never
-    // wider than the file it replaces, not even for a moment.
-    const int fd = ::openat(dir, novo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            existe ? mode_t(0600) : static_cast<mode_t>(mode));
-    if (fd < 0) {
-      const int e = errno;
-      if (e == EEXIST) continue;
-      if (existe && (e == EACCES || e == EPERM)) return emLugar(e);
-      return fail(e);
-    }
-    if (existe) {
-      if (const int e = TakeWhatItWas(fd, st)) {
-        ::close(fd);
-        ::unlinkat(dir, novo.c_str(), 0);
-        return e == EPERM ? emLugar(e) : fail(e);
-      }
-      ::close(doc);
-    }
-    out.fd_ = fd;
-    out.dir_ = dir;
-    out.scratch_ = ExtractFilePath(target) + novo;
-    out.target_ = target;
-    return 0;
+  const auto inPlace = [&](int refused) { return how.inPlace ? take(doc, true, {}) : refused; };
+  if (!doc.Open() && how.newInPlace) {
+    TFd fd(::openat(place.dir.Get(), place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(mode)));
+    return fd.Open() ? take(fd, true, {}) : errno;
   }
-  return fail(EEXIST);
+  if (doc.Open() && StaysInPlace(place.dir.Get(), doc.Get(), st)) return inPlace(EPERM);
+  TFd fd;
+  std::string made;
+  bool cedes = false;
+  if (const int e = MakeBeside(place, mode, doc, st, fd, made, cedes)) return cedes ? inPlace(e) : e;
+  return take(fd, false, ExtractFilePath(place.path) + made);
 }
 
 namespace {
@@ -939,6 +1153,13 @@ int ReplaceFile(TNewFile& f, const void* data, size_t n) {
       return e;
     }
     return CommitFile(f);
+  }
+  // A text the process may not write whole would stop halfway, over the
+  // document; room taken inside the file's size never meets the limit.
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_FSIZE, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY && n > limite.rlim_cur) {
+    f.Drop();
+    return EFBIG;
   }
   struct stat st {};
   int e = ::fstat(f.fd_, &st) == 0 ? Reserve(f.fd_, st.st_size, n) : errno;

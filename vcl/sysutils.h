@@ -165,10 +165,17 @@ int CreateScratch(const AnsiString& scratch, const AnsiString& target, unsigned 
 // any step (a disk that fills, a flush that fails) leaves what the target
 // held as it was, and the new file goes away.
 //
-// The folder is opened once, when the new file is made, and every later
-// step (the rename, the removal, the folder's flush) is made in that folder
-// by its descriptor: a link or a file put into the path afterwards, or the
-// folder renamed meanwhile, redirects nothing.
+// The path is walked once, one name at a time, each opened in the folder
+// opened before it, and every later step (the opening of the target, the
+// new file, the rename, the removal, the folder's flush) is made in the last
+// folder by its descriptor: a link or a file put into the path afterwards,
+// or a folder renamed meanwhile, redirects nothing. A link met on the way
+// is followed as the kernel follows one with its protection for shared
+// folders on (fs.protected_symlinks), whether or not the machine has it on:
+// a link in a sticky folder that anyone may write (as /tmp) is followed
+// only when it is the process's own or the folder's owner's; another
+// user's link there refuses the whole call (EACCES), at any name of the
+// path, and nothing is written.
 //
 // TNewFile is such a new file: its descriptor, for the writes, its folder's,
 // and the two names the rename needs, kept as the operating system gave them
@@ -186,6 +193,11 @@ struct TBeside {
   // A link at the name is followed (a file the user chose through it); when
   // false, a link there is refused (ELOOP), at any moment.
   bool followLink = true;
+  // A name nothing holds is made at once, exclusively, and out is that file,
+  // to be written in place (InPlace) instead of beside and renamed at the
+  // end: it is there from its first byte on, as a recording's is. Something
+  // put there meanwhile fails the creation (EEXIST).
+  bool newInPlace = false;
 };
 
 class TNewFile {
@@ -199,7 +211,8 @@ public:
 
   int Fd() const { return fd_; }  // -1 when there is none
   // The document itself, opened to be written in place (TBeside::inPlace),
-  // by ReplaceFile, or from its start by a caller that cuts it first.
+  // by ReplaceFile, or from its start by a caller that cuts it first; or a
+  // name made at once (TBeside::newInPlace).
   bool InPlace() const { return inPlace_; }
   const std::string& OsScratch() const { return scratch_; }  // the new file; empty in place
   const std::string& OsTarget() const { return target_; }    // the name the file takes
@@ -228,20 +241,28 @@ private:
 // Makes the new file for path under a name of its own (".name.XXXXXX" in
 // the target's folder), exclusively and without following links. A link at
 // path is followed, if allowed: the target is what it points to (else path),
-// as the operating system names it. A file there must be one its user may
+// as the operating system names it; one that leads nowhere is the target
+// itself. The walk fails as the kernel's would (ENOENT, ENOTDIR, ELOOP past
+// 40 links), and with EACCES at another user's link in a sticky folder
+// that anyone may write (above). A file there must be one its user may
 // write: a file that is not (a read-only one) is never replaced, and fails
 // as its own opening for writing does (EACCES). The new file takes that
-// file's owner and group where the process may give them, and its
-// permission bits, set-id bits apart, else mode; a folder at the name fails
-// with EISDIR, anything else that is not a regular file with EINVAL.
+// file's owner and group where the process may give them, its permission
+// bits, set-id bits apart, and every extended attribute the process sees
+// (trusted.* ones only a privileged process sees), file capabilities apart
+// as the set-id bits; it has no access list, not even one its folder gives
+// new files by default. A new name takes mode, and its folder's default
+// access list, as any file made there. A folder at the name fails with
+// EISDIR, anything else that is not a regular file with EINVAL.
 // An existing target is not replaced but kept, to be written in place with
-// how.inPlace, and refused otherwise (EPERM, or the failed creation's
-// EACCES), when a new file would take from it: where no file can be made
-// beside it (a folder its user may not write), a sticky folder would refuse
-// the rename, it has other names (hard links) that would keep the old text,
-// an access list the new file would not have, or an owner or group the new
-// file cannot be given. 0, or the errno of the step that failed, with
-// nothing made.
+// how.inPlace, and refused otherwise (EPERM, or the failed step's errno),
+// when a new file would take from it: where no file can be made beside it
+// (a folder its user may not write), a sticky folder would refuse the
+// rename, it has other names (hard links) that would keep the old text, an
+// access list the new file would not have, or an owner or group (another
+// user's) or an extended attribute (a security.* one, for an unprivileged
+// process) the new file cannot be given. 0, or the errno of the step that
+// failed, with nothing made.
 int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBeside& how = {});
 // Gives the target the new file, flushed, renamed, and the folder flushed;
 // f is empty afterwards on every path. 0, or the errno of the step that
@@ -250,12 +271,19 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBe
 // in place is flushed and closed: 0, or the flush's errno.
 int CommitFile(TNewFile& f);
 // Writes data whole into f and commits it; a failed write drops f. In place,
-// the room for every byte of data is taken first, from the start of the
-// file (a sparse file's holes have none): a reservation that fails (a full
-// disk) leaves the target byte for byte with that error; then the data is
-// written over it, the target cut to its length and flushed. f is empty
-// afterwards.
+// data longer than the process's file-size limit (RLIMIT_FSIZE, the soft
+// one) is refused first (EFBIG), and the room for every byte of data is
+// taken, from the start of the file (a sparse file's holes have none): a
+// reservation that fails (a full disk) leaves the target byte for byte with
+// that error; then the data is written over it, the target cut to its
+// length and flushed. f is empty afterwards.
 int ReplaceFile(TNewFile& f, const void* data, size_t n);
+
+// The steps of CreateBeside after which TFileHooks::Step is called.
+enum class TFileStep {
+  Looked,  // the path walked: its last folder opened, what holds the name seen
+  Opened,  // the target opened for writing, or nothing there to open
+};
 
 // The seam under the file helpers: WriteAll, the flushes of CommitFile
 // and ReplaceFile (the file's and its folder's) and the room ReplaceFile
@@ -263,13 +291,16 @@ int ReplaceFile(TNewFile& f, const void* data, size_t n);
 // through these hooks, so a test can have a write take nothing (return 0)
 // or fail with ENOSPC, have a flush fail, see when each flush comes, or
 // stand in for a full disk. A hook takes the real call's arguments and gives its
-// result, with errno set on a failure; an empty one is the real call. The
-// program never sets them; a test sets them through TFileHooksScope, which
-// puts the real calls back.
+// result, with errno set on a failure; an empty one is the real call. Step
+// is told each step of CreateBeside as it ends, so a test can change the
+// path between two of them, as another process could. The program never
+// sets them; a test sets them through TFileHooksScope, which puts the real
+// calls back.
 struct TFileHooks {
   std::function<ssize_t(int fd, const void* data, size_t n)> Write;
   std::function<int(int fd)> Sync;
   std::function<int(int fd, int mode, off_t offset, off_t len)> Allocate = {};
+  std::function<void(TFileStep done)> Step = {};
 };
 void SetFileHooks(TFileHooks hooks);
 class TFileHooksScope {

@@ -1,25 +1,30 @@
 // Helpers of tests that make, break and look at files: fixtures put in
-// place plainly, a write that takes nothing, and a piece of a test run as a
-// user other than root.
+// place plainly, a write that takes nothing, a file-size limit, what a file
+// is besides its content, access lists, and a piece of a test run as a user
+// other than root.
 #pragma once
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vcltest {
 
@@ -56,38 +61,80 @@ inline std::function<ssize_t(int, const void*, size_t)> WriteThatTakesNothing() 
   };
 }
 
-// What a replaced file keeps of itself, as one text a test compares:
-// owner, group, permission bits and count of names ("<none>" when path
-// holds nothing). The file itself (inode) is in `same` (its "ino dev").
-struct FileMark {
-  std::string keeps, same;
+// While it lives, no file of this process grows past `bytes`: a write beyond
+// fails (EFBIG), as on a file system that will not let the file grow. For
+// faults of a regular file that no link or device may stand for. SIGXFSZ is
+// ignored meanwhile unless the test is about that signal (keepSignal); in a
+// child it may simply live until the child ends.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes, bool keepSignal = false) : keepSignal_(keepSignal) {
+    if (!keepSignal_) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(SIGXFSZ, &ignore, &oldAction_);
+    }
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit now = old_;
+    now.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &now);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    if (!keepSignal_) ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  bool keepSignal_;
+  rlimit old_{};
+  struct sigaction oldAction_ {};
 };
-inline FileMark MarkOf(const std::string& path) {
+
+// What a file is besides its content, as text to compare before and after
+// it is replaced: its owner, group, permission bits, count of names, and
+// its extended attributes (an access list among them), each name with its
+// value. "<none>" when there is no file at path.
+inline std::string WhatItIs(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {"<none>", "<none>"};
-  return {std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " +
-              std::to_string(st.st_mode & 07777) + " names " + std::to_string(st.st_nlink),
-          std::to_string(st.st_ino) + " " + std::to_string(st.st_dev)};
+  if (::stat(path.c_str(), &st) != 0) return "<none>";
+  char head[96];
+  std::snprintf(head, sizeof head, "owner %u:%u mode %o names %lu", unsigned(st.st_uid), unsigned(st.st_gid),
+                unsigned(st.st_mode), static_cast<unsigned long>(st.st_nlink));
+  std::string r = head;
+  std::vector<char> list(65536);
+  const ssize_t n = ::listxattr(path.c_str(), list.data(), list.size());
+  std::vector<std::string> names;
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(&list[at])) + 1) names.push_back(&list[at]);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::vector<unsigned char> value(65536);
+    const ssize_t v = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    r += ", " + name + "=";
+    for (ssize_t i = 0; i < v; ++i) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02x", value[i]);
+      r += hex;
+    }
+  }
+  return r;
 }
 
-// Gives the file at path a minimal access list of its own (the owner, the
-// user uid, the group, the mask, the rest), which a new file would not have.
-// False with errno set (EOPNOTSUPP where the file system has none).
-inline bool GiveAccessList(const std::string& path, uid_t uid) {
+// An access list (the value of system.posix_acl_access or _default) that
+// gives the owner rw, user `who` rw, the group r, the mask rw, the rest
+// nothing.
+inline std::string AccessListFor(uid_t who) {
   struct Entry {
     uint16_t tag, perm;
     uint32_t id;
   };
-  struct {
-    uint32_t version = 2;
-    Entry e[5];
-  } acl{2,
-        {{0x01, 6, 0xFFFFFFFF},
-         {0x02, 6, uid},
-         {0x04, 4, 0xFFFFFFFF},
-         {0x10, 6, 0xFFFFFFFF},
-         {0x20, 4, 0xFFFFFFFF}}};
-  return ::setxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) == 0;
+  const uint32_t version = 2;
+  const Entry e[5] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, who}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF},
+                      {0x20, 0, 0xFFFFFFFF}};
+  std::string r(reinterpret_cast<const char*>(&version), sizeof version);
+  r.append(reinterpret_cast<const char*>(e), sizeof e);
+  return r;
 }
 
 // The user a permission row runs as: nobody when the tests run as root
