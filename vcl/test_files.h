@@ -149,6 +149,25 @@ inline OtherUser TheOtherUser() {
   return pw ? OtherUser{pw->pw_uid, pw->pw_gid} : OtherUser{65534, 65534};
 }
 
+
+// Reads fd into out until its writers close it or end comes. True when end
+// came first: what a child that hangs has written so far is in out.
+inline bool ReadToEnd(int fd, std::chrono::steady_clock::time_point end, std::string& out) {
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return true;
+    pollfd pf{fd, POLLIN, 0};
+    const int ready = ::poll(&pf, 1, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) return false;
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+  }
+}
+
 // Runs fn in a child process as TheOtherUser() and gives the text it
 // returns (what it found, for the test to check). A child that cannot
 // become that user, throws, dies or is still running after `limit` gives a
@@ -191,24 +210,7 @@ inline std::string AsOtherUser(const std::function<std::string()>& fn,
   }
   ::close(p[1]);
   std::string r;
-  const auto end = std::chrono::steady_clock::now() + limit;
-  bool late = false;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      late = true;
-      break;
-    }
-    pollfd pf{p[0], POLLIN, 0};
-    const int ready = ::poll(&pf, 1, static_cast<int>(left));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    char buf[4096];
-    const ssize_t n = ::read(p[0], buf, sizeof buf);
-    if (n == 0) break;
-    if (n > 0) r.append(buf, static_cast<size_t>(n));
-  }
+  const bool late = ReadToEnd(p[0], std::chrono::steady_clock::now() + limit, r);
   ::close(p[0]);
   if (late) {
     ::kill(pid, SIGKILL);

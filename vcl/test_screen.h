@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "vcl/forms.h"
+#include "vcl/test_files.h"
 
 extern char** environ;
 
@@ -88,23 +89,7 @@ inline bool OnScreenOf(int width, int height) {
   bool late = false;
   if (spawned == 0) {
     // Its own watchdogs end a window left open; this limit is for a child that hangs anyway.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-      if (left <= 0) {
-        late = true;
-        break;
-      }
-      pollfd pf{p[0], POLLIN, 0};
-      const int ready = ::poll(&pf, 1, static_cast<int>(left));
-      if (ready < 0 && errno != EINTR) break;
-      if (ready <= 0) continue;
-      char buf[4096];
-      const ssize_t n = ::read(p[0], buf, sizeof buf);
-      if (n == 0) break;
-      if (n > 0) out.append(buf, static_cast<size_t>(n));
-    }
+    late = ReadToEnd(p[0], std::chrono::steady_clock::now() + std::chrono::minutes(3), out);
   }
   ::close(p[0]);
   int status = 0;
