@@ -1627,8 +1627,12 @@ void ExpectWholeText(const std::vector<WholeTextCase>& cases, const AnsiString& 
       Application->MessageBox(c.text, "Salvar Arquivo de Comando...", MB_YESNO | MB_ICONWARNING);
     EXPECT_EQ(failure.toStdString(), "");
     EXPECT_EQ(copied.toStdString(), ToQLines(c.text).toStdString());
-    if (c.scrolls >= 0) EXPECT_EQ(scrolled, c.scrolls == 1);
-    if (c.widest) EXPECT_EQ(width, most);
+    if (c.scrolls >= 0) {
+      EXPECT_EQ(scrolled, c.scrolls == 1);
+    }
+    if (c.widest) {
+      EXPECT_EQ(width, most);
+    }
     // Centred as the others, whatever size the fitting gave it.
     if (!centre) centre = middle;
     EXPECT_NEAR(middle, *centre, 1);

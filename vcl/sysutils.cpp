@@ -723,11 +723,6 @@ void TNewFile::Keep() {
 }
 
 namespace {
-// The folder part of an OS name, for open(2): "." for a bare name.
-std::string OsFolder(const std::string& os) {
-  const AnsiString pasta = ExtractFileDir(os);
-  return pasta.empty() ? std::string(".") : pasta;
-}
 // At most n bytes of an OS name, never ending inside a UTF-8 character.
 std::string OsPrefix(const std::string& name, size_t n) {
   if (name.size() <= n) return name;

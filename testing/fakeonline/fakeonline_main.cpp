@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include "testing/fakeonline/fakeonline.h"
 #include "vcl/sysutils.h"
-
-namespace {
-volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
-}  // namespace
 
 int main(int argc, char** argv) {
   // Whoever reads the output may leave; the service goes on.
@@ -28,6 +24,14 @@ int main(int argc, char** argv) {
       std::fputs(fakeonline::kSwitchesUsage, stdout);
       return 0;
     }
+  // Stopping is asked by SIGTERM or SIGINT, taken only by the wait below:
+  // blocked before the service starts its threads, so none of them takes one
+  // instead, and one that comes before the wait is kept for it.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   fakeonline::Service svc;
   svc.SetAnyLogin(true);
   fakeonline::Switches sw;
@@ -40,8 +44,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fakeonline: no loopback address free on port %d\n", fakeonline::kPort);
     return 1;
   }
-  std::signal(SIGTERM, OnSignal);
-  std::signal(SIGINT, OnSignal);
   std::printf("fakeonline: %s:%d\n", svc.Address().c_str(), fakeonline::kPort);
   std::fflush(stdout);
   if (!sw.addrFile.empty()) {
@@ -52,7 +54,9 @@ int main(int argc, char** argv) {
       std::rename(tmp.c_str(), sw.addrFile.c_str());
     }
   }
-  while (!gStop) pause();
+  int sig = 0;
+  while (sigwait(&stop, &sig) != 0) {
+  }
   svc.Stop();
   return 0;
 }
