@@ -27,13 +27,19 @@ extern char** environ;
 
 namespace vcltest {
 
-// The offscreen platform's description of one screen of width x height
-// pixels at 96 dots per inch, as a configuration file holds it.
-inline std::string OffscreenConfig(int width, int height) {
-  return "{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": true, \"screens\": "
-         "[{\"name\": \"tela\", \"x\": 0, \"y\": 0, \"width\": " + std::to_string(width) +
-         ", \"height\": " + std::to_string(height) +
-         ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+// Writes into folder the offscreen platform's description of one screen of
+// width x height pixels at 96 dots per inch. The value of QT_QPA_PLATFORM
+// that starts Qt on it, or "" when the file could not be written.
+inline std::string OffscreenOf(const std::string& folder, int width, int height) {
+  const std::string file = folder + "/screen-" + std::to_string(width) + "x" + std::to_string(height) + ".json";
+  const std::string text =
+      "{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": true, \"screens\": "
+      "[{\"name\": \"tela\", \"x\": 0, \"y\": 0, \"width\": " + std::to_string(width) +
+      ", \"height\": " + std::to_string(height) + ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) return "";
+  const bool ok = std::fputs(text.c_str(), f) >= 0;
+  return std::fclose(f) == 0 && ok ? "offscreen:configfile=" + file : "";
 }
 
 // True when the current test is to run its body here, on a screen of
@@ -54,17 +60,18 @@ inline bool OnScreenOf(int width, int height) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path(ec) / ("vcltest-screen-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir, ec);
-  const std::string config = (dir / (want + ".json")).string();
-  if (FILE* f = std::fopen(config.c_str(), "w")) {
-    std::fputs(OffscreenConfig(width, height).c_str(), f);
-    std::fclose(f);
+  const std::string platform = OffscreenOf(dir.string(), width, height);
+  if (platform.empty()) {
+    std::filesystem::remove_all(dir, ec);
+    ADD_FAILURE() << "no description of a screen of " << want << " could be written under " << dir;
+    return false;
   }
   // The same program, this test alone, on that screen.
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "VCLTEST_SCREEN=", 15) != 0)
       env.emplace_back(*e);
-  env.push_back("QT_QPA_PLATFORM=offscreen:configfile=" + config);
+  env.push_back("QT_QPA_PLATFORM=" + platform);
   env.push_back("VCLTEST_SCREEN=" + want);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());

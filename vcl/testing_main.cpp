@@ -80,11 +80,8 @@ void OffscreenOf800x600(OwnFolders& folders) {
   if (chosen && std::strcmp(chosen, "offscreen") != 0) return;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (folders.Root().empty()) return;
-  const std::string file = folders.Root() + "/screen.json";
-  FILE* f = std::fopen(file.c_str(), "w");
-  if (!f) return;
-  const bool ok = std::fputs(vcltest::OffscreenConfig(800, 600).c_str(), f) >= 0;
-  if (std::fclose(f) == 0 && ok) setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
+  const std::string platform = vcltest::OffscreenOf(folders.Root(), 800, 600);
+  if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }
 }  // namespace
 
