@@ -7,6 +7,12 @@
 BUILD   ?= build
 SANBUILD ?= build-sanitize
 JOBS    ?= $(shell nproc)
+# Test programs run two to a core: most of their time they wait for the
+# emulated printer's line, not for the processor.
+TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
+# PCH=OFF builds without the precompiled headers, so that a file that forgets
+# an include fails to build (CI builds the sanitizer build that way).
+PCH     ?= ON
 PACKAGES = g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libssl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
            qt6-translations-l10n locales
@@ -22,7 +28,7 @@ deps:
 	fi
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja -DECF_PCH=$(PCH)
 
 configure: deps $(BUILD)/build.ninja
 
@@ -48,7 +54,7 @@ run-setuptest: configure
 	VELQOR_PORTS=$$dir/ttyFISCAL:$$dir/ttyRECIBO $(BUILD)/setuptest/setuptest
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: configure
 	cmake --build $(BUILD) --target benches -j $(JOBS)
@@ -56,11 +62,11 @@ bench: configure
 
 # A build folder of its own, since every object differs; a sanitizer report fails its test.
 $(SANBUILD)/build.ninja: | deps
-	cmake -S . -B $(SANBUILD) -G Ninja -DECF_SANITIZE=ON
+	cmake -S . -B $(SANBUILD) -G Ninja -DECF_SANITIZE=ON -DECF_PCH=$(PCH)
 
 sanitize: deps $(SANBUILD)/build.ninja
 	cmake --build $(SANBUILD) -j $(JOBS)
-	cd $(SANBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(SANBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

@@ -2,11 +2,21 @@
 # Windows-1252 bytes: one byte per character, as the printer and the store count them.
 set(ECF_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 set(ECF_CHARSET -finput-charset=UTF-8 -fexec-charset=CP1252)
+# The test programs' own files are compiled unoptimised: they drive the
+# windows and wait for the emulated printer, and optimising their large test
+# bodies took most of a clean build. What they test is compiled as the
+# programs are.
+set(ECF_TEST_OPT -O0)
 
-# ecf_target(<target>): warnings and the charset rule on one target.
+# ecf_target(<target>): warnings and the charset rule on one target; a library
+# also compiles with the precompiled standard headers (cmake/precompile.cmake).
 function(ecf_target tgt)
   target_compile_options(${tgt} PRIVATE ${ECF_WARNINGS} ${ECF_CHARSET})
   target_include_directories(${tgt} PUBLIC ${PROJECT_SOURCE_DIR})
+  get_target_property(type ${tgt} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    ecf_precompile(${tgt} lib)
+  endif()
 endfunction()
 
 # ecf_module(<name> [DEPS libs...] [TEST_DEPS libs...] [EXCLUDE files...])
@@ -46,8 +56,11 @@ endfunction()
 # offscreen, so no display is needed and tests can run in parallel. Each
 # program keeps what Qt and the libraries it uses save for the user (the file
 # dialog's settings, caches) in a folder of its own in the build tree, never
-# in the user's home, and runs without the desktop's Qt theme.
+# in the user's home, and runs without the desktop's Qt theme. Its own files
+# compile unoptimised, with the test programs' precompiled headers.
 function(ecf_add_test exe)
+  ecf_precompile(${exe} tests)
+  target_compile_options(${exe} PRIVATE ${ECF_TEST_OPT})
   add_test(NAME ${exe} COMMAND ${exe})
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${exe}.home)
   file(MAKE_DIRECTORY ${home}/config ${home}/cache ${home}/data)
