@@ -69,6 +69,23 @@ function(ecf_add_test exe)
     TIMEOUT 900)
 endfunction()
 
+# ecf_station_tests(<exe> sources... [COST n]): a test program of the whole
+# station, its windows started as the program starts them, against the
+# emulated printer and the stand-in online service. COST starts a long one
+# before the others (a clean build folder has no timings of an earlier run
+# for CTest to go by), so that the others run beside it.
+function(ecf_station_tests exe)
+  cmake_parse_arguments(T "" "COST" "" ${ARGN})
+  add_executable(${exe} ${T_UNPARSED_ARGUMENTS})
+  ecf_target(${exe})
+  target_link_libraries(${exe} PRIVATE ecfstart vcl_gtest_main ecfemu_lib fakeonline_lib GTest::gtest
+                                       Threads::Threads)
+  ecf_add_test(${exe})
+  if(T_COST)
+    set_tests_properties(${exe} PROPERTIES COST ${T_COST})
+  endif()
+endfunction()
+
 # ecf_bench(<name> sources... DEPS libs...): a benchmark run by `make bench`, not by CTest.
 function(ecf_bench name)
   cmake_parse_arguments(B "" "" "DEPS" ${ARGN})
