@@ -5,6 +5,7 @@
 
 #include "configuration/rtfeditor.h"
 #include "devlink/helpers.h"
+#include "vcl/files.h"
 #include "vcl/sysutils.h"
 
 using namespace vcl;

@@ -11,6 +11,7 @@
 
 #include "configuration/rtfeditor.h"
 #include "mainwin/host.h"
+#include "vcl/files.h"
 #include "vcl/sysutils.h"
 
 using namespace vcl;

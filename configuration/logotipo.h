@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vcl/imaging.h"
+#include "vcl/files.h"
 #include "vcl/sysutils.h"
 
 class TStationHost;

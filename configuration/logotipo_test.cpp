@@ -14,6 +14,7 @@
 #include "configuration/logotest.h"
 #include "devlink/test_support.h"
 #include "mainwin/testutil.h"
+#include "vcl/files.h"
 #include "vcl/sysutils.h"
 #include "vcl/test_files.h"
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "devlink/helpers.h"
+#include "vcl/files.h"
 
 namespace {
 

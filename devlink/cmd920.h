@@ -19,6 +19,7 @@
 
 #include "devlink/clog.h"
 #include "devlink/serialdev.h"
+#include "vcl/files.h"
 #include "vcl/sysutils.h"
 
 // Title of a command number for the command recordings.

@@ -19,6 +19,7 @@
 #include "devlink/helpers.h"
 #include "devlink/test_support.h"
 #include "devlink/trace.h"
+#include "vcl/files.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "devlink/cmd920.h"
 #include "devlink/helpers.h"
+#include "vcl/files.h"
 
 namespace {
 

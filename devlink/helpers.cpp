@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "devlink/trace.h"
+#include "vcl/files.h"
 
 namespace {
 std::mutex g_hookMutex;

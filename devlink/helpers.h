@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "devlink/textcheck.h"  // the text checks lived here first; their users may still include this
+#include "vcl/files.h"
 #include "vcl/sysutils.h"
 
 // Dispatches pending window messages. The window layer installs the real

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "vcl/files.h"
+
 std::atomic<bool> AppLogEnabled{false};
 
 namespace {

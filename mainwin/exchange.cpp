@@ -6,6 +6,7 @@
 #include "devlink/errors.h"
 #include "devlink/helpers.h"
 #include "devlink/trace.h"
+#include "vcl/files.h"
 
 using vcl::AnsiString;
 

@@ -22,6 +22,7 @@
 
 #include "devlink/cmd920.h"
 #include "vcl/classes.h"
+#include "vcl/files.h"
 
 // What the exchange layer uses of the link object (the printer link in the
 // program, a scripted link in tests). Results as the link object defines them.

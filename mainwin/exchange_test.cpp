@@ -15,6 +15,7 @@
 #include "devlink/test_support.h"
 
 #include "mainwin/testutil.h"
+#include "vcl/files.h"
 
 using vcl::AnsiString;
 

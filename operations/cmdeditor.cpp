@@ -10,6 +10,7 @@
 #include "mainwin/host.h"
 #include "operations/docpattern.h"
 #include "vcl/figuras.h"
+#include "vcl/files.h"
 
 using namespace vcl;
 using mainwin::Make;

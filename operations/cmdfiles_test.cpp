@@ -18,6 +18,7 @@
 #include "operations/commands.h"
 #include "operations/options.h"
 #include "testing/layoutcheck.h"
+#include "vcl/files.h"
 
 using namespace vcl;
 using mainwin_test::Ctl;

@@ -9,6 +9,7 @@
 #include "operations/cmdeditor.h"
 #include "operations/cmdformat.h"
 #include "vcl/figuras.h"
+#include "vcl/files.h"
 
 using namespace vcl;
 

@@ -12,6 +12,7 @@
 #include "operations/readings.h"
 #include "operations/taskpages.h"
 #include "users/settings.h"
+#include "vcl/files.h"
 
 using namespace vcl;
 

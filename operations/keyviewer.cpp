@@ -1,6 +1,7 @@
 #include "operations/keyviewer.h"
 
 #include "vcl/dialogs.h"
+#include "vcl/files.h"
 
 using namespace vcl;
 using mainwin::Make;

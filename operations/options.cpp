@@ -1,6 +1,7 @@
 #include "operations/options.h"
 
 #include "vcl/figuras.h"
+#include "vcl/files.h"
 
 using namespace vcl;
 

@@ -26,6 +26,7 @@
 #include "vcl/qtbridge.h"
 #include "vcl/standin.h"
 #include "vcl/wholetext.h"
+#include "vcl/files.h"
 
 namespace vcl {
 

@@ -1,7 +1,7 @@
 // Helpers of tests that make, break and look at files: fixtures put in
 // place plainly, a write that takes nothing, a file-size limit, what a file
-// is besides its content, access lists, and a piece of a test run as a user
-// other than root.
+// is besides its content, access lists, and a piece of a test run in a
+// child of its own: as a user other than root, or one that may never end.
 #pragma once
 #include <fcntl.h>
 #include <grp.h>
@@ -168,14 +168,14 @@ inline bool ReadToEnd(int fd, std::chrono::steady_clock::time_point end, std::st
   }
 }
 
-// Runs fn in a child process as TheOtherUser() and gives the text it
-// returns (what it found, for the test to check). A child that cannot
-// become that user, throws, dies or is still running after `limit` gives a
-// text in angle brackets that says so, so the row fails in seconds instead
-// of hanging. fn checks nothing itself: a failed check in the child would
-// not reach the test.
-inline std::string AsOtherUser(const std::function<std::string()>& fn,
-                               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+// Runs fn in a child process and gives the text it returns (what it
+// found, for the test to check), as TheOtherUser() when asOther. A child
+// that cannot become that user, throws, dies or is still running after
+// `limit` gives a text in angle brackets that says so, so the row fails in
+// seconds instead of hanging. fn checks nothing itself: a failed check in
+// the child would not reach the test.
+inline std::string InChild(const std::function<std::string()>& fn, bool asOther,
+                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   int p[2];
   if (::pipe2(p, O_CLOEXEC) != 0) return "<no pipe>";
   const OtherUser u = TheOtherUser();
@@ -189,8 +189,9 @@ inline std::string AsOtherUser(const std::function<std::string()>& fn,
   if (pid == 0) {
     ::close(p[0]);
     std::string r;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(u.gid, u.gid, u.gid) != 0 ||
-                             ::setresuid(u.uid, u.uid, u.uid) != 0)) {
+    if (asOther && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(u.gid, u.gid, u.gid) != 0 ||
+         ::setresuid(u.uid, u.uid, u.uid) != 0)) {
       r = "<could not become the other user>";
     } else {
       try {
@@ -221,6 +222,11 @@ inline std::string AsOtherUser(const std::function<std::string()>& fn,
   }
   if (!late && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) r += "<the child died>";
   return r;
+}
+// InChild as TheOtherUser().
+inline std::string AsOtherUser(const std::function<std::string()>& fn,
+                               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  return InChild(fn, true, limit);
 }
 
 }  // namespace vcltest

@@ -19,6 +19,7 @@
 #include "testing/ecfemu/emulator.h"
 #include "testing/ecfemu/escpos_decoder.h"
 #include "testing/ecfemu/receipt_printer.h"
+#include "vcl/files.h"
 #include "vcl/sysutils.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "users/ciphers.h"
+#include "vcl/files.h"
 
 namespace fakeonline {
 

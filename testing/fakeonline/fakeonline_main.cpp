@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "testing/fakeonline/fakeonline.h"
+#include "vcl/files.h"
 #include "vcl/sysutils.h"
 
 int main(int argc, char** argv) {

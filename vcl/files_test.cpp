@@ -1,0 +1,1049 @@
+#include "vcl/files.h"
+#include "vcl/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace vcl;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own, removed at the end.
+class FileWrites : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vcl_writes_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string At(const std::string& name) const { return dir + "/" + name; }
+  static void Put(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return "<none>";
+    std::ostringstream o;
+    o << f.rdbuf();
+    return o.str();
+  }
+  std::set<std::string> Names() const { return Names(dir); }
+  static std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> n;
+    for (const auto& e : fs::directory_iterator(folder)) n.insert(e.path().filename().string());
+    return n;
+  }
+  static bool IsFolder(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  std::string dir;
+};
+
+// The whole-buffer write goes on through short and interrupted writes and
+// ends at the first write that fails or takes nothing; a write that takes
+// nothing is a full disk.
+TEST_F(FileWrites, AWholeBufferWriteEndsWhenAWriteMakesNoProgress) {
+  using Write = std::function<ssize_t(int, const void*, size_t)>;
+  auto partThenNothing = [nothing = vcltest::WriteThatTakesNothing(), first = true](
+                             int fd, const void* p, size_t n) mutable -> ssize_t {
+    if (!std::exchange(first, false)) return nothing(fd, p, n);
+    return ::write(fd, p, 2);
+  };
+  struct Case {
+    const char* what;
+    Write write;
+    int result;
+    int calls;
+    std::string written;
+  } cases[] = {
+      {"short writes", [](int fd, const void* p, size_t) { return ::write(fd, p, 1); }, 0, 6, "abcdef"},
+      {"interrupted first",
+       [first = true](int fd, const void* p, size_t n) mutable -> ssize_t {
+         if (!std::exchange(first, false)) return ::write(fd, p, n);
+         errno = EINTR;
+         return -1;
+       },
+       0, 2, "abcdef"},
+      {"takes nothing", vcltest::WriteThatTakesNothing(), ENOSPC, 1, ""},
+      {"takes nothing after a part", partThenNothing, ENOSPC, 2, "ab"},
+      {"disk full",
+       [](int, const void*, size_t) -> ssize_t {
+         errno = ENOSPC;
+         return -1;
+       },
+       ENOSPC, 1, ""},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = At("f");
+    fs::remove(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    int calls = 0;
+    int result;
+    {
+      TFileHooksScope hooks({[&](int f, const void* p, size_t n) {
+                               ++calls;
+                               return c.write(f, p, n);
+                             },
+                             {}});
+      result = WriteAll(fd, "abcdef", 6);
+    }
+    ::close(fd);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(Read(path), c.written);
+  }
+}
+
+// A replacement reaches the disk in order: the new file flushed while the
+// target still holds what it held, then the rename, then the folder's flush
+// with the new content in place. The new file is made beside the target and
+// nothing of it is left.
+TEST_F(FileWrites, AReplacementFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before ? "over a file" : "a new name");
+    const std::string path = At("doc.txt");
+    fs::remove(path);
+    if (before) Put(path, "antes");
+    std::vector<std::pair<bool, std::string>> syncs;  // a folder?, the target then
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(path, 0644, f), 0);
+    EXPECT_FALSE(f.InPlace());
+    EXPECT_EQ(f.OsTarget(), path);
+    EXPECT_EQ(ExtractFileDir(f.OsScratch()), dir);
+    const std::string scratch = ExtractFileName(f.OsScratch());
+    EXPECT_EQ(Names(), (before ? std::set<std::string>{"doc.txt", scratch} : std::set<std::string>{scratch}));
+    int result;
+    {
+      TFileHooksScope hooks({{}, [&](int fd) {
+                               syncs.emplace_back(IsFolder(fd), Read(path));
+                               return ::fsync(fd);
+                             }});
+      result = ReplaceFile(f, "depois", 6);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(f.Fd(), -1);
+    using S = std::pair<bool, std::string>;
+    EXPECT_EQ(syncs, (std::vector<S>{{false, before ? "antes" : "<none>"}, {true, "depois"}}));
+    EXPECT_EQ(Read(path), "depois");
+    EXPECT_EQ(Names(), std::set<std::string>{"doc.txt"});
+  }
+}
+
+// A replacement that fails at any step (a write that fails or takes nothing,
+// a flush that fails), or that is given up, leaves the target byte for
+// byte, or absent as it was, and takes its new file away; the error is the
+// failed step's.
+TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
+  auto fails = [](int e) {
+    return [e](int, const void*, size_t) -> ssize_t {
+      errno = e;
+      return -1;
+    };
+  };
+  const std::string texto = "um texto novo";
+  struct Case {
+    const char* what;
+    TFileHooks hooks;
+    std::function<int(TNewFile&)> end;
+    int result;
+  } cases[] = {
+      {"disk full", {fails(ENOSPC), {}}, {}, ENOSPC},
+      {"a write that takes nothing", {vcltest::WriteThatTakesNothing(), {}}, {}, ENOSPC},
+      {"a part, then a full disk",
+       {[](int fd, const void* p, size_t n) -> ssize_t {
+          if (n > 3) return ::write(fd, p, 3);
+          errno = ENOSPC;
+          return -1;
+        },
+        {}},
+       {},
+       ENOSPC},
+      {"the file's flush fails",
+       {{},
+        [](int f) {
+          if (IsFolder(f)) return ::fsync(f);
+          errno = EIO;
+          return -1;
+        }},
+       {},
+       EIO},
+      {"written whole, then dropped",
+       {},
+       [&](TNewFile& f) {
+         const int e = WriteAll(f.Fd(), texto);
+         f.Drop();
+         return e;
+       },
+       0},
+      {"written whole, then left to go",
+       {},
+       [&](TNewFile& f) {
+         TNewFile gone = std::move(f);
+         return WriteAll(gone.Fd(), texto);
+       },
+       0},
+  };
+  const std::string antes("antes\0\xFF com mais bytes", 22);
+  for (Case& c : cases) {
+    for (bool before : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (before ? ", over a file" : ", a new name"));
+      const std::string path = At("doc.txt");
+      fs::remove(path);
+      if (before) Put(path, antes);
+      TNewFile f;
+      ASSERT_EQ(CreateBeside(path, 0644, f), 0);
+      const int fd = f.Fd();
+      int result;
+      {
+        TFileHooksScope hooks(c.hooks);
+        result = c.end ? c.end(f) : ReplaceFile(f, texto.data(), texto.size());
+      }
+      EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+      EXPECT_EQ(f.Fd(), -1);
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(Read(path), before ? antes : "<none>");
+      EXPECT_EQ(Names(), (before ? std::set<std::string>{"doc.txt"} : std::set<std::string>{}));
+    }
+  }
+}
+
+// The new file of a replacement: the permissions of the file it replaces,
+// without its set-id bits, and without its file capabilities, which give
+// the new content privileges as those bits would; a link is followed where
+// the caller allows it,
+// so the file it points to is replaced and the link stays; a folder or a
+// pipe at the name is refused and nothing is made.
+TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFile) {
+  const std::string doc = At("doc.txt");
+  const std::pair<mode_t, mode_t> modos[] = {{0640, 0640}, {06755, 0755}, {02750, 0750}, {01644, 0644}};
+  for (auto [antes, depois] : modos) {
+    SCOPED_TRACE(antes);
+    Put(doc, "antes");
+    ASSERT_EQ(::chmod(doc.c_str(), antes), 0);
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(doc, 0644, f), 0);
+    ASSERT_EQ(ReplaceFile(f, "novo", 4), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(doc.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, depois);
+    EXPECT_EQ(Read(doc), "novo");
+  }
+  // Version 2 capabilities: the revision, then permitted and inheritable, two words each.
+  const uint32_t capacidades[5] = {0x02000001, 1u << 10, 0, 0, 0};  // effective, CAP_NET_BIND_SERVICE
+  if (::setxattr(doc.c_str(), "security.capability", capacidades, sizeof capacidades, 0) == 0) {
+    // An empty text: no write, which would drop them by itself.
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(doc, 0644, f), 0);
+    ASSERT_EQ(ReplaceFile(f, "", 0), 0);
+    EXPECT_LT(::getxattr(doc.c_str(), "security.capability", nullptr, 0), 0) << "no capability";
+    EXPECT_EQ(errno, ENODATA);
+  } else {
+    std::printf("[ SKIPPED  ] file capabilities: %s\n", std::strerror(errno));
+  }
+
+  fs::create_directory(At("sub"));
+  Put(At("sub/real.txt"), "apontado");
+  fs::create_symlink("sub/real.txt", At("lig"));
+  TNewFile f;
+  ASSERT_EQ(CreateBeside(At("lig"), 0644, f), 0);
+  EXPECT_EQ(f.OsTarget(), At("sub/real.txt"));
+  EXPECT_EQ(ExtractFileDir(f.OsScratch()), At("sub"));
+  ASSERT_EQ(ReplaceFile(f, "pelo link", 9), 0);
+  EXPECT_TRUE(fs::is_symlink(At("lig")));
+  EXPECT_EQ(Read(At("sub/real.txt")), "pelo link");
+  // Refused where the caller follows no link; one that leads nowhere gives
+  // its name to the new file, and nothing is made where it pointed.
+  EXPECT_EQ(CreateBeside(At("lig"), 0644, f, {.inPlace = true, .followLink = false}), ELOOP);
+  EXPECT_EQ(f.Fd(), -1);
+  EXPECT_EQ(Read(At("sub/real.txt")), "pelo link");
+  fs::create_symlink("sub/nada.txt", At("pendente"));
+  ASSERT_EQ(CreateBeside(At("pendente"), 0644, f), 0);
+  ASSERT_EQ(ReplaceFile(f, "novo", 4), 0);
+  EXPECT_FALSE(fs::is_symlink(At("pendente")));
+  EXPECT_EQ(Read(At("pendente")), "novo");
+  EXPECT_FALSE(fs::exists(At("sub/nada.txt")));
+
+  ASSERT_EQ(::mkfifo(At("fila").c_str(), 0644), 0);
+  const std::set<std::string> names = Names();
+  struct Case {
+    std::string path;
+    int error;
+  } cases[] = {{At("sub"), EISDIR}, {At("fila"), EINVAL}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (bool inPlace : {false, true}) {
+      EXPECT_EQ(CreateBeside(c.path, 0644, f, {.inPlace = inPlace}), c.error);
+      EXPECT_EQ(f.Fd(), -1);
+      EXPECT_EQ(Names(), names);
+      EXPECT_EQ(std::distance(fs::directory_iterator(At("sub")), fs::directory_iterator()), 1);
+    }
+  }
+}
+
+// A link whose target's name (or folder's) has a character outside
+// Windows-1252: the file it points to takes the new content, under the name
+// the system gave, and nothing is made under a name with "?" for that
+// character, not even in a folder that has such a name.
+TEST_F(FileWrites, ALinkIsFollowedToTheNameTheSystemGave) {
+  const std::string real = "\xC5\x82" "adunek.cmd920", real2 = "\xC5\x82" "dir";  // ładunek, łdir
+  ASSERT_TRUE(fs::create_directory(At(real2)));
+  ASSERT_TRUE(fs::create_directory(At("?dir")));
+  Put(At(real), "antes");
+  Put(At(real2 + "/doc.cmd920"), "antes");
+  Put(At("?dir/doc.cmd920"), "de outro");
+  fs::create_symlink(real, At("carga.cmd920"));
+  fs::create_symlink(real2 + "/doc.cmd920", At("outra.cmd920"));
+  const std::set<std::string> names = Names();
+  struct Case {
+    std::string link, target;
+  } cases[] = {{"carga.cmd920", real}, {"outra.cmd920", real2 + "/doc.cmd920"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(At(c.link), 0644, f), 0);
+    EXPECT_EQ(f.OsTarget(), At(c.target));
+    ASSERT_EQ(ReplaceFile(f, "depois", 6), 0);
+    EXPECT_EQ(Read(At(c.target)), "depois");
+    EXPECT_TRUE(fs::is_symlink(At(c.link)));
+  }
+  EXPECT_EQ(Names(), names);
+  EXPECT_EQ(Read(At("?dir/doc.cmd920")), "de outro");
+  EXPECT_EQ(std::distance(fs::directory_iterator(At("?dir")), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(At(real2)), fs::directory_iterator()), 1);
+}
+
+// A name the system gives becomes a station text only whole: a character
+// outside Windows-1252 is told, and a current folder with one in its name
+// is given as ".", which still names it.
+TEST_F(FileWrites, NamesOutsideTheCharacterSetAreToldNotChanged) {
+  AnsiString out;
+  EXPECT_TRUE(TryFromOsPath("/tmp/a\xC3\xA7\xC3\xA3o/\xE2\x82\xAC", out));  // ação/€
+  EXPECT_EQ(out, "/tmp/a\xE7\xE3o/\x80");
+  for (const char* lossy : {"/tmp/\xC5\x82" "adunek", "/tmp/\xE9t\xE9", "/tmp/a\xC3"}) {
+    SCOPED_TRACE(lossy);
+    EXPECT_FALSE(TryFromOsPath(lossy, out));
+  }
+  const std::string real = At("\xC5\x82" "dir");
+  ASSERT_TRUE(fs::create_directory(real));
+  ASSERT_TRUE(fs::create_directory(At("?dir")));
+  const AnsiString before = GetCurrentDir();
+  ASSERT_EQ(::chdir(real.c_str()), 0);
+  const AnsiString here = GetCurrentDir();
+  EXPECT_EQ(here, ".");
+  EXPECT_TRUE(SetCurrentDir(here));
+  EXPECT_EQ(fs::current_path(), fs::path(real));
+  ASSERT_TRUE(SetCurrentDir(before));
+}
+
+// Another user (nobody, when the tests run as root): a file its user may
+// not write is never replaced, whatever the folder allows; a file it may
+// write, where no file can be made beside it, is written in place when the
+// caller allows it, and refused otherwise; room that cannot be taken for
+// the new content leaves it byte for byte.
+TEST_F(FileWrites, PermissionsOfTheFileAndItsFolderAsAnotherUser) {
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  // Folders are given their modes once their files are in.
+  auto pasta = [&](const std::string& nome, bool sua) {
+    ASSERT_TRUE(fs::create_directory(At(nome)));
+    if (sua) {
+      ASSERT_EQ(::chown(At(nome).c_str(), u.uid, u.gid), 0);
+    }
+  };
+  auto doc = [&](const std::string& nome, mode_t modo, bool sua) {
+    Put(At(nome), "antes, e mais");
+    if (sua) {
+      ASSERT_EQ(::chown(At(nome).c_str(), u.uid, u.gid), 0);
+    }
+    ASSERT_EQ(::chmod(At(nome).c_str(), modo), 0);
+  };
+  pasta("aberta", true);  // the user's folder
+  pasta("fechada", false);  // one it may not write (0555)
+  doc("aberta/leitura.txt", 0444, true);
+  doc("fechada/doc.txt", 0644, true);
+  doc("fechada/leitura.txt", 0444, true);
+  if (root) {
+    pasta("pegajosa", false);  // anyone's, sticky
+    doc("pegajosa/doc.txt", 0666, false);
+    ASSERT_EQ(::chmod(At("pegajosa").c_str(), 01777), 0);
+  }
+  ASSERT_EQ(::chmod(At("fechada").c_str(), 0555), 0);
+  struct Unlock {  // so the folder's files can go at the end
+    std::string path;
+    ~Unlock() { ::chmod(path.c_str(), 0755); }
+  } unlock{At("fechada")};
+  struct Case {
+    const char* what;
+    std::string path;
+    bool inPlace;
+    std::string text;
+    long long limit;  // the most a file may grow to; 0 for no limit
+    std::string result;
+  } cases[] = {
+      {"read-only, in a folder it may write", "aberta/leitura.txt", false, "depois", 0, "13 antes, e mais"},
+      {"read-only, in place allowed", "aberta/leitura.txt", true, "depois", 0, "13 antes, e mais"},
+      {"read-only, in a folder it may not write", "fechada/leitura.txt", true, "depois", 0, "13 antes, e mais"},
+      {"no room beside, not in place", "fechada/doc.txt", false, "depois", 0, "13 antes, e mais"},
+      {"in place, shorter", "fechada/doc.txt", true, "depois", 0, "in place 0 depois"},
+      {"in place, longer", "fechada/doc.txt", true, "depois de tudo, mais longo", 0,
+       "in place 0 depois de tudo, mais longo"},
+      {"in place, no room to grow", "fechada/doc.txt", true, "depois de tudo, mais longo", 16,
+       "in place 27 antes, e mais"},
+      {"in place, room enough", "fechada/doc.txt", true, "depois de tudo", 16, "in place 0 depois de tudo"},
+      {"sticky folder, not in place", "pegajosa/doc.txt", false, "depois", 0, "1 antes, e mais"},
+      {"sticky folder, in place", "pegajosa/doc.txt", true, "depois", 0, "in place 0 depois"},
+  };
+  for (const Case& c : cases) {
+    if (c.path.rfind("pegajosa", 0) == 0 && !root) continue;  // no file of another user to be had
+    SCOPED_TRACE(c.what);
+    const std::string path = At(c.path);
+    const std::string folder = ExtractFileDir(path);
+    if (::access(path.c_str(), W_OK) == 0) Put(path, "antes, e mais");
+    const std::set<std::string> names = Names(folder);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::string was = vcltest::WhatItIs(path);
+    const std::string found = vcltest::AsOtherUser([&] {
+      vcltest::FileSizeLimit limit(c.limit > 0 ? static_cast<rlim_t>(c.limit) : RLIM_INFINITY);
+      TNewFile f;
+      int e = CreateBeside(path, 0644, f, {.inPlace = c.inPlace});
+      const std::string how = f.InPlace() ? "in place " : "";
+      if (e == 0) e = ReplaceFile(f, c.text.data(), c.text.size());
+      return how + std::to_string(e) + " " + Read(path);
+    });
+    EXPECT_EQ(found, c.result);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(vcltest::WhatItIs(path), was);
+    EXPECT_EQ(Names(folder), names) << "nothing left beside it";
+  }
+}
+
+// A document that is replaced keeps what it is: another user's document,
+// saved by root, keeps its owner and group; its extended attributes of every
+// kind go to the new file. One with a second name, an access list, or
+// (saved by a user) an owner or an attribute the new file cannot be given
+// is written in place, so every name reads the new text and nothing of it
+// is lost; the same documents are refused (EPERM) and left as they were
+// where the caller allows no writing in place.
+TEST_F(FileWrites, AReplacedDocumentKeepsItsOwnerItsGroupItsAttributesAndItsOtherNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(At("dele")));  // the other user's folder
+  ASSERT_EQ(::chown(At("dele").c_str(), u.uid, u.gid), 0);
+  const auto theirs = [&](const std::string& p) { return ::chown(p.c_str(), u.uid, u.gid) == 0; };
+  // Sets the attributes; false with errno EOPNOTSUPP where this file system cannot hold one.
+  const auto attributes = [](std::vector<std::pair<const char*, std::string>> set) {
+    return [set](const std::string& p) {
+      for (const auto& [name, value] : set)
+        if (::setxattr(p.c_str(), name, value.data(), value.size(), 0) != 0) return false;
+      return true;
+    };
+  };
+  const std::string binary("\x00\x01\xFF valor", 9);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<bool(const std::string&)> make;
+    bool asOther;  // saved by the other user
+    bool inPlace;  // written in place where allowed
+  } cases[] = {
+      {"another user's document", "doc.txt",
+       [&](const std::string& p) { return theirs(p) && ::chmod(p.c_str(), 0600) == 0; }, false, false},
+      {"extended attributes of every kind", "doc.txt",
+       attributes({{"user.um", "1"}, {"security.dois", binary}, {"trusted.tres", "3"}}), false, false},
+      {"a second name", "doc.txt", [&](const std::string& p) { return ::link(p.c_str(), At("outro").c_str()) == 0; },
+       false, true},
+      {"an access list", "doc.txt", attributes({{"system.posix_acl_access", vcltest::AccessListFor(u.uid)}}), false,
+       true},
+      {"a group-writable document of someone else", "dele/doc.txt",
+       [&](const std::string& p) { return ::chown(p.c_str(), 0, u.gid) == 0 && ::chmod(p.c_str(), 0664) == 0; },
+       true, true},
+      {"a user attribute, saved by its user", "dele/doc.txt",
+       [&](const std::string& p) { return theirs(p) && attributes({{"user.um", binary}})(p); }, true, false},
+      {"a security attribute its user may not set", "dele/doc.txt",
+       [&](const std::string& p) { return theirs(p) && attributes({{"security.dois", binary}})(p); }, true, true},
+  };
+  for (const Case& c : cases) {
+    for (bool allowed : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (allowed ? "" : ", in place not allowed"));
+      const std::string path = At(c.path);
+      fs::remove(path);
+      fs::remove(At("outro"));
+      Put(path, "antes, e mais");
+      if (!c.make(path)) {
+        ASSERT_EQ(errno, EOPNOTSUPP) << std::strerror(errno);
+        std::printf("[ SKIPPED  ] %s: the file system of %s cannot hold it\n", c.what, dir.c_str());
+        continue;
+      }
+      struct stat before {};
+      ASSERT_EQ(::stat(path.c_str(), &before), 0);
+      const std::string was = vcltest::WhatItIs(path);
+      const std::set<std::string> names = Names(ExtractFileDir(path));
+      const auto save = [&] {
+        TNewFile f;
+        int e = CreateBeside(path, 0644, f, {.inPlace = allowed});
+        const std::string how = f.InPlace() ? "in place " : "";
+        if (e == 0) e = ReplaceFile(f, "depois", 6);
+        return how + std::to_string(e);
+      };
+      const std::string found = c.asOther ? vcltest::AsOtherUser(save) : save();
+      const bool refused = c.inPlace && !allowed;
+      EXPECT_EQ(found, refused ? "1" : c.inPlace ? "in place 0" : "0");
+      EXPECT_EQ(Read(path), refused ? "antes, e mais" : "depois");
+      EXPECT_EQ(vcltest::WhatItIs(path), was);
+      if (before.st_nlink > 1) {
+        EXPECT_EQ(Read(At("outro")), Read(path)) << "every name reads the same";
+      }
+      struct stat after {};
+      ASSERT_EQ(::stat(path.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace || refused) << "replaced or written in place";
+      EXPECT_EQ(Names(ExtractFileDir(path)), names) << "nothing left beside it";
+    }
+  }
+}
+
+// A folder whose default access list lets another user read and write what
+// is made in it: a document without an access list of its own, which that
+// user may not read, is saved beside, and the new file takes no access list
+// from the folder, so that user still may not read it. A new name takes the
+// folder's list, as any file made there.
+TEST_F(FileWrites, ANewFileTakesNoAccessListFromItsFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to read as another user";
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const std::string doc = At("doc.txt"), novo = At("novo.txt");
+  Put(doc, "antes");
+  ASSERT_EQ(::chmod(doc.c_str(), 0660), 0);
+  const std::string lista = vcltest::AccessListFor(u.uid);
+  if (::setxattr(dir.c_str(), "system.posix_acl_default", lista.data(), lista.size(), 0) != 0) {
+    ASSERT_EQ(errno, EOPNOTSUPP) << std::strerror(errno);
+    GTEST_SKIP() << "the file system of " << dir << " has no access lists";
+  }
+  const auto readAsOther = [&](const std::string& path) {
+    return vcltest::AsOtherUser([&] {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return std::to_string(errno);
+      ::close(fd);
+      return Read(path);
+    });
+  };
+  ASSERT_EQ(readAsOther(doc), "13") << "the fixture: the other user may not read the document";
+  const std::string was = vcltest::WhatItIs(doc);
+  struct stat before {};
+  ASSERT_EQ(::stat(doc.c_str(), &before), 0);
+  for (const std::string& path : {doc, novo}) {
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(path, 0644, f, {.inPlace = true}), 0);
+    EXPECT_FALSE(f.InPlace());
+    ASSERT_EQ(ReplaceFile(f, "depois", 6), 0);
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(doc.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "saved beside";
+  EXPECT_EQ(vcltest::WhatItIs(doc), was);
+  EXPECT_EQ(readAsOther(doc), "13");
+  EXPECT_EQ(readAsOther(novo), "depois") << "a new name takes the folder's list";
+}
+
+// A disk that has `room` bytes left: a write or a reservation gets room
+// where the file already has its blocks (not in a hole, not past its end),
+// and past its end as much of what is left as it asks for; a reservation
+// that asks for more than is left takes what is left and fails, as a file
+// system that reserves in pieces does.
+class FullDisk {
+public:
+  explicit FullDisk(off_t room = 0) : room_(std::make_shared<off_t>(room)) {}
+  // The hooks of this disk; one that cannot reserve (EOPNOTSUPP) when !reserves.
+  TFileHooks Hooks(bool reserves) const {
+    const std::shared_ptr<off_t> room = room_;
+    TFileHooks h;
+    h.Write = [room](int fd, const void* p, size_t n) -> ssize_t {
+      struct stat st {};
+      const off_t at = ::lseek(fd, 0, SEEK_CUR);
+      const off_t hole = ::lseek(fd, at, SEEK_HOLE);
+      ::lseek(fd, at, SEEK_SET);
+      if (::fstat(fd, &st) != 0) return -1;
+      const off_t has = std::min<off_t>(hole, st.st_size) - at;
+      if (has > 0) return ::write(fd, p, std::min<size_t>(n, static_cast<size_t>(has)));
+      if (*room <= 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      const ssize_t w = ::write(fd, p, std::min<size_t>(n, static_cast<size_t>(*room)));
+      if (w > 0) *room -= w;
+      return w;
+    };
+    h.Allocate = [room, reserves](int fd, int, off_t offset, off_t len) {
+      if (!reserves) {
+        errno = EOPNOTSUPP;
+        return -1;
+      }
+      if (Has(fd, offset, offset + len)) return 0;
+      struct stat st {};
+      if (::fstat(fd, &st) != 0) return -1;
+      const off_t past = std::min(*room, offset + len - st.st_size);  // what it can have past the end
+      if (past > 0 && ::fallocate(fd, 0, st.st_size, past) == 0) *room -= past;
+      if (Has(fd, offset, offset + len)) return 0;
+      errno = ENOSPC;
+      return -1;
+    };
+    return h;
+  }
+
+private:
+  // Whether the blocks of the file behind fd cover [from, to); its offset
+  // stays where it was.
+  static bool Has(int fd, off_t from, off_t to) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || to > st.st_size) return false;
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const off_t hole = ::lseek(fd, from, SEEK_HOLE);
+    ::lseek(fd, at, SEEK_SET);
+    return hole >= to;
+  }
+  std::shared_ptr<off_t> room_;
+};
+
+// A document with a second name, so it is written in place: `size` bytes,
+// whole, or sparse (its first 3,000 bytes written, the rest a hole). What
+// it holds.
+std::string PutLinkedDocument(const std::string& path, const std::string& other, off_t size, bool sparse) {
+  std::remove(path.c_str());
+  std::remove(other.c_str());
+  std::string antes(sparse ? 3000 : static_cast<size_t>(size), 'a');
+  for (size_t i = 0; i < antes.size(); i += 97) antes[i] = '\n';
+  EXPECT_TRUE(vcltest::PutFile(path, antes));
+  EXPECT_EQ(::truncate(path.c_str(), size), 0);
+  antes.resize(static_cast<size_t>(size), '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(::lseek(fd, 0, SEEK_HOLE) < size, sparse) << "the fixture has the holes it should";
+  ::close(fd);
+  EXPECT_EQ(::link(path.c_str(), other.c_str()), 0);
+  return antes;
+}
+
+// In place, the room for every byte of the new text is taken before one is
+// written, from the start of the file: a sparse document's holes have no
+// blocks, so on a full disk the save fails and leaves it byte for byte. A
+// file system that cannot reserve has its holes and what lies past the end
+// filled with zeros instead, which changes no byte either; room taken past
+// the end by a reservation that then fails is given back.
+TEST_F(FileWrites, InPlaceTheRoomForTheWholeTextIsTakenBeforeAByteIsWritten) {
+  struct Case {
+    const char* what;
+    bool sparse;
+    off_t size;  // the document's
+    TFileHooks hooks;
+    int result;
+  } cases[] = {
+      {"a sparse document, a full disk", true, 100000, FullDisk().Hooks(true), ENOSPC},
+      {"a sparse document, a full disk that cannot reserve", true, 100000, FullDisk().Hooks(false), ENOSPC},
+      {"a sparse document, room", true, 100000, {}, 0},
+      {"a sparse document, room, cannot reserve", true, 100000, {{}, {}, FullDisk(1 << 20).Hooks(false).Allocate},
+       0},
+      {"a document with its blocks, a full disk", false, 100000, FullDisk().Hooks(true), 0},
+      {"a shorter document, a full disk", false, 30000, FullDisk().Hooks(true), ENOSPC},
+      {"a shorter document, a full disk that cannot reserve", false, 30000, FullDisk().Hooks(false), ENOSPC},
+      {"a shorter document, room for a part past its end", false, 30000, FullDisk(16384).Hooks(true), ENOSPC},
+      {"a shorter document, room for a part past its end, cannot reserve", false, 30000,
+       FullDisk(16384).Hooks(false), ENOSPC},
+      {"a shorter document, room, cannot reserve", false, 30000, FullDisk(1 << 20).Hooks(false), 0},
+  };
+  const std::string texto(60000, 'n');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = At("doc.txt");
+    const std::string antes = PutLinkedDocument(path, At("outro"), c.size, c.sparse);
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(path, 0644, f, {.inPlace = true}), 0);
+    ASSERT_TRUE(f.InPlace());
+    int result;
+    {
+      TFileHooksScope hooks(c.hooks);
+      result = ReplaceFile(f, texto.data(), texto.size());
+    }
+    EXPECT_EQ(result, c.result);
+    const std::string found = Read(path);
+    EXPECT_TRUE(found == (c.result ? antes : texto))
+        << found.size() << " bytes, the first " << found.substr(0, 8).size() << ": " << found.substr(0, 8);
+  }
+}
+
+// In place, a text longer than the process's file-size limit is refused
+// (EFBIG) before a byte is written, though room inside the document's own
+// size would never meet the limit: the document stays byte for byte under
+// both its names, whole or sparse. A text up to the limit is written.
+TEST_F(FileWrites, InPlaceATextPastTheFileSizeLimitIsRefusedBeforeAByteIsWritten) {
+  const rlim_t limite = 65536;
+  struct Case {
+    bool sparse;
+    size_t length;  // of the new text
+    int result;
+  } cases[] = {{false, 68068, EFBIG}, {true, 68068, EFBIG}, {false, 65536, 0}, {true, 60000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sparse ? "sparse, " : "whole, ") + std::to_string(c.length) + " bytes");
+    const std::string path = At("doc.txt");
+    const std::string antes = PutLinkedDocument(path, At("outro"), 95268, c.sparse);
+    std::string texto(c.length, 'n');
+    texto.back() = '\n';
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(path, 0644, f, {.inPlace = true}), 0);
+    ASSERT_TRUE(f.InPlace());
+    int result;
+    {
+      vcltest::FileSizeLimit limit(limite);
+      result = ReplaceFile(f, texto.data(), texto.size());
+    }
+    EXPECT_EQ(result, c.result);
+    for (const std::string& name : {path, At("outro")}) {
+      const std::string found = Read(name);
+      EXPECT_TRUE(found == (c.result ? antes : texto)) << name << ": " << found.size() << " bytes";
+    }
+  }
+}
+
+// Written in place, the document itself is flushed, once, holding the new
+// text, before it is closed; there is no new name for its folder to flush.
+TEST_F(FileWrites, InPlaceTheDocumentIsFlushedWithTheNewText) {
+  const std::string path = At("doc.txt");
+  PutLinkedDocument(path, At("outro"), 5000, false);
+  struct stat doc {};
+  ASSERT_EQ(::stat(path.c_str(), &doc), 0);
+  std::vector<std::string> syncs;  // what each flush was of, and what the document held then
+  TNewFile f;
+  ASSERT_EQ(CreateBeside(path, 0644, f, {.inPlace = true}), 0);
+  ASSERT_TRUE(f.InPlace());
+  const int fd = f.Fd();
+  int result;
+  {
+    TFileHooksScope hooks({{}, [&](int d) {
+                             struct stat st {};
+                             ::fstat(d, &st);
+                             syncs.push_back((st.st_ino == doc.st_ino ? "the document: " : "another: ") + Read(path));
+                             return ::fsync(d);
+                           }});
+    result = ReplaceFile(f, "depois", 6);
+  }
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(syncs, std::vector<std::string>{"the document: depois"});
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+  EXPECT_EQ(Read(At("outro")), "depois");
+}
+
+// The new file's name is the document's first bytes, at most 64 and never
+// a piece of a character: the name stays one the system can show.
+TEST_F(FileWrites, TheNewFilesNameEndsOnAWholeCharacter) {
+  std::string nome = "a";
+  for (int i = 0; i < 40; ++i) nome += "\xC3\xA7";  // ç, two bytes: the 64th byte is the first half of one
+  nome += ".txt";
+  Put(At(nome), "antes");
+  TNewFile f;
+  ASSERT_EQ(CreateBeside(FromOsPath(At(nome)), 0644, f), 0);
+  const std::string scratch = ExtractFileName(f.OsScratch());
+  EXPECT_EQ(scratch.substr(0, 65), "." + nome.substr(0, 63) + ".");
+  EXPECT_EQ(scratch.size(), 71u);
+  EXPECT_TRUE(Names().count(scratch));
+  AnsiString asText;
+  EXPECT_TRUE(TryFromOsPath(scratch, asText)) << "whole characters";
+}
+
+// Links are followed one after another up to 40 of them, as the kernel
+// does; one more, or a loop, is refused (ELOOP) with nothing written. Each
+// save runs in a child of its own, so a walk that never ends fails its row
+// in seconds.
+TEST_F(FileWrites, AtMostFortyLinksAreFollowed) {
+  Put(At("doc.txt"), "antes");
+  std::string to = "doc.txt";
+  for (int i = 1; i <= 41; ++i) {
+    const std::string name = "l" + std::to_string(i);
+    ASSERT_EQ(::symlink(to.c_str(), At(name).c_str()), 0);
+    to = name;
+  }
+  ASSERT_EQ(::symlink("volta", At("ida").c_str()), 0);
+  ASSERT_EQ(::symlink("ida", At("volta").c_str()), 0);
+  struct Case {
+    const char* link;
+    int result;
+  } cases[] = {{"l40", 0}, {"l41", ELOOP}, {"ida", ELOOP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    Put(At("doc.txt"), "antes");
+    const std::set<std::string> names = Names();
+    const std::string found = vcltest::InChild(
+        [&] {
+          TNewFile f;
+          int e = CreateBeside(At(c.link), 0644, f);
+          if (e == 0) e = ReplaceFile(f, "depois", 6);
+          return std::to_string(e);
+        },
+        false);
+    EXPECT_EQ(found, std::to_string(c.result));
+    EXPECT_EQ(Read(At("doc.txt")), c.result ? "antes" : "depois");
+    EXPECT_EQ(Names(), names);
+  }
+}
+
+// As root, in a sticky folder that anyone may write (as /tmp): another
+// user's link there is not followed, whether at the document's name or for
+// a folder on the path, and whether the kernel's own protection is on or
+// not: the save is refused (EACCES), nothing is written where the link
+// leads and nothing is made there. A link of root's own, or of the
+// folder's owner, or one in a folder that is not shared (not sticky, or not
+// writable by anyone), is followed.
+TEST_F(FileWrites, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  for (const char* p : {"comum", "dele", "cofre", "deles", "pegajosa", "publica"})
+    ASSERT_TRUE(fs::create_directory(At(p)));
+  ASSERT_EQ(::chmod(At("comum").c_str(), 01777), 0);  // root's, as /tmp
+  ASSERT_EQ(::chmod(At("deles").c_str(), 01777), 0);  // the other user's, shared
+  ASSERT_EQ(::chown(At("deles").c_str(), u.uid, u.gid), 0);
+  ASSERT_EQ(::chown(At("dele").c_str(), u.uid, u.gid), 0);  // the other user's own, not shared
+  ASSERT_EQ(::chmod(At("cofre").c_str(), 0700), 0);         // only root enters
+  ASSERT_EQ(::chmod(At("pegajosa").c_str(), 01755), 0);     // sticky, only root writes
+  ASSERT_EQ(::chmod(At("publica").c_str(), 0777), 0);       // anyone writes, not sticky
+  const std::string segredo = At("cofre/segredo.txt");
+  // A link at `name` to `to`, given to `owner`.
+  const auto link = [&](const std::string& name, const std::string& to, uid_t owner) {
+    ASSERT_EQ(::symlink(to.c_str(), At(name).c_str()), 0);
+    ASSERT_EQ(::lchown(At(name).c_str(), owner, owner == 0 ? 0 : u.gid), 0);
+  };
+  link("comum/doc.txt", segredo, u.uid);
+  link("comum/natt", At("cofre"), u.uid);
+  link("comum/meu.txt", segredo, 0);
+  link("comum/minha", At("cofre"), 0);
+  link("deles/doc.txt", segredo, u.uid);
+  link("dele/doc.txt", segredo, u.uid);
+  link("pegajosa/doc.txt", segredo, u.uid);
+  link("publica/doc.txt", segredo, u.uid);
+  link("atalho", At("comum/doc.txt"), 0);  // root's, in a folder not shared, to the other's link
+  struct Case {
+    const char* what;
+    std::string path;
+    int result;
+  } cases[] = {
+      {"another user's link at the name", "comum/doc.txt", EACCES},
+      {"another user's link for a folder", "comum/natt/segredo.txt", EACCES},
+      {"a new name through another user's link for a folder", "comum/natt/novo.txt", EACCES},
+      {"root's link that leads to another user's link", "atalho", EACCES},
+      {"root's own link at the name", "comum/meu.txt", 0},
+      {"root's own link for a folder", "comum/minha/segredo.txt", 0},
+      {"a link of the shared folder's owner", "deles/doc.txt", 0},
+      {"another user's link in a folder not shared", "dele/doc.txt", 0},
+      {"another user's link in a sticky folder only root writes", "pegajosa/doc.txt", 0},
+      {"another user's link in a folder anyone writes, not sticky", "publica/doc.txt", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(segredo, "de root");
+    const std::set<std::string> cofre = Names(At("cofre")), comum = Names(At("comum"));
+    for (bool inPlace : {false, true}) {
+      TNewFile f;
+      int e = CreateBeside(At(c.path), 0644, f, {.inPlace = inPlace});
+      if (e == 0) e = ReplaceFile(f, "de outro", 8);
+      EXPECT_EQ(e, c.result);
+      EXPECT_EQ(Read(segredo), c.result ? "de root" : "de outro");
+      EXPECT_EQ(Names(At("cofre")), cofre) << "nothing made where the link leads";
+      EXPECT_EQ(Names(At("comum")), comum);
+    }
+    EXPECT_EQ(fs::symlink_status(At("comum/doc.txt")).type(), fs::file_type::symlink);
+  }
+  // The other user's own link there, to that user's file, saved by that user.
+  Put(At("dele/seu.txt"), "antes");
+  ASSERT_EQ(::chown(At("dele/seu.txt").c_str(), u.uid, u.gid), 0);
+  link("comum/seu.txt", At("dele/seu.txt"), u.uid);
+  const std::string found = vcltest::AsOtherUser([&] {
+    TNewFile f;
+    int e = CreateBeside(At("comum/seu.txt"), 0644, f, {.inPlace = true});
+    if (e == 0) e = ReplaceFile(f, "depois", 6);
+    return std::to_string(e) + " " + Read(At("dele/seu.txt"));
+  });
+  EXPECT_EQ(found, "0 depois");
+}
+
+// What another process puts into the path between two steps of a save
+// (the name looked at in its folder; the document opened) leads it nowhere
+// else: a link or a pipe swapped in at the name before the document is
+// opened is refused without being followed or written (ELOOP, EINVAL);
+// after, the link is what the new file replaces. A folder of the path
+// renamed and another put in its place, before or after the document is
+// opened, leaves the save in the folder walked to, in place as beside.
+TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
+  ASSERT_TRUE(fs::create_directory(At("outra")));
+  const std::string alvo = At("outra/alvo.txt");
+  const auto swapName = [&](const std::function<void(const std::string&)> make) {
+    return [this, make] {
+      ASSERT_EQ(::unlink(At("pasta/doc.txt").c_str()), 0);
+      make(At("pasta/doc.txt"));
+    };
+  };
+  const auto toLink = swapName([&](const std::string& n) { ASSERT_EQ(::symlink(alvo.c_str(), n.c_str()), 0); });
+  const auto toPipe = swapName([&](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0644), 0); });
+  // The folder moved away, and another one with a document of two names put in its place.
+  const auto moveFolder = [this] {
+    ASSERT_EQ(::rename(At("pasta").c_str(), At("movida").c_str()), 0);
+    ASSERT_TRUE(fs::create_directory(At("pasta")));
+    Put(At("pasta/doc.txt"), "plantado");
+    ASSERT_EQ(::link(At("pasta/doc.txt").c_str(), At("pasta/outro").c_str()), 0);
+  };
+  struct Case {
+    const char* what;
+    bool twoNames;  // the document has a second name, so it is written in place
+    TFileStep at;
+    std::function<void()> swap;
+    int result;
+    std::string where;  // the name that holds the new text after a save
+  } cases[] = {
+      {"a link at the name, before the open", true, TFileStep::Looked, toLink, ELOOP, ""},
+      {"a link at the name, before the open, one name", false, TFileStep::Looked, toLink, ELOOP, ""},
+      {"a pipe at the name, before the open", false, TFileStep::Looked, toPipe, EINVAL, ""},
+      {"a link at the name, after the open", false, TFileStep::Opened, toLink, 0, "pasta/doc.txt"},
+      {"the folder moved, before the open", true, TFileStep::Looked, moveFolder, 0, "movida/doc.txt"},
+      {"the folder moved, before the open, one name", false, TFileStep::Looked, moveFolder, 0, "movida/doc.txt"},
+      {"the folder moved, after the open", false, TFileStep::Opened, moveFolder, 0, "movida/doc.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* p : {"pasta", "movida"}) fs::remove_all(At(p));
+    ASSERT_TRUE(fs::create_directory(At("pasta")));
+    Put(At("pasta/doc.txt"), "antes");
+    if (c.twoNames) {
+      ASSERT_EQ(::link(At("pasta/doc.txt").c_str(), At("pasta/segundo").c_str()), 0);
+    }
+    fs::remove(At("outra/outro"));
+    Put(alvo, "intacto");
+    ASSERT_EQ(::link(alvo.c_str(), At("outra/outro").c_str()), 0);  // so it would be written in place
+    // Holds the pipe open for reading, so an open for writing would not fail.
+    int fila = -1;
+    int steps = 0;
+    int result;
+    {
+      TFileHooksScope hooks({{}, {}, {}, [&](TFileStep s) {
+                               if (s != c.at || steps++) return;
+                               c.swap();
+                               if (fs::is_fifo(At("pasta/doc.txt")))
+                                 fila = ::open(At("pasta/doc.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                             }});
+      TNewFile f;
+      result = CreateBeside(At("pasta/doc.txt"), 0644, f, {.inPlace = true});
+      if (result == 0) result = ReplaceFile(f, "depois", 6);
+    }
+    EXPECT_EQ(steps, 1) << "the step came once";
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Read(alvo), "intacto");
+    EXPECT_EQ(Names(At("outra")), (std::set<std::string>{"alvo.txt", "outro"})) << "nothing made there";
+    if (fila >= 0) {
+      char b;
+      EXPECT_LE(::read(fila, &b, 1), 0) << "nothing reached the pipe";
+      ::close(fila);
+    }
+    if (!c.where.empty()) {
+      EXPECT_EQ(Read(At(c.where)), "depois");
+      const std::string folder = ExtractFileDir(At(c.where));
+      if (c.twoNames) {
+        EXPECT_EQ(Read(folder + "/segundo"), "depois") << "written in place";
+      }
+      EXPECT_EQ(Names(folder), (c.twoNames ? std::set<std::string>{"doc.txt", "segundo"}
+                                           : std::set<std::string>{"doc.txt"}));
+    }
+    if (fs::exists(At("movida"))) {
+      EXPECT_EQ(Read(At("pasta/doc.txt")), "plantado");
+      EXPECT_EQ(Names(At("pasta")), (std::set<std::string>{"doc.txt", "outro"}));
+    }
+  }
+}
+
+}  // namespace
+// A regular file is opened (a new one made when asked); a link is refused
+// unless the caller follows links, a pipe, a folder or what a followed link
+// leads to other than a regular file is refused without waiting, with what
+// held the name and the errno; a name with nothing there gives the open's own
+// error. The pipe is held open on both sides here, so no open could wait.
+TEST(Files, OpenRegularTakesOnlyARegularFile) {
+  char tmpl[] = "/tmp/vclXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const AnsiString dir = AnsiString(tmpl) + "/";
+  ASSERT_TRUE(vcltest::PutFile(dir + "f", "abc", 3));
+  ASSERT_EQ(::symlink((dir + "f").c_str(), (dir + "l").c_str()), 0);
+  ASSERT_EQ(::symlink((dir + "nada/ali").c_str(), (dir + "d").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir + "p").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((dir + "p").c_str(), (dir + "lp").c_str()), 0);
+  ASSERT_TRUE(CreateDir(dir + "pasta"));
+  const int fila = ::open((dir + "p").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fila, 0);
+  const int ler = O_RDONLY, juntar = O_WRONLY | O_CREAT | O_APPEND;
+  struct Case {
+    const char* name;
+    int flags;
+    bool follow;
+    TFileKind at;    // FileKindAt before
+    bool opens;
+    TFileKind held;  // when refused
+    int err;
+  } cases[] = {
+      {"f", ler, false, TFileKind::Regular, true, TFileKind::None, 0},
+      {"novo", juntar, false, TFileKind::None, true, TFileKind::None, 0},
+      {"l", ler, false, TFileKind::Link, false, TFileKind::Link, ELOOP},
+      {"l", ler, true, TFileKind::Link, true, TFileKind::None, 0},
+      {"d", juntar, false, TFileKind::Link, false, TFileKind::Link, ELOOP},
+      {"d", ler, true, TFileKind::Link, false, TFileKind::None, ENOENT},
+      {"p", O_WRONLY | O_APPEND, false, TFileKind::Pipe, false, TFileKind::Pipe, ENXIO},
+      {"p", ler, true, TFileKind::Pipe, false, TFileKind::Pipe, ENXIO},
+      {"lp", ler, true, TFileKind::Link, false, TFileKind::Pipe, ENXIO},
+      {"pasta", ler, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
+      {"pasta", juntar, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
+      {"falta", ler, false, TFileKind::None, false, TFileKind::None, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.follow ? ", following links" : ""));
+    EXPECT_EQ(FileKindAt(dir + c.name), c.at);
+    TFileKind held = TFileKind::Other;
+    errno = 0;
+    const int fd = OpenRegular(dir + c.name, c.flags, 0600, &held, c.follow);
+    const int err = errno;
+    EXPECT_EQ(fd >= 0, c.opens);
+    EXPECT_EQ(held, c.held);
+    if (fd >= 0) {
+      struct stat st {};
+      EXPECT_EQ(::fstat(fd, &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "a blocking descriptor";
+      EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+      ::close(fd);
+    } else {
+      EXPECT_EQ(err, c.err);
+    }
+  }
+  char b;
+  EXPECT_LT(::read(fila, &b, 1), 0) << "nothing reached the pipe";
+  ::close(fila);
+  EXPECT_EQ(FileKindAt(dir + "novo"), TFileKind::Regular);
+  EXPECT_EQ(FileKindAt(dir + "nada"), TFileKind::None) << "a dangling link's target is not made";
+  std::system(("rm -rf " + dir).c_str());
+}
