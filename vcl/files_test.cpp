@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -50,6 +51,21 @@ protected:
     std::set<std::string> n;
     for (const auto& e : fs::directory_iterator(folder)) n.insert(e.path().filename().string());
     return n;
+  }
+  // Every name under the folder, a link's text, a file's content: what a
+  // save that should change nothing is checked against.
+  std::map<std::string, std::string> Tree() const {
+    std::map<std::string, std::string> t;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      const std::string name = e.path().lexically_relative(dir).string();
+      if (e.is_symlink())
+        t[name] = "-> " + fs::read_symlink(e.path()).string();
+      else if (e.is_directory())
+        t[name] = "folder";
+      else
+        t[name] = (e.is_regular_file() ? "file " : "other ") + Read(e.path());
+    }
+    return t;
   }
   static bool IsFolder(int fd) {
     struct stat st {};
@@ -805,6 +821,95 @@ TEST_F(FileWrites, AtMostFortyLinksAreFollowed) {
     EXPECT_EQ(found, std::to_string(c.result));
     EXPECT_EQ(Read(At("doc.txt")), c.result ? "antes" : "depois");
     EXPECT_EQ(Names(), names);
+  }
+}
+
+// A name followed by "/" or "/." must be a folder, in the path given as in
+// a link's text, and "." and ".." are walked as the kernel walks them: ".."
+// after a link is the parent of where the link led. Where the kernel's open
+// for writing (or, with nothing there, its creation) refuses a path, every
+// way of saving refuses it with the kernel's error and changes nothing;
+// elsewhere the file the kernel would open takes the new text, and no other.
+TEST_F(FileWrites, ANameBeforeASlashIsAFolderAndDotsAreWalkedAsTheKernelDoes) {
+  for (const char* p : {"a", "sub", "fundo/dentro"}) ASSERT_TRUE(fs::create_directories(At(p)));
+  for (const char* p : {"doc", "hl", "a/doc", "sub/doc", "alvo.txt", "fundo/alvo.txt", "fundo/dentro/alvo.txt"})
+    Put(At(p), std::string("antes ") + p);
+  ASSERT_EQ(::link(At("hl").c_str(), At("hl2").c_str()), 0);
+  const std::pair<const char*, std::string> links[] = {
+      {"l-barra", "a/doc/"},         {"l-ponto", "a/doc/."},
+      {"l-novo", "novo/"},           {"l-novo-ponto", "novo/."},
+      {"l-sub", "sub/"},             {"l-doc", "doc"},
+      {"l-fundo", "fundo/dentro"},   {"l-abs", At("fundo/dentro")},
+      {"l-pai", "fundo/dentro/../alvo.txt"},
+  };
+  for (const auto& [name, to] : links) ASSERT_EQ(::symlink(to.c_str(), At(name).c_str()), 0);
+  // What the kernel answers: the open for writing of what is there, the
+  // creation where nothing is.
+  const auto kernel = [](const std::string& path, bool follow) {
+    const int flags = O_WRONLY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), flags | O_CREAT, 0644);
+    const int e = fd < 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    return e;
+  };
+  const struct Way {
+    const char* what;
+    TBeside how;
+  } ways[] = {
+      {"beside", {}},
+      {"the editor's", {.inPlace = true}},
+      {"the key's", {.inPlace = true, .followLink = false}},
+      {"the recording's", {.inPlace = true, .followLink = false, .newInPlace = true}},
+  };
+  struct Case {
+    const char* path;
+    int error;
+    const char* written;  // where the text goes when it is saved
+    bool linkAtName;      // refused (ELOOP) where no link at the name is followed
+  } cases[] = {
+      {"hl/.", ENOTDIR, "", false},
+      {"doc/.", ENOTDIR, "", false},
+      {"doc/", ENOTDIR, "", false},
+      {"doc/..", ENOTDIR, "", false},
+      {"nn/.", ENOENT, "", false},
+      {"nn/", EISDIR, "", false},
+      {"nn/..", ENOENT, "", false},
+      {"sub/", EISDIR, "", false},
+      {"sub/.", EISDIR, "", false},
+      {"l-barra", ENOTDIR, "", true},
+      {"l-ponto", ENOTDIR, "", true},
+      {"l-novo", EISDIR, "", true},
+      {"l-novo-ponto", ENOENT, "", true},
+      {"l-sub", EISDIR, "", true},
+      {"l-doc/", ENOTDIR, "", false},
+      {"sub/./doc", 0, "sub/doc", false},
+      {"sub//doc", 0, "sub/doc", false},
+      {"./sub/../doc", 0, "doc", false},
+      {"l-fundo/../alvo.txt", 0, "fundo/alvo.txt", false},
+      {"l-abs/../alvo.txt", 0, "fundo/alvo.txt", false},
+      {"l-fundo/./../dentro/alvo.txt", 0, "fundo/dentro/alvo.txt", false},
+      {"l-pai", 0, "fundo/alvo.txt", true},
+  };
+  for (const Case& c : cases) {
+    for (const Way& w : ways) {
+      SCOPED_TRACE(std::string(c.path) + ", " + w.what);
+      const int expected = c.linkAtName && !w.how.followLink ? ELOOP : c.error;
+      std::map<std::string, std::string> want = Tree();
+      const std::string was = expected == 0 ? want.at(c.written) : "";
+      if (expected == 0) want[c.written] = "file depois";
+      TNewFile f;
+      int e = CreateBeside(dir + "/" + c.path, 0644, f, w.how);
+      if (e == 0) e = ReplaceFile(f, "depois", 6);
+      EXPECT_EQ(e, expected) << std::strerror(e);
+      EXPECT_EQ(Tree(), want);
+      if (expected != 0) {
+        EXPECT_EQ(kernel(dir + "/" + c.path, w.how.followLink), expected) << "the kernel's answer";
+        EXPECT_EQ(Tree(), want);
+      } else {
+        Put(At(c.written), was.substr(5));
+      }
+    }
   }
 }
 
