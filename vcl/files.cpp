@@ -22,6 +22,19 @@
 
 namespace vcl {
 
+void TFd::Reset(int fd) {
+  if (fd_ >= 0) {
+    const int e = errno;
+    ::close(fd_);
+    errno = e;
+  }
+  fd_ = fd;
+}
+int TFd::Close() {
+  if (fd_ < 0) return EBADF;
+  return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
+}
+
 namespace {
 // The hooks are set only by tests: while none is set, a write takes no lock.
 std::atomic<bool> g_fileHooked{false};
@@ -140,19 +153,6 @@ void TNewFile::Drop() {
 void TNewFile::Keep() {
   s_.scratch.clear();
   Drop();
-}
-
-void TFd::Reset(int fd) {
-  if (fd_ >= 0) {
-    const int e = errno;
-    ::close(fd_);
-    errno = e;
-  }
-  fd_ = fd;
-}
-int TFd::Close() {
-  if (fd_ < 0) return EBADF;
-  return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
 }
 
 namespace {
