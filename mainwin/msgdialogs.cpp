@@ -1,5 +1,7 @@
 #include "mainwin/msgdialogs.h"
 
+#include <utility>
+
 #include "mainwin/build.h"
 #include "mainwin/host.h"
 
@@ -14,6 +16,25 @@ TfmPath* fmPath = nullptr;
 namespace {
 // The window colour used behind the notice and the popup.
 constexpr TColor kPopupColor = 12910591;
+
+struct TLugar {
+  int esq, topo, largura, altura;
+};
+
+// TfmMsg as it is made: its client area and its controls. A box grown by
+// dx x dy widens the title and the text by dx, heightens the text by dy and
+// keeps its buttons centred below the text.
+constexpr int kLarguraMsg = 432, kAlturaMsg = 213;
+constexpr TLugar kTitulo{6, 8, 420, 20}, kTexto{6, 37, 420, 115}, kOk{159, 163, 113, 41};
+// "&Sim", "&Não" and "&Cancelar" share a row; a question without
+// "&Cancelar" spaces its two answers wider (kEsqSim and kEsqNao: [0] beside
+// "&Cancelar", [1] without it).
+constexpr int kTopoRespostas = 170, kLarguraResposta = 83, kAlturaResposta = 28;
+constexpr int kEsqSim[2] = {74, 104}, kEsqNao[2] = {174, 244}, kEsqCancelar = 274;
+
+// TfmMsg2 as it is made: its panel inside a white margin as wide as the
+// panel's place.
+constexpr TLugar kAviso{2, 3, 252, 41};
 }  // namespace
 
 // ---------------------------------------------------------------- TfmMsg
@@ -24,31 +45,31 @@ TfmMsg::TfmMsg(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(TBorderStyle::bsSingle);
   SetBorderIcons(0);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  SetClientWidth(432);
-  SetClientHeight(213);
 
-  lbTitulo = Make<TLabel>(this, this, "lbTitulo", 6, 8, 420, 20);
+  // Every place and size comes from Dispoe, at the end.
+  lbTitulo = Make<TLabel>(this, this, "lbTitulo", 0, 0, 0, 0);
   lbTitulo->SetAutoSize(false);
   lbTitulo->SetAlignment(TAlignment::taCenter);
   Fonte(lbTitulo, "Tahoma", 16, clMaroon, fsBold);
 
-  lbMsg = Make<TLabel>(this, this, "lbMsg", 6, 37, 420, 115);
+  lbMsg = Make<TLabel>(this, this, "lbMsg", 0, 0, 0, 0);
   lbMsg->SetAutoSize(false);
   lbMsg->SetAlignment(TAlignment::taCenter);
   lbMsg->SetWordWrap(true);
   Fonte(lbMsg, "Tahoma", 13, clNavy, fsBold);
 
   // Tab order follows creation: OK, Sim, Não, Cancelar.
-  btOk = Make<TBitBtn>(this, this, "btOk", 159, 163, 113, 41, "OK");
+  btOk = Make<TBitBtn>(this, this, "btOk", 0, 0, 0, 0, "OK");
   btOk->SetDefault(true);
   btOk->SetCancel(true);
-  btYes = Make<TBitBtn>(this, this, "btYes", 74, 170, 83, 28, "&Sim");
+  btYes = Make<TBitBtn>(this, this, "btYes", 0, 0, 0, 0, "&Sim");
   btYes->SetDefault(true);
-  btNo = Make<TBitBtn>(this, this, "btNo", 174, 170, 83, 28, "&Não");
+  btNo = Make<TBitBtn>(this, this, "btNo", 0, 0, 0, 0, "&Não");
   btNo->SetCancel(true);
-  btCancel = Make<TBitBtn>(this, this, "btCancel", 274, 170, 83, 28, "&Cancelar");
+  btCancel = Make<TBitBtn>(this, this, "btCancel", 0, 0, 0, 0, "&Cancelar");
   btCancel->SetCancel(true);
   for (TBitBtn* b : {btOk, btYes, btNo, btCancel}) b->SetVisible(false);
+  Dispoe(0, 0);
 
   btOk->OnClick = Bind(this, &TfmMsg::btOkClick);
   btYes->OnClick = Bind(this, &TfmMsg::btYesClick);
@@ -74,18 +95,12 @@ int TfmMsg::Mostra(TForm* owner, const AnsiString& titulo, const AnsiString& tex
   btYes->SetVisible(simNao);
   btNo->SetVisible(simNao);
   btCancel->SetVisible(cancelar);
-  if (simNao && !cancelar) {
-    esqSim_ = 104;
-    esqNao_ = 244;
-  } else if (simNao && cancelar) {
-    esqSim_ = 74;
-    esqNao_ = 174;
-  }
   // The box grows for a text it did not write, inside the work area.
   Dispoe(0, 0);
   const TRect tela = Screen->WorkAreaRect();
-  const TPoint msg = FitText(*lbMsg, 420 + tela.Width() - Width(), 115 + tela.Height() - Height());
-  Dispoe(msg.x - 420, msg.y - 115);
+  const TPoint msg =
+      FitText(*lbMsg, kTexto.largura + tela.Width() - Width(), kTexto.altura + tela.Height() - Height());
+  Dispoe(msg.x - kTexto.largura, msg.y - kTexto.altura);
 
   if (btOk->Visible())
     BotaoFoco = btOk;
@@ -104,14 +119,16 @@ int TfmMsg::Mostra(TForm* owner, const AnsiString& titulo, const AnsiString& tex
 }
 
 void TfmMsg::Dispoe(int dx, int dy) {
-  SetClientWidth(432 + dx);
-  SetClientHeight(213 + dy);
-  lbTitulo->SetWidth(420 + dx);
-  lbMsg->SetBounds(6, 37, 420 + dx, 115 + dy);
-  btOk->SetBounds(159 + dx / 2, 163 + dy, 113, 41);
-  btYes->SetBounds(esqSim_ + dx / 2, 170 + dy, 83, 28);
-  btNo->SetBounds(esqNao_ + dx / 2, 170 + dy, 83, 28);
-  btCancel->SetBounds(274 + dx / 2, 170 + dy, 83, 28);
+  SetClientWidth(kLarguraMsg + dx);
+  SetClientHeight(kAlturaMsg + dy);
+  lbTitulo->SetBounds(kTitulo.esq, kTitulo.topo, kTitulo.largura + dx, kTitulo.altura);
+  lbMsg->SetBounds(kTexto.esq, kTexto.topo, kTexto.largura + dx, kTexto.altura + dy);
+  btOk->SetBounds(kOk.esq + dx / 2, kOk.topo + dy, kOk.largura, kOk.altura);
+  const int duas = btYes->Visible() && !btCancel->Visible();
+  const std::pair<TBitBtn*, int> respostas[] = {
+      {btYes, kEsqSim[duas]}, {btNo, kEsqNao[duas]}, {btCancel, kEsqCancelar}};
+  for (const auto& [b, esq] : respostas)
+    b->SetBounds(esq + dx / 2, kTopoRespostas + dy, kLarguraResposta, kAlturaResposta);
 }
 
 int MostraMsgEstacao(TForm* owner, const AnsiString& titulo, const AnsiString& texto, int flags) {
@@ -147,28 +164,31 @@ TfmMsg2::TfmMsg2(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("");
   SetBorderStyle(TBorderStyle::bsNone);
   SetColor(clWhite);
-  SetClientWidth(256);
-  SetClientHeight(47);
-  paMsg = Make<TPanel>(this, this, "paMsg", 2, 3, 252, 41);
+  paMsg = Make<TPanel>(this, this, "paMsg", 0, 0, 0, 0);  // placed by Dispoe
   paMsg->SetCaption("");
   paMsg->SetColor(clWhite);
   Fonte(paMsg, "Tahoma", 13, clBlack, fsItalic);
+  Dispoe(0, 0);
 }
 
 TfmMsg2::~TfmMsg2() {
   if (fmMsg2 == this) fmMsg2 = nullptr;
 }
 
+void TfmMsg2::Dispoe(int dx, int dy) {
+  SetClientWidth(kAviso.largura + dx + 2 * kAviso.esq);
+  SetClientHeight(kAviso.altura + dy + 2 * kAviso.topo);
+  paMsg->SetBounds(kAviso.esq, kAviso.topo, kAviso.largura + dx, kAviso.altura + dy);
+}
+
 void TfmMsg2::Mostra(TForm* principal, const AnsiString& texto) {
   paMsg->SetCaption(texto);
   // Sized for the text before it is centred: it grows for a long one.
-  SetClientWidth(256);
-  SetClientHeight(47);
-  paMsg->SetBounds(2, 3, 252, 41);
+  Dispoe(0, 0);
   const TRect tela = Screen->WorkAreaRect();
-  const TPoint msg = FitText(*paMsg, 252 + tela.Width() - Width(), 41 + tela.Height() - Height());
-  SetClientWidth(msg.x + 4);
-  SetClientHeight(msg.y + 6);
+  const TPoint msg =
+      FitText(*paMsg, kAviso.largura + tela.Width() - Width(), kAviso.altura + tela.Height() - Height());
+  Dispoe(msg.x - kAviso.largura, msg.y - kAviso.altura);
   if (principal) {
     SetTop(principal->Top() + principal->Height() / 2 - Height() / 2);
     SetLeft(principal->Left() + principal->Width() / 2 - Width() / 2);

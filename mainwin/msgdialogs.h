@@ -36,10 +36,10 @@ public:
   vcl::TBitBtn* Foco() const { return BotaoFoco; }
 
 private:
-  // The controls where the box has them, on a box grown by dx x dy.
+  // The box grown by dx x dy, its controls in their places: "&Sim" and
+  // "&Não" as the buttons shown place them.
   void Dispoe(int dx, int dy);
   vcl::TBitBtn* BotaoFoco = nullptr;
-  int esqSim_ = 74, esqNao_ = 174;  // "&Sim" and "&Não" as the buttons shown place them
 };
 
 // Borderless notice shown without waiting ("Finalizando ...").
@@ -51,6 +51,9 @@ public:
   // once; a text longer than the notice is shown whole, as in TfmMsg.
   void Mostra(vcl::TForm* principal, const vcl::AnsiString& texto);
   vcl::TPanel* paMsg;
+
+private:
+  void Dispoe(int dx, int dy);  // the notice grown by dx x dy, its panel in its place
 };
 
 // Hint popup beside a code field: the caller fills lbPath, places the popup,

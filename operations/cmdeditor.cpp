@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -97,6 +98,15 @@ bool Substitui(const char* path, const void* data, std::size_t n, AnsiString& er
     return false;
   }
   return true;
+}
+
+// A message read becomes the one the pages get (LeDocumento keeps it within
+// kMaxMensagem). Copied as a range: an empty message's data may be a null
+// pointer, which memcpy may not be given even for no bytes.
+void TomaMensagem(_stResposta& resposta, const cmdfmt::TLeitura& r) {
+  resposta.Texto = r.Texto;
+  resposta.NumBytes = static_cast<int>(r.Mensagem.size());
+  std::copy(r.Mensagem.begin(), r.Mensagem.end(), resposta.Bytes);
 }
 
 // Reads up to n bytes into buf; the errno of a failed read, or 0, with the
@@ -276,9 +286,7 @@ int TfmCommandStation::LoadFile(const AnsiString& text, bool compile) {
   if (r.ConteudoInvalido) Plain(ConteudoInvalido(r));
   if (r.Resultado != 0) return r.Resultado;
   if (Modo == 1) {
-    Resposta.Texto = r.Texto;
-    Resposta.NumBytes = static_cast<int>(r.Mensagem.size());
-    std::memcpy(Resposta.Bytes, r.Mensagem.data(), r.Mensagem.size());
+    TomaMensagem(Resposta, r);
   } else if (compile && !GravaCompilado(r.Compilado)) {
     naoGravou_ = true;
     return 2;
@@ -397,11 +405,7 @@ void TfmCommandStation::btOpenClick(TObject*) {
     Plain(ConteudoInvalido(r));
     return;
   }
-  if (!cmd) {
-    Resposta.Texto = r.Texto;
-    Resposta.NumBytes = static_cast<int>(r.Mensagem.size());
-    std::memcpy(Resposta.Bytes, r.Mensagem.data(), r.Mensagem.size());
-  }
+  if (!cmd) TomaMensagem(Resposta, r);
   NomeArquivo = nome;
   mmRes->SetText(texto);
   SemNome = false;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -629,6 +630,64 @@ TEST_F(ArquivosDeComandos, AComposedMessageRefusesTheSeparatorAndReturnsItsBytes
   EXPECT_EQ(fmCommandStation->Mostra(1, std::string(2049, 'z')), 2);
   EXPECT_EQ(fmCommandStation->Resposta.NumBytes, 8);
   EXPECT_FALSE(std::filesystem::exists(longa));
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// An empty message is a message of no bytes however it comes: accepted,
+// saved under a name and opened again, it empties the report's free text,
+// which the printer then receives empty.
+TEST_F(ArquivosDeComandos, AnEmptyMessageIsAcceptedSavedAndOpened) {
+  const std::string vazia = pasta.Path() + "/vazia.msg920";
+  const std::string doc = std::string(cmdfmt::kCabecalhoMsg) + cmdfmt::kRodapeMsg;
+  fm->Navega(fm->btReboot);
+  d.Click(*fm->btNavRG);
+  d.Click(Botao("btRGAbrir"));
+  d.Select(*Ctl<TComboBox>("cbRGAbrirRG"), "Parametros Prog");
+  d.Click(Botao("btRGAbrirOk"));
+  d.Click(Botao("btRGTexto"));
+  TBitBtn& editar = Botao("btRGTextoMsgEdit");
+  // The page's message field: its text and its byte count.
+  auto campo = [] {
+    return Ctl<TMemo>("mmRGTextoMsg")->Text() + " (" + Ctl<TLabel>("lbRGTextoMsgLen")->Caption() + ")";
+  };
+  // "Editar": the editor shows, acts and is left with Ok.
+  auto edita = [&](std::function<void()> age) {
+    d.Modal("fmCommandStation", [&](TForm&) {
+      age();
+      d.Click(*Ed()->btOk);
+    });
+    d.Click(editar);
+  };
+  auto escreve = [this](const char* texto) {
+    return [this, texto] {
+      d.Type(*Ed()->mmTxtTxt, texto);
+      d.Click(*Ed()->btTxtAdd);
+    };
+  };
+
+  edita(escreve("Oi"));
+  ASSERT_EQ(campo(), "Oi (2)");
+  edita([&] {
+    d.Box(IDYES, "Todos os comandos serão apagados!");
+    d.Click(*Ed()->btClr);
+    d.File(vazia);
+    d.Click(*Ed()->btSaveAs);
+  });
+  EXPECT_EQ(campo(), " (0)");
+  EXPECT_EQ(mainwin_test::LeArquivo(vazia), doc);
+
+  edita(escreve("Tchau"));
+  ASSERT_EQ(campo(), "Tchau (5)");
+  edita([&] {
+    d.File(vazia);
+    d.Click(*Ed()->btOpen);
+    EXPECT_EQ(Ed()->mmRes->Text(), doc);
+  });
+  EXPECT_EQ(campo(), " (0)");
+
+  d.Click(Botao("btRGTextoOk"));
+  EXPECT_EQ(Resumo(Quadros({9})), (std::vector<Quadro>{{9, 0, "|"}}));
+  EXPECT_FALSE(d.ScriptsLeft());
   EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
