@@ -51,16 +51,24 @@ endif()
 
 # ecf_precompile(<target> lib|tests|qt|qt-tests): the set <target> compiles
 # with; a later call for the same target replaces an earlier one. The sets
-# are given out at the end of the configuration (ecf_precompile_all), since
-# CMake takes a target's set only once. A test program that links Qt gets the
-# test set made as Qt wants; qt-tests (the window layer's own tests, which
-# include Qt and GoogleTest) is made in the target itself.
+# are given out by CMake at the end of the configuration (_ecf_precompile_all,
+# deferred below), since CMake takes a target's set only once. A test program
+# that links Qt gets the test set made as Qt wants; qt-tests (the window
+# layer's own tests, which include Qt and GoogleTest) is made in the target
+# itself.
 function(ecf_precompile tgt kind)
   set_property(TARGET ${tgt} PROPERTY ECF_PCH_KIND ${kind})
   set_property(GLOBAL APPEND PROPERTY ECF_PCH_TARGETS ${tgt})
 endfunction()
 
-function(ecf_precompile_all)
+function(_ecf_precompile_all)
+  # Last of all: after any other call deferred to the end of the top folder,
+  # so that no target can come after it.
+  cmake_language(DEFER GET_CALL_IDS pending)
+  if(pending)
+    cmake_language(DEFER CALL _ecf_precompile_all)
+    return()
+  endif()
   if(NOT ECF_PCH)
     return()
   endif()
@@ -80,3 +88,5 @@ function(ecf_precompile_all)
     target_compile_options(${tgt} PRIVATE -Werror=invalid-pch)
   endforeach()
 endfunction()
+
+cmake_language(DEFER CALL _ecf_precompile_all)
