@@ -8,6 +8,19 @@ set(ECF_CHARSET -finput-charset=UTF-8 -fexec-charset=CP1252)
 # programs are.
 set(ECF_TEST_OPT -O0)
 
+# ecf_compile_options(<target>): the warnings and the charset rule, for every
+# file. ecf_test_options(<target>): what a test program's own files add. The
+# precompiled headers are made through the same two (cmake/precompile.cmake):
+# the compiler takes a set only with the options it was made with, so a
+# change here changes the sets with their users.
+function(ecf_compile_options tgt)
+  target_compile_options(${tgt} PRIVATE ${ECF_WARNINGS} ${ECF_CHARSET})
+endfunction()
+
+function(ecf_test_options tgt)
+  target_compile_options(${tgt} PRIVATE ${ECF_TEST_OPT})
+endfunction()
+
 # ecf_target(<target> [PCH <set>]): warnings and the charset rule on one
 # target, and the precompiled headers it compiles with (the sets are listed in
 # cmake/precompile.cmake). A library gets the libraries' set unless it names
@@ -18,7 +31,7 @@ function(ecf_target tgt)
   if(T_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "ecf_target(${tgt}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
   endif()
-  target_compile_options(${tgt} PRIVATE ${ECF_WARNINGS} ${ECF_CHARSET})
+  ecf_compile_options(${tgt})
   target_include_directories(${tgt} PUBLIC ${PROJECT_SOURCE_DIR})
   get_target_property(type ${tgt} TYPE)
   if(T_PCH)
@@ -77,7 +90,7 @@ function(ecf_add_test exe)
     set(T_PCH tests)
   endif()
   ecf_precompile(${exe} ${T_PCH})
-  target_compile_options(${exe} PRIVATE ${ECF_TEST_OPT})
+  ecf_test_options(${exe})
   add_test(NAME ${exe} COMMAND ${exe})
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${exe}.home)
   file(MAKE_DIRECTORY ${home}/config ${home}/cache ${home}/data)

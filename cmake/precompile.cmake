@@ -22,17 +22,20 @@ set(ECF_PCH_QT
   <QPointer> <QClipboard> <QLineEdit> <QPushButton> <QScrollArea> <QScrollBar>
   <QTreeView> <QHeaderView> <QFileDialog> <QFontMetrics> <QString>)
 
-# One set in one target. Libraries are compiled position-independent (-fPIC)
-# and programs as position-independent executables (-fPIE); the compiler
-# refuses a set made the other way, so each kind has its own. The programs'
-# sets serve the test programs, and are made with their options.
+# One set in one target, made with the options of the files that use it,
+# through the functions that give them those options (cmake/modules.cmake).
+# Libraries are compiled position-independent (-fPIC) and programs as
+# position-independent executables (-fPIE); the compiler refuses a set made
+# the other way, so each kind has its own. The programs' sets serve the test
+# programs.
 function(_ecf_pch_set name kind)
   add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompile.cpp)
-  target_compile_options(${name} PRIVATE ${ECF_WARNINGS} ${ECF_CHARSET})
+  ecf_compile_options(${name})
   target_precompile_headers(${name} PRIVATE ${ARGN})
   if(kind STREQUAL "program")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(${name} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${ECF_TEST_OPT})
+    target_compile_options(${name} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+    ecf_test_options(${name})
   endif()
   target_compile_options(${name} PRIVATE -Werror=invalid-pch)
   set_property(TARGET ${name} PROPERTY ECF_PCH_SET self)
