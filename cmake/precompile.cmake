@@ -66,8 +66,9 @@ endif()
 set(ECF_PCH_SETS lib qt tests window_tests qt-tests none)
 
 # ecf_precompile(<target> <set>): names the set <target> compiles with, once.
-# CMake takes a target's set only once, so the sets are given out when
-# everything is declared: by CMake itself, at the end of the configuration.
+# The sets are given out by CMake itself at the end of the configuration,
+# when every target is declared: a test program names its set after
+# ecf_target, and a target that names none can only be told then.
 function(ecf_precompile tgt set)
   if(NOT set IN_LIST ECF_PCH_SETS)
     message(FATAL_ERROR "${tgt}: no precompiled-header set \"${set}\" (the sets: ${ECF_PCH_SETS})")
@@ -89,7 +90,7 @@ function(_ecf_targets_in dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Every target that compiles gets the set it named. In both configurations,
+# Every target that compiles gets the set it named. With ECF_PCH or without,
 # one that named none stops the configuration: no target goes without a set
 # by accident.
 function(_ecf_precompile_all)
