@@ -11,7 +11,8 @@ JOBS    ?= $(shell nproc)
 # emulated printer's line, not for the processor.
 TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 # PCH=OFF builds without the precompiled headers, so that a file that forgets
-# an include fails to build (CI builds the sanitizer build that way).
+# an include fails to build (CI builds the sanitizer build that way). A build
+# folder configured the other way is configured again (see configure_in).
 PCH     ?= ON
 PACKAGES = g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libssl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
@@ -20,6 +21,21 @@ SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench sanitize run-setuptest clean
 
+# $(call configure_in,<folder>,<cmake options>): configures <folder> when it
+# has no build yet, or when its cache holds another ECF_PCH than PCH, so that
+# PCH is never left aside on a folder configured before. Otherwise nothing
+# runs here (ninja configures again by itself when a CMakeLists.txt changes),
+# so that `make run` and `make test` stay quick.
+define configure_in
+	@if [ ! -f $(1)/build.ninja ]; then \
+	  echo "cmake -S . -B $(1) -G Ninja $(strip $(2) -DECF_PCH=$(PCH))"; \
+	  cmake -S . -B $(1) -G Ninja $(2) -DECF_PCH=$(PCH); \
+	elif ! grep -qix 'ECF_PCH:BOOL=$(PCH)' $(1)/CMakeCache.txt; then \
+	  echo "$(1) was configured with PCH=$$(sed -n 's/^ECF_PCH:[A-Z]*=//p' $(1)/CMakeCache.txt): configuring it again with PCH=$(PCH)"; \
+	  cmake -S . -B $(1) -G Ninja $(2) -DECF_PCH=$(PCH); \
+	fi
+endef
+
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
@@ -27,10 +43,8 @@ deps:
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DECF_PCH=$(PCH)
-
-configure: deps $(BUILD)/build.ninja
+configure: deps
+	$(call configure_in,$(BUILD),)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -61,10 +75,8 @@ bench: configure
 	@for b in $$(cat $(BUILD)/benches.txt); do echo "== $$b"; $(BUILD)/$$b || exit 1; done
 
 # A build folder of its own, since every object differs; a sanitizer report fails its test.
-$(SANBUILD)/build.ninja: | deps
-	cmake -S . -B $(SANBUILD) -G Ninja -DECF_SANITIZE=ON -DECF_PCH=$(PCH)
-
-sanitize: deps $(SANBUILD)/build.ninja
+sanitize: deps
+	$(call configure_in,$(SANBUILD),-DECF_SANITIZE=ON)
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 

@@ -8,13 +8,35 @@ set(ECF_CHARSET -finput-charset=UTF-8 -fexec-charset=CP1252)
 # programs are.
 set(ECF_TEST_OPT -O0)
 
-# ecf_target(<target>): warnings and the charset rule on one target; a library
-# also compiles with the precompiled standard headers (cmake/precompile.cmake).
-function(ecf_target tgt)
+# ecf_compile_options(<target>): the warnings and the charset rule, for every
+# file. ecf_test_options(<target>): what a test program's own files add. The
+# precompiled headers are made through the same two (cmake/precompile.cmake):
+# the compiler takes a set only with the options it was made with, so a
+# change here changes the sets with their users.
+function(ecf_compile_options tgt)
   target_compile_options(${tgt} PRIVATE ${ECF_WARNINGS} ${ECF_CHARSET})
+endfunction()
+
+function(ecf_test_options tgt)
+  target_compile_options(${tgt} PRIVATE ${ECF_TEST_OPT})
+endfunction()
+
+# ecf_target(<target> [PCH <set>]): warnings and the charset rule on one
+# target, and the precompiled headers it compiles with (the sets are listed in
+# cmake/precompile.cmake). A library gets the libraries' set unless it names
+# another; a program names its own (none for a program of one file), and a
+# test program gets it from ecf_add_test.
+function(ecf_target tgt)
+  cmake_parse_arguments(T "" "PCH" "" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "ecf_target(${tgt}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  ecf_compile_options(${tgt})
   target_include_directories(${tgt} PUBLIC ${PROJECT_SOURCE_DIR})
   get_target_property(type ${tgt} TYPE)
-  if(NOT type STREQUAL "EXECUTABLE")
+  if(DEFINED T_PCH)
+    ecf_precompile(${tgt} ${T_PCH})
+  elseif(type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$")
     ecf_precompile(${tgt} lib)
   endif()
 endfunction()
@@ -52,15 +74,23 @@ function(ecf_module name)
   endif()
 endfunction()
 
-# ecf_add_test(<exe>): one CTest entry per test program; every test runs
-# offscreen, so no display is needed and tests can run in parallel. Each
-# program keeps what Qt and the libraries it uses save for the user (the file
-# dialog's settings, caches) in a folder of its own in the build tree, never
-# in the user's home, and runs without the desktop's Qt theme. Its own files
-# compile unoptimised, with the test programs' precompiled headers.
+# ecf_add_test(<exe> [PCH <set>]): one CTest entry per test program; every
+# test runs offscreen, so no display is needed and tests can run in parallel.
+# Each program keeps what Qt and the libraries it uses save for the user (the
+# file dialog's settings, caches) in a folder of its own in the build tree,
+# never in the user's home, and runs without the desktop's Qt theme. Its own
+# files compile unoptimised, with the test programs' precompiled headers, or
+# with the set it names (window_tests for one that compiles with Qt).
 function(ecf_add_test exe)
-  ecf_precompile(${exe} tests)
-  target_compile_options(${exe} PRIVATE ${ECF_TEST_OPT})
+  cmake_parse_arguments(T "" "PCH" "" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "ecf_add_test(${exe}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT DEFINED T_PCH)
+    set(T_PCH tests)
+  endif()
+  ecf_precompile(${exe} ${T_PCH})
+  ecf_test_options(${exe})
   add_test(NAME ${exe} COMMAND ${exe})
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${exe}.home)
   file(MAKE_DIRECTORY ${home}/config ${home}/cache ${home}/data)
@@ -80,7 +110,7 @@ function(ecf_station_tests exe)
   ecf_target(${exe})
   target_link_libraries(${exe} PRIVATE ecfstart vcl_gtest_main ecfemu_lib fakeonline_lib GTest::gtest
                                        Threads::Threads)
-  ecf_add_test(${exe})
+  ecf_add_test(${exe} PCH window_tests)
   if(T_COST)
     set_tests_properties(${exe} PROPERTIES COST ${T_COST})
   endif()
@@ -90,7 +120,7 @@ endfunction()
 function(ecf_bench name)
   cmake_parse_arguments(B "" "" "DEPS" ${ARGN})
   add_executable(${name} ${B_UNPARSED_ARGUMENTS})
-  ecf_target(${name})
+  ecf_target(${name} PCH none)
   target_link_libraries(${name} PRIVATE ${B_DEPS})
   if(benchmark_FOUND)
     target_link_libraries(${name} PRIVATE benchmark::benchmark)
