@@ -98,7 +98,9 @@ struct TBeside {
   // truncation, for the caller to write in place (ReplaceFile does).
   bool inPlace = false;
   // A link at the name is followed (a file the user chose through it); when
-  // false, a link there is refused (ELOOP), at any moment.
+  // false, a link there is refused (ELOOP), at any moment. A link followed
+  // by "/" names a folder, never a file to write: it is followed either
+  // way, only for the kernel's refusal (below).
   bool followLink = true;
   // A name nothing holds is made at once, exclusively, and out is that file,
   // to be written in place (InPlace) instead of beside and renamed at the
