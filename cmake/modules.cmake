@@ -21,16 +21,22 @@ function(ecf_test_options tgt)
   target_compile_options(${tgt} PRIVATE ${ECF_TEST_OPT})
 endfunction()
 
+# _ecf_pch_argument(<caller> <args>...): T_PCH from "PCH <set>", the only
+# argument ecf_target and ecf_add_test take after the target.
+macro(_ecf_pch_argument caller)
+  cmake_parse_arguments(T "" "PCH" "" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${caller}: unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+endmacro()
+
 # ecf_target(<target> [PCH <set>]): warnings and the charset rule on one
 # target, and the precompiled headers it compiles with (the sets are listed in
 # cmake/precompile.cmake). A library gets the libraries' set unless it names
 # another; a program names its own (none for a program of one file), and a
 # test program gets it from ecf_add_test.
 function(ecf_target tgt)
-  cmake_parse_arguments(T "" "PCH" "" ${ARGN})
-  if(T_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "ecf_target(${tgt}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
-  endif()
+  _ecf_pch_argument("ecf_target(${tgt})" ${ARGN})
   ecf_compile_options(${tgt})
   target_include_directories(${tgt} PUBLIC ${PROJECT_SOURCE_DIR})
   get_target_property(type ${tgt} TYPE)
@@ -82,10 +88,7 @@ endfunction()
 # files compile unoptimised, with the test programs' precompiled headers, or
 # with the set it names (window_tests for one that compiles with Qt).
 function(ecf_add_test exe)
-  cmake_parse_arguments(T "" "PCH" "" ${ARGN})
-  if(T_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "ecf_add_test(${exe}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
-  endif()
+  _ecf_pch_argument("ecf_add_test(${exe})" ${ARGN})
   if(NOT DEFINED T_PCH)
     set(T_PCH tests)
   endif()
