@@ -62,12 +62,9 @@ int TLogotipo::Load() {
   if (arquivo_.empty()) return kLogoFalhaAbrir;
   // Only a regular file is read, a link the user chose followed: a pipe
   // would hold the window until something writes to it.
-  const int fd = OpenRegular(arquivo_, O_RDONLY, 0, &naoComum_, true);
-  if (fd < 0) return kLogoFalhaAbrir;
-  struct Fecha {
-    int fd;
-    ~Fecha() { ::close(fd); }
-  } fecha{fd};
+  const TFd arquivo = OpenRegular(arquivo_, O_RDONLY, 0, &naoComum_, true);
+  if (!arquivo.Open()) return kLogoFalhaAbrir;
+  const int fd = arquivo.Get();
   struct stat st {};
   if (::fstat(fd, &st) != 0) return kLogoFalhaAbrir;
   const long long tamArquivo = st.st_size;

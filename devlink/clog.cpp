@@ -177,8 +177,8 @@ void TCLog::WriteLine(int count) {
 
 int TCLog::WriteFiles(const vcl::AnsiString& ascii, const vcl::AnsiString& hex) {
   if (!writing_) return 0;
-  if (int err = vcl::WriteAll(ascFd_, ascii)) return err;
-  return vcl::WriteAll(hexFd_, hex);
+  if (int err = vcl::WriteAll(ascFd_.Get(), ascii)) return err;
+  return vcl::WriteAll(hexFd_.Get(), hex);
 }
 
 // A device that refused one write refuses the next ones too: the capture
@@ -217,14 +217,14 @@ bool TCLog::OpenFiles(const vcl::AnsiString& name) {
   }
   auto open = [](const vcl::AnsiString& path) {
     vcl::TFileKind held;
-    const int fd = vcl::OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND, 0644, &held);
-    if (fd < 0) ShowPlainMessage(NaoCriou(path, held, errno));
+    vcl::TFd fd = vcl::OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND, 0644, &held);
+    if (!fd.Open()) ShowPlainMessage(NaoCriou(path, held, errno));
     return fd;
   };
   ascFd_ = open(asc);
-  if (ascFd_ < 0) return false;
+  if (!ascFd_.Open()) return false;
   hexFd_ = open(hex);
-  if (hexFd_ < 0) {
+  if (!hexFd_.Open()) {
     CloseFiles();
     return false;
   }
@@ -253,8 +253,7 @@ void TCLog::CloseFiles() {
 }
 
 void TCLog::CloseFds() {
-  if (ascFd_ >= 0) ::close(ascFd_);
-  if (hexFd_ >= 0) ::close(hexFd_);
-  ascFd_ = hexFd_ = -1;
+  ascFd_.Reset();
+  hexFd_.Reset();
   writing_ = false;
 }

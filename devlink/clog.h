@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "vcl/files.h"
 #include "vcl/sysutils.h"
 
 // Entry classes.
@@ -63,7 +64,7 @@ public:
   bool Active() const { return active_; }
   bool Color() const { return colour_; }
   bool Writing() const { return writing_; }
-  bool FilesOpen() const { return ascFd_ >= 0 || hexFd_ >= 0; }
+  bool FilesOpen() const { return ascFd_.Open() || hexFd_.Open(); }
 
   static vcl::AnsiString AsciiText(const std::uint8_t* bytes, int count);
   static vcl::AnsiString HexText(const std::uint8_t* bytes, int count, int cls);
@@ -86,7 +87,7 @@ private:
   int cls_ = 0;
   bool active_ = false;
   bool colour_ = true;
-  int ascFd_ = -1, hexFd_ = -1;
+  vcl::TFd ascFd_, hexFd_;
   bool writing_ = false;
   bool html_ = false;
   bool plain_ = false;

@@ -49,34 +49,34 @@ AnsiString ErroRascunho(const char* path, int e) {
     return "Erro ao gerar arquivo de comando!\r\n" + NaoEArquivoComum(path, outro);
   return ComErro(kErroGerar, e);
 }
-// The descriptor of the scratch file at path, or -1 with the box's text in
-// erro.
-int CriaRascunho(const char* path, AnsiString& erro) {
-  const int fd = CreateFresh(path, 0644);
-  if (fd < 0) erro = ErroRascunho(path, errno);
+// The scratch file at path, or none with the box's text in erro.
+TFd CriaRascunho(const char* path, AnsiString& erro) {
+  TFd fd = CreateFresh(path, 0644);
+  if (!fd.Open()) erro = ErroRascunho(path, errno);
   return fd;
 }
 
 // Opens a chosen file for reading without waiting: a pipe (or a link to one)
-// would hold the window until something writes to it. The descriptor, or -1
+// would hold the window until something writes to it. The descriptor, or none
 // after the box that says why, with the real error number.
-int AbreParaLer(const AnsiString& nome) {
+TFd AbreParaLer(const AnsiString& nome) {
   TFileKind outro;
-  const int fd = OpenRegular(nome, O_RDONLY, 0, &outro, true);
-  if (fd >= 0) return fd;
+  TFd fd = OpenRegular(nome, O_RDONLY, 0, &outro, true);
+  if (fd.Open()) return fd;
   const int e = errno;
   Plain(outro == TFileKind::None ? ComErro("Erro ao abrir arquivo! (", e)
                                  : "Erro ao abrir arquivo!\r\n" + NaoEArquivoComum(nome, outro));
-  return -1;
+  return fd;
 }
 
 // The compile's scratch file, written whole. False with the box's text in
 // erro.
 bool GravaRascunho(const void* data, std::size_t n, AnsiString& erro) {
-  const int fd = CriaRascunho(kTmp, erro);
-  if (fd < 0) return false;
-  int e = WriteAll(fd, data, n);
-  if (::close(fd) != 0 && e == 0) e = errno;
+  TFd fd = CriaRascunho(kTmp, erro);
+  if (!fd.Open()) return false;
+  int e = WriteAll(fd.Get(), data, n);
+  const int closed = fd.Close();
+  if (e == 0) e = closed;
   if (e != 0) erro = ComErro(kErroGerar, e);
   return e == 0;
 }
@@ -374,24 +374,21 @@ void TfmCommandStation::btOpenClick(TObject*) {
   diOpen->SetInitialDir(GetCurrentDir());
   if (!diOpen->Execute()) return;
   const AnsiString nome = diOpen->FileName();
-  const int fd = AbreParaLer(nome);
-  if (fd < 0) return;
+  TFd fd = AbreParaLer(nome);
+  if (!fd.Open()) return;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    Plain(ComErro("Erro ao ler arquivo! (", e));
+  if (::fstat(fd.Get(), &st) != 0) {
+    Plain(ComErro("Erro ao ler arquivo! (", errno));
     return;
   }
   if (static_cast<std::size_t>(st.st_size) > cmdfmt::kMaxDocumento) {
-    ::close(fd);
     Plain("Arquivo inválido!");
     return;
   }
   AnsiString texto(static_cast<std::size_t>(st.st_size), '\0');
   std::size_t lido;
-  const int e = LeAte(fd, texto.data(), texto.size(), lido);
-  ::close(fd);
+  const int e = LeAte(fd.Get(), texto.data(), texto.size(), lido);
+  fd.Reset();
   if (e != 0) {
     Plain(ComErro("Erro ao ler arquivo! (", e));
     return;
@@ -509,12 +506,12 @@ void TfmCommandStation::btTxtFileClick(TObject*) {
 // A file is added byte by byte as message text; it must fit a message and
 // may not hold the separator.
 void TfmCommandStation::btTxtFileAddClick(TObject*) {
-  const int fd = AbreParaLer(edTxtFile->Text());
-  if (fd < 0) return;
+  TFd fd = AbreParaLer(edTxtFile->Text());
+  if (!fd.Open()) return;
   std::uint8_t buf[cmdfmt::kMaxMensagem + 1];
   std::size_t n;
-  const int e = LeAte(fd, buf, sizeof buf, n);
-  ::close(fd);
+  const int e = LeAte(fd.Get(), buf, sizeof buf, n);
+  fd.Reset();
   if (e != 0) {
     Plain(ComErro("Erro ao ler arquivo! (", e));
     return;

@@ -24,26 +24,19 @@ const char* const kBin = "./VimbCmd.bin";
 // not read instead of holding the window.
 int LeArquivo(std::size_t esperado, cmdfmt::Bytes& dados) {
   TFileKind outro;
-  const int fd = OpenRegular(kBin, O_RDONLY, 0, &outro, true);
-  if (fd < 0) return outro == TFileKind::None ? 1 : 2;
+  const TFd fd = OpenRegular(kBin, O_RDONLY, 0, &outro, true);
+  if (!fd.Open()) return outro == TFileKind::None ? 1 : 2;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return 2;
-  }
-  if (static_cast<std::size_t>(st.st_size) != esperado) {
-    ::close(fd);
-    return 3;
-  }
+  if (::fstat(fd.Get(), &st) != 0) return 2;
+  if (static_cast<std::size_t>(st.st_size) != esperado) return 3;
   dados.assign(esperado, 0);
   std::size_t lido = 0;
   while (lido < esperado) {
-    ssize_t n = ::read(fd, dados.data() + lido, esperado - lido);
+    ssize_t n = ::read(fd.Get(), dados.data() + lido, esperado - lido);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     lido += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   return lido == esperado ? 0 : 2;
 }
 }  // namespace

@@ -169,16 +169,13 @@ const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
   // would hold the window until something writes to it, and a folder or a
   // device is no image.
   TFileKind outro;
-  const int fd = OpenRegular(caminho, O_RDONLY, 0, &outro, true);
-  if (fd < 0) {
+  const TFd arquivo = OpenRegular(caminho, O_RDONLY, 0, &outro, true);
+  if (!arquivo.Open()) {
     erro = "Erro ao abrir '" + caminho + "'!";
     if (outro != TFileKind::None) erro += "\r\n" + NaoEArquivoComum(caminho, outro);
     return "abrir";
   }
-  struct Fecha {
-    int fd;
-    ~Fecha() { ::close(fd); }
-  } fecha{fd};
+  const int fd = arquivo.Get();
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size != TamanhoImagem) return "Arquivo inválido!";
   TCmd920* ecf = Ecf();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "users/ciphers.h"
+#include "vcl/files.h"
 
 using vcl::AnsiString;
 
@@ -125,8 +126,7 @@ bool SQL3::Open() {
   // empty file first (SQLite takes an empty file as a new database, and its
   // journal follows the file's permissions). O_EXCL makes nothing through a
   // link, not even one that leads nowhere.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
+  { const vcl::TFd made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)); }
   if (!IsRegularFile(path)) return false;
   // No CREATE: the file is there now, and SQLite must not make one of its own
   // with other permissions. NOFOLLOW: a link put at the name (or at the

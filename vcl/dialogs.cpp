@@ -10,6 +10,7 @@
 #include <QFileSystemModel>
 #include <QStringList>
 
+#include "vcl/files.h"
 #include "vcl/qtbridge.h"
 #include "vcl/standin.h"
 
@@ -77,12 +78,11 @@ bool TOpenDialog::Run(bool save) {
   // The caller's relative paths stay valid: the current folder is kept, as
   // the folder itself (its name may be no station text).
   struct Restore {
-    int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    TFd dir{::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     ~Restore() {
-      if (dir < 0) return;
-      const int r = ::fchdir(dir);
+      if (!dir.Open()) return;
+      const int r = ::fchdir(dir.Get());
       static_cast<void>(r);
-      ::close(dir);
     }
   } restore;
 

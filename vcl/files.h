@@ -1,8 +1,36 @@
-// The file layer: how the station writes the files a user names and the
-// ones it names itself, so that no failure leaves half a file, no link or
-// file another user puts in a path leads a save elsewhere, and a replaced
-// document keeps what it is. Paths are station texts (Windows-1252); every
-// name found on the way stays as the operating system gives it.
+// The file layer: how the station makes, opens and replaces files, so that
+// no failure leaves half a file, no link or file another user puts in a path
+// leads a save elsewhere, and a replaced document keeps what it is. Paths are
+// station texts (Windows-1252); every name found on the way stays as the
+// operating system gives it.
+//
+// The walk. Every function here that makes or opens a file by a path walks
+// it one name at a time, each name opened in the folder opened before it,
+// and makes every later step in the last folder by its descriptor: a link or
+// a file put into the path afterwards, or a folder renamed meanwhile,
+// redirects nothing. It walks as the kernel does with its protection for
+// shared folders on (fs.protected_symlinks), whether or not the machine has
+// it on:
+// - a link is followed, at most 40 in a walk; one at the last name only
+//   where the function says so, or where a "/" follows it;
+// - a link in a sticky folder that anyone may write (as /tmp) is followed
+//   only when it is the process's own or the folder's owner's;
+// - a name followed by "/" or "/." (in the path or in a link's text) must be
+//   a folder; "." and ".." are walked as the kernel walks them, so ".."
+//   after a link is the parent of where the link led.
+// Every walk may fail with:
+//   ENAMETOOLONG  the path is PATH_MAX bytes or longer, or a name is longer
+//                 than its file system takes;
+//   ENOENT        a folder of the path is missing, or nothing is before a
+//                 "/." or "/..";
+//   ENOTDIR       a name followed by "/" is not a folder;
+//   EISDIR        nothing is at a last name followed by "/" (no file can
+//                 take a folder's name), or the path names a folder;
+//   ELOOP         more than 40 links, or a link at the last name where none
+//                 is followed;
+//   EACCES        another user's link in a shared folder (above), or a
+//                 folder the process may not search.
+// Each function lists its own answers besides these.
 #pragma once
 #include <sys/types.h>
 
@@ -45,70 +73,41 @@ private:
 // (ENOSPC when a write took nothing).
 int WriteAll(int fd, const void* data, size_t n);
 inline int WriteAll(int fd, const AnsiString& text) { return WriteAll(fd, text.data(), text.size()); }
+
 // Creates the file at path anew, for writing, exclusively and without
-// following links, for names another local process can guess: a regular file
-// left there is removed first (unlink takes the name, never what a link points
-// to); anything else at the name is left alone and the creation fails
-// (EEXIST). The descriptor, or -1 with errno set.
-int CreateFresh(const AnsiString& path, unsigned mode);
+// following a link at its name, for names another local process can guess:
+// a regular file left there is removed first (the name, never what a link
+// points to). The descriptor, or none with errno set: EEXIST when anything
+// else holds the name, which stays; EISDIR when the path ends in "/", "."
+// or "..".
+TFd CreateFresh(const AnsiString& path, unsigned mode);
 
-class TNewFile;
-// A new file under a name the station chose itself, to take target's name:
-// scratch and target are names in one folder (else EXDEV), which is opened
-// here once; the file is made there as CreateFresh makes one (a regular file
-// left at scratch removed first, anything else there left alone: EEXIST),
-// with mode, and CommitFile renames it over target in that same folder. Its
-// name, one another process can guess, is removed (Drop) or renamed
-// (CommitFile, else EEXIST, or ENOENT when gone) only while it still holds
-// the file made: what another process put there meanwhile stays. 0, or the
-// errno of the step that failed, with nothing made.
-int CreateScratch(const AnsiString& scratch, const AnsiString& target, unsigned mode, TNewFile& out);
+// Opens the regular file at path, flags as for open(2) (O_RDONLY, or
+// O_WRONLY with O_CREAT, O_APPEND or O_TRUNC), blocking and closed on exec,
+// never waiting on a pipe or a device. A link at the name is followed only
+// with followLink (a file the user chose to read); whatever other than a
+// regular file holds the name is refused without being opened, and what is
+// swapped in after the walk is refused by the open itself. The descriptor,
+// or none with errno set: ELOOP for a link (held: Link), EISDIR for a
+// folder (held: Folder), ENXIO for anything else (held says what); ENOENT
+// when nothing is there and O_CREAT is not given, as for a link that leads
+// nowhere.
+enum class TFileKind { None, Regular, Link, Folder, Pipe, Device, Other };
+TFd OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* held = nullptr,
+                bool followLink = false);
 
-// Replacing a file in one step. The new content goes to a new file beside
-// the target (in its folder, so the rename stays on one file system) and
-// takes the target's name only when it is whole and on disk, in this order
-// on every path: written whole, the file flushed, renamed, the folder
-// flushed. Nothing removes the target before the rename, so a failure at
-// any step (a disk that fills, a flush that fails) leaves what the target
-// held as it was, and the new file goes away.
-//
-// The path is walked once, one name at a time, each opened in the folder
-// opened before it, and every later step (the opening of the target, the
-// new file, the rename, the removal, the folder's flush) is made in the last
-// folder by its descriptor: a link or a file put into the path afterwards,
-// or a folder renamed meanwhile, redirects nothing. A link met on the way
-// is followed as the kernel follows one with its protection for shared
-// folders on (fs.protected_symlinks), whether or not the machine has it on:
-// a link in a sticky folder that anyone may write (as /tmp) is followed
-// only when it is the process's own or the folder's owner's; another
-// user's link there refuses the whole call (EACCES), at any name of the
-// path, and nothing is written.
-//
-// TNewFile is such a new file: its descriptor, for the writes, its folder's,
-// and the two names the rename needs, kept as the operating system gave them
-// (a name turned into a station text loses every character outside
-// Windows-1252, and back it names another file). One neither committed nor
-// dropped is dropped when it goes: the new file is removed and the target
-// stays.
-//
-// How CreateBeside may treat an existing target.
-struct TBeside {
-  // When the target cannot be replaced by a new file without losing what it
-  // is (below), out is the target itself, opened for writing without
-  // truncation, for the caller to write in place (ReplaceFile does).
-  bool inPlace = false;
-  // A link at the name is followed (a file the user chose through it); when
-  // false, a link there is refused (ELOOP), at any moment. A link followed
-  // by "/" names a folder, never a file to write: it is followed either
-  // way, only for the kernel's refusal (below).
-  bool followLink = true;
-  // A name nothing holds is made at once, exclusively, and out is that file,
-  // to be written in place (InPlace) instead of beside and renamed at the
-  // end: it is there from its first byte on, as a recording's is. Something
-  // put there meanwhile fails the creation (EEXIST).
-  bool newInPlace = false;
-};
+// What holds a name, seen without following a link at it.
+TFileKind FileKindAt(const AnsiString& path);
 
+struct TBeside;
+
+// A new file that takes a name when it is whole: one beside a document
+// (CreateBeside), under a name the station chose (CreateScratch), or a
+// document opened to be written in place. It holds its descriptor, for the
+// writes, its folder's, and the two names the rename needs, kept as the
+// operating system gave them (a name turned into a station text loses every
+// character outside Windows-1252, and back it names another file). One
+// neither committed nor dropped is dropped when it goes.
 class TNewFile {
 public:
   TNewFile() = default;
@@ -125,15 +124,13 @@ public:
   TNewFile& operator=(const TNewFile&) = delete;
 
   int Fd() const { return s_.fd.Get(); }  // -1 when there is none
-  // The document itself, opened to be written in place (TBeside::inPlace),
-  // by ReplaceFile, or from its start by a caller that cuts it first; or a
-  // name made at once (TBeside::newInPlace).
+  // The document itself, or a name made at once (TBeside), written in place.
   bool InPlace() const { return s_.inPlace; }
   // The paths of the new file (empty in place) and of the name it takes,
   // as the kernel names its folder now; "" when there is none.
   std::string OsScratch() const;
   std::string OsTarget() const;
-  // Closes it; a new file beside the target is removed, the target stays as it was.
+  // Closes it; a new file is removed, the target stays as it was.
   void Drop();
   // Closes it and leaves the new file under its own name, the target as it
   // was: what a transfer that stopped halfway received, under a name that
@@ -144,7 +141,6 @@ private:
   friend int CreateBeside(const AnsiString&, unsigned, TNewFile&, const TBeside&);
   friend int CreateScratch(const AnsiString&, const AnsiString&, unsigned, TNewFile&);
   friend int CommitFile(TNewFile&);
-  friend int ReplaceFile(TNewFile&, const void*, size_t);
   struct TState {
     TFd fd;
     TFd dir;  // the folder of both names
@@ -158,44 +154,62 @@ private:
   } s_;
 };
 
-// Makes the new file for path under a name of its own (".name.XXXXXX" in
-// the target's folder), exclusively and without following links. A link at
-// path is followed, if allowed: the target is what it points to (else path),
-// as the operating system names it; one that leads nowhere is the target
-// itself, unless its text makes its last name a folder. The walk fails as
-// the kernel's would (ENOENT, ENOTDIR, ELOOP past 40 links), and with EACCES
-// at another user's link in a sticky folder that anyone may write (above).
-// A name followed by "/" or "/." (in the path or in a link's text) must be
-// a folder, a link there followed whatever how.followLink says: a file
-// there fails with ENOTDIR; nothing there, with EISDIR when only "/"
-// follows (no file can take a folder's name) and ENOENT before a ".". A
-// "." names the folder it is in, and ".." the parent of the folder walked
-// to, where a link led. A file there must be one its user may
-// write: a file that is not (a read-only one) is never replaced, and fails
-// as its own opening for writing does (EACCES). The new file takes that
-// file's owner and group where the process may give them, its permission
-// bits, set-id bits apart, and every extended attribute the process sees
-// (trusted.* ones only a privileged process sees), file capabilities apart
-// as the set-id bits; it has no access list, not even one its folder gives
-// new files by default. A new name takes mode, and its folder's default
-// access list, as any file made there. A folder at the name fails with
-// EISDIR, anything else that is not a regular file with EINVAL.
-// An existing target is not replaced but kept, to be written in place with
-// how.inPlace, and refused otherwise (EPERM, or the failed step's errno),
-// when a new file would take from it: where no file can be made beside it
-// (a folder its user may not write), a sticky folder would refuse the
-// rename, it has other names (hard links) that would keep the old text, an
-// access list the new file would not have, or an owner or group (another
-// user's) or an extended attribute (a security.* one, for an unprivileged
-// process) the new file cannot be given. 0, or the errno of the step that
-// failed, with nothing made.
+// A new file for the name scratch, which the station chose, to take the
+// name target, in the same folder: made as CreateFresh makes one, with mode.
+// Its name, one another process can guess, is removed (Drop) or renamed
+// (CommitFile) only while it still holds the file made: what another process
+// put there meanwhile stays. 0, or the errno, with nothing made: CreateFresh's,
+// EXDEV when the two names are not in one folder, EISDIR when target ends
+// in "/".
+int CreateScratch(const AnsiString& scratch, const AnsiString& target, unsigned mode, TNewFile& out);
+
+// How CreateBeside may treat the name.
+struct TBeside {
+  // A document that cannot be replaced by a new file without losing what it
+  // is (below) is opened for writing without truncation instead, to be
+  // written in place (ReplaceFile does).
+  bool inPlace = false;
+  // A link at the name is followed (a file the user chose through it); when
+  // false, a link there is refused (ELOOP), at any moment.
+  bool followLink = true;
+  // A name nothing holds is made at once, exclusively, with mode, to be
+  // written in place: it is there from its first byte on, as a recording's
+  // is. Something put there meanwhile fails the creation (EEXIST).
+  bool newInPlace = false;
+};
+
+// Makes the new file that is to replace the document at path (or to be
+// made there): ".name.XXXXXX" in its folder, exclusively and without
+// following links, so that the document is replaced in one step
+// (ReplaceFile). A link at path, where followed, leads to the document, as
+// the operating system names it; one that leads nowhere stands for itself
+// and the new file takes its name, unless its text makes its last name a
+// folder. A new name's file takes mode, and its folder's default access
+// list, as any file made there. The document's file is made owner-only
+// and then takes what the document is: its owner and group where the
+// process may give them, its permission bits (set-id bits apart), and every
+// extended attribute the process sees (file capabilities apart); it has no
+// access list, not even its folder's default one. A document is kept, to be
+// written in place where the caller allows (else refused), when a new file
+// would take from it: no file can be made in its folder, a sticky folder
+// would refuse the rename, it has other names (hard links) that would keep
+// the old text, an access list of its own, or an owner, group or attribute
+// the new file cannot be given. 0, or the errno with nothing made:
+//   EACCES  a document its user may not write, which is never replaced;
+//   EISDIR  a folder at the name;
+//   EINVAL  anything else there that is not a regular file;
+//   EPERM   a document that is kept where the caller allows no writing in
+//           place (or the errno of the step that showed it).
 int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBeside& how = {});
-// Gives the target the new file, flushed, renamed, and the folder flushed;
-// f is empty afterwards on every path. 0, or the errno of the step that
-// failed, with the new file removed. The folder's flush comes after the
-// rename and does not undo it: its failure is not reported. A file written
-// in place is flushed and closed: 0, or the flush's errno.
+
+// Gives the target the new file: flushed, closed, renamed and the folder
+// flushed, in this order, so a failure at any step leaves what the target
+// held and removes the new file. A file written in place is flushed and
+// closed. f is empty afterwards. 0, or the errno of the step that failed:
+// the close's too, the last answer of a file's writes. The folder's flush
+// comes after the rename and does not undo it: its failure is not reported.
 int CommitFile(TNewFile& f);
+
 // Writes data whole into f and commits it; a failed write drops f. In place,
 // data longer than the process's file-size limit (RLIMIT_FSIZE, the soft
 // one) is refused first (EFBIG), and the room for every byte of data is
@@ -205,28 +219,27 @@ int CommitFile(TNewFile& f);
 // length and flushed. f is empty afterwards.
 int ReplaceFile(TNewFile& f, const void* data, size_t n);
 
-// The steps of CreateBeside after which TFileHooks::Step is called.
+// The steps of the layer after which TFileHooks::Step is called.
 enum class TFileStep {
   Looked,  // the path walked: its last folder opened, what holds the name seen
-  Opened,  // the target opened for writing, or nothing there to open
+  Opened,  // CreateBeside: the document opened for writing, or nothing there to open
+  Made,    // CreateBeside: the new file beside a document made, before it takes what the document is
 };
 
-// The seam under the file helpers: WriteAll, the flushes of CommitFile
-// and ReplaceFile (the file's and its folder's) and the room ReplaceFile
-// takes in place make their write(2), fsync(2) and fallocate(2) calls
-// through these hooks, so a test can have a write take nothing (return 0)
-// or fail with ENOSPC, have a flush fail, see when each flush comes, or
-// stand in for a full disk. A hook takes the real call's arguments and gives its
-// result, with errno set on a failure; an empty one is the real call. Step
-// is told each step of CreateBeside as it ends, so a test can change the
-// path between two of them, as another process could. The program never
-// sets them; a test sets them through TFileHooksScope, which puts the real
-// calls back.
+// The seam under the layer, for tests: the writes, the flushes, the room
+// taken in place and the closes of every TFd go through these hooks, each
+// taking the real call's arguments and giving its result, errno set on a
+// failure (a close hook closes the descriptor whatever it answers, as
+// close(2) does); an empty one is the real call. Step is told each step as
+// it ends, so a test can change the path between two of them, as another
+// process could. The program never sets them; a test sets them through
+// TFileHooksScope, which puts the real calls back.
 struct TFileHooks {
   std::function<ssize_t(int fd, const void* data, size_t n)> Write;
   std::function<int(int fd)> Sync;
   std::function<int(int fd, int mode, off_t offset, off_t len)> Allocate = {};
   std::function<void(TFileStep done)> Step = {};
+  std::function<int(int fd)> Close = {};
 };
 void SetFileHooks(TFileHooks hooks);
 class TFileHooksScope {
@@ -236,19 +249,7 @@ public:
   TFileHooksScope(const TFileHooksScope&) = delete;
   TFileHooksScope& operator=(const TFileHooksScope&) = delete;
 };
-// What holds a name, seen without following a link at it.
-enum class TFileKind { None, Regular, Link, Folder, Pipe, Device, Other };
-TFileKind FileKindAt(const AnsiString& path);
-// Opens the regular file at path (flags as for open(2): O_RDONLY, or O_WRONLY
-// with O_CREAT, O_APPEND or O_TRUNC) never waiting on a pipe or a device and,
-// unless followLink (a file the user chose to read), never through a link at
-// the name: whatever else holds the name is refused without being opened (a
-// swap in between is caught by the open itself). The descriptor, blocking and
-// closed on exec, or -1 with errno set; when something other than a regular
-// file holds the name, held says what (errno ELOOP for a link, EISDIR for a
-// folder, ENXIO for the rest).
-int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* held = nullptr,
-                bool followLink = false);
+
 // A write to a pipe or socket whose reader left then fails with EPIPE, and
 // one past the file-size limit with EFBIG, as any failed write, instead of
 // ending the program. Each program calls it at start.

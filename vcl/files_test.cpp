@@ -67,6 +67,16 @@ protected:
     }
     return t;
   }
+  // What the kernel answers: the open for writing of what is there, the
+  // creation where nothing is.
+  static int Kernel(const std::string& path, bool follow) {
+    const int flags = O_WRONLY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), flags | O_CREAT, 0644);
+    const int e = fd < 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    return e;
+  }
   static bool IsFolder(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -843,16 +853,6 @@ TEST_F(FileWrites, ANameBeforeASlashIsAFolderAndDotsAreWalkedAsTheKernelDoes) {
       {"l-pai", "fundo/dentro/../alvo.txt"},
   };
   for (const auto& [name, to] : links) ASSERT_EQ(::symlink(to.c_str(), At(name).c_str()), 0);
-  // What the kernel answers: the open for writing of what is there, the
-  // creation where nothing is.
-  const auto kernel = [](const std::string& path, bool follow) {
-    const int flags = O_WRONLY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), flags | O_CREAT, 0644);
-    const int e = fd < 0 ? errno : 0;
-    if (fd >= 0) ::close(fd);
-    return e;
-  };
   const struct Way {
     const char* what;
     TBeside how;
@@ -904,7 +904,7 @@ TEST_F(FileWrites, ANameBeforeASlashIsAFolderAndDotsAreWalkedAsTheKernelDoes) {
       EXPECT_EQ(e, expected) << std::strerror(e);
       EXPECT_EQ(Tree(), want);
       if (expected != 0) {
-        EXPECT_EQ(kernel(dir + "/" + c.path, w.how.followLink), expected) << "the kernel's answer";
+        EXPECT_EQ(Kernel(dir + "/" + c.path, w.how.followLink), expected) << "the kernel's answer";
         EXPECT_EQ(Tree(), want);
       } else {
         Put(At(c.written), was.substr(5));
@@ -1084,6 +1084,320 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
   }
 }
 
+// Every way of making or opening a file by a path walks it: another user's
+// link for a folder in a shared folder refuses it (EACCES) with nothing
+// made, read or changed where the link leads, whether or not the kernel's
+// own protection is on; a path of PATH_MAX bytes or more is refused
+// (ENAMETOOLONG) as the kernel refuses it, one byte less is taken; a file
+// or nothing before a "/" refuses it as the kernel does.
+TEST_F(FileWrites, EveryWayOfMakingOrOpeningAFileWalksItsPath) {
+  const bool root = ::geteuid() == 0;
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  Put(At("doc.txt"), "antes");
+  if (root) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    for (const char* p : {"comum", "cofre"}) ASSERT_TRUE(fs::create_directory(At(p)));
+    ASSERT_EQ(::chmod(At("comum").c_str(), 01777), 0);  // root's, as /tmp
+    ASSERT_EQ(::chmod(At("cofre").c_str(), 0700), 0);   // only root enters
+    Put(At("cofre/segredo.txt"), "antes");
+    ASSERT_EQ(::symlink(At("cofre").c_str(), At("comum/natt").c_str()), 0);
+    ASSERT_EQ(::lchown(At("comum/natt").c_str(), u.uid, u.gid), 0);
+    ASSERT_EQ(::symlink(At("cofre").c_str(), At("comum/minha").c_str()), 0);
+  }
+  // The path of `bytes` bytes to doc.txt, its length made up with slashes.
+  const auto longPath = [this](size_t bytes) {
+    return dir + std::string(bytes - dir.size() - 7, '/') + "doc.txt";
+  };
+  // A scratch name in the same folder and of the same length as the target.
+  const auto scratch = [](const std::string& target) { return target.substr(0, target.size() - 1) + "~"; };
+  std::string read;
+  const struct Way {
+    const char* what;
+    std::function<int(const std::string&)> run;  // writes "depois", or reads into `read`
+    bool reads = false;
+  } ways[] = {
+      {"CreateBeside",
+       [](const std::string& p) {
+         TNewFile f;
+         const int e = CreateBeside(p, 0644, f);
+         return e ? e : ReplaceFile(f, "depois", 6);
+       }},
+      {"CreateScratch",
+       [&](const std::string& p) {
+         TNewFile f;
+         const int e = CreateScratch(scratch(p), p, 0644, f);
+         return e ? e : ReplaceFile(f, "depois", 6);
+       }},
+      {"CreateFresh",
+       [](const std::string& p) {
+         const TFd fd = CreateFresh(p, 0644);
+         return fd.Open() ? WriteAll(fd.Get(), "depois", 6) : errno;
+       }},
+      {"OpenRegular, to write",
+       [](const std::string& p) {
+         const TFd fd = OpenRegular(p, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         return fd.Open() ? WriteAll(fd.Get(), "depois", 6) : errno;
+       }},
+      {"OpenRegular, to read",
+       [&](const std::string& p) {
+         const TFd fd = OpenRegular(p, O_RDONLY, 0, nullptr, true);
+         if (!fd.Open()) return errno;
+         char b[64];
+         const ssize_t n = ::read(fd.Get(), b, sizeof b);
+         read.assign(b, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+         return 0;
+       },
+       true},
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    int error;
+    const char* written;  // the file that takes the text
+    bool asKernel;        // the kernel gives the same answer
+    bool needsRoot;
+  } cases[] = {
+      {"a path of PATH_MAX - 1 bytes", longPath(PATH_MAX - 1), 0, "doc.txt", true, false},
+      {"a path of PATH_MAX bytes", longPath(PATH_MAX), ENAMETOOLONG, "", true, false},
+      {"a path longer still", longPath(PATH_MAX + 300), ENAMETOOLONG, "", true, false},
+      {"a file before \"/.\"", At("doc.txt/."), ENOTDIR, "", true, false},
+      {"a missing folder", At("nn/doc.txt"), ENOENT, "", true, false},
+      {"another user's link for a folder, in a shared folder", At("comum/natt/segredo.txt"), EACCES, "", false,
+       true},
+      {"root's own link for a folder, in a shared folder", At("comum/minha/segredo.txt"), 0, "cofre/segredo.txt",
+       true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsRoot && !root) continue;
+    for (const Way& w : ways) {
+      SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+      const bool reads = w.reads;
+      std::map<std::string, std::string> want = Tree();
+      if (c.error == 0 && !reads) want[c.written] = "file depois";
+      read.clear();
+      const int e = w.run(c.path);
+      EXPECT_EQ(e, c.error) << std::strerror(e);
+      EXPECT_EQ(Tree(), want);
+      if (reads) {
+        EXPECT_EQ(read, c.error ? "" : "antes");
+      }
+      if (c.error && c.asKernel) {
+        EXPECT_EQ(Kernel(c.path, true), c.error) << "the kernel's answer";
+      }
+      if (c.error == 0) Put(At(c.written), "antes");
+    }
+  }
+}
+
+// A fresh file takes the place of a regular file left at its name (a new
+// file, the old one's name removed, not what it held cut); anything else
+// there stays and fails the creation (EEXIST), a link's target untouched.
+// A scratch name is only in the folder of the name it is to take (EXDEV).
+TEST_F(FileWrites, AFreshFileReplacesOnlyARegularFileLeftAtItsName) {
+  ASSERT_TRUE(fs::create_directories(At("pasta/outra")));
+  Put(At("alvo.txt"), "alvo");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> leave;  // puts what was left at the name
+    int error;
+  } cases[] = {
+      {"nothing", [](const std::string&) {}, 0},
+      {"a regular file", [](const std::string& p) { Put(p, "deixado"); }, 0},
+      {"a link", [this](const std::string& p) { ASSERT_EQ(::symlink(At("alvo.txt").c_str(), p.c_str()), 0); },
+       EEXIST},
+      {"a folder", [](const std::string& p) { ASSERT_TRUE(fs::create_directory(p)); }, EEXIST},
+  };
+  const struct Way {
+    const char* what;
+    std::function<int(const std::string&)> run;
+  } ways[] = {
+      {"CreateFresh",
+       [](const std::string& p) {
+         const TFd fd = CreateFresh(p, 0644);
+         return fd.Open() ? WriteAll(fd.Get(), "novo", 4) : errno;
+       }},
+      {"CreateScratch",
+       [this](const std::string& p) {
+         TNewFile f;
+         if (const int e = CreateScratch(p, At("pasta/doc.txt"), 0644, f)) return e;
+         const int e = WriteAll(f.Fd(), "novo", 4);
+         f.Keep();  // left under its own name, to be seen
+         return e;
+       }},
+  };
+  for (const Way& w : ways) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+      const std::string name = At("pasta/parcial");
+      fs::remove_all(name);
+      c.leave(name);
+      struct stat before {};
+      const bool wasFile = ::lstat(name.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+      const int held = wasFile ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;  // keeps the old inode alive
+      std::map<std::string, std::string> want = Tree();
+      if (c.error == 0) want["pasta/parcial"] = "file novo";
+      EXPECT_EQ(w.run(name), c.error);
+      EXPECT_EQ(Tree(), want);
+      if (wasFile) {
+        struct stat after {};
+        ASSERT_EQ(::stat(name.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "a new file";
+        char b[16];
+        EXPECT_EQ(::pread(held, b, sizeof b, 0), 7) << "what was left is not cut";
+        ::close(held);
+      }
+    }
+  }
+  TNewFile f;
+  const std::map<std::string, std::string> tree = Tree();
+  EXPECT_EQ(CreateScratch(At("pasta/outra/parcial"), At("pasta/doc.txt"), 0644, f), EXDEV);
+  EXPECT_EQ(CreateScratch(At("pasta/parcial"), At("doc.txt"), 0644, f), EXDEV);
+  EXPECT_EQ(Tree(), tree) << "nothing made in either folder";
+}
+
+// A close's error is the answer where it is the last of a file's writes:
+// the commit of a new file beside the document reports it and leaves the
+// document as it was, with nothing beside it; written in place, it is
+// reported too. A descriptor closed on a failure's path keeps that
+// failure's errno, whatever its close answers.
+TEST_F(FileWrites, AFailedCloseIsReportedWhereItIsTheAnswerAndKeepsErrnoElsewhere) {
+  int failing = -1;  // the descriptor whose close fails
+  TFileHooksScope hooks({{}, {}, {}, {}, [&](int fd) {
+                           const int r = ::close(fd);
+                           if (fd != failing) return r;
+                           errno = EIO;
+                           return -1;
+                         }});
+  int p[2];
+  ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+  ::close(p[1]);
+  failing = p[0];
+  errno = ENOSPC;
+  TFd(p[0]).Reset();
+  EXPECT_EQ(errno, ENOSPC) << "Reset keeps errno";
+  ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+  ::close(p[1]);
+  failing = p[0];
+  EXPECT_EQ(TFd(p[0]).Close(), EIO);
+
+  for (const bool twoNames : {false, true}) {
+    SCOPED_TRACE(twoNames ? "in place" : "beside");
+    Put(At("doc.txt"), "antes");
+    fs::remove(At("outro"));
+    if (twoNames) {
+      ASSERT_EQ(::link(At("doc.txt").c_str(), At("outro").c_str()), 0);
+    }
+    const std::set<std::string> names = Names();
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(At("doc.txt"), 0644, f, {.inPlace = true}), 0);
+    ASSERT_EQ(f.InPlace(), twoNames);
+    failing = f.Fd();
+    EXPECT_EQ(ReplaceFile(f, "depois", 6), EIO);
+    EXPECT_EQ(Names(), names);
+    if (!twoNames) {
+      EXPECT_EQ(Read(At("doc.txt")), "antes");
+    }
+  }
+}
+
+// The new file beside a document is never wider than the document, not
+// even before it takes what the document is: made owner-only, whatever mode
+// the caller gives, and then given the document's own bits.
+TEST_F(FileWrites, TheNewFileIsNeverWiderThanTheDocument) {
+  for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0604)}) {
+    SCOPED_TRACE(std::to_string(mode));
+    Put(At("doc.txt"), "antes");
+    ASSERT_EQ(::chmod(At("doc.txt").c_str(), mode), 0);
+    std::vector<mode_t> seen;  // the new file's bits when it was made
+    int result;
+    {
+      TFileHooksScope hooks({{}, {}, {}, [&](TFileStep s) {
+                               if (s != TFileStep::Made) return;
+                               for (const std::string& n : Names()) {
+                                 struct stat st {};
+                                 if (n != "doc.txt" && ::stat(At(n).c_str(), &st) == 0) seen.push_back(st.st_mode & 07777);
+                               }
+                             }});
+      TNewFile f;
+      result = CreateBeside(At("doc.txt"), 0666, f);
+      if (result == 0) result = ReplaceFile(f, "depois", 6);
+    }
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(seen.size(), 1u) << "the new file, seen once";
+    EXPECT_EQ(seen[0] & ~mode, 0u) << std::oct << seen[0];
+    struct stat st {};
+    ASSERT_EQ(::stat(At("doc.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(Read(At("doc.txt")), "depois");
+  }
+}
+
+// A link put at the name between the walk and the open is refused by the
+// open itself, whether or not a link there would have been followed, and
+// whether a file was there or a new one is to be made: nothing is read,
+// written or made where the link leads.
+TEST_F(FileWrites, OpenRegularRefusesALinkPutAtTheNameAfterItsWalk) {
+  Put(At("alvo.txt"), "alvo");
+  struct Case {
+    const char* what;
+    bool fileThere;
+    int flags;
+    bool follow;
+  } cases[] = {
+      {"to append", true, O_WRONLY | O_APPEND, false},
+      {"to read, following links", true, O_RDONLY, true},
+      {"a new file", false, O_WRONLY | O_CREAT | O_APPEND, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(At("doc.txt"));
+    if (c.fileThere) Put(At("doc.txt"), "antes");
+    TFileKind held = TFileKind::None;
+    int e = 0;
+    {
+      TFileHooksScope hooks({{}, {}, {}, [&](TFileStep s) {
+                               if (s != TFileStep::Looked) return;
+                               fs::remove(At("doc.txt"));
+                               ASSERT_EQ(::symlink(At("alvo.txt").c_str(), At("doc.txt").c_str()), 0);
+                             }});
+      const TFd fd = OpenRegular(At("doc.txt"), c.flags, 0644, &held, c.follow);
+      e = fd.Open() ? 0 : errno;
+      if (fd.Open()) WriteAll(fd.Get(), "depois", 6);
+    }
+    EXPECT_EQ(e, ELOOP);
+    EXPECT_EQ(held, TFileKind::Link);
+    EXPECT_EQ(Read(At("alvo.txt")), "alvo");
+    EXPECT_EQ(Names(), (std::set<std::string>{"alvo.txt", "doc.txt"}));
+  }
+}
+
+// In a sticky folder anyone may write (as /tmp), a user replaces their own
+// file by a new one and a rename, as anywhere else: the folder refuses
+// that rename only over another user's file.
+TEST_F(FileWrites, AUserReplacesTheirOwnFileInASharedStickyFolder) {
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(At("comum")));
+  ASSERT_EQ(::chmod(At("comum").c_str(), 01777), 0);
+  const std::string path = At("comum/meu.txt");
+  Put(path, "antes");
+  ASSERT_EQ(::chown(path.c_str(), u.uid, u.gid), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const std::string found = vcltest::AsOtherUser([&] {
+    TNewFile f;
+    int e = CreateBeside(path, 0644, f);
+    if (e == 0) e = ReplaceFile(f, "depois", 6);
+    return std::to_string(e) + " " + Read(path);
+  });
+  EXPECT_EQ(found, "0 depois");
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename";
+  EXPECT_EQ(after.st_uid, u.uid);
+  EXPECT_EQ(Names(At("comum")), std::set<std::string>{"meu.txt"});
+}
+
 }  // namespace
 // A regular file is opened (a new one made when asked); a link is refused
 // unless the caller follows links, a pipe, a folder or what a followed link
@@ -1130,17 +1444,16 @@ TEST(Files, OpenRegularTakesOnlyARegularFile) {
     EXPECT_EQ(FileKindAt(dir + c.name), c.at);
     TFileKind held = TFileKind::Other;
     errno = 0;
-    const int fd = OpenRegular(dir + c.name, c.flags, 0600, &held, c.follow);
+    const TFd fd = OpenRegular(dir + c.name, c.flags, 0600, &held, c.follow);
     const int err = errno;
-    EXPECT_EQ(fd >= 0, c.opens);
+    EXPECT_EQ(fd.Open(), c.opens);
     EXPECT_EQ(held, c.held);
-    if (fd >= 0) {
+    if (fd.Open()) {
       struct stat st {};
-      EXPECT_EQ(::fstat(fd, &st), 0);
+      EXPECT_EQ(::fstat(fd.Get(), &st), 0);
       EXPECT_TRUE(S_ISREG(st.st_mode));
-      EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "a blocking descriptor";
-      EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
-      ::close(fd);
+      EXPECT_EQ(::fcntl(fd.Get(), F_GETFL) & O_NONBLOCK, 0) << "a blocking descriptor";
+      EXPECT_NE(::fcntl(fd.Get(), F_GETFD) & FD_CLOEXEC, 0);
     } else {
       EXPECT_EQ(err, c.err);
     }

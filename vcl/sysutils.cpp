@@ -1,4 +1,5 @@
 #include "vcl/sysutils.h"
+#include "vcl/files.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -564,22 +565,18 @@ long long FileSize(const AnsiString& p) {
 }
 bool ReadFileBytes(const AnsiString& p, std::vector<uint8_t>& out) {
   out.clear();
-  int fd = ::open(ToOsPath(p).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail();
+  const TFd fd(::open(ToOsPath(p).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Open()) return Fail();
   uint8_t buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd.Get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      errno = e;
       return Fail();
     }
     if (n == 0) break;
     out.insert(out.end(), buf, buf + n);
   }
-  ::close(fd);
   return true;
 }
 AnsiString HostToIPv4(const AnsiString& host) {
