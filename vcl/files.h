@@ -178,23 +178,22 @@ struct TBeside {
   bool newInPlace = false;
 };
 
-// Makes the new file that is to replace the document at path (or to be
-// made there): ".name.XXXXXX" in its folder, exclusively and without
-// following links, so that the document is replaced in one step
-// (ReplaceFile). A link at path, where followed, leads to the document, as
-// the operating system names it; one that leads nowhere stands for itself
-// and the new file takes its name, unless its text makes its last name a
-// folder. A new name's file takes mode, and its folder's default access
-// list, as any file made there. The document's file is made owner-only
-// and then takes what the document is: its owner and group where the
-// process may give them, its permission bits (set-id bits apart), and every
-// extended attribute the process sees (file capabilities apart); it has no
-// access list, not even its folder's default one. A document is kept, to be
-// written in place where the caller allows (else refused), when a new file
-// would take from it: no file can be made in its folder, a sticky folder
-// would refuse the rename, it has other names (hard links) that would keep
-// the old text, an access list of its own, or an owner, group or attribute
-// the new file cannot be given. 0, or the errno with nothing made:
+// Makes the new file that is to replace the document at path, or to be
+// made there: ".name.XXXXXX" in its folder, made exclusively, which
+// ReplaceFile writes and renames over the name in one step.
+// - A link at path, where followed, leads to the document; one that leads
+//   nowhere stands for itself, unless its text makes its last name a folder.
+// - For a new name, the file takes mode and its folder's default access
+//   list, as any file made there.
+// - For a document, it is made owner-only, then takes what the document is:
+//   its owner and group, its permission bits (set-id bits apart), its
+//   extended attributes (file capabilities apart), and no access list.
+// - A document is kept instead, to be written in place where the caller
+//   allows, when a new file would take from it: its folder takes no new
+//   file, a sticky folder would refuse the rename, it has other names (hard
+//   links) that would keep the old text, an access list of its own, or an
+//   owner, group or attribute the new file cannot be given.
+// 0, or the errno, with nothing made:
 //   EACCES  a document its user may not write, which is never replaced;
 //   EISDIR  a folder at the name;
 //   EINVAL  anything else there that is not a regular file;
