@@ -187,7 +187,7 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
       return -1;
     };
   };
-  const std::string texto = "um texto novo";
+  const std::string newText = "um texto novo";
   struct Case {
     const char* what;
     TFileHooks hooks;
@@ -217,7 +217,7 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
       {"written whole, then dropped",
        {},
        [&](TNewFile& f) {
-         const int e = WriteAll(f.Fd(), texto);
+         const int e = WriteAll(f.Fd(), newText);
          f.Drop();
          return e;
        },
@@ -226,29 +226,29 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
        {},
        [&](TNewFile& f) {
          TNewFile gone = std::move(f);
-         return WriteAll(gone.Fd(), texto);
+         return WriteAll(gone.Fd(), newText);
        },
        0},
   };
-  const std::string antes("antes\0\xFF com mais bytes", 22);
+  const std::string oldText("antes\0\xFF com mais bytes", 22);
   for (Case& c : cases) {
     for (bool before : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (before ? ", over a file" : ", a new name"));
       const std::string path = At("doc.txt");
       fs::remove(path);
-      if (before) Put(path, antes);
+      if (before) Put(path, oldText);
       TNewFile f;
       ASSERT_EQ(CreateBeside(path, 0644, f), 0);
       const int fd = f.Fd();
       int result;
       {
         TFileHooksScope hooks(c.hooks);
-        result = c.end ? c.end(f) : ReplaceFile(f, texto.data(), texto.size());
+        result = c.end ? c.end(f) : ReplaceFile(f, newText.data(), newText.size());
       }
       EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
       EXPECT_EQ(f.Fd(), -1);
       EXPECT_EQ(result, c.result);
-      EXPECT_EQ(Read(path), before ? antes : "<none>");
+      EXPECT_EQ(Read(path), before ? oldText : "<none>");
       EXPECT_EQ(Names(), (before ? std::set<std::string>{"doc.txt"} : std::set<std::string>{}));
     }
   }
@@ -262,22 +262,22 @@ TEST_F(FileWrites, AReplacementThatFailsLeavesTheTargetAsItWas) {
 // pipe at the name is refused and nothing is made.
 TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFile) {
   const std::string doc = At("doc.txt");
-  const std::pair<mode_t, mode_t> modos[] = {{0640, 0640}, {06755, 0755}, {02750, 0750}, {01644, 0644}};
-  for (auto [antes, depois] : modos) {
-    SCOPED_TRACE(antes);
+  const std::pair<mode_t, mode_t> modes[] = {{0640, 0640}, {06755, 0755}, {02750, 0750}, {01644, 0644}};
+  for (auto [given, kept] : modes) {
+    SCOPED_TRACE(given);
     Put(doc, "antes");
-    ASSERT_EQ(::chmod(doc.c_str(), antes), 0);
+    ASSERT_EQ(::chmod(doc.c_str(), given), 0);
     TNewFile f;
     ASSERT_EQ(CreateBeside(doc, 0644, f), 0);
     ASSERT_EQ(ReplaceFile(f, "novo", 4), 0);
     struct stat st {};
     ASSERT_EQ(::stat(doc.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, depois);
+    EXPECT_EQ(st.st_mode & 07777, kept);
     EXPECT_EQ(Read(doc), "novo");
   }
   // Version 2 capabilities: the revision, then permitted and inheritable, two words each.
-  const uint32_t capacidades[5] = {0x02000001, 1u << 10, 0, 0, 0};  // effective, CAP_NET_BIND_SERVICE
-  if (::setxattr(doc.c_str(), "security.capability", capacidades, sizeof capacidades, 0) == 0) {
+  const uint32_t capabilities[5] = {0x02000001, 1u << 10, 0, 0, 0};  // effective, CAP_NET_BIND_SERVICE
+  if (::setxattr(doc.c_str(), "security.capability", capabilities, sizeof capabilities, 0) == 0) {
     // An empty text: no write, which would drop them by itself.
     TNewFile f;
     ASSERT_EQ(CreateBeside(doc, 0644, f), 0);
@@ -392,26 +392,26 @@ TEST_F(FileWrites, PermissionsOfTheFileAndItsFolderAsAnotherUser) {
   const bool root = ::geteuid() == 0;
   ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
   // Folders are given their modes once their files are in.
-  auto pasta = [&](const std::string& nome, bool sua) {
-    ASSERT_TRUE(fs::create_directory(At(nome)));
-    if (sua) {
-      ASSERT_EQ(::chown(At(nome).c_str(), u.uid, u.gid), 0);
+  auto makeFolder = [&](const std::string& name, bool theirs) {
+    ASSERT_TRUE(fs::create_directory(At(name)));
+    if (theirs) {
+      ASSERT_EQ(::chown(At(name).c_str(), u.uid, u.gid), 0);
     }
   };
-  auto doc = [&](const std::string& nome, mode_t modo, bool sua) {
-    Put(At(nome), "antes, e mais");
-    if (sua) {
-      ASSERT_EQ(::chown(At(nome).c_str(), u.uid, u.gid), 0);
+  auto doc = [&](const std::string& name, mode_t bits, bool theirs) {
+    Put(At(name), "antes, e mais");
+    if (theirs) {
+      ASSERT_EQ(::chown(At(name).c_str(), u.uid, u.gid), 0);
     }
-    ASSERT_EQ(::chmod(At(nome).c_str(), modo), 0);
+    ASSERT_EQ(::chmod(At(name).c_str(), bits), 0);
   };
-  pasta("aberta", true);  // the user's folder
-  pasta("fechada", false);  // one it may not write (0555)
+  makeFolder("aberta", true);  // the user's folder
+  makeFolder("fechada", false);  // one it may not write (0555)
   doc("aberta/leitura.txt", 0444, true);
   doc("fechada/doc.txt", 0644, true);
   doc("fechada/leitura.txt", 0444, true);
   if (root) {
-    pasta("pegajosa", false);  // anyone's, sticky
+    makeFolder("pegajosa", false);  // anyone's, sticky
     doc("pegajosa/doc.txt", 0666, false);
     ASSERT_EQ(::chmod(At("pegajosa").c_str(), 01777), 0);
   }
@@ -562,7 +562,7 @@ TEST_F(FileWrites, ANewFileTakesNoAccessListFromItsFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to read as another user";
   const vcltest::OtherUser u = vcltest::TheOtherUser();
   ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
-  const std::string doc = At("doc.txt"), novo = At("novo.txt");
+  const std::string doc = At("doc.txt"), newName = At("novo.txt");
   Put(doc, "antes");
   ASSERT_EQ(::chmod(doc.c_str(), 0660), 0);
   const std::string lista = vcltest::AccessListFor(u.uid);
@@ -582,7 +582,7 @@ TEST_F(FileWrites, ANewFileTakesNoAccessListFromItsFolder) {
   const std::string was = vcltest::WhatItIs(doc);
   struct stat before {};
   ASSERT_EQ(::stat(doc.c_str(), &before), 0);
-  for (const std::string& path : {doc, novo}) {
+  for (const std::string& path : {doc, newName}) {
     TNewFile f;
     ASSERT_EQ(CreateBeside(path, 0644, f, {.inPlace = true}), 0);
     EXPECT_FALSE(f.InPlace());
@@ -593,7 +593,7 @@ TEST_F(FileWrites, ANewFileTakesNoAccessListFromItsFolder) {
   EXPECT_NE(after.st_ino, before.st_ino) << "saved beside";
   EXPECT_EQ(vcltest::WhatItIs(doc), was);
   EXPECT_EQ(readAsOther(doc), "13");
-  EXPECT_EQ(readAsOther(novo), "depois") << "a new name takes the folder's list";
+  EXPECT_EQ(readAsOther(newName), "depois") << "a new name takes the folder's list";
 }
 
 // A disk that has `room` bytes left: a write or a reservation gets room
@@ -661,16 +661,16 @@ private:
 std::string PutLinkedDocument(const std::string& path, const std::string& other, off_t size, bool sparse) {
   std::remove(path.c_str());
   std::remove(other.c_str());
-  std::string antes(sparse ? 3000 : static_cast<size_t>(size), 'a');
-  for (size_t i = 0; i < antes.size(); i += 97) antes[i] = '\n';
-  EXPECT_TRUE(vcltest::PutFile(path, antes));
+  std::string oldText(sparse ? 3000 : static_cast<size_t>(size), 'a');
+  for (size_t i = 0; i < oldText.size(); i += 97) oldText[i] = '\n';
+  EXPECT_TRUE(vcltest::PutFile(path, oldText));
   EXPECT_EQ(::truncate(path.c_str(), size), 0);
-  antes.resize(static_cast<size_t>(size), '\0');
+  oldText.resize(static_cast<size_t>(size), '\0');
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_EQ(::lseek(fd, 0, SEEK_HOLE) < size, sparse) << "the fixture has the holes it should";
   ::close(fd);
   EXPECT_EQ(::link(path.c_str(), other.c_str()), 0);
-  return antes;
+  return oldText;
 }
 
 // In place, the room for every byte of the new text is taken before one is
@@ -700,22 +700,22 @@ TEST_F(FileWrites, InPlaceTheRoomForTheWholeTextIsTakenBeforeAByteIsWritten) {
        FullDisk(16384).Hooks(false), ENOSPC},
       {"a shorter document, room, cannot reserve", false, 30000, FullDisk(1 << 20).Hooks(false), 0},
   };
-  const std::string texto(60000, 'n');
+  const std::string newText(60000, 'n');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = At("doc.txt");
-    const std::string antes = PutLinkedDocument(path, At("outro"), c.size, c.sparse);
+    const std::string oldText = PutLinkedDocument(path, At("outro"), c.size, c.sparse);
     TNewFile f;
     ASSERT_EQ(CreateBeside(path, 0644, f, {.inPlace = true}), 0);
     ASSERT_TRUE(f.InPlace());
     int result;
     {
       TFileHooksScope hooks(c.hooks);
-      result = ReplaceFile(f, texto.data(), texto.size());
+      result = ReplaceFile(f, newText.data(), newText.size());
     }
     EXPECT_EQ(result, c.result);
     const std::string found = Read(path);
-    EXPECT_TRUE(found == (c.result ? antes : texto))
+    EXPECT_TRUE(found == (c.result ? oldText : newText))
         << found.size() << " bytes, the first " << found.substr(0, 8).size() << ": " << found.substr(0, 8);
   }
 }
@@ -725,7 +725,7 @@ TEST_F(FileWrites, InPlaceTheRoomForTheWholeTextIsTakenBeforeAByteIsWritten) {
 // size would never meet the limit: the document stays byte for byte under
 // both its names, whole or sparse. A text up to the limit is written.
 TEST_F(FileWrites, InPlaceATextPastTheFileSizeLimitIsRefusedBeforeAByteIsWritten) {
-  const rlim_t limite = 65536;
+  const rlim_t sizeLimit = 65536;
   struct Case {
     bool sparse;
     size_t length;  // of the new text
@@ -734,21 +734,21 @@ TEST_F(FileWrites, InPlaceATextPastTheFileSizeLimitIsRefusedBeforeAByteIsWritten
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sparse ? "sparse, " : "whole, ") + std::to_string(c.length) + " bytes");
     const std::string path = At("doc.txt");
-    const std::string antes = PutLinkedDocument(path, At("outro"), 95268, c.sparse);
-    std::string texto(c.length, 'n');
-    texto.back() = '\n';
+    const std::string oldText = PutLinkedDocument(path, At("outro"), 95268, c.sparse);
+    std::string newText(c.length, 'n');
+    newText.back() = '\n';
     TNewFile f;
     ASSERT_EQ(CreateBeside(path, 0644, f, {.inPlace = true}), 0);
     ASSERT_TRUE(f.InPlace());
     int result;
     {
-      vcltest::FileSizeLimit limit(limite);
-      result = ReplaceFile(f, texto.data(), texto.size());
+      vcltest::FileSizeLimit limit(sizeLimit);
+      result = ReplaceFile(f, newText.data(), newText.size());
     }
     EXPECT_EQ(result, c.result);
     for (const std::string& name : {path, At("outro")}) {
       const std::string found = Read(name);
-      EXPECT_TRUE(found == (c.result ? antes : texto)) << name << ": " << found.size() << " bytes";
+      EXPECT_TRUE(found == (c.result ? oldText : newText)) << name << ": " << found.size() << " bytes";
     }
   }
 }
@@ -784,14 +784,14 @@ TEST_F(FileWrites, InPlaceTheDocumentIsFlushedWithTheNewText) {
 // The new file's name is the document's first bytes, at most 64 and never
 // a piece of a character: the name stays one the system can show.
 TEST_F(FileWrites, TheNewFilesNameEndsOnAWholeCharacter) {
-  std::string nome = "a";
-  for (int i = 0; i < 40; ++i) nome += "\xC3\xA7";  // ç, two bytes: the 64th byte is the first half of one
-  nome += ".txt";
-  Put(At(nome), "antes");
+  std::string longName = "a";
+  for (int i = 0; i < 40; ++i) longName += "\xC3\xA7";  // ç, two bytes: the 64th byte is the first half of one
+  longName += ".txt";
+  Put(At(longName), "antes");
   TNewFile f;
-  ASSERT_EQ(CreateBeside(FromOsPath(At(nome)), 0644, f), 0);
+  ASSERT_EQ(CreateBeside(FromOsPath(At(longName)), 0644, f), 0);
   const std::string scratch = ExtractFileName(f.OsScratch());
-  EXPECT_EQ(scratch.substr(0, 65), "." + nome.substr(0, 63) + ".");
+  EXPECT_EQ(scratch.substr(0, 65), "." + longName.substr(0, 63) + ".");
   EXPECT_EQ(scratch.size(), 71u);
   EXPECT_TRUE(Names().count(scratch));
   AnsiString asText;
@@ -933,20 +933,20 @@ TEST_F(FileWrites, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   ASSERT_EQ(::chmod(At("cofre").c_str(), 0700), 0);         // only root enters
   ASSERT_EQ(::chmod(At("pegajosa").c_str(), 01755), 0);     // sticky, only root writes
   ASSERT_EQ(::chmod(At("publica").c_str(), 0777), 0);       // anyone writes, not sticky
-  const std::string segredo = At("cofre/segredo.txt");
+  const std::string secret = At("cofre/segredo.txt");
   // A link at `name` to `to`, given to `owner`.
   const auto link = [&](const std::string& name, const std::string& to, uid_t owner) {
     ASSERT_EQ(::symlink(to.c_str(), At(name).c_str()), 0);
     ASSERT_EQ(::lchown(At(name).c_str(), owner, owner == 0 ? 0 : u.gid), 0);
   };
-  link("comum/doc.txt", segredo, u.uid);
+  link("comum/doc.txt", secret, u.uid);
   link("comum/natt", At("cofre"), u.uid);
-  link("comum/meu.txt", segredo, 0);
+  link("comum/meu.txt", secret, 0);
   link("comum/minha", At("cofre"), 0);
-  link("deles/doc.txt", segredo, u.uid);
-  link("dele/doc.txt", segredo, u.uid);
-  link("pegajosa/doc.txt", segredo, u.uid);
-  link("publica/doc.txt", segredo, u.uid);
+  link("deles/doc.txt", secret, u.uid);
+  link("dele/doc.txt", secret, u.uid);
+  link("pegajosa/doc.txt", secret, u.uid);
+  link("publica/doc.txt", secret, u.uid);
   link("atalho", At("comum/doc.txt"), 0);  // root's, in a folder not shared, to the other's link
   struct Case {
     const char* what;
@@ -966,16 +966,16 @@ TEST_F(FileWrites, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Put(segredo, "de root");
-    const std::set<std::string> cofre = Names(At("cofre")), comum = Names(At("comum"));
+    Put(secret, "de root");
+    const std::set<std::string> vaultNames = Names(At("cofre")), sharedNames = Names(At("comum"));
     for (bool inPlace : {false, true}) {
       TNewFile f;
       int e = CreateBeside(At(c.path), 0644, f, {.inPlace = inPlace});
       if (e == 0) e = ReplaceFile(f, "de outro", 8);
       EXPECT_EQ(e, c.result);
-      EXPECT_EQ(Read(segredo), c.result ? "de root" : "de outro");
-      EXPECT_EQ(Names(At("cofre")), cofre) << "nothing made where the link leads";
-      EXPECT_EQ(Names(At("comum")), comum);
+      EXPECT_EQ(Read(secret), c.result ? "de root" : "de outro");
+      EXPECT_EQ(Names(At("cofre")), vaultNames) << "nothing made where the link leads";
+      EXPECT_EQ(Names(At("comum")), sharedNames);
     }
     EXPECT_EQ(fs::symlink_status(At("comum/doc.txt")).type(), fs::file_type::symlink);
   }
@@ -1001,14 +1001,14 @@ TEST_F(FileWrites, AnotherUsersLinkInASharedFolderIsNotFollowed) {
 // opened, leaves the save in the folder walked to, in place as beside.
 TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
   ASSERT_TRUE(fs::create_directory(At("outra")));
-  const std::string alvo = At("outra/alvo.txt");
+  const std::string elsewhere = At("outra/alvo.txt");
   const auto swapName = [&](const std::function<void(const std::string&)> make) {
     return [this, make] {
       ASSERT_EQ(::unlink(At("pasta/doc.txt").c_str()), 0);
       make(At("pasta/doc.txt"));
     };
   };
-  const auto toLink = swapName([&](const std::string& n) { ASSERT_EQ(::symlink(alvo.c_str(), n.c_str()), 0); });
+  const auto toLink = swapName([&](const std::string& n) { ASSERT_EQ(::symlink(elsewhere.c_str(), n.c_str()), 0); });
   const auto toPipe = swapName([&](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0644), 0); });
   // The folder moved away, and another one with a document of two names put in its place.
   const auto moveFolder = [this] {
@@ -1042,10 +1042,10 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
       ASSERT_EQ(::link(At("pasta/doc.txt").c_str(), At("pasta/segundo").c_str()), 0);
     }
     fs::remove(At("outra/outro"));
-    Put(alvo, "intacto");
-    ASSERT_EQ(::link(alvo.c_str(), At("outra/outro").c_str()), 0);  // so it would be written in place
+    Put(elsewhere, "intacto");
+    ASSERT_EQ(::link(elsewhere.c_str(), At("outra/outro").c_str()), 0);  // so it would be written in place
     // Holds the pipe open for reading, so an open for writing would not fail.
-    int fila = -1;
+    int pipeFd = -1;
     int steps = 0;
     int result;
     {
@@ -1053,7 +1053,7 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
                                if (s != c.at || steps++) return;
                                c.swap();
                                if (fs::is_fifo(At("pasta/doc.txt")))
-                                 fila = ::open(At("pasta/doc.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                                 pipeFd = ::open(At("pasta/doc.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
                              }});
       TNewFile f;
       result = CreateBeside(At("pasta/doc.txt"), 0644, f, {.inPlace = true});
@@ -1061,12 +1061,12 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
     }
     EXPECT_EQ(steps, 1) << "the step came once";
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(Read(alvo), "intacto");
+    EXPECT_EQ(Read(elsewhere), "intacto");
     EXPECT_EQ(Names(At("outra")), (std::set<std::string>{"alvo.txt", "outro"})) << "nothing made there";
-    if (fila >= 0) {
+    if (pipeFd >= 0) {
       char b;
-      EXPECT_LE(::read(fila, &b, 1), 0) << "nothing reached the pipe";
-      ::close(fila);
+      EXPECT_LE(::read(pipeFd, &b, 1), 0) << "nothing reached the pipe";
+      ::close(pipeFd);
     }
     if (!c.where.empty()) {
       EXPECT_EQ(Read(At(c.where)), "depois");
@@ -1414,9 +1414,9 @@ TEST(Files, OpenRegularTakesOnlyARegularFile) {
   ASSERT_EQ(::mkfifo((dir + "p").c_str(), 0600), 0);
   ASSERT_EQ(::symlink((dir + "p").c_str(), (dir + "lp").c_str()), 0);
   ASSERT_TRUE(CreateDir(dir + "pasta"));
-  const int fila = ::open((dir + "p").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(fila, 0);
-  const int ler = O_RDONLY, juntar = O_WRONLY | O_CREAT | O_APPEND;
+  const int pipeFd = ::open((dir + "p").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(pipeFd, 0);
+  const int readOnly = O_RDONLY, append = O_WRONLY | O_CREAT | O_APPEND;
   struct Case {
     const char* name;
     int flags;
@@ -1426,18 +1426,18 @@ TEST(Files, OpenRegularTakesOnlyARegularFile) {
     TFileKind held;  // when refused
     int err;
   } cases[] = {
-      {"f", ler, false, TFileKind::Regular, true, TFileKind::None, 0},
-      {"novo", juntar, false, TFileKind::None, true, TFileKind::None, 0},
-      {"l", ler, false, TFileKind::Link, false, TFileKind::Link, ELOOP},
-      {"l", ler, true, TFileKind::Link, true, TFileKind::None, 0},
-      {"d", juntar, false, TFileKind::Link, false, TFileKind::Link, ELOOP},
-      {"d", ler, true, TFileKind::Link, false, TFileKind::None, ENOENT},
+      {"f", readOnly, false, TFileKind::Regular, true, TFileKind::None, 0},
+      {"novo", append, false, TFileKind::None, true, TFileKind::None, 0},
+      {"l", readOnly, false, TFileKind::Link, false, TFileKind::Link, ELOOP},
+      {"l", readOnly, true, TFileKind::Link, true, TFileKind::None, 0},
+      {"d", append, false, TFileKind::Link, false, TFileKind::Link, ELOOP},
+      {"d", readOnly, true, TFileKind::Link, false, TFileKind::None, ENOENT},
       {"p", O_WRONLY | O_APPEND, false, TFileKind::Pipe, false, TFileKind::Pipe, ENXIO},
-      {"p", ler, true, TFileKind::Pipe, false, TFileKind::Pipe, ENXIO},
-      {"lp", ler, true, TFileKind::Link, false, TFileKind::Pipe, ENXIO},
-      {"pasta", ler, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
-      {"pasta", juntar, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
-      {"falta", ler, false, TFileKind::None, false, TFileKind::None, ENOENT},
+      {"p", readOnly, true, TFileKind::Pipe, false, TFileKind::Pipe, ENXIO},
+      {"lp", readOnly, true, TFileKind::Link, false, TFileKind::Pipe, ENXIO},
+      {"pasta", readOnly, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
+      {"pasta", append, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
+      {"falta", readOnly, false, TFileKind::None, false, TFileKind::None, ENOENT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.follow ? ", following links" : ""));
@@ -1459,8 +1459,8 @@ TEST(Files, OpenRegularTakesOnlyARegularFile) {
     }
   }
   char b;
-  EXPECT_LT(::read(fila, &b, 1), 0) << "nothing reached the pipe";
-  ::close(fila);
+  EXPECT_LT(::read(pipeFd, &b, 1), 0) << "nothing reached the pipe";
+  ::close(pipeFd);
   EXPECT_EQ(FileKindAt(dir + "novo"), TFileKind::Regular);
   EXPECT_EQ(FileKindAt(dir + "nada"), TFileKind::None) << "a dangling link's target is not made";
   std::system(("rm -rf " + dir).c_str());
