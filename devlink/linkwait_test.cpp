@@ -273,16 +273,16 @@ TEST_F(LinkWaitTest, TheLinkSleepsThroughTheArrivalsBeforeItsCountOrItsQuiet) {
     ASSERT_EQ(link->SendCmd(), kSendAck) << c.what;
     std::vector<std::size_t> ends = c.ends;
     ends.push_back(block.size());
-    const std::size_t requests = peer.Units().size();
+    const std::size_t units = peer.Units().size();  // the frame's among them
     std::atomic<bool> lost{false};
     std::thread line([&] {
-      auto within = [](auto done) {  // each step waits 10 s at most
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < end)
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      auto within = [giveUp](auto done) {  // the steps wait 20 s in all at most
+        while (!done() && std::chrono::steady_clock::now() < giveUp)
           std::this_thread::sleep_for(std::chrono::microseconds(200));
         return done();
       };
-      if (!within([&] { return peer.Units().size() > requests; })) lost = true;  // the block's request
+      if (!within([&] { return peer.Units().size() > units; })) lost = true;  // the block's request
       std::size_t from = 0;
       for (std::size_t end : ends) {
         if (!within([&] { return Sleeps(linkThread); })) lost = true;
