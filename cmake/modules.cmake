@@ -119,12 +119,14 @@ function(ecf_station_tests exe)
   endif()
 endfunction()
 
-# ecf_bench(<name> sources... DEPS libs...): a benchmark run by `make bench`, not by CTest.
+# ecf_bench(<name> sources... DEPS libs...): a benchmark run by `make bench`,
+# not by CTest. Like a test program, it keeps what Qt and the libraries save
+# for the user in folders of its own (vcl_bench_folders), removed as it ends.
 function(ecf_bench name)
   cmake_parse_arguments(B "" "" "DEPS" ${ARGN})
   add_executable(${name} ${B_UNPARSED_ARGUMENTS})
   ecf_target(${name} PCH none)
-  target_link_libraries(${name} PRIVATE ${B_DEPS})
+  target_link_libraries(${name} PRIVATE ${B_DEPS} vcl_bench_folders)
   if(benchmark_FOUND)
     target_link_libraries(${name} PRIVATE benchmark::benchmark)
   endif()

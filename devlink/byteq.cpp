@@ -27,7 +27,8 @@ int ByteQ::Put(const void* source, int n) {
   full_ = count_ == capacity_;
   empty_ = count_ == 0;
   ++arrivals_;
-  changed_.notify_all();
+  lastArrival_ = std::chrono::steady_clock::now();
+  if (awaited_ > 0 && count_ >= awaited_) changed_.notify_all();
   return n;
 }
 
@@ -68,14 +69,17 @@ bool ByteQ::Full() const {
   return full_;
 }
 
-std::uint64_t ByteQ::Arrivals() const {
+ByteQ::Snapshot ByteQ::Look() const {
   std::lock_guard<std::mutex> g(lock_);
-  return arrivals_;
+  return {count_, arrivals_, lastArrival_};
 }
 
-bool ByteQ::WaitArrival(std::uint64_t seen, std::chrono::nanoseconds timeout) const {
+bool ByteQ::WaitCount(int count, std::chrono::nanoseconds timeout) const {
   std::unique_lock<std::mutex> g(lock_);
-  return changed_.wait_for(g, timeout, [&] { return arrivals_ != seen; });
+  awaited_ = count;
+  bool reached = changed_.wait_for(g, timeout, [&] { return count_ >= count; });
+  awaited_ = 0;
+  return reached;
 }
 
 bool ByteQ::WaitRoom(std::chrono::nanoseconds timeout) const {

@@ -1,7 +1,9 @@
 // Received-byte queue between the serial reader thread (Put) and the
 // user-interface thread (everything else); one lock guards it. Each Put that
-// stores bytes counts one arrival and wakes whoever waits for one, so a wait
-// for bytes ends the moment they are there instead of at its next look.
+// stores bytes counts one arrival and notes when it came; it wakes a thread
+// waiting for bytes only once the queue holds the count that thread waits
+// for, so the wait ends the moment they are there and sleeps through the
+// arrivals before.
 #pragma once
 #include <chrono>
 #include <condition_variable>
@@ -23,12 +25,18 @@ public:
   bool Empty() const;
   bool Full() const;
 
-  // Arrivals so far (a running count of the Puts that stored bytes).
-  std::uint64_t Arrivals() const;
-  // Waits until the arrivals differ from `seen` or `timeout` has passed;
-  // true when bytes arrived. Taking `seen` before looking at the queue makes
-  // an arrival in between end the wait at once, so none is missed.
-  bool WaitArrival(std::uint64_t seen, std::chrono::nanoseconds timeout) const;
+  // The queue at one moment: its count, the arrivals so far (a running
+  // count of the Puts that stored bytes) and when the last one came.
+  struct Snapshot {
+    int count;
+    std::uint64_t arrivals;
+    std::chrono::steady_clock::time_point last;
+  };
+  Snapshot Look() const;
+  // Waits until the queue holds at least `count` bytes or `timeout` has
+  // passed; true when it does (at once when it already did). One thread
+  // waits at a time: the link's.
+  bool WaitCount(int count, std::chrono::nanoseconds timeout) const;
   // Waits until the queue has room, `timeout` has passed or Wake is called;
   // true when there is room.
   bool WaitRoom(std::chrono::nanoseconds timeout) const;
@@ -38,6 +46,8 @@ private:
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
   std::uint64_t arrivals_ = 0;
+  std::chrono::steady_clock::time_point lastArrival_{};
+  mutable int awaited_ = 0;  // the count WaitCount waits for; 0 while none waits
   std::uint64_t wakes_ = 0;
   std::vector<std::uint8_t> data_;
   int count_ = 0;

@@ -82,45 +82,57 @@ TEST(ByteQ, ProducerAndConsumerThreadsLoseNothing) {
   EXPECT_TRUE(q.Empty());
 }
 
-TEST(ByteQ, AnArrivalIsSeenWhetherItCameBeforeOrDuringTheWait) {
+// An arrival is a Put that stores bytes, noted with its time; a wait for a
+// count sees bytes that came before it began.
+TEST(ByteQ, ArrivalsAreThePutsThatStoreBytesAndAWaitSeesBytesAlreadyThere) {
   ByteQ q(2);
   std::uint8_t b[2] = {1, 2};
-  std::uint64_t seen = q.Arrivals();
-  EXPECT_FALSE(q.WaitArrival(seen, std::chrono::nanoseconds(0)));
-  q.Put(b, 2);  // between the look and the wait
-  EXPECT_TRUE(q.WaitArrival(seen, std::chrono::nanoseconds(0)));
-  seen = q.Arrivals();
+  const ByteQ::Snapshot empty = q.Look();
+  EXPECT_FALSE(q.WaitCount(1, std::chrono::nanoseconds(0)));
+  const auto before = std::chrono::steady_clock::now();
+  q.Put(b, 2);  // before the wait
+  EXPECT_TRUE(q.WaitCount(2, std::chrono::nanoseconds(0)));
+  const ByteQ::Snapshot two = q.Look();
+  EXPECT_EQ(two.count, 2);
+  EXPECT_EQ(two.arrivals, empty.arrivals + 1);
+  EXPECT_GE(two.last, before);
   EXPECT_EQ(q.Put(b, 1), 0);  // full: nothing stored is no arrival
-  EXPECT_FALSE(q.WaitArrival(seen, std::chrono::nanoseconds(0)));
   q.Get(b, 2);
   q.Clear();
-  EXPECT_FALSE(q.WaitArrival(seen, std::chrono::nanoseconds(0)));  // taking bytes is no arrival either
+  const ByteQ::Snapshot taken = q.Look();  // taking bytes is no arrival either
+  EXPECT_EQ(taken.count, 0);
+  EXPECT_EQ(taken.arrivals, two.arrivals);
+  EXPECT_EQ(taken.last, two.last);
+  EXPECT_FALSE(q.WaitCount(1, std::chrono::nanoseconds(0)));
 }
 
-// One byte at a time through a queue of one: each side sleeps until the
-// other has acted, so a lost wake-up would hold it for the whole minute.
-TEST(ByteQ, WaitsForBytesAndForRoomMissNoWakeUp) {
-  ByteQ q(1);
+// Bytes one at a time through a queue of three, taken by a consumer that
+// waits for one, two or three of them: each side sleeps until the other has
+// acted, so a lost wake-up would hold it for the whole minute.
+TEST(ByteQ, WaitsForACountAndForRoomMissNoWakeUp) {
+  ByteQ q(3);
   constexpr int kBytes = 20000;
   constexpr auto kLong = std::chrono::seconds(60);
   std::atomic<int> stuck{0};
   std::thread producer([&] {
-    for (int i = 0; i < kBytes; ++i) {
+    for (int i = 0; i < kBytes && stuck == 0; ++i) {
       std::uint8_t b = static_cast<std::uint8_t>(i);
-      while (q.Put(&b, 1) == 0)
+      while (q.Put(&b, 1) == 0 && stuck == 0)
         if (!q.WaitRoom(kLong)) ++stuck;
     }
   });
   int got = 0;
   bool inOrder = true;
   while (got < kBytes && stuck == 0) {
-    std::uint64_t seen = q.Arrivals();
-    std::uint8_t b;
-    if (q.Get(&b, 1) == 1) {
-      inOrder &= b == static_cast<std::uint8_t>(got++);
-    } else if (!q.WaitArrival(seen, kLong)) {
+    const int want = std::min(1 + got % 3, kBytes - got);
+    if (!q.WaitCount(want, kLong)) {
       ++stuck;
+      break;
     }
+    std::uint8_t b[3];
+    const int n = q.Get(b, 3);
+    inOrder &= n >= want;
+    for (int i = 0; i < n; ++i) inOrder &= b[i] == static_cast<std::uint8_t>(got++);
   }
   producer.join();
   EXPECT_EQ(stuck, 0);

@@ -103,14 +103,20 @@ void TCmd920::Pause(unsigned ms) {
     vcl::Sleep(ms);
 }
 
-// Lets at most `ms` of link time pass, ending early when bytes arrive after
-// the queue's arrival count `seen`.
-void TCmd920::AwaitArrival(std::uint64_t seen, double ms) {
-  if (!(ms > 0)) return;
+// Lets at most `ms` of link time pass, ending early once `atLeast` bytes are
+// queued: the reader wakes this thread for that count, not for each arrival.
+TCmd920::Slept TCmd920::AwaitBytes(int atLeast, double ms) {
+  Slept slept;
+  if (!(ms > 0)) return slept;
   ByteQ& queue = dev_->Queue();
-  Sleeper sleep = [&queue, seen](double realMs) {
+  Sleeper sleep = [&](double realMs) {
     double ns = std::clamp(realMs, 0.0, 86400000.0) * 1e6;  // a day at most: no overflow of the wait
-    return queue.WaitArrival(seen, std::chrono::nanoseconds(static_cast<long long>(ns)));
+    slept.any = true;
+    slept.fromMs = NowMs();
+    slept.from = std::chrono::steady_clock::now();
+    bool reached = queue.WaitCount(atLeast, std::chrono::nanoseconds(static_cast<long long>(ns)));
+    slept.to = std::chrono::steady_clock::now();
+    return reached;
   };
   if (wait_)
     wait_(ms, sleep);
@@ -118,18 +124,29 @@ void TCmd920::AwaitArrival(std::uint64_t seen, double ms) {
     pause_(static_cast<unsigned>(std::ceil(std::min(ms, 50.0))));  // a clock that cannot be woken: look often
   else
     sleep(ms * DefaultScale());
+  slept.toMs = NowMs();
+  return slept;
+}
+
+// The link time of an arrival at `at` (see SetTime).
+double TCmd920::ArrivalMs(std::chrono::steady_clock::time_point at, const Slept& slept) {
+  if (!slept.any) return NowMs();
+  if (at <= slept.from) return slept.fromMs;
+  using Seconds = std::chrono::duration<double>;
+  double real = Seconds(slept.to - slept.from).count();
+  double share = real > 0 ? std::min(1.0, Seconds(at - slept.from).count() / real) : 1.0;
+  return slept.fromMs + share * (slept.toMs - slept.fromMs);
 }
 
 // Waits until at least `atLeast` bytes are queued or link time reaches
 // `until`; the count then.
 int TCmd920::AwaitCount(int atLeast, double until) {
   for (;;) {
-    std::uint64_t seen = dev_->Queue().Arrivals();  // before the count: an arrival in between ends the wait
     int count = RxCount();
     if (count >= atLeast) return count;
     double left = until - NowMs();
     if (!(left > 0)) return count;
-    AwaitArrival(seen, left);
+    AwaitBytes(atLeast, left);
   }
 }
 
@@ -247,25 +264,23 @@ int TCmd920::RxCount() { return dev_->Count(); }
 
 // The count once no new byte has come for 50 ms, or the count reached at
 // `until` (link time) on a line that keeps sending. Every arrival restarts
-// the 50 ms, and the wait ends the moment they have passed in silence.
+// the 50 ms, and the wait ends the moment they have passed in silence: it
+// sleeps until they would end, then counts them again from the last arrival.
 int TCmd920::RxStable(double until) {
-  int count = RxCount();
-  if (count == 0) return 0;
+  ByteQ& queue = dev_->Queue();
+  ByteQ::Snapshot seen = queue.Look();
+  if (seen.count == 0) return 0;
   double quietFrom = NowMs();
-  while (count < kBufSize) {
-    std::uint64_t seen = dev_->Queue().Arrivals();
-    int again = RxCount();
-    if (again < count) return count;
-    if (again > count) {
-      count = again;
-      quietFrom = NowMs();
-      continue;
-    }
+  while (seen.count < kBufSize) {
     double left = std::min(quietFrom + kStableMs, until) - NowMs();
     if (!(left > 0)) break;
-    AwaitArrival(seen, left);
+    Slept slept = AwaitBytes(kBufSize, left);
+    ByteQ::Snapshot now = queue.Look();
+    if (now.count < seen.count) return seen.count;
+    if (now.arrivals != seen.arrivals) quietFrom = ArrivalMs(now.last, slept);
+    seen = now;
   }
-  return std::min(count, kBufSize);
+  return std::min(seen.count, kBufSize);
 }
 
 void TCmd920::CmdLog(const std::uint8_t* bytes, int count, int cls) {

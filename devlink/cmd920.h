@@ -4,11 +4,12 @@
 // the last error (class and code) of the link.
 //
 // Everything runs on the calling (user-interface) thread; its waits block on
-// the received-byte queue (woken by each arrival, bounded in time) or are
-// plain pauses, and it dispatches no window messages itself: the
-// exchange layer calls PumpMessages between its calls, so no other handler
-// can start a second exchange in the middle of one of these operations. Every
-// wait has an end, and with WaitSliceMs no GetResp call holds the caller long.
+// the received-byte queue (woken once what they wait for is there, not by
+// each arrival, and bounded in time) or are plain pauses, and it dispatches
+// no window messages itself: the exchange layer calls PumpMessages between
+// its calls, so no other handler can start a second exchange in the middle
+// of one of these operations. Every wait has an end, and with WaitSliceMs no
+// GetResp call holds the caller long.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -99,12 +100,17 @@ public:
   // the steady clock on the scale of the program's sleeps, and vcl::Sleep; a
   // test may give virtual time to measure the waits without timing them.
   //
-  // Waits for bytes (a reply, a header, the line falling silent) end as soon
-  // as the serial reader queues what they wait for; only their bounds are
-  // counted on this clock. wait(ms, sleep) lets at most ms of link time pass
-  // and does so by calling sleep(real milliseconds), which returns true as
-  // soon as bytes arrive (the clock then counts only what passed); with no
-  // wait given, a wait for bytes looks again after each pause of at most 50 ms.
+  // Waits for bytes (a reply, a header) end as soon as the serial reader
+  // queues the count they wait for, and a wait for the line to fall silent
+  // as soon as no byte has come for 50 ms; only their bounds are counted on
+  // this clock. wait(ms, sleep) lets at most ms of link time pass and does
+  // so by calling sleep(real milliseconds) once, which returns true as soon
+  // as that count is queued (the clock then counts only what passed). The
+  // wait for silence sleeps until the 50 ms would end and then looks when
+  // the last byte came: a byte that came during the sleep is placed on the
+  // link time the sleep took in proportion to the real time, one that came
+  // before it at its start. With no wait given, a wait for bytes looks again
+  // after each pause of at most 50 ms, and a byte counts from when it is seen.
   using Sleeper = std::function<bool(double realMs)>;
   void SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause,
                std::function<void(double ms, const Sleeper& sleep)> wait);
@@ -158,7 +164,15 @@ private:
   int RxCount();
   int RxStable(double until);
   int AwaitCount(int atLeast, double until);
-  void AwaitArrival(std::uint64_t seen, double ms);
+  // One wait for bytes, on both clocks: where its sleep began and ended in
+  // link time and in real time (none when it did not sleep).
+  struct Slept {
+    bool any = false;
+    double fromMs = 0, toMs = 0;
+    std::chrono::steady_clock::time_point from{}, to{};
+  };
+  Slept AwaitBytes(int atLeast, double ms);
+  double ArrivalMs(std::chrono::steady_clock::time_point at, const Slept& slept);
   double NowMs() const;
   void Pause(unsigned ms);
   int AwaitHeader(double callEnd);

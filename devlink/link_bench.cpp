@@ -1,7 +1,10 @@
 // Transfers through the link object with the printer emulator paced at
 // 115,200 bit/s both ways, and prints for each the rate achieved as a share of
 // the line rate and the station's processor time while it waits:
-//   - a 1 MiB answer in blocks of 1,024 data bytes, then of 8,192;
+//   - a 1 MiB answer in blocks of 1,024 data bytes, then of 8,192, with the
+//     station's wakeups per KiB received (the voluntary context switches of
+//     all its threads): the processor time follows the machine's price of a
+//     wakeup, their number only the code;
 //   - a firmware load as the firmware page sends it (255/5, then blocks of
 //     8,192 bytes in 255/6 with the page's 10 ms pause after each), by
 //     default its first 1 MiB, with its time against the line time of the
@@ -31,11 +34,17 @@ constexpr std::size_t kImage = 8 << 20;
 constexpr int kFwBlock = 8192;
 constexpr double kLineBytesPerSecond = 115200.0 / 10.0;  // 8N1: ten bits a byte
 
-double CpuSeconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
+// What this process (the station: the calling thread and the serial reader) has used so far.
+struct Usage {
+  double cpu;    // seconds of processor
+  long wakeups;  // voluntary context switches: each time a thread slept until woken
+  static Usage Now() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return {ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6,
+            ru.ru_nvcsw};
+  }
+};
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -134,12 +143,13 @@ bool BenchAnswer(std::size_t blockData) {
   std::vector<std::uint8_t> buf(TCmd920::kBufSize);
   link.SetCmd(200, 0);
   auto t0 = std::chrono::steady_clock::now();
-  double cpu0 = CpuSeconds();
+  Usage u0 = Usage::Now();
   int sent = link.SendCmd();
   std::size_t total = 0;
   int blocks = 0, r = 0;
   if (sent == kSendAck) r = ReadAnswer(link, buf, total, blocks);
-  double seconds = Seconds(t0), cpu = CpuSeconds() - cpu0;
+  double seconds = Seconds(t0);
+  Usage u1 = Usage::Now();
   if (sent != kSendAck || r != kRespEnd || total != kAnswer) {
     std::printf("answer failed: SendCmd %d, last GetResp %d, %zu bytes: %s\n", sent, r, total,
                 link.GetError().c_str());
@@ -150,7 +160,9 @@ bool BenchAnswer(std::size_t blockData) {
   std::printf("  time             %.2f s\n", seconds);
   std::printf("  rate             %.0f bytes/s = %.1f %% of the line rate (%.0f bytes/s)\n", rate,
               100.0 * rate / kLineBytesPerSecond, kLineBytesPerSecond);
-  PrintCpu(cpu, seconds);
+  PrintCpu(u1.cpu - u0.cpu, seconds);
+  std::printf("  station wakeups  %.1f per KiB received (%ld in all)\n",
+              (u1.wakeups - u0.wakeups) / (total / 1024.0), u1.wakeups - u0.wakeups);
   return true;
 }
 
@@ -163,7 +175,7 @@ bool BenchFirmware(std::size_t bytes) {
   }
   std::vector<std::uint8_t> buf(TCmd920::kBufSize), block(kFwBlock);
   auto t0 = std::chrono::steady_clock::now();
-  double cpu0 = CpuSeconds();
+  double cpu0 = Usage::Now().cpu;
   link.SetCmd(255, 5);
   bool ok = Exec(link, buf);
   std::size_t sent = 0;
@@ -183,7 +195,7 @@ bool BenchFirmware(std::size_t bytes) {
     ok = Exec(link, buf);
     ++commands;
   }
-  double seconds = Seconds(t0), cpu = CpuSeconds() - cpu0;
+  double seconds = Seconds(t0), cpu = Usage::Now().cpu - cpu0;
   if (!ok) {
     std::printf("firmware load failed after %zu bytes: %s\n", sent, link.GetError().c_str());
     return false;

@@ -1,10 +1,17 @@
 // The link's waits for bytes on a scripted clock: each wait ends the moment
 // what it waits for is queued, its bound still ends it when nothing comes,
-// and a count is stable only after 50 ms without a new byte.
+// and a count is stable only after 50 ms without a new byte. The waiting
+// thread sleeps through the arrivals before that.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -217,6 +224,88 @@ TEST_F(LinkWaitTest, AHeaderIsTakenFiftyMillisecondsAfterTheLastByteOfItsBurst) 
     for (const Unit& u : peer.Units()) requests += u.IsRequest();
   }
   EXPECT_EQ(requests, want);
+}
+
+// Whether the thread `tid` of this process sleeps.
+bool Sleeps(pid_t tid) {
+  std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  const std::size_t name = stat.rfind(')');  // the state follows the thread's name
+  return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
+}
+
+long SleepsSoFar() {  // of the calling thread: each time it slept until woken
+  rusage ru{};
+  getrusage(RUSAGE_THREAD, &ru);
+  return ru.ru_nvcsw;
+}
+
+// The block comes in pieces, each put on the line while the link's thread
+// sleeps and only once the one before is queued, so each is an arrival of
+// its own that could wake it. It sleeps until its count is there (the
+// header's six bytes) and until the 50 ms of quiet would end, then looks
+// when the last byte came: a few sleeps, not one per piece, and the quiet
+// counted from the last byte, placed on link time within the sleep it came
+// in, not from when the link woke and saw it.
+TEST_F(LinkWaitTest, TheLinkSleepsThroughTheArrivalsBeforeItsCountOrItsQuiet) {
+  const Bytes block = Block(std::string(400, 'x'), true);  // 11 + 400 + 1 bytes
+  std::vector<std::size_t> byByte, inTens;
+  for (std::size_t end = 1; end <= 6; ++end) byByte.push_back(end);
+  for (std::size_t end = 10; end < block.size(); end += 10) inTens.push_back(end);
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> ends;  // where each piece ends; the last piece ends with the block
+  } cases[] = {
+      {"the header byte by byte, then the rest", byByte},
+      {"the block in 42 pieces", inTens},
+  };
+  auto link = Ready();
+  peer.SetHandler([](const Unit& u) -> Reply {
+    if (u.IsFrame()) return {{{0x06}}};
+    return {};  // the block comes from the test
+  });
+  devtest::VirtualTime time;
+  time.realShare = 40;  // 50 ms of quiet last 2 real seconds: the pieces come well inside them
+  time.Attach(*link);
+  const pid_t linkThread = ::gettid();
+  for (const Case& c : cases) {
+    link->SetCmd(26, 0);
+    ASSERT_EQ(link->SendCmd(), kSendAck) << c.what;
+    std::vector<std::size_t> ends = c.ends;
+    ends.push_back(block.size());
+    const std::size_t units = peer.Units().size();  // the frame's among them
+    std::atomic<bool> lost{false};
+    std::thread line([&] {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      auto within = [giveUp](auto done) {  // the steps wait 20 s in all at most
+        while (!done() && std::chrono::steady_clock::now() < giveUp)
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return done();
+      };
+      if (!within([&] { return peer.Units().size() > units; })) lost = true;  // the block's request
+      std::size_t from = 0;
+      for (std::size_t end : ends) {
+        if (!within([&] { return Sleeps(linkThread); })) lost = true;
+        peer.Write(Part(block, from, end));
+        from = end;
+        if (!within([&] { return link->Dev().Count() >= static_cast<int>(from); })) lost = true;
+      }
+    });
+    std::uint8_t buf[512] = {};
+    const long before = SleepsSoFar();
+    const double start = time.ms;
+    const int r = link->GetResp(buf, sizeof buf);
+    const long sleeps = SleepsSoFar() - before;
+    const double took = time.ms - start;
+    line.join();
+    EXPECT_FALSE(lost) << c.what << ": a piece was not queued in time";
+    EXPECT_EQ(r, 400) << c.what;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 400), std::string(400, 'x')) << c.what;
+    EXPECT_LE(sleeps, 5) << c.what << " (" << ends.size() << " pieces)";
+    EXPECT_GE(took, 50) << c.what;
+    EXPECT_LT(took, 75) << c.what;  // seen on waking, the last piece would have made it 100
+    EXPECT_EQ(link->GetResp(buf, sizeof buf), kRespEnd) << c.what;
+  }
 }
 
 }  // namespace

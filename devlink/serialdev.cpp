@@ -15,20 +15,18 @@
 #include <cstring>
 
 #include "devlink/trace.h"
+#include "vcl/files.h"
 
+// The last owner (the port or a late thread) closes the descriptors.
 struct SerialDev::Reader {
-  int fd = -1;
-  int wake = -1;  // readable once the port stops: ends the reader's poll
+  vcl::TFd fd;
+  vcl::TFd wake;  // readable once the port stops: ends the reader's poll
   std::atomic<bool> stop{false};
   std::vector<std::uint8_t> buffer;
   std::shared_ptr<ByteQ> queue;
   // Bytes read from the port that the queue had no room for when the reader
   // stopped: handed to the next reader, so a full queue loses nothing.
   std::vector<std::uint8_t> carry;
-  ~Reader() {
-    if (fd >= 0) ::close(fd);  // the last owner (port or a late thread) closes it
-    if (wake >= 0) ::close(wake);
-  }
 };
 
 namespace {
@@ -90,20 +88,20 @@ bool ApplySettings(const vcl::AnsiString& text, termios& t) {
   return true;
 }
 
-// Opens, locks and configures the device. Returns the descriptor or -1 with errno set.
-int OpenPort(const vcl::AnsiString& path, const vcl::AnsiString& settings) {
-  int fd = ::open(vcl::ToOsPath(path).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  auto fail = [fd](int err) {
-    ::close(fd);
+// Opens, locks and configures the device. The descriptor, or none with errno set.
+vcl::TFd OpenPort(const vcl::AnsiString& path, const vcl::AnsiString& settings) {
+  vcl::TFd fd(::open(vcl::ToOsPath(path).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.Open()) return fd;
+  auto fail = [&fd](int err) {
+    fd.Reset();
     errno = err;
-    return -1;
+    return vcl::TFd();
   };
   // Exclusive use. flock ends with the descriptor, unlike TIOCEXCL, which a
   // pseudo-terminal keeps after the close and which then locks out the next open.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
   termios t{};
-  if (::tcgetattr(fd, &t) != 0) return fail(errno);
+  if (::tcgetattr(fd.Get(), &t) != 0) return fail(errno);
   ::cfmakeraw(&t);  // binary: no echo, no signals, no line editing, no CR/LF rewriting
   t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
   t.c_cflag |= CLOCAL | CREAD;
@@ -111,9 +109,9 @@ int OpenPort(const vcl::AnsiString& path, const vcl::AnsiString& settings) {
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
   if (!ApplySettings(settings, t)) return fail(EINVAL);
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) return fail(errno);
+  if (::tcsetattr(fd.Get(), TCSANOW, &t) != 0) return fail(errno);
   int lines = TIOCM_DTR | TIOCM_RTS;
-  ::ioctl(fd, TIOCMBIC, &lines);  // DTR and RTS low; a pseudo-terminal has no such lines
+  ::ioctl(fd.Get(), TIOCMBIC, &lines);  // DTR and RTS low; a pseudo-terminal has no such lines
   return fd;
 }
 
@@ -128,12 +126,9 @@ bool NaturalLess(const vcl::AnsiString& a, const vcl::AnsiString& b) {
 }
 
 bool PortOpens(const vcl::AnsiString& path) {
-  int fd = ::open(vcl::ToOsPath(path).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  vcl::TFd fd(::open(vcl::ToOsPath(path).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   termios t{};
-  bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::tcgetattr(fd, &t) == 0;
-  ::close(fd);
-  return ok;
+  return fd.Open() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && ::tcgetattr(fd.Get(), &t) == 0;
 }
 
 std::vector<vcl::AnsiString> EnvPorts() {
@@ -193,15 +188,15 @@ SerialDev::~SerialDev() { Close(); }
 
 bool SerialDev::Open() {
   if (open_) return true;
-  int fd = OpenPort(path_, settings_);
-  if (fd < 0) {
+  vcl::TFd fd = OpenPort(path_, settings_);
+  if (!fd.Open()) {
     lastError_ = errno;  // kept here: the caller shows it after other calls changed errno
     return false;
   }
   auto r = std::make_shared<Reader>();
-  r->fd = fd;
-  r->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (r->wake < 0) {
+  r->fd = std::move(fd);
+  r->wake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!r->wake.Open()) {
     lastError_ = errno;
     return false;  // the reader could not be stopped: no port rather than a stuck one
   }
@@ -229,12 +224,12 @@ void SerialDev::Run(std::shared_ptr<Reader> r, std::promise<void> done) {
   while (!r->stop.load()) {
     if (pending == 0) {
       offset = 0;
-      pollfd p[2] = {{r->fd, POLLIN, 0}, {r->wake, POLLIN, 0}};
+      pollfd p[2] = {{r->fd.Get(), POLLIN, 0}, {r->wake.Get(), POLLIN, 0}};
       if (::poll(p, 2, -1) < 0) continue;  // interrupted: look again
       if (r->stop.load()) break;
       bool failed = false;
       if (p[0].revents & POLLIN) {
-        ssize_t n = ::read(r->fd, r->buffer.data(), r->buffer.size());
+        ssize_t n = ::read(r->fd.Get(), r->buffer.data(), r->buffer.size());
         pending = n > 0 ? static_cast<int>(n) : 0;
         failed = n <= 0;
       } else {
@@ -242,7 +237,7 @@ void SerialDev::Run(std::shared_ptr<Reader> r, std::promise<void> done) {
       }
       if (failed) {
         // Tried again 50 ms later: a port that keeps failing must not keep the reader spinning.
-        pollfd w{r->wake, POLLIN, 0};
+        pollfd w{r->wake.Get(), POLLIN, 0};
         ::poll(&w, 1, 50);
       }
     }
@@ -265,7 +260,7 @@ void SerialDev::Close() {
   if (open_) {
     reader_->stop = true;
     std::uint64_t one = 1;
-    (void)!::write(reader_->wake, &one, sizeof one);
+    (void)!::write(reader_->wake.Get(), &one, sizeof one);
     queue_->Wake();
     if (finished_.wait_for(std::chrono::milliseconds(12000)) == std::future_status::ready) {
       thread_.join();
@@ -291,7 +286,7 @@ bool SerialDev::Write(const void* source, int n) {
   // Up to 5 ms per byte, as the port's write time-out allows.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5LL * n);
   while (left > 0) {
-    ssize_t w = ::write(reader_->fd, p, static_cast<std::size_t>(left));
+    ssize_t w = ::write(reader_->fd.Get(), p, static_cast<std::size_t>(left));
     if (w > 0) {
       p += w;
       left -= static_cast<int>(w);
@@ -301,7 +296,7 @@ bool SerialDev::Write(const void* source, int n) {
     auto rest =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (rest.count() <= 0) return false;
-    pollfd pf{reader_->fd, POLLOUT, 0};
+    pollfd pf{reader_->fd.Get(), POLLOUT, 0};
     ::poll(&pf, 1, static_cast<int>(rest.count()));
   }
   return true;
