@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -42,6 +43,14 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/online_bench_XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::string dir = std::string(tmpl) + "/";
+  // Gone at every end, an early one too.
+  struct RemoveAtEnd {
+    std::string dir;
+    ~RemoveAtEnd() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } removeAtEnd{dir};
   vcl::SetProgramFolder(dir);
   vcl::SetSleepScale(scale);
 
@@ -83,6 +92,5 @@ int main(int argc, char** argv) {
   svc.Stop();
   vcl::Application->DestroyForms();
   delete fmAutCad;
-  std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }
