@@ -35,6 +35,11 @@ constexpr int kEsqSim[2] = {74, 104}, kEsqNao[2] = {174, 244}, kEsqCancelar = 27
 // TfmMsg2 as it is made: its panel inside a white margin as wide as the
 // panel's place.
 constexpr TLugar kAviso{2, 3, 252, 41};
+
+// TfmPath as it is made: one line of hint, its panel filling the client
+// area. MostraDica fits the width to the hint and keeps this height unless
+// the hint wraps.
+constexpr int kLarguraDica = 137, kAlturaDica = 20;
 }  // namespace
 
 // ---------------------------------------------------------------- TfmMsg
@@ -205,9 +210,9 @@ TfmPath::TfmPath(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("");
   SetBorderStyle(TBorderStyle::bsNone);
   SetColor(clWhite);
-  SetClientWidth(137);
-  SetClientHeight(20);
-  paPath = Make<TPanel>(this, this, "paPath", 0, 0, 137, 20);
+  SetClientWidth(kLarguraDica);
+  SetClientHeight(kAlturaDica);
+  paPath = Make<TPanel>(this, this, "paPath", 0, 0, 0, 0);  // placed by its alignment
   paPath->SetAlign(TAlign::alClient);
   paPath->SetBevelOuter(TBevelCut::bvNone);
   paPath->SetBevelInner(TBevelCut::bvNone);
@@ -245,7 +250,7 @@ void TfmPath::MostraDica(TControl* painel, TForm* dono) {
   // A description wider than the screen (a service's can run to 500
   // characters) is shown in lines that fit it, the popup as tall as they are.
   const int largura = Screen->WorkAreaWidth() - 8;
-  int altura = 20;
+  int altura = kAlturaDica;
   lbPath->SetWordWrap(false);
   if (lbPath->Width() > largura) {
     lbPath->SetWordWrap(true);

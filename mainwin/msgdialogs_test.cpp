@@ -47,6 +47,11 @@ TEST_F(Dialogos, FormAsDescribed) {
   EXPECT_EQ(fmMsg->btNo->Caption(), "&Não");
   EXPECT_EQ(Visiveis(), (std::vector<bool>{false, false, false, false}));
   EXPECT_EQ(fmMsg2->ClientWidth(), 256);
+  EXPECT_EQ(fmPath->ClientWidth(), 137);
+  EXPECT_EQ(fmPath->ClientHeight(), 20);
+  const TPanel* p = fmPath->paPath;
+  EXPECT_EQ((std::vector<int>{p->Left(), p->Top(), p->Width(), p->Height()}), (std::vector<int>{0, 0, 137, 20}))
+      << "the panel fills the popup";
   EXPECT_EQ(fmPath->Timer1->Interval(), 5000u);
   EXPECT_FALSE(fmPath->Timer1->Enabled());
 }

@@ -503,9 +503,6 @@ ByHand RunThisProgramByHand(const QString& test, const QString& home, const QStr
   env.insert(QStringLiteral("HOME"), home);
   env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
   env.insert(QStringLiteral("TMPDIR"), tmp);
-  // A sanitizer build keeps its options, as `make sanitize` gives them.
-  for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-    if (const char* set = std::getenv(v)) env.insert(QLatin1String(v), QString::fromLocal8Bit(set));
   for (const auto& [k, v] : vars) env.insert(k, v);
   QProcess p;
   p.setProcessEnvironment(env);

@@ -261,10 +261,12 @@ int main(int argc, char** argv) {
         if (verbose) PrintFrames(*emu, shown);
       };
     }
+    // Serving before it says where: whoever waits for the path or the link
+    // finds a printer that answers (the receipt printer serves from its making).
+    if (emu) emu->Start();
     if (!linkPath.empty() && !link.Make(linkPath, slave)) return 1;
     std::printf("%s\n", slave.c_str());
     std::fflush(stdout);
-    if (emu) emu->Start();
 
     std::string pending;
     timespec period{0, 100 * 1000 * 1000};

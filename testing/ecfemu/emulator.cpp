@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <stdexcept>
 
 namespace ecfemu {
@@ -240,7 +241,15 @@ struct Emulator::Impl {
     char junk[64];
     while (read(wake[0], junk, sizeof junk) > 0) {  // a wake-up left by the last Stop
     }
-    th = std::thread([this] { Loop(); });
+    // Back once the thread runs, so that the first wait for an answer does
+    // not hold the thread's start, which a loaded machine may delay.
+    std::promise<void> started;
+    std::future<void> runs = started.get_future();
+    th = std::thread([this, started = std::move(started)]() mutable {
+      started.set_value();
+      Loop();
+    });
+    runs.wait();
   }
 
   void StopThread() {

@@ -290,7 +290,7 @@ public:
   // The pseudo-terminal's slave ("/dev/pts/N"): what the station opens.
   // Valid from construction; throws std::runtime_error if no pty can be made.
   std::string SlavePath() const;
-  void Start();  // starts the serving thread (idempotent)
+  void Start();  // starts the serving thread and returns once it runs (idempotent)
   void Stop();   // stops it; pending output is dropped
 
   PrinterModel& Model() { return model_; }
