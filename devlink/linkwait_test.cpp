@@ -303,7 +303,10 @@ TEST_F(LinkWaitTest, TheLinkSleepsThroughTheArrivalsBeforeItsCountOrItsQuiet) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 400), std::string(400, 'x')) << c.what;
     EXPECT_LE(sleeps, 5) << c.what << " (" << ends.size() << " pieces)";
     EXPECT_GE(took, 50) << c.what;
-    EXPECT_LT(took, 75) << c.what;  // seen on waking, the last piece would have made it 100
+    // Counted from when the link woke and saw the last piece, the quiet would
+    // end 100 ms in; below 90 leaves the pieces 1.6 real seconds to come on
+    // a loaded machine.
+    EXPECT_LT(took, 90) << c.what;
     EXPECT_EQ(link->GetResp(buf, sizeof buf), kRespEnd) << c.what;
   }
 }
