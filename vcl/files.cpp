@@ -476,14 +476,14 @@ int MayTakeName(const TFd& dir, const std::string& name) {
 }
 }  // namespace
 
-TFd CreateFresh(const AnsiString& path, unsigned mode) {
+int CreateFresh(const AnsiString& path, unsigned mode, TFd& out) {
   TPlace place;
   TMade made;
-  int e = WalkToFolder(ToOsPath(path), place);
-  if (e == 0) e = ClearLeft(place.dir, place.name);
-  if (e == 0) e = MakeFresh(place.dir, place.name, static_cast<mode_t>(mode), made);
-  errno = e;
-  return std::move(made.fd);
+  if (const int e = WalkToFolder(ToOsPath(path), place)) return e;
+  if (const int e = ClearLeft(place.dir, place.name)) return e;
+  if (const int e = MakeFresh(place.dir, place.name, static_cast<mode_t>(mode), made)) return e;
+  out = std::move(made.fd);
+  return 0;
 }
 
 int CreateScratch(const AnsiString& scratch, const AnsiString& target, unsigned mode, TNewFile& out) {
@@ -771,13 +771,13 @@ TFileKind FileKindAt(const AnsiString& path) {
   return KindOf(place.st.st_mode);
 }
 
-TFd OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* held, bool followLink) {
+int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFd& out, TFileKind* held, bool followLink) {
   TFd fd;
   TFileKind kind = TFileKind::None;
   const int e = OpenRegularAt(ToOsPath(path), flags, static_cast<mode_t>(mode), followLink, fd, kind);
   if (held) *held = kind;
-  errno = e;
-  return fd;
+  if (e == 0) out = std::move(fd);
+  return e;
 }
 
 void IgnoreWriteSignals() {

@@ -86,25 +86,25 @@ inline int WriteAll(int fd, const AnsiString& text) { return WriteAll(fd, text.d
 // Creates the file at path anew, for writing, exclusively and without
 // following a link at its name, for names another local process can guess:
 // a regular file left there is removed first (the name, never what a link
-// points to). The descriptor, or none with errno set: EEXIST when anything
-// else holds the name, which stays; EISDIR when the path ends in "/", "."
-// or "..".
-TFd CreateFresh(const AnsiString& path, unsigned mode);
+// points to). 0 with the descriptor in out, or the errno: EEXIST when
+// anything else holds the name, which stays; EISDIR when the path ends in
+// "/", "." or "..".
+int CreateFresh(const AnsiString& path, unsigned mode, TFd& out);
 
 // Opens the regular file at path, flags as for open(2) (O_RDONLY, or
 // O_WRONLY with O_CREAT, O_APPEND or O_TRUNC), blocking and closed on exec,
 // never waiting on a pipe or a device. A link at the name is followed only
 // with followLink (a file the user chose to read); whatever other than a
 // regular file holds the name is refused without being opened, and what is
-// swapped in after the walk is refused by the open itself. The descriptor,
-// or none with errno set: ELOOP for a link (held: Link), EISDIR for a
+// swapped in after the walk is refused by the open itself. 0 with the
+// descriptor in out, or the errno: ELOOP for a link (held: Link), EISDIR for a
 // folder (held: Folder), ENXIO for anything else (held says what), ESTALE
 // for another regular file put there since the walk; ENOENT when nothing is
 // there and O_CREAT is not given, as for a link that leads nowhere. As the
 // kernel's open, a name followed by "/" is answered EISDIR with O_CREAT,
 // and without it ENOTDIR for a file there, ENOENT for nothing.
 enum class TFileKind { None, Regular, Link, Folder, Pipe, Device, Other };
-TFd OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* held = nullptr,
+int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFd& out, TFileKind* held = nullptr,
                 bool followLink = false);
 
 // What holds a name, seen without following a link at it, the path walked

@@ -1143,18 +1143,20 @@ TEST_F(FileWrites, EveryWayOfMakingOrOpeningAFileWalksItsPath) {
        }},
       {"CreateFresh",
        [](const std::string& p) {
-         const TFd fd = CreateFresh(p, 0644);
-         return fd.Open() ? WriteAll(fd.Get(), "depois", 6) : errno;
+         TFd fd;
+         if (const int e = CreateFresh(p, 0644, fd)) return e;
+         return WriteAll(fd.Get(), "depois", 6);
        }},
       {"OpenRegular, to write",
        [](const std::string& p) {
-         const TFd fd = OpenRegular(p, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-         return fd.Open() ? WriteAll(fd.Get(), "depois", 6) : errno;
+         TFd fd;
+         if (const int e = OpenRegular(p, O_WRONLY | O_CREAT | O_TRUNC, 0644, fd)) return e;
+         return WriteAll(fd.Get(), "depois", 6);
        }},
       {"OpenRegular, to read",
        [&](const std::string& p) {
-         const TFd fd = OpenRegular(p, O_RDONLY, 0, nullptr, true);
-         if (!fd.Open()) return errno;
+         TFd fd;
+         if (const int e = OpenRegular(p, O_RDONLY, 0, fd, nullptr, true)) return e;
          char b[64];
          const ssize_t n = ::read(fd.Get(), b, sizeof b);
          read.assign(b, static_cast<size_t>(std::max<ssize_t>(n, 0)));
@@ -1228,8 +1230,9 @@ TEST_F(FileWrites, AFreshFileReplacesOnlyARegularFileLeftAtItsName) {
   } ways[] = {
       {"CreateFresh",
        [](const std::string& p) {
-         const TFd fd = CreateFresh(p, 0644);
-         return fd.Open() ? WriteAll(fd.Get(), "novo", 4) : errno;
+         TFd fd;
+         if (const int e = CreateFresh(p, 0644, fd)) return e;
+         return WriteAll(fd.Get(), "novo", 4);
        }},
       {"CreateScratch",
        [this](const std::string& p) {
@@ -1294,9 +1297,9 @@ TEST_F(FileWrites, AFreshFileReplacesOnlyARegularFileLeftAtItsName) {
     }
     EXPECT_EQ(Tree(), tree) << "nothing made in either folder";
     if (t.asFresh) {
-      errno = 0;
-      EXPECT_FALSE(CreateFresh(At(t.target), 0644).Open());
-      EXPECT_EQ(errno, t.error) << "CreateFresh's answer";
+      TFd fd;
+      EXPECT_EQ(CreateFresh(At(t.target), 0644, fd), t.error) << "CreateFresh's answer";
+      EXPECT_FALSE(fd.Open());
       EXPECT_EQ(Tree(), tree);
     }
   }
@@ -1421,8 +1424,9 @@ TEST_F(FileWrites, OpenRegularRefusesWhatIsPutAtTheNameAfterItsWalk) {
                                  Put(At("doc.txt"), "trocado");
                                }
                              }});
-      const TFd fd = OpenRegular(At("doc.txt"), c.flags, 0644, &held, c.follow);
-      e = fd.Open() ? 0 : errno;
+      TFd fd;
+      e = OpenRegular(At("doc.txt"), c.flags, 0644, fd, &held, c.follow);
+      EXPECT_EQ(fd.Open(), e == 0);
       if (fd.Open() && (c.flags & O_ACCMODE) != O_RDONLY) WriteAll(fd.Get(), "depois", 6);
     }
     EXPECT_EQ(e, c.error) << std::strerror(e);
@@ -1463,9 +1467,9 @@ TEST_F(FileWrites, OpenRegularAnswersANameBeforeASlashAsTheKernel) {
   const std::map<std::string, std::string> tree = Tree();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + ((c.flags & O_CREAT) ? ", to create" : c.flags == read ? ", to read" : ", to append"));
-    errno = 0;
-    const TFd fd = OpenRegular(At(c.path), c.flags, 0644, nullptr, true);
-    const int e = fd.Open() ? 0 : errno;
+    TFd fd;
+    const int e = OpenRegular(At(c.path), c.flags, 0644, fd, nullptr, true);
+    EXPECT_EQ(fd.Open(), e == 0);
     EXPECT_EQ(e, c.error) << std::strerror(e);
     EXPECT_EQ(Tree(), tree);
     const int k = ::open(At(c.path).c_str(), c.flags | O_CLOEXEC, 0644);
@@ -1700,10 +1704,10 @@ TEST(Files, OpenRegularTakesOnlyARegularFile) {
     SCOPED_TRACE(std::string(c.name) + (c.follow ? ", following links" : ""));
     EXPECT_EQ(FileKindAt(dir + c.name), c.at);
     TFileKind held = TFileKind::Other;
-    errno = 0;
-    const TFd fd = OpenRegular(dir + c.name, c.flags, 0600, &held, c.follow);
-    const int err = errno;
+    TFd fd;
+    const int err = OpenRegular(dir + c.name, c.flags, 0600, fd, &held, c.follow);
     EXPECT_EQ(fd.Open(), c.opens);
+    EXPECT_EQ(err == 0, c.opens);
     EXPECT_EQ(held, c.held);
     if (fd.Open()) {
       struct stat st {};
