@@ -62,8 +62,8 @@ int TLogotipo::Load() {
   if (arquivo_.empty()) return kLogoFalhaAbrir;
   // Only a regular file is read, a link the user chose followed: a pipe
   // would hold the window until something writes to it.
-  const TFd arquivo = OpenRegular(arquivo_, O_RDONLY, 0, &naoComum_, true);
-  if (!arquivo.Open()) return kLogoFalhaAbrir;
+  TFd arquivo;
+  if (OpenRegular(arquivo_, O_RDONLY, 0, arquivo, &naoComum_, true) != 0) return kLogoFalhaAbrir;
   const int fd = arquivo.Get();
   struct stat st {};
   if (::fstat(fd, &st) != 0) return kLogoFalhaAbrir;

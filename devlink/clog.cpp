@@ -217,8 +217,9 @@ bool TCLog::OpenFiles(const vcl::AnsiString& name) {
   }
   auto open = [](const vcl::AnsiString& path) {
     vcl::TFileKind held;
-    vcl::TFd fd = vcl::OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND, 0644, &held);
-    if (!fd.Open()) ShowPlainMessage(NaoCriou(path, held, errno));
+    vcl::TFd fd;
+    if (const int e = vcl::OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND, 0644, fd, &held))
+      ShowPlainMessage(NaoCriou(path, held, e));
     return fd;
   };
   ascFd_ = open(asc);

@@ -30,6 +30,6 @@ void AppLogWrite(const char* text) {
   std::lock_guard<std::mutex> g(g_traceMutex);
   // Only a regular file takes the trace: a link at the name is not followed
   // and a pipe is not waited on (the trace is then silently off).
-  const vcl::TFd fd = vcl::OpenRegular(AppLogFileName(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (fd.Open()) vcl::WriteAll(fd.Get(), line);
+  vcl::TFd fd;
+  if (vcl::OpenRegular(AppLogFileName(), O_WRONLY | O_CREAT | O_APPEND, 0644, fd) == 0) vcl::WriteAll(fd.Get(), line);
 }

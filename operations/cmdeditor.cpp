@@ -51,8 +51,8 @@ AnsiString ErroRascunho(const char* path, int e) {
 }
 // The scratch file at path, or none with the box's text in erro.
 TFd CriaRascunho(const char* path, AnsiString& erro) {
-  TFd fd = CreateFresh(path, 0644);
-  if (!fd.Open()) erro = ErroRascunho(path, errno);
+  TFd fd;
+  if (const int e = CreateFresh(path, 0644, fd)) erro = ErroRascunho(path, e);
   return fd;
 }
 
@@ -61,9 +61,9 @@ TFd CriaRascunho(const char* path, AnsiString& erro) {
 // after the box that says why, with the real error number.
 TFd AbreParaLer(const AnsiString& nome) {
   TFileKind outro;
-  TFd fd = OpenRegular(nome, O_RDONLY, 0, &outro, true);
-  if (fd.Open()) return fd;
-  const int e = errno;
+  TFd fd;
+  const int e = OpenRegular(nome, O_RDONLY, 0, fd, &outro, true);
+  if (e == 0) return fd;
   Plain(outro == TFileKind::None ? ComErro("Erro ao abrir arquivo! (", e)
                                  : "Erro ao abrir arquivo!\r\n" + NaoEArquivoComum(nome, outro));
   return fd;

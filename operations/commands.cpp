@@ -24,8 +24,8 @@ const char* const kBin = "./VimbCmd.bin";
 // not read instead of holding the window.
 int LeArquivo(std::size_t esperado, cmdfmt::Bytes& dados) {
   TFileKind outro;
-  const TFd fd = OpenRegular(kBin, O_RDONLY, 0, &outro, true);
-  if (!fd.Open()) return outro == TFileKind::None ? 1 : 2;
+  TFd fd;
+  if (OpenRegular(kBin, O_RDONLY, 0, fd, &outro, true) != 0) return outro == TFileKind::None ? 1 : 2;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return 2;
   if (static_cast<std::size_t>(st.st_size) != esperado) return 3;

@@ -169,8 +169,8 @@ const char* TFirmware::SBloadN(const AnsiString& caminho, AnsiString& erro) {
   // would hold the window until something writes to it, and a folder or a
   // device is no image.
   TFileKind outro;
-  const TFd arquivo = OpenRegular(caminho, O_RDONLY, 0, &outro, true);
-  if (!arquivo.Open()) {
+  TFd arquivo;
+  if (OpenRegular(caminho, O_RDONLY, 0, arquivo, &outro, true) != 0) {
     erro = "Erro ao abrir '" + caminho + "'!";
     if (outro != TFileKind::None) erro += "\r\n" + NaoEArquivoComum(caminho, outro);
     return "abrir";

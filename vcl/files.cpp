@@ -91,6 +91,41 @@ int WriteAll(int fd, const void* data, size_t n) {
 
 namespace {
 
+// ---- Names and what holds them --------------------------------------------
+
+// Opens name in the folder dir, never through a link there: the one place
+// where the layer meets a name, so a link there is seen as itself (O_PATH),
+// refused (ELOOP) or, for a file made exclusively, never where it leads.
+// 0, or the errno.
+int OpenName(const TFd& dir, const std::string& name, int flags, mode_t mode, TFd& out) {
+  TFd fd(::openat(dir.Get(), name.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
+  if (!fd.Open()) return errno;
+  out = std::move(fd);
+  return 0;
+}
+
+// Opens (O_PATH) what holds name in the folder dir, and describes it. 0, or
+// the errno.
+int Look(const TFd& dir, const std::string& name, TFd& at, struct stat& st) {
+  TFd fd;
+  if (const int e = OpenName(dir, name, O_PATH, 0, fd)) return e;
+  struct stat seen {};
+  if (::fstat(fd.Get(), &seen) != 0) return errno;
+  at = std::move(fd);
+  st = seen;
+  return 0;
+}
+
+// What the layer opens as a file: a regular file, nothing else. 0, or ELOOP
+// for a link (the walk follows those it may), EISDIR for a folder, ENXIO for
+// anything else (a pipe, a device, a socket: what could wait or act when
+// opened), as the kernel answers for a pipe nobody reads or a socket.
+int RegularOnly(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return 0;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+}
+
 // ---- The walk -------------------------------------------------------------
 
 // A name of a path still to walk. folder: a '/' follows it in the text, so
@@ -125,23 +160,30 @@ bool OnlyDots(const TNames& names) {
   return std::all_of(names.begin(), names.end(), [](const TName& n) { return IsDots(n.text); });
 }
 
-// Where a walk led: the folder of its last name, opened (O_PATH), and what
-// holds that name, seen without following a link at it.
+// Where a walk led: the folder of its last name, that name, and what holds
+// it there, seen without following a link at it. The look's descriptor
+// keeps what it saw from going, so no other file can take its device and
+// inode meanwhile.
 struct TPlace {
-  TFd dir;
+  TFd dir;  // O_PATH
   std::string name;
-  bool held = false;
-  struct stat st {};  // what holds the name, when held
+  bool folder = false;  // a '/' follows the name: only a folder can take it
+  TFd at;               // what holds the name (O_PATH); none for nothing
+  struct stat st {};    // what at is
+  bool nowhere = false;  // at is a followed link that leads nowhere, standing for itself
+  bool Held() const { return at.Open(); }
 };
 
 // A walk under way: the folder reached, the names still to walk in it, the
-// links followed so far, and the first link met at the last name, which
-// stands for itself when it leads nowhere.
+// links followed so far, the first link met at the last name, which stands
+// for itself when it leads nowhere, and whether a missing name stopped it
+// where a file could still have been named.
 struct TWalk {
   TFd dir;
   TNames rest;
   int links = 0;
   TPlace dangling;
+  bool missing = false;
 };
 
 // Begins the walk of an OS path: its names, from "/" or the current folder.
@@ -151,14 +193,6 @@ int Begin(const std::string& path, TWalk& w) {
   PutNamesFirst(path, false, w.rest);
   w.dir.Reset(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   return w.dir.Open() ? 0 : errno;
-}
-
-// Opens (O_PATH) what holds name in the folder dir, never through a link
-// there, and describes it. 0, or the errno.
-int Look(const TFd& dir, const std::string& name, TFd& at, struct stat& st) {
-  at.Reset(::openat(dir.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  if (!at.Open() || ::fstat(at.Get(), &st) != 0) return errno;
-  return 0;
 }
 
 // As the kernel does with fs.protected_symlinks on: a link in a sticky
@@ -189,16 +223,20 @@ int ReadLink(const TFd& fd, const struct stat& st, std::string& to) {
 // by st: its text's names go before the rest, walked from "/" when it
 // starts there. 0, or the errno: EACCES where MayFollow refuses it, ELOOP
 // past the 40th link, as the kernel.
-int FollowLink(TWalk& w, const TName& n, const TFd& at, const struct stat& st) {
+int FollowLink(TWalk& w, const TName& n, TFd at, const struct stat& st) {
   constexpr int kMaxLinks = 40;
   if (const int e = MayFollow(w.dir, st)) return e;
   if (++w.links > kMaxLinks) return ELOOP;
   std::string to;
   if (const int e = ReadLink(at, st, to)) return e;
   if (w.rest.empty() && !n.folder && !w.dangling.dir.Open()) {
-    w.dangling.dir.Reset(::fcntl(w.dir.Get(), F_DUPFD_CLOEXEC, 0));
-    if (!w.dangling.dir.Open()) return errno;
+    TFd dir(::fcntl(w.dir.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!dir.Open()) return errno;
+    w.dangling.dir = std::move(dir);
     w.dangling.name = n.text;
+    w.dangling.at = std::move(at);
+    w.dangling.st = st;
+    w.dangling.nowhere = true;
   }
   if (to[0] == '/') {
     w.dir.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -208,22 +246,22 @@ int FollowLink(TWalk& w, const TName& n, const TFd& at, const struct stat& st) {
   return 0;
 }
 
-// A missing name where a file could still be named: the walk leads nowhere.
-constexpr int kNowhere = -1;
-
 // Walks every name but the last, each one a folder, following the links met
 // (FollowLink). 0 with w.dir the last name's folder and w.rest that name
-// alone (or nothing, for "/" itself); kNowhere for a missing name that only
-// "." and ".." do not follow; or the errno.
+// alone (or nothing, for "/" itself), or the errno; w.missing is set for a
+// missing name that only "." and ".." do not follow.
 int WalkFolders(TWalk& w) {
   while (w.rest.size() > 1) {
     const TName n = std::move(w.rest.front());
     w.rest.pop_front();
     TFd at;
     struct stat st {};
-    if (const int e = Look(w.dir, n.text, at, st)) return e == ENOENT && !OnlyDots(w.rest) ? kNowhere : e;
+    if (const int e = Look(w.dir, n.text, at, st)) {
+      w.missing = e == ENOENT && !OnlyDots(w.rest);
+      return e;
+    }
     if (S_ISLNK(st.st_mode)) {
-      if (const int e = FollowLink(w, n, at, st)) return e;
+      if (const int e = FollowLink(w, n, std::move(at), st)) return e;
     } else if (!S_ISDIR(st.st_mode)) {
       return ENOTDIR;
     } else {
@@ -235,12 +273,13 @@ int WalkFolders(TWalk& w) {
 
 // The place of what a path names, for a file to be made there: its folders
 // walked, its last name not looked at. The walk's answers, and EISDIR when
-// the last name is "." or ".." or a "/" follows it.
+// the last name is "." or ".." or a "/" follows it. place is set only on
+// success.
 int WalkToFolder(const std::string& path, TPlace& place) {
   TWalk w;
   int e = Begin(path, w);
   if (e == 0) e = WalkFolders(w);
-  if (e != 0) return e == kNowhere ? ENOENT : e;
+  if (e != 0) return e;
   if (w.rest.empty() || w.rest.front().folder || IsDots(w.rest.front().text)) return EISDIR;
   place.dir = std::move(w.dir);
   place.name = w.rest.front().text;
@@ -249,96 +288,162 @@ int WalkToFolder(const std::string& path, TPlace& place) {
 
 // Walks a path to its last name and looks that name up: a link there is
 // followed with followLast or where a '/' follows it, and one that leads
-// nowhere stands for itself, unless its text makes its last name a folder.
-// 0 with place set, held or not; ELOOP with place holding the link that is
-// not followed; or the walk's errno.
+// nowhere stands for itself (nowhere), unless its text makes its last name
+// a folder. 0 with place set, whatever holds the name (nothing, a link not
+// followed, a file where a folder is named: the caller answers for it); or
+// the walk's errno, with place untouched: EISDIR for "/" itself.
 int Walk(const std::string& path, bool followLast, TPlace& place) {
-  const auto arrive = [&place](TFd dir, std::string name, const struct stat* held) {
-    place.dir = std::move(dir);
-    place.name = std::move(name);
-    place.held = held != nullptr;
-    if (held) place.st = *held;
-    return 0;
-  };
   TWalk w;
   if (const int e = Begin(path, w)) return e;
-  const auto nowhere = [&](TFd dir, std::string name) {
-    if (w.dangling.dir.Open()) return arrive(std::move(w.dangling.dir), std::move(w.dangling.name), nullptr);
-    return dir.Open() ? arrive(std::move(dir), std::move(name), nullptr) : ENOENT;
-  };
   for (;;) {
-    if (const int e = WalkFolders(w)) return e == kNowhere ? nowhere({}, {}) : e;
-    if (w.rest.empty()) return EISDIR;  // "/" itself, or a link to it
+    if (const int e = WalkFolders(w)) {
+      if (e != ENOENT || !w.missing || !w.dangling.dir.Open()) return e;
+      place = std::move(w.dangling);
+      return 0;
+    }
+    if (w.rest.empty()) return EISDIR;
     const TName n = std::move(w.rest.front());
     w.rest.pop_front();
     TFd at;
     struct stat st {};
-    if (const int e = Look(w.dir, n.text, at, st)) {
-      if (e != ENOENT) return e;
-      return n.folder ? EISDIR : nowhere(std::move(w.dir), n.text);
+    const int e = Look(w.dir, n.text, at, st);
+    if (e != 0 && e != ENOENT) return e;
+    if (e != 0 && !n.folder && w.dangling.dir.Open()) {
+      place = std::move(w.dangling);
+      return 0;
     }
-    if (!S_ISLNK(st.st_mode)) {
-      if (n.folder && !S_ISDIR(st.st_mode)) return ENOTDIR;
-      return arrive(std::move(w.dir), n.text, &st);
+    if (e == 0 && S_ISLNK(st.st_mode) && (followLast || n.folder)) {
+      if (const int f = FollowLink(w, n, std::move(at), st)) return f;
+      continue;
     }
-    if (!followLast && !n.folder) {
-      arrive(std::move(w.dir), n.text, &st);
-      return ELOOP;
-    }
-    if (const int e = FollowLink(w, n, at, st)) return e;
+    place.dir = std::move(w.dir);
+    place.name = n.text;
+    place.folder = n.folder;
+    place.at = std::move(at);
+    place.st = st;
+    return 0;
   }
 }
 
-// ---- Fresh files ----------------------------------------------------------
-
-// Makes a regular file at name in the folder dir, for writing, exclusively
-// and without following a link there: anything at the name fails it
-// (EEXIST). With clearLeft, a regular file left at the name is removed
-// first (unlinkat takes the name, never what a link points to); anything
-// else there stays. The descriptor, or none with errno set.
-TFd MakeFresh(const TFd& dir, const std::string& name, mode_t mode, bool clearLeft = false) {
-  struct stat st {};
-  if (clearLeft && ::fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-      ::unlinkat(dir.Get(), name.c_str(), 0) != 0)
-    return TFd();
-  return TFd(::openat(dir.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+// The answer for a place whose name a '/' follows, which only a folder can
+// take, as the kernel's open gives it: EISDIR where a file would be made
+// there (create) or for a folder there, which is never opened as a file;
+// ENOTDIR for anything else there; ENOENT for nothing.
+int NamedAFolder(const TPlace& p, bool create) {
+  if (create || (p.Held() && S_ISDIR(p.st.st_mode))) return EISDIR;
+  return p.Held() ? ENOTDIR : ENOENT;
 }
 
-// A file made under a name of its own.
+// Opens the regular file the walk found at its place, flags as for open(2)
+// (O_TRUNC applied only once it is known to be that file), never waiting on
+// a pipe. It is opened by its name in the folder walked, never through a
+// link there, and kept only while that name holds the file looked at (the
+// same device and inode): no /proc is needed, and a file whose name went
+// meanwhile is not written unseen. 0 with fd, or the errno: RegularOnly's
+// for what the look saw or what holds the name now, ESTALE for another
+// regular file put there since the look, or the open's. seen describes
+// what holds the name: the file opened, or what refused it (all zero for
+// nothing).
+int OpenLooked(const TPlace& p, int flags, TFd& fd, struct stat& seen) {
+  seen = p.st;
+  if (const int e = RegularOnly(p.st)) return e;
+  TFd opened;
+  struct stat st {};
+  if (const int e = OpenName(p.dir, p.name, (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NONBLOCK, 0, opened)) {
+    TFd now;  // what holds the name since the look, that failed the open
+    struct stat there {};
+    Look(p.dir, p.name, now, there);
+    seen = there;
+    const int refused = now.Open() ? RegularOnly(there) : 0;
+    return refused ? refused : e;
+  }
+  if (::fstat(opened.Get(), &st) != 0) return errno;
+  seen = st;
+  if (st.st_dev != p.st.st_dev || st.st_ino != p.st.st_ino) {
+    const int refused = RegularOnly(st);
+    return refused ? refused : ESTALE;
+  }
+  if ((flags & O_TRUNC) && ::ftruncate(opened.Get(), 0) != 0) return errno;
+  ::fcntl(opened.Get(), F_SETFL, ::fcntl(opened.Get(), F_GETFL) & ~O_NONBLOCK);
+  fd = std::move(opened);
+  return 0;
+}
+
+// ---- Files the layer makes ------------------------------------------------
+
+// A file the layer made: its descriptor, its name in its folder, and which
+// file it is, so that name is removed or renamed only while it holds it.
 struct TMade {
   TFd fd;
   std::string name;
-  int error = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
 };
+
+// Makes a regular file at name in the folder dir, for writing, exclusively:
+// anything at the name, a link too, fails it (EEXIST). 0 with made set, or
+// the errno. A file it could not describe is left, as nothing says that
+// name still holds it.
+int MakeFresh(const TFd& dir, const std::string& name, mode_t mode, TMade& made) {
+  TFd fd;
+  if (const int e = OpenName(dir, name, O_WRONLY | O_CREAT | O_EXCL, mode, fd)) return e;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return errno;
+  made = {std::move(fd), name, st.st_dev, st.st_ino};
+  return 0;
+}
+
+// Removes a regular file left at name in the folder dir (the name, never
+// what a link points to); anything else there stays. 0, or the removal's
+// errno.
+int ClearLeft(const TFd& dir, const std::string& name) {
+  TFd at;
+  struct stat st {};
+  if (Look(dir, name, at, st) != 0 || RegularOnly(st) != 0) return 0;
+  return ::unlinkat(dir.Get(), name.c_str(), 0) == 0 ? 0 : errno;
+}
+
 // Makes a fresh file in the folder dir under prefix and six random letters,
-// as mkostemp does: another name is tried while one is taken. The file and
-// its name, or the errno of the creation.
-TMade MakeRandom(const TFd& dir, const std::string& prefix, mode_t mode) {
+// as mkostemp does: another name is tried while one is taken. 0 with made
+// set, or the errno of the creation.
+int MakeRandom(const TFd& dir, const std::string& prefix, mode_t mode, TMade& made) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static thread_local std::mt19937_64 rng{
       std::random_device{}() ^
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-  TMade m;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    m.name = prefix;
-    for (int i = 0; i < 6; ++i) m.name += kLetters[rng() % (sizeof kLetters - 1)];
-    m.fd = MakeFresh(dir, m.name, mode);
-    if (m.fd.Open()) return m;
-    if (errno != EEXIST) break;
+  int e = EEXIST;
+  for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += kLetters[rng() % (sizeof kLetters - 1)];
+    e = MakeFresh(dir, name, mode, made);
   }
-  m.error = errno;
-  return m;
+  return e;
 }
 
-// The name in the folder dir still holds the regular file made, the one of
-// that device and inode. False with errno set: the look's, or EEXIST for
+// Whether the name in the folder dir still holds the file made, the one of
+// that device and inode. 0, or the errno: the look's, or EEXIST for
 // something else there.
-bool StillHolds(const TFd& dir, const std::string& name, dev_t dev, ino_t ino) {
+int StillHolds(const TFd& dir, const std::string& name, dev_t dev, ino_t ino) {
+  TFd at;
   struct stat st {};
-  if (::fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISREG(st.st_mode) && st.st_dev == dev && st.st_ino == ino) return true;
-  errno = EEXIST;
-  return false;
+  if (const int e = Look(dir, name, at, st)) return e;
+  return st.st_dev == dev && st.st_ino == ino ? 0 : EEXIST;
+}
+// Removes the name of a file made while it still holds it: what another
+// process put there stays.
+void RemoveMade(const TFd& dir, const std::string& name, dev_t dev, ino_t ino) {
+  if (StillHolds(dir, name, dev, ino) == 0) ::unlinkat(dir.Get(), name.c_str(), 0);
+}
+
+// In a sticky folder, what holds a name is renamed over only by its owner,
+// the folder's owner or root, as the kernel allows: anyone else's new file
+// is refused before a byte is written, with the rename's answer. 0, EPERM,
+// or the errno of the look at the folder.
+int StickyRefusesRename(const TFd& folder, const struct stat& held) {
+  struct stat st {};
+  if (::fstat(folder.Get(), &st) != 0) return errno;
+  const uid_t me = ::geteuid();
+  return (st.st_mode & S_ISVTX) && me != 0 && me != held.st_uid && me != st.st_uid ? EPERM : 0;
 }
 
 // The path the kernel gives the folder behind dir now, and name in it.
@@ -350,35 +455,48 @@ std::string PathIn(const TFd& dir, const std::string& name) {
   folder.resize(static_cast<size_t>(n));
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
+
+// Whether the two folders are one. 0, EXDEV, or the errno of a look.
+int SameFolder(const TFd& a, const TFd& b) {
+  struct stat sa {}, sb {};
+  if (::fstat(a.Get(), &sa) != 0 || ::fstat(b.Get(), &sb) != 0) return errno;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 0 : EXDEV;
+}
+
+// What a new file is to be renamed over at name in the folder dir must
+// take it: a folder cannot (EISDIR), nor, in a sticky folder, what is not
+// the process's to replace (StickyRefusesRename). 0, or the errno.
+int MayTakeName(const TFd& dir, const std::string& name) {
+  TFd at;
+  struct stat st {};
+  const int e = Look(dir, name, at, st);
+  if (e == ENOENT) return 0;
+  if (e != 0) return e;
+  return S_ISDIR(st.st_mode) ? EISDIR : StickyRefusesRename(dir, st);
+}
 }  // namespace
 
-TFd CreateFresh(const AnsiString& path, unsigned mode) {
+int CreateFresh(const AnsiString& path, unsigned mode, TFd& out) {
   TPlace place;
-  if (const int e = WalkToFolder(ToOsPath(path), place)) {
-    errno = e;
-    return TFd();
-  }
-  return MakeFresh(place.dir, place.name, static_cast<mode_t>(mode), true);
+  TMade made;
+  if (const int e = WalkToFolder(ToOsPath(path), place)) return e;
+  if (const int e = ClearLeft(place.dir, place.name)) return e;
+  if (const int e = MakeFresh(place.dir, place.name, static_cast<mode_t>(mode), made)) return e;
+  out = std::move(made.fd);
+  return 0;
 }
 
 int CreateScratch(const AnsiString& scratch, const AnsiString& target, unsigned mode, TNewFile& out) {
   out.Drop();
-  const std::string os = ToOsPath(scratch), osTarget = ToOsPath(target);
-  if (ExtractFileName(osTarget).empty()) return EISDIR;
-  if (ExtractFilePath(os) != ExtractFilePath(osTarget)) return EXDEV;
-  TPlace place;
-  if (const int e = WalkToFolder(os, place)) return e;
-  TFd fd = MakeFresh(place.dir, place.name, static_cast<mode_t>(mode), true);
-  struct stat st {};
-  if (!fd.Open() || ::fstat(fd.Get(), &st) != 0) {
-    const int e = errno;
-    if (fd.Open()) {
-      fd.Reset();
-      ::unlinkat(place.dir.Get(), place.name.c_str(), 0);
-    }
-    return e;
-  }
-  out.s_ = {std::move(fd), std::move(place.dir), false, place.name, ExtractFileName(osTarget), st.st_dev, st.st_ino};
+  TPlace at, to;
+  if (const int e = WalkToFolder(ToOsPath(scratch), at)) return e;
+  if (const int e = WalkToFolder(ToOsPath(target), to)) return e;
+  if (const int e = SameFolder(at.dir, to.dir)) return e;
+  if (const int e = MayTakeName(to.dir, to.name)) return e;
+  if (const int e = ClearLeft(at.dir, at.name)) return e;
+  TMade made;
+  if (const int e = MakeFresh(at.dir, at.name, static_cast<mode_t>(mode), made)) return e;
+  out.s_ = {std::move(made.fd), std::move(at.dir), false, std::move(made.name), to.name, made.dev, made.ino};
   return 0;
 }
 std::string TNewFile::OsScratch() const { return s_.inPlace ? std::string() : PathIn(s_.dir, s_.scratch); }
@@ -386,11 +504,7 @@ std::string TNewFile::OsTarget() const { return PathIn(s_.dir, s_.target); }
 void TNewFile::Drop() {
   const int e = errno;  // a drop on a failure's path keeps that failure's errno
   s_.fd.Reset();
-  // A name the station chose goes only while it holds the file made: what
-  // another process put there stays.
-  if (!s_.inPlace && !s_.scratch.empty() && s_.dir.Open() &&
-      (s_.ino == 0 || StillHolds(s_.dir, s_.scratch, s_.dev, s_.ino)))
-    ::unlinkat(s_.dir.Get(), s_.scratch.c_str(), 0);
+  if (!s_.inPlace && !s_.scratch.empty() && s_.dir.Open()) RemoveMade(s_.dir, s_.scratch, s_.dev, s_.ino);
   s_ = {};
   errno = e;
 }
@@ -410,42 +524,19 @@ std::string OsPrefix(const std::string& name, size_t n) {
   return name.substr(0, n);
 }
 
-// Opens the regular file that holds the place's name for writing, as the
-// save of a file in place would, truncating nothing, in the folder walked
-// to: a folder there fails with EISDIR, anything else with EINVAL, and a
-// link, a pipe or a device swapped in since the walk is neither followed,
-// waited on nor kept. 0 with doc and st set, or the errno.
-int OpenDocument(const TPlace& place, TFd& doc, struct stat& st) {
-  if (S_ISDIR(place.st.st_mode)) return EISDIR;
-  if (!S_ISREG(place.st.st_mode)) return EINVAL;
-  doc.Reset(::openat(place.dir.Get(), place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!doc.Open()) return errno;
-  if (::fstat(doc.Get(), &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  ::fcntl(doc.Get(), F_SETFL, ::fcntl(doc.Get(), F_GETFL) & ~O_NONBLOCK);
-  return 0;
-}
-
-// In a sticky folder only the owner of a file (or a privileged process)
-// may rename over it. The folder's owner may too, but a new file could not
-// be given the owner of a file that is not that user's anyway.
-bool StickyRefusesRename(const TFd& folder, const struct stat& doc) {
-  struct stat st {};
-  const uid_t me = ::geteuid();
-  return ::fstat(folder.Get(), &st) == 0 && (st.st_mode & S_ISVTX) && me != 0 && me != doc.st_uid;
-}
 // An access list of its own, which a new file would not have.
 bool HasAccessList(const TFd& fd) {
   for (const char* name : {"system.posix_acl_access", "system.nfs4_acl"})
     if (::fgetxattr(fd.Get(), name, nullptr, 0) >= 0) return true;
   return false;
 }
+
 // Whether the document must be written in place whatever the new file
-// could take: a new file would leave its other names with the old text,
-// lose its access list, or be refused its name.
-bool StaysInPlace(const TFd& dir, const TFd& doc, const struct stat& st) {
-  return st.st_nlink > 1 || HasAccessList(doc) || StickyRefusesRename(dir, st);
-}
+// could take: a new file would leave its other names with the old text, or
+// lose its access list. A sticky folder's refusal of the rename needs no
+// rule here: a document that is not the process's to rename over is not
+// its to give its owner either, so TakeWhatItIs fails first.
+bool StaysInPlace(const TFd& doc, const struct stat& st) { return st.st_nlink > 1 || HasAccessList(doc); }
 
 // The whole value of what fn gives (flistxattr or fgetxattr, that take a
 // buffer and its size), asked again while it grows. 0, or the errno.
@@ -496,40 +587,49 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBe
   TPlace place;
   if (const int e = Walk(ToOsPath(path), how.followLink, place)) return e;
   AfterStep(TFileStep::Looked);
+  // Opened for writing, or made where nothing is, as the kernel answers.
+  if (place.folder) return NamedAFolder(place, !place.Held());
   TFd doc;  // the document, opened for writing: its user may write it
   struct stat st {};
-  if (place.held)
-    if (const int e = OpenDocument(place, doc, st)) return e;
+  if (place.Held() && !place.nowhere)
+    if (const int e = OpenLooked(place, O_WRONLY, doc, st)) return e;
   AfterStep(TFileStep::Opened);
-  const auto take = [&](TFd& fd, bool inPlace, std::string scratch) {
-    out.s_ = {std::move(fd), std::move(place.dir), inPlace, std::move(scratch), place.name, 0, 0};
+  const auto inPlace = [&](TFd& fd) {
+    out.s_ = {std::move(fd), std::move(place.dir), true, {}, place.name, 0, 0};
+    return 0;
+  };
+  const auto beside = [&](TMade& made) {
+    out.s_ = {std::move(made.fd), std::move(place.dir), false, std::move(made.name), place.name, made.dev, made.ino};
     return 0;
   };
   // A short hidden name: the document's own may already be near the longest
   // a folder takes.
   const std::string prefix = "." + OsPrefix(place.name, 64) + ".";
+  TMade made;
   if (!doc.Open()) {
     if (how.newInPlace) {
-      TFd fd = MakeFresh(place.dir, place.name, static_cast<mode_t>(mode));
-      return fd.Open() ? take(fd, true, {}) : errno;
+      const int e = MakeFresh(place.dir, place.name, static_cast<mode_t>(mode), made);
+      return e ? e : inPlace(made.fd);
     }
-    TMade made = MakeRandom(place.dir, prefix, static_cast<mode_t>(mode));
-    return made.error ? made.error : take(made.fd, false, made.name);
+    // A link that leads nowhere is what the new file will be renamed over.
+    if (place.nowhere)
+      if (const int e = StickyRefusesRename(place.dir, place.st)) return e;
+    const int e = MakeRandom(place.dir, prefix, static_cast<mode_t>(mode), made);
+    return e ? e : beside(made);
   }
   // A document the new file cannot become stays in place, where allowed.
-  const auto inPlace = [&](int refused) { return how.inPlace ? take(doc, true, {}) : refused; };
-  if (StaysInPlace(place.dir, doc, st)) return inPlace(EPERM);
+  const auto kept = [&](int refused) { return how.inPlace ? inPlace(doc) : refused; };
+  if (StaysInPlace(doc, st)) return kept(EPERM);
   // Owner-only until it is what the document is, so it is never wider than
   // the document, not even for a moment.
-  TMade made = MakeRandom(place.dir, prefix, 0600);
-  if (made.error) return made.error == EACCES || made.error == EPERM ? inPlace(made.error) : made.error;
+  if (const int e = MakeRandom(place.dir, prefix, 0600, made)) return e == EACCES || e == EPERM ? kept(e) : e;
   AfterStep(TFileStep::Made);
   if (const int e = TakeWhatItIs(doc, st, made.fd)) {
     made.fd.Reset();
-    ::unlinkat(place.dir.Get(), made.name.c_str(), 0);
-    return inPlace(e);
+    RemoveMade(place.dir, made.name, made.dev, made.ino);
+    return kept(e);
   }
-  return take(made.fd, false, made.name);
+  return beside(made);
 }
 
 namespace {
@@ -586,8 +686,8 @@ int CommitFile(TNewFile& f) {
     // A name the station chose is renamed only while it holds the file
     // made: what another process put there stays, and the drop below
     // leaves it too.
-    if (s.ino != 0 && !StillHolds(s.dir, s.scratch, s.dev, s.ino))
-      e = errno;
+    if (const int held = StillHolds(s.dir, s.scratch, s.dev, s.ino))
+      e = held;
     else if (::renameat(s.dir.Get(), s.scratch.c_str(), s.dir.Get(), s.target.c_str()) != 0)
       e = errno;
     else
@@ -595,8 +695,8 @@ int CommitFile(TNewFile& f) {
     // The rename itself reaches the disk with the folder; its flush does not
     // undo it.
     if (e == 0) {
-      const TFd folder(::openat(s.dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (folder.Open()) FileSync(folder.Get());
+      TFd folder;
+      if (OpenName(s.dir, ".", O_RDONLY | O_DIRECTORY, 0, folder) == 0) FileSync(folder.Get());
     }
   }
   f.Drop();  // the new file goes where the commit failed
@@ -637,45 +737,47 @@ TFileKind KindOf(mode_t m) {
   if (S_ISCHR(m) || S_ISBLK(m)) return TFileKind::Device;
   return TFileKind::Other;
 }
+
+// OpenRegular's work on an OS path: 0 with fd, or the errno, with held
+// saying what holds the name where that refused it.
+int OpenRegularAt(const std::string& path, int flags, mode_t mode, bool followLink, TFd& fd, TFileKind& held) {
+  TPlace place;
+  if (const int e = Walk(path, followLink, place)) return e;
+  AfterStep(TFileStep::Looked);
+  const bool create = (flags & O_CREAT) != 0;
+  if (place.folder) {
+    if (place.Held() && S_ISDIR(place.st.st_mode)) held = TFileKind::Folder;
+    return NamedAFolder(place, create);
+  }
+  if (!create && (!place.Held() || place.nowhere)) return ENOENT;
+  if (!place.Held()) {
+    const int e = OpenName(place.dir, place.name, flags | O_EXCL, mode, fd);
+    if (e != EEXIST) return e;
+    // Something came to the name since the walk: answered as if the walk had seen it.
+    if (const int l = Look(place.dir, place.name, place.at, place.st)) return l;
+  }
+  struct stat seen {};
+  const int e = OpenLooked(place, flags, fd, seen);
+  if (e != 0 && seen.st_mode != 0 && RegularOnly(seen) != 0) held = KindOf(seen.st_mode);
+  return e;
+}
 }  // namespace
 
 TFileKind FileKindAt(const AnsiString& path) {
-  struct stat st {};
-  return ::lstat(ToOsPath(path).c_str(), &st) == 0 ? KindOf(st.st_mode) : TFileKind::None;
+  TPlace place;
+  const int e = Walk(ToOsPath(path), false, place);
+  if (e == EISDIR) return TFileKind::Folder;  // "/" itself
+  if (e != 0 || !place.Held() || (place.folder && !S_ISDIR(place.st.st_mode))) return TFileKind::None;
+  return KindOf(place.st.st_mode);
 }
 
-TFd OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* held, bool followLink) {
-  if (held) *held = TFileKind::None;
-  const auto refuse = [held](TFileKind k) {
-    if (held) *held = k;
-    errno = k == TFileKind::Link ? ELOOP : k == TFileKind::Folder ? EISDIR : ENXIO;
-    return TFd();
-  };
-  const auto fail = [](int e) {
-    errno = e;
-    return TFd();
-  };
-  TPlace place;
-  if (const int e = Walk(ToOsPath(path), followLink, place))
-    return e == ELOOP && place.held ? refuse(TFileKind::Link) : fail(e);
-  AfterStep(TFileStep::Looked);
-  if (place.held && !S_ISREG(place.st.st_mode)) return refuse(KindOf(place.st.st_mode));
-  if (!place.held && !(flags & O_CREAT)) return fail(ENOENT);
-  // The name walked to is opened there, never through a link: one put there
-  // since the look is refused, whatever followLink says.
-  TFd fd(::openat(place.dir.Get(), place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                  static_cast<mode_t>(mode)));
-  struct stat st {};
-  if (!fd.Open()) {
-    const int e = errno;
-    if (::fstatat(place.dir.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-      return refuse(KindOf(st.st_mode));  // put there since the look
-    return fail(e);
-  }
-  if (::fstat(fd.Get(), &st) != 0) return TFd();  // errno kept as the descriptor goes
-  if (!S_ISREG(st.st_mode)) return refuse(KindOf(st.st_mode));
-  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-  return fd;
+int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFd& out, TFileKind* held, bool followLink) {
+  TFd fd;
+  TFileKind kind = TFileKind::None;
+  const int e = OpenRegularAt(ToOsPath(path), flags, static_cast<mode_t>(mode), followLink, fd, kind);
+  if (held) *held = kind;
+  if (e == 0) out = std::move(fd);
+  return e;
 }
 
 void IgnoreWriteSignals() {

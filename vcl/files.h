@@ -8,26 +8,35 @@
 // it one name at a time, each name opened in the folder opened before it,
 // and makes every later step in the last folder by its descriptor: a link or
 // a file put into the path afterwards, or a folder renamed meanwhile,
-// redirects nothing. It walks as the kernel does with its protection for
-// shared folders on (fs.protected_symlinks), whether or not the machine has
-// it on:
+// redirects nothing. What the walk looked at is what is opened: a file is
+// opened by its name in the last folder and kept only while that name
+// holds the file looked at (its device and inode). It walks as the kernel
+// does with its protection for shared folders on (fs.protected_symlinks),
+// whether or not the machine has it on, and is stricter in one way:
 // - a link is followed, at most 40 in a walk; one at the last name only
 //   where the function says so, or where a "/" follows it;
 // - a link in a sticky folder that anyone may write (as /tmp) is followed
-//   only when it is the process's own or the folder's owner's;
+//   only when it is the process's own or the folder's owner's, wherever it
+//   is on the path: the kernel checks only the last name, but a folder
+//   reached through another user's link there is as much theirs to choose;
 // - a name followed by "/" or "/." (in the path or in a link's text) must be
 //   a folder; "." and ".." are walked as the kernel walks them, so ".."
 //   after a link is the parent of where the link led.
+// Only a regular file is opened or replaced; a folder there is answered
+// EISDIR, a link where none is followed ELOOP, anything else (a pipe, a
+// device, a socket) ENXIO, and a regular file put at the name since the
+// walk looked ESTALE.
 // Every walk may fail with:
 //   ENAMETOOLONG  the path is PATH_MAX bytes or longer, or a name is longer
 //                 than its file system takes;
 //   ENOENT        a folder of the path is missing, or nothing is before a
 //                 "/." or "/..";
-//   ENOTDIR       a name followed by "/" is not a folder;
-//   EISDIR        nothing is at a last name followed by "/" (no file can
-//                 take a folder's name), or the path names a folder;
-//   ELOOP         more than 40 links, or a link at the last name where none
-//                 is followed;
+//   ENOTDIR       a name on the way is not a folder, or, where a file is
+//                 opened and not made, a name followed by "/" is not one;
+//   EISDIR        a name followed by "/" where a file would be made, as
+//                 the kernel (no file can take a folder's name), or the path
+//                 names a folder;
+//   ELOOP         more than 40 links;
 //   EACCES        another user's link in a shared folder (above), or a
 //                 folder the process may not search.
 // Each function lists its own answers besides these.
@@ -77,26 +86,30 @@ inline int WriteAll(int fd, const AnsiString& text) { return WriteAll(fd, text.d
 // Creates the file at path anew, for writing, exclusively and without
 // following a link at its name, for names another local process can guess:
 // a regular file left there is removed first (the name, never what a link
-// points to). The descriptor, or none with errno set: EEXIST when anything
-// else holds the name, which stays; EISDIR when the path ends in "/", "."
-// or "..".
-TFd CreateFresh(const AnsiString& path, unsigned mode);
+// points to). 0 with the descriptor in out, or the errno: EEXIST when
+// anything else holds the name, which stays; EISDIR when the path ends in
+// "/", "." or "..".
+int CreateFresh(const AnsiString& path, unsigned mode, TFd& out);
 
 // Opens the regular file at path, flags as for open(2) (O_RDONLY, or
 // O_WRONLY with O_CREAT, O_APPEND or O_TRUNC), blocking and closed on exec,
 // never waiting on a pipe or a device. A link at the name is followed only
 // with followLink (a file the user chose to read); whatever other than a
 // regular file holds the name is refused without being opened, and what is
-// swapped in after the walk is refused by the open itself. The descriptor,
-// or none with errno set: ELOOP for a link (held: Link), EISDIR for a
-// folder (held: Folder), ENXIO for anything else (held says what); ENOENT
-// when nothing is there and O_CREAT is not given, as for a link that leads
-// nowhere.
+// swapped in after the walk is refused by the open itself. 0 with the
+// descriptor in out, or the errno: ELOOP for a link (held: Link), EISDIR for a
+// folder (held: Folder), ENXIO for anything else (held says what), ESTALE
+// for another regular file put there since the walk; ENOENT when nothing is
+// there and O_CREAT is not given, as for a link that leads nowhere. As the
+// kernel's open, a name followed by "/" is answered EISDIR with O_CREAT,
+// and without it ENOTDIR for a file there, ENOENT for nothing.
 enum class TFileKind { None, Regular, Link, Folder, Pipe, Device, Other };
-TFd OpenRegular(const AnsiString& path, int flags, unsigned mode, TFileKind* held = nullptr,
+int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFd& out, TFileKind* held = nullptr,
                 bool followLink = false);
 
-// What holds a name, seen without following a link at it.
+// What holds a name, seen without following a link at it, the path walked
+// as for opening it: None where the walk fails (another user's link in a
+// shared folder on the way, a missing folder) or nothing is there.
 TFileKind FileKindAt(const AnsiString& path);
 
 struct TBeside;
@@ -147,8 +160,8 @@ private:
     bool inPlace = false;
     std::string scratch;  // the new file's name in dir; empty in place
     std::string target;   // the name it takes there
-    // A file made under a name the station chose (CreateScratch), so that
-    // name is removed or renamed only while it holds this file; 0 otherwise.
+    // Which file the new one is (not in place), so its name is removed or
+    // renamed only while it holds that file.
     dev_t dev = 0;
     ino_t ino = 0;
   } s_;
@@ -158,9 +171,13 @@ private:
 // name target, in the same folder: made as CreateFresh makes one, with mode.
 // Its name, one another process can guess, is removed (Drop) or renamed
 // (CommitFile) only while it still holds the file made: what another process
-// put there meanwhile stays. 0, or the errno, with nothing made: CreateFresh's,
-// EXDEV when the two names are not in one folder, EISDIR when target ends
-// in "/".
+// put there meanwhile stays. The target is walked as the scratch is, and
+// what cannot take the new file is refused at once. 0, or the errno, with
+// nothing made: CreateFresh's; the target's walk's; EXDEV when the walks do
+// not end in one folder; EISDIR when the target ends in "/", "." or "..",
+// as CreateFresh answers, or a folder holds it; EPERM where a sticky folder
+// would refuse the rename over what holds it (not the process's, nor the
+// folder's owner's, and the process is not root).
 int CreateScratch(const AnsiString& scratch, const AnsiString& target, unsigned mode, TNewFile& out);
 
 // How CreateBeside may treat the name.
@@ -182,7 +199,9 @@ struct TBeside {
 // made there: ".name.XXXXXX" in its folder, made exclusively, which
 // ReplaceFile writes and renames over the name in one step.
 // - A link at path, where followed, leads to the document; one that leads
-//   nowhere stands for itself, unless its text makes its last name a folder.
+//   nowhere stands for itself, unless its text makes its last name a folder:
+//   the new file takes its name, and where a sticky folder would refuse
+//   that rename it is refused at once (EPERM), before a byte is written.
 // - For a new name, the file takes mode and its folder's default access
 //   list, as any file made there.
 // - For a document, it is made owner-only, then takes what the document is:
@@ -196,9 +215,13 @@ struct TBeside {
 // 0, or the errno, with nothing made:
 //   EACCES  a document its user may not write, which is never replaced;
 //   EISDIR  a folder at the name;
-//   EINVAL  anything else there that is not a regular file;
+//   ENXIO   anything else there that is not a regular file;
+//   ESTALE  another regular file put at the name since the walk;
 //   EPERM   a document that is kept where the caller allows no writing in
-//           place (or the errno of the step that showed it).
+//           place (or the errno of the step that showed it), or a link
+//           that leads nowhere that a sticky folder keeps (above).
+// A name followed by "/" is answered as the kernel answers an open for
+// writing there or, where nothing is, a creation.
 int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBeside& how = {});
 
 // Gives the target the new file: flushed, closed, renamed and the folder

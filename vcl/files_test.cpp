@@ -315,7 +315,7 @@ TEST_F(FileWrites, CreateBesideKeepsPermissionsFollowsALinkAndRefusesWhatIsNoFil
   struct Case {
     std::string path;
     int error;
-  } cases[] = {{At("sub"), EISDIR}, {At("fila"), EINVAL}};
+  } cases[] = {{At("sub"), EISDIR}, {At("fila"), ENXIO}};
   for (Case& c : cases) {
     SCOPED_TRACE(c.path);
     for (bool inPlace : {false, true}) {
@@ -871,9 +871,11 @@ TEST_F(FileWrites, ANameBeforeASlashIsAFolderAndDotsAreWalkedAsTheKernelDoes) {
       {"hl/.", ENOTDIR, "", false},
       {"doc/.", ENOTDIR, "", false},
       {"doc/", ENOTDIR, "", false},
+      {"doc//", ENOTDIR, "", false},
       {"doc/..", ENOTDIR, "", false},
       {"nn/.", ENOENT, "", false},
       {"nn/", EISDIR, "", false},
+      {"nn//", EISDIR, "", false},
       {"nn/..", ENOENT, "", false},
       {"sub/", EISDIR, "", false},
       {"sub/.", EISDIR, "", false},
@@ -994,9 +996,9 @@ TEST_F(FileWrites, AnotherUsersLinkInASharedFolderIsNotFollowed) {
 
 // What another process puts into the path between two steps of a save
 // (the name looked at in its folder; the document opened) leads it nowhere
-// else: a link or a pipe swapped in at the name before the document is
-// opened is refused without being followed or written (ELOOP, EINVAL);
-// after, the link is what the new file replaces. A folder of the path
+// else: a link, a pipe or another file swapped in at the name before the
+// document is opened is refused without being followed or written (ELOOP,
+// ENXIO, ESTALE); after, the link is what the new file replaces. A folder of the path
 // renamed and another put in its place, before or after the document is
 // opened, leaves the save in the folder walked to, in place as beside.
 TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
@@ -1010,6 +1012,7 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
   };
   const auto toLink = swapName([&](const std::string& n) { ASSERT_EQ(::symlink(elsewhere.c_str(), n.c_str()), 0); });
   const auto toPipe = swapName([&](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0644), 0); });
+  const auto toFile = swapName([&](const std::string& n) { Put(n, "trocado"); });
   // The folder moved away, and another one with a document of two names put in its place.
   const auto moveFolder = [this] {
     ASSERT_EQ(::rename(At("pasta").c_str(), At("movida").c_str()), 0);
@@ -1024,10 +1027,14 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
     std::function<void()> swap;
     int result;
     std::string where;  // the name that holds the new text after a save
+    std::string swapped = "";  // what the file put at the name holds after a refusal
   } cases[] = {
       {"a link at the name, before the open", true, TFileStep::Looked, toLink, ELOOP, ""},
       {"a link at the name, before the open, one name", false, TFileStep::Looked, toLink, ELOOP, ""},
-      {"a pipe at the name, before the open", false, TFileStep::Looked, toPipe, EINVAL, ""},
+      {"a pipe at the name, before the open", false, TFileStep::Looked, toPipe, ENXIO, ""},
+      {"another file at the name, before the open", false, TFileStep::Looked, toFile, ESTALE, "", "trocado"},
+      {"another file at the name, before the open, two names", true, TFileStep::Looked, toFile, ESTALE, "",
+       "trocado"},
       {"a link at the name, after the open", false, TFileStep::Opened, toLink, 0, "pasta/doc.txt"},
       {"the folder moved, before the open", true, TFileStep::Looked, moveFolder, 0, "movida/doc.txt"},
       {"the folder moved, before the open, one name", false, TFileStep::Looked, moveFolder, 0, "movida/doc.txt"},
@@ -1068,6 +1075,11 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
       EXPECT_LE(::read(pipeFd, &b, 1), 0) << "nothing reached the pipe";
       ::close(pipeFd);
     }
+    if (!c.swapped.empty()) {
+      EXPECT_EQ(Read(At("pasta/doc.txt")), c.swapped);
+      EXPECT_EQ(Names(At("pasta")), (c.twoNames ? std::set<std::string>{"doc.txt", "segundo"}
+                                                : std::set<std::string>{"doc.txt"}));
+    }
     if (!c.where.empty()) {
       EXPECT_EQ(Read(At(c.where)), "depois");
       const std::string folder = ExtractFileDir(At(c.where));
@@ -1089,7 +1101,8 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
 // made, read or changed where the link leads, whether or not the kernel's
 // own protection is on; a path of PATH_MAX bytes or more is refused
 // (ENAMETOOLONG) as the kernel refuses it, one byte less is taken; a file
-// or nothing before a "/" refuses it as the kernel does.
+// or nothing before a "/" refuses it as the kernel does. What holds a name
+// is told through the same walk: nothing where it refuses the path.
 TEST_F(FileWrites, EveryWayOfMakingOrOpeningAFileWalksItsPath) {
   const bool root = ::geteuid() == 0;
   const vcltest::OtherUser u = vcltest::TheOtherUser();
@@ -1130,18 +1143,20 @@ TEST_F(FileWrites, EveryWayOfMakingOrOpeningAFileWalksItsPath) {
        }},
       {"CreateFresh",
        [](const std::string& p) {
-         const TFd fd = CreateFresh(p, 0644);
-         return fd.Open() ? WriteAll(fd.Get(), "depois", 6) : errno;
+         TFd fd;
+         if (const int e = CreateFresh(p, 0644, fd)) return e;
+         return WriteAll(fd.Get(), "depois", 6);
        }},
       {"OpenRegular, to write",
        [](const std::string& p) {
-         const TFd fd = OpenRegular(p, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-         return fd.Open() ? WriteAll(fd.Get(), "depois", 6) : errno;
+         TFd fd;
+         if (const int e = OpenRegular(p, O_WRONLY | O_CREAT | O_TRUNC, 0644, fd)) return e;
+         return WriteAll(fd.Get(), "depois", 6);
        }},
       {"OpenRegular, to read",
        [&](const std::string& p) {
-         const TFd fd = OpenRegular(p, O_RDONLY, 0, nullptr, true);
-         if (!fd.Open()) return errno;
+         TFd fd;
+         if (const int e = OpenRegular(p, O_RDONLY, 0, fd, nullptr, true)) return e;
          char b[64];
          const ssize_t n = ::read(fd.Get(), b, sizeof b);
          read.assign(b, static_cast<size_t>(std::max<ssize_t>(n, 0)));
@@ -1186,6 +1201,8 @@ TEST_F(FileWrites, EveryWayOfMakingOrOpeningAFileWalksItsPath) {
       }
       if (c.error == 0) Put(At(c.written), "antes");
     }
+    SCOPED_TRACE(std::string(c.what) + ", FileKindAt");
+    EXPECT_EQ(FileKindAt(c.path), c.error ? TFileKind::None : TFileKind::Regular);
   }
 }
 
@@ -1213,8 +1230,9 @@ TEST_F(FileWrites, AFreshFileReplacesOnlyARegularFileLeftAtItsName) {
   } ways[] = {
       {"CreateFresh",
        [](const std::string& p) {
-         const TFd fd = CreateFresh(p, 0644);
-         return fd.Open() ? WriteAll(fd.Get(), "novo", 4) : errno;
+         TFd fd;
+         if (const int e = CreateFresh(p, 0644, fd)) return e;
+         return WriteAll(fd.Get(), "novo", 4);
        }},
       {"CreateScratch",
        [this](const std::string& p) {
@@ -1248,11 +1266,43 @@ TEST_F(FileWrites, AFreshFileReplacesOnlyARegularFileLeftAtItsName) {
       }
     }
   }
-  TNewFile f;
-  const std::map<std::string, std::string> tree = Tree();
-  EXPECT_EQ(CreateScratch(At("pasta/outra/parcial"), At("pasta/doc.txt"), 0644, f), EXDEV);
-  EXPECT_EQ(CreateScratch(At("pasta/parcial"), At("doc.txt"), 0644, f), EXDEV);
-  EXPECT_EQ(Tree(), tree) << "nothing made in either folder";
+  // The target is walked as the scratch is, and a name the new file could
+  // not be renamed over is refused at once, as CreateFresh refuses it.
+  fs::remove_all(At("pasta/parcial"));
+  ASSERT_TRUE(fs::create_directory(At("pasta/vaga")));
+  ASSERT_EQ(::symlink("pasta", At("atalho").c_str()), 0);
+  struct Target {
+    std::string scratch, target;
+    int error;
+    bool asFresh = false;  // CreateFresh gives the same answer
+  } targets[] = {
+      {"pasta/outra/parcial", "pasta/doc.txt", EXDEV},
+      {"pasta/parcial", "doc.txt", EXDEV},
+      {"pasta/parcial", "pasta/outra/..", EISDIR, true},
+      {"pasta/parcial", "pasta/outra/.", EISDIR, true},
+      {"pasta/parcial", "pasta/doc.txt/", EISDIR, true},
+      {"pasta/parcial", "pasta/vaga", EISDIR},
+      {"pasta/parcial", "nn/doc.txt", ENOENT, true},
+      {"pasta/parcial", "atalho/doc.txt", 0},
+  };
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.scratch + " for " + t.target);
+    const std::map<std::string, std::string> tree = Tree();
+    TNewFile f;
+    EXPECT_EQ(CreateScratch(At(t.scratch), At(t.target), 0644, f), t.error);
+    EXPECT_EQ(f.Fd() >= 0, t.error == 0);
+    if (t.error == 0) {
+      EXPECT_EQ(f.OsTarget(), At("pasta/doc.txt"));
+      f.Drop();
+    }
+    EXPECT_EQ(Tree(), tree) << "nothing made in either folder";
+    if (t.asFresh) {
+      TFd fd;
+      EXPECT_EQ(CreateFresh(At(t.target), 0644, fd), t.error) << "CreateFresh's answer";
+      EXPECT_FALSE(fd.Open());
+      EXPECT_EQ(Tree(), tree);
+    }
+  }
 }
 
 // A close's error is the answer where it is the last of a file's writes:
@@ -1335,39 +1385,98 @@ TEST_F(FileWrites, TheNewFileIsNeverWiderThanTheDocument) {
 // A link put at the name between the walk and the open is refused by the
 // open itself, whether or not a link there would have been followed, and
 // whether a file was there or a new one is to be made: nothing is read,
-// written or made where the link leads.
-TEST_F(FileWrites, OpenRegularRefusesALinkPutAtTheNameAfterItsWalk) {
+// written or made where the link leads. Another regular file put where the
+// walk saw one is refused too (ESTALE), not cut by a truncation; put where
+// the walk saw nothing, it is opened, as the kernel's creation would.
+TEST_F(FileWrites, OpenRegularRefusesWhatIsPutAtTheNameAfterItsWalk) {
   Put(At("alvo.txt"), "alvo");
   struct Case {
     const char* what;
     bool fileThere;
     int flags;
     bool follow;
+    bool link;  // a link is put there, else another regular file
+    int error;
+    TFileKind held;
+    std::string after;  // what doc.txt reads at the end
   } cases[] = {
-      {"to append", true, O_WRONLY | O_APPEND, false},
-      {"to read, following links", true, O_RDONLY, true},
-      {"a new file", false, O_WRONLY | O_CREAT | O_APPEND, false},
+      {"a link, to append", true, O_WRONLY | O_APPEND, false, true, ELOOP, TFileKind::Link, "alvo"},
+      {"a link, to read, following links", true, O_RDONLY, true, true, ELOOP, TFileKind::Link, "alvo"},
+      {"a link, a new file", false, O_WRONLY | O_CREAT | O_APPEND, false, true, ELOOP, TFileKind::Link, "alvo"},
+      {"another file, to truncate", true, O_WRONLY | O_TRUNC, false, false, ESTALE, TFileKind::None, "trocado"},
+      {"another file, to read", true, O_RDONLY, true, false, ESTALE, TFileKind::None, "trocado"},
+      {"another file, a new one", false, O_WRONLY | O_CREAT | O_APPEND, false, false, 0, TFileKind::None,
+       "trocadodepois"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(At("doc.txt"));
     if (c.fileThere) Put(At("doc.txt"), "antes");
-    TFileKind held = TFileKind::None;
+    TFileKind held = TFileKind::Other;
     int e = 0;
     {
       TFileHooksScope hooks({{}, {}, {}, [&](TFileStep s) {
                                if (s != TFileStep::Looked) return;
                                fs::remove(At("doc.txt"));
-                               ASSERT_EQ(::symlink(At("alvo.txt").c_str(), At("doc.txt").c_str()), 0);
+                               if (c.link) {
+                                 ASSERT_EQ(::symlink(At("alvo.txt").c_str(), At("doc.txt").c_str()), 0);
+                               } else {
+                                 Put(At("doc.txt"), "trocado");
+                               }
                              }});
-      const TFd fd = OpenRegular(At("doc.txt"), c.flags, 0644, &held, c.follow);
-      e = fd.Open() ? 0 : errno;
-      if (fd.Open()) WriteAll(fd.Get(), "depois", 6);
+      TFd fd;
+      e = OpenRegular(At("doc.txt"), c.flags, 0644, fd, &held, c.follow);
+      EXPECT_EQ(fd.Open(), e == 0);
+      if (fd.Open() && (c.flags & O_ACCMODE) != O_RDONLY) WriteAll(fd.Get(), "depois", 6);
     }
-    EXPECT_EQ(e, ELOOP);
-    EXPECT_EQ(held, TFileKind::Link);
+    EXPECT_EQ(e, c.error) << std::strerror(e);
+    EXPECT_EQ(held, c.held);
     EXPECT_EQ(Read(At("alvo.txt")), "alvo");
+    EXPECT_EQ(Read(At("doc.txt")), c.after);
     EXPECT_EQ(Names(), (std::set<std::string>{"alvo.txt", "doc.txt"}));
+  }
+}
+
+// OpenRegular answers a name followed by "/" as the kernel's open with the
+// same flags: with O_CREAT, EISDIR whatever holds it (no file can take a
+// folder's name); without, ENOTDIR for a file there, ENOENT for nothing, as
+// for a link that leads nowhere. A folder, which the kernel would open to
+// read, is refused (EISDIR). Nothing is made or changed.
+TEST_F(FileWrites, OpenRegularAnswersANameBeforeASlashAsTheKernel) {
+  ASSERT_TRUE(fs::create_directory(At("sub")));
+  Put(At("doc"), "antes");
+  ASSERT_EQ(::symlink("doc", At("l-doc").c_str()), 0);
+  ASSERT_EQ(::symlink("nada", At("l-nada").c_str()), 0);
+  ASSERT_EQ(::symlink("novo/", At("l-novo").c_str()), 0);
+  const int read = O_RDONLY, append = O_WRONLY | O_APPEND, create = O_WRONLY | O_CREAT | O_APPEND;
+  struct Case {
+    const char* path;
+    int flags;
+    int error;
+    bool folderForTheKernel;  // the kernel opens a folder there
+  } cases[] = {
+      {"nn/", read, ENOENT, false},       {"nn/", append, ENOENT, false},    {"nn/", create, EISDIR, false},
+      {"nn//", read, ENOENT, false},      {"nn//", create, EISDIR, false},   {"doc/", read, ENOTDIR, false},
+      {"doc/", append, ENOTDIR, false},   {"doc/", create, EISDIR, false},   {"doc//", read, ENOTDIR, false},
+      {"doc//", create, EISDIR, false},   {"doc/.", read, ENOTDIR, false},   {"doc/.", create, ENOTDIR, false},
+      {"l-doc/", read, ENOTDIR, false},   {"l-doc/", create, EISDIR, false}, {"l-nada/", read, ENOENT, false},
+      {"l-nada/", create, EISDIR, false}, {"l-novo", read, ENOENT, false},   {"l-novo", create, EISDIR, false},
+      {"nn/.", create, ENOENT, false},    {"sub/", read, EISDIR, true},      {"sub/", create, EISDIR, false},
+      {"sub/.", read, EISDIR, true},
+  };
+  const std::map<std::string, std::string> tree = Tree();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + ((c.flags & O_CREAT) ? ", to create" : c.flags == read ? ", to read" : ", to append"));
+    TFd fd;
+    const int e = OpenRegular(At(c.path), c.flags, 0644, fd, nullptr, true);
+    EXPECT_EQ(fd.Open(), e == 0);
+    EXPECT_EQ(e, c.error) << std::strerror(e);
+    EXPECT_EQ(Tree(), tree);
+    const int k = ::open(At(c.path).c_str(), c.flags | O_CLOEXEC, 0644);
+    EXPECT_EQ(k < 0 ? errno : IsFolder(k) ? EISDIR : 0, c.error) << "the kernel's answer";
+    EXPECT_EQ(k >= 0, c.folderForTheKernel);
+    if (k >= 0) ::close(k);
+    EXPECT_EQ(Tree(), tree);
   }
 }
 
@@ -1396,6 +1505,158 @@ TEST_F(FileWrites, AUserReplacesTheirOwnFileInASharedStickyFolder) {
   EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename";
   EXPECT_EQ(after.st_uid, u.uid);
   EXPECT_EQ(Names(At("comum")), std::set<std::string>{"meu.txt"});
+}
+
+// The new file beside a document is renamed over it, or removed, only while
+// its name still holds that file: a file another process renamed over that
+// name meanwhile stays as it is, and so does the document, whether the save
+// is committed (EEXIST), dropped, or given up because the new file cannot
+// take what the document is (its owner, for a user other than root).
+TEST_F(FileWrites, TheNewFileBesideADocumentGoesOnlyWhileItsNameHoldsIt) {
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  // Puts another file over the new file's name, as another process could.
+  const auto plant = [this](const std::string& scratch) {
+    Put(At("plantado"), "de outro");
+    return ::rename(At("plantado").c_str(), scratch.c_str()) == 0;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string(TNewFile&)> end;
+    std::string result;
+  } cases[] = {
+      {"committed", [](TNewFile& f) { return std::to_string(ReplaceFile(f, "depois", 6)); }, std::to_string(EEXIST)},
+      {"dropped",
+       [](TNewFile& f) {
+         f.Drop();
+         return std::string("dropped");
+       },
+       "dropped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(At("doc.txt"), "antes");
+    TNewFile f;
+    ASSERT_EQ(CreateBeside(At("doc.txt"), 0644, f), 0);
+    const std::string scratch = f.OsScratch();
+    ASSERT_TRUE(plant(scratch));
+    EXPECT_EQ(c.end(f), c.result);
+    EXPECT_EQ(Read(At("doc.txt")), "antes");
+    EXPECT_EQ(Read(scratch), "de outro");
+    EXPECT_EQ(Names().size(), 2u);
+    fs::remove(scratch);
+  }
+  if (!root) return;  // no document of another owner to be had
+  SCOPED_TRACE("given up");
+  Put(At("doc.txt"), "antes");
+  ASSERT_EQ(::chmod(At("doc.txt").c_str(), 0666), 0);
+  const std::string found = vcltest::AsOtherUser([&] {
+    std::string planted;
+    TFileHooksScope hooks({{}, {}, {}, [&](TFileStep s) {
+                             if (s != TFileStep::Made) return;
+                             for (const std::string& n : Names())
+                               if (n.rfind(".doc.txt.", 0) == 0 && plant(At(n))) planted = n;
+                           }});
+    TNewFile f;
+    int e = CreateBeside(At("doc.txt"), 0644, f, {.inPlace = true});
+    const std::string how = f.InPlace() ? "in place " : "";
+    if (e == 0) e = ReplaceFile(f, "depois", 6);
+    return how + std::to_string(e) + " " + Read(At(planted));
+  });
+  EXPECT_EQ(found, "in place 0 de outro");
+  EXPECT_EQ(Read(At("doc.txt")), "depois");
+  EXPECT_EQ(Names().size(), 2u) << "the planted file stays";
+}
+
+// In a sticky folder, what holds the name a new file takes is renamed over
+// only by its owner, the folder's owner or root, as the kernel allows:
+// anyone else is refused before a byte is written, with the answer the
+// kernel's rename gives (EPERM), whether the name holds a link of root's
+// that leads nowhere (which stands for itself) or a file of root's that a
+// scratch is to replace. Root replaces another user's document beside it,
+// keeping its owner, rather than in place.
+TEST_F(FileWrites, AStickyFolderRefusesTheRenameBeforeAByteIsWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  const vcltest::OtherUser u = vcltest::TheOtherUser();
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  for (const char* p : {"comum", "deles"}) ASSERT_TRUE(fs::create_directory(At(p)));
+  ASSERT_EQ(::chmod(At("comum").c_str(), 01777), 0);  // root's, as /tmp
+  ASSERT_EQ(::chown(At("deles").c_str(), u.uid, u.gid), 0);
+  ASSERT_EQ(::chmod(At("deles").c_str(), 01777), 0);  // the other user's, shared
+  const auto doc = [&](bool theirs) {
+    return [&, theirs](const std::string& p) {
+      Put(p, "antes");
+      ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+      if (theirs) {
+        ASSERT_EQ(::chown(p.c_str(), u.uid, u.gid), 0);
+      }
+    };
+  };
+  const auto nowhere = [&](bool theirs) {
+    return [&, theirs](const std::string& p) {
+      ASSERT_EQ(::symlink(At("comum/nada.txt").c_str(), p.c_str()), 0);
+      if (theirs) {
+        ASSERT_EQ(::lchown(p.c_str(), u.uid, u.gid), 0);
+      }
+    };
+  };
+  const std::string refused = std::to_string(EPERM) + " kernel " + std::to_string(EPERM);
+  struct Case {
+    const char* what;
+    bool asOther;  // saved by the other user, else by root
+    bool scratch;  // CreateScratch, else CreateBeside (in place allowed)
+    std::string path;
+    std::function<void(const std::string&)> make;
+    std::string result;
+    std::string after;  // what the name reads at the end
+  } cases[] = {
+      {"root saves the other user's document in their folder", false, false, "deles/doc.txt", doc(true), "0/0",
+       "depois"},
+      {"the other user through root's link that leads nowhere", true, false, "comum/pend.txt", nowhere(false),
+       refused, "<none>"},
+      {"the other user through their own link that leads nowhere", true, false, "comum/pend.txt", nowhere(true),
+       "0/0", "depois"},
+      {"the other user's scratch for root's file", true, true, "comum/doc.txt", doc(false), refused, "antes"},
+      {"the other user's scratch for root's file in their own folder", true, true, "deles/doc.txt", doc(false),
+       "0/0", "depois"},
+      {"root's scratch for the other user's file in their folder", false, true, "deles/doc.txt", doc(true), "0/0",
+       "depois"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = At(c.path), folder = ExtractFileDir(path);
+    fs::remove(path);
+    c.make(path);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const std::set<std::string> names = Names(folder);
+    const auto save = [&] {
+      TNewFile f;
+      int e = c.scratch ? CreateScratch(folder + "/parcial", path, 0644, f)
+                        : CreateBeside(path, 0644, f, {.inPlace = true});
+      // The answer of the step that made the new file, then of the save.
+      std::string how = (f.InPlace() ? "in place " : "") + std::to_string(e);
+      if (e == 0) how += "/" + std::to_string(e = ReplaceFile(f, "depois", 6));
+      if (e == 0) return how;
+      // The kernel's answer to this user's rename of a file over the name.
+      const std::string mine = folder + "/.meu";
+      const int fd = ::open(mine.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      const int k = fd < 0 ? -1 : ::rename(mine.c_str(), path.c_str()) == 0 ? 0 : errno;
+      if (fd >= 0) ::close(fd);
+      ::unlink(mine.c_str());
+      return how + " kernel " + std::to_string(k);
+    };
+    EXPECT_EQ(c.asOther ? vcltest::AsOtherUser(save) : save(), c.result);
+    EXPECT_EQ(Read(path), c.after);
+    EXPECT_EQ(Names(folder), names) << "nothing left beside it";
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    if (!c.scratch) {
+      EXPECT_EQ(after.st_uid, before.st_uid) << "its owner kept";
+    }
+    EXPECT_EQ(after.st_ino == before.st_ino, c.result != "0/0") << "replaced by a rename, or left";
+    EXPECT_FALSE(fs::exists(At("comum/nada.txt"))) << "nothing made where the link leads";
+  }
 }
 
 }  // namespace
@@ -1443,10 +1704,10 @@ TEST(Files, OpenRegularTakesOnlyARegularFile) {
     SCOPED_TRACE(std::string(c.name) + (c.follow ? ", following links" : ""));
     EXPECT_EQ(FileKindAt(dir + c.name), c.at);
     TFileKind held = TFileKind::Other;
-    errno = 0;
-    const TFd fd = OpenRegular(dir + c.name, c.flags, 0600, &held, c.follow);
-    const int err = errno;
+    TFd fd;
+    const int err = OpenRegular(dir + c.name, c.flags, 0600, fd, &held, c.follow);
     EXPECT_EQ(fd.Open(), c.opens);
+    EXPECT_EQ(err == 0, c.opens);
     EXPECT_EQ(held, c.held);
     if (fd.Open()) {
       struct stat st {};
