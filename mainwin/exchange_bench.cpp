@@ -39,7 +39,8 @@ namespace {
 using ecfemu::kLineBytesPerSecond;
 using vcl::AnsiString;
 
-// The link's quiet: a header is read once no byte has come for this long.
+// The link's quiet: a header is read once no byte has come for this long
+// (a figure private to the link object).
 constexpr double kQuietMs = 50;
 
 // The exchange layer's window, with nothing to show: the boxes are kept, to
