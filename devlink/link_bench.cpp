@@ -13,95 +13,33 @@
 // station's alone (the calling thread and the serial reader).
 //
 // Usage: devlink_bench [answer|firmware|all] [firmware MiB, 1..8]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "devlink/cmd920.h"
-#include "testing/ecfemu/emulator.h"
+#include "testing/ecfemu/paced_printer.h"
 
 namespace {
+
+using ecfemu::kLineBytesPerSecond;
+using ecfemu::PacedPrinter;
+using ecfemu::Usage;
 
 constexpr std::size_t kAnswer = 1 << 20;
 constexpr std::size_t kImage = 8 << 20;
 constexpr int kFwBlock = 8192;
-constexpr double kLineBytesPerSecond = 115200.0 / 10.0;  // 8N1: ten bits a byte
-
-// What this process (the station: the calling thread and the serial reader) has used so far.
-struct Usage {
-  double cpu;    // seconds of processor
-  long wakeups;  // voluntary context switches: each time a thread slept until woken
-  static Usage Now() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return {ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6,
-            ru.ru_nvcsw};
-  }
-};
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::uint8_t Pattern(std::size_t i) { return static_cast<std::uint8_t>(i * 2654435761u >> 13); }
-
-[[noreturn]] void ServePrinter(int pipeOut, std::size_t blockData) {
-  ecfemu::Options opt;
-  opt.maxBlockData = blockData;
-  opt.pacing = true;
-  opt.journalBytes = false;  // megabytes of journal would only cost the emulator time
-  ecfemu::Emulator emu(ecfemu::DefaultState(), opt);
-  std::vector<std::uint8_t> data(kAnswer);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = Pattern(i);
-  emu.Model().Override(200, 0, [data](const ecfemu::Frame&, ecfemu::ModelState&) {
-    return ecfemu::Outcome::Ack(ecfemu::Answer::Data(data));
-  });
-  emu.Start();
-  std::string path = emu.SlavePath() + "\n";
-  if (write(pipeOut, path.data(), path.size()) < 0) _exit(2);
-  close(pipeOut);
-  for (;;) pause();  // until the parent ends it
-}
-
-// An emulated printer in a child process for as long as this lives.
-class Printer {
-public:
-  explicit Printer(std::size_t blockData) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    child_ = fork();
-    if (child_ < 0) return;
-    if (child_ == 0) {
-      close(fds[0]);
-      ServePrinter(fds[1], blockData);
-    }
-    close(fds[1]);
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') path_ += c;
-    close(fds[0]);
-  }
-  ~Printer() {
-    if (child_ > 0) {
-      kill(child_, SIGTERM);
-      waitpid(child_, nullptr, 0);
-    }
-  }
-  const std::string& Path() const { return path_; }
-
-private:
-  pid_t child_ = -1;
-  std::string path_;
-};
-
-// The exchange layer's reading loop without its window: the whole answer,
-// with its pauses for a block still arriving and for a busy printer.
+// The link alone, read as fast as it allows: the whole answer, with a pause
+// for a block still arriving and for a busy printer, but none after a block
+// and no slice. The exchange layer's own loop, with both, is measured by the
+// main window's benchmark.
 int ReadAnswer(TCmd920& link, std::vector<std::uint8_t>& buf, std::size_t& total, int& blocks) {
   int r;
   while ((r = link.GetResp(buf.data(), static_cast<int>(buf.size()))) != kRespEnd) {
@@ -134,7 +72,7 @@ void PrintCpu(double cpu, double seconds) {
 }
 
 bool BenchAnswer(std::size_t blockData) {
-  Printer printer(blockData);
+  PacedPrinter printer(blockData, kAnswer);
   TCmd920 link(printer.Path());
   if (!link.PortOpen) {
     std::printf("port %s did not open (%d)\n", printer.Path().c_str(), link.OpenError());
@@ -167,7 +105,7 @@ bool BenchAnswer(std::size_t blockData) {
 }
 
 bool BenchFirmware(std::size_t bytes) {
-  Printer printer(1024);
+  PacedPrinter printer(1024, kAnswer);
   TCmd920 link(printer.Path());
   if (!link.PortOpen) {
     std::printf("port %s did not open (%d)\n", printer.Path().c_str(), link.OpenError());
@@ -182,7 +120,7 @@ bool BenchFirmware(std::size_t bytes) {
   int commands = 0;
   while (ok && sent < bytes) {
     for (int i = 0; i < kFwBlock; ++i)
-      block[static_cast<std::size_t>(i)] = Pattern(sent + static_cast<std::size_t>(i));
+      block[static_cast<std::size_t>(i)] = ecfemu::PacedPattern(sent + static_cast<std::size_t>(i));
     link.SetCmd(255, 6);
     link.AddFw(block.data(), kFwBlock);
     ok = Exec(link, buf);

@@ -11,9 +11,6 @@ using namespace vcl;
 
 namespace {
 const char* const kSemValor = "______________________";
-// Long enough that a loaded machine does not spin on it, short enough for a
-// click to be seen at once.
-constexpr int kFatiaDeEsperaMs = 200;
 }  // namespace
 
 void TfmMainStation::btPortaClick(TObject*) {

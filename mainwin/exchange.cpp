@@ -44,6 +44,17 @@ int CriaParcial(const AnsiString& name, vcl::TNewFile& f) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- the printer link
+
+bool TCmd920Link::Start() { return c_->Start(); }
+void TCmd920Link::End() { c_->End(); }
+int TCmd920Link::OpenError() const { return c_->OpenError(); }
+void TCmd920Link::SetPortControl(bool on) { c_->PortControl = on; }
+int TCmd920Link::SendCmd() { return c_->SendCmd(); }
+int TCmd920Link::GetResp(uint8_t* destination, int capacity) { return c_->GetResp(destination, capacity); }
+AnsiString TCmd920Link::GetError() { return c_->GetError(); }
+bool TCmd920Link::HasReason() { return ErrorHasReason(c_->ErrClass, static_cast<unsigned>(c_->ErrCode)); }
+
 // ---------------------------------------------------------------- hooks
 
 void TExchangeWindow::ExchangeTrace(const char* text) { AppLog(text); }
@@ -506,7 +517,7 @@ void TExchange::ShowCmd(unsigned state) {
   w_.ShowCancelLabel(lendo_ && state != 0);
   w_.RepaintCmdPictures();
   w_.ExchangePump();
-  if (rx == 3) vcl::Sleep(50);
+  if (rx == 3) vcl::Sleep(kPausaRecebidoMs);
 }
 
 void TExchange::ShowCmd(int state, bool showCancel) {

@@ -7,7 +7,8 @@
 // The layer is a member object of the main window; what it needs of the window
 // (pictures, status line, boxes, lamps) and of the link object is the
 // TExchangeWindow it is given, so it can also run against a scripted link and
-// a bare window in tests.
+// a bare window in tests, and against the printer link with no window in the
+// benchmark of its loops.
 //
 // Two rules hold over the whole layer:
 // - No exchange runs inside another. While one is under way (the layer pumps
@@ -45,6 +46,28 @@ public:
   // nothing went wrong or the printer's busy reply gave no reason.
   virtual bool HasReason() = 0;
 };
+
+// The printer link object as the exchange layer sees it.
+class TCmd920Link : public TExchangeLink {
+public:
+  explicit TCmd920Link(TCmd920* c) : c_(c) {}
+  bool Start() override;
+  void End() override;
+  int OpenError() const override;
+  void SetPortControl(bool on) override;
+  int SendCmd() override;
+  int GetResp(uint8_t* destination, int capacity) override;
+  vcl::AnsiString GetError() override;
+  bool HasReason() override;
+
+private:
+  TCmd920* c_;
+};
+
+// The slice the window gives the link's waits (TCmd920::WaitSliceMs): long
+// enough that a loaded machine does not spin on it, short enough for a click
+// on "Cancelar" to be seen at once.
+constexpr int kFatiaDeEsperaMs = 200;
 
 constexpr int ExchangeBufSize = 65536;
 extern uint8_t BufResp[ExchangeBufSize];  // every answer block lands here first
@@ -138,6 +161,8 @@ public:
   TResp RetResp(int index);
   std::unique_ptr<vcl::TStringList> RetParam();  // null on failure
 
+  // The pause after each picture of bytes received (a block, or part of one).
+  static constexpr unsigned kPausaRecebidoMs = 50;
   void ShowCmd(unsigned state);
   void ShowCmd(int state, bool showCancel);
   void ShowFile(int kind, int bytes, int perMille);

@@ -2,7 +2,6 @@
 // panel), the window side of the exchange layer and the status lamps.
 #include "mainwin/mainstation.h"
 
-#include "devlink/errors.h"
 #include "devlink/helpers.h"
 #include "devlink/serialdev.h"
 #include "devlink/trace.h"
@@ -21,23 +20,6 @@ uint8_t EstadoLeds[12] = {};
 namespace {
 constexpr TColor kFundo = 16643039;      // window background
 constexpr TColor kLogAberto = 16437905;  // "LOG" lamp while the panel is open
-
-// The link object as the exchange layer sees it.
-class TCmd920Link : public TExchangeLink {
-public:
-  explicit TCmd920Link(TCmd920* c) : c_(c) {}
-  bool Start() override { return c_->Start(); }
-  void End() override { c_->End(); }
-  int OpenError() const override { return c_->OpenError(); }
-  void SetPortControl(bool on) override { c_->PortControl = on; }
-  int SendCmd() override { return c_->SendCmd(); }
-  int GetResp(uint8_t* d, int cap) override { return c_->GetResp(d, cap); }
-  AnsiString GetError() override { return c_->GetError(); }
-  bool HasReason() override { return ErrorHasReason(c_->ErrClass, static_cast<unsigned>(c_->ErrCode)); }
-
-private:
-  TCmd920* c_;
-};
 }  // namespace
 
 AnsiString NomeArquivoNS(const AnsiString& ns) {
