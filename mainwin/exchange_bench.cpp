@@ -95,10 +95,11 @@ bool Differs(const std::vector<std::uint8_t>& got, std::size_t size) {
 
 std::vector<std::uint8_t> ReadWhole(const AnsiString& path) {
   std::vector<std::uint8_t> data;
-  const vcl::TFd fd = vcl::OpenRegular(path, O_RDONLY, 0);
+  vcl::TFd fd;
+  if (vcl::OpenRegular(path, O_RDONLY, 0, fd) != 0) return data;
   std::uint8_t chunk[65536];
   ssize_t n;
-  while (fd.Open() && (n = read(fd.Get(), chunk, sizeof chunk)) > 0)
+  while ((n = read(fd.Get(), chunk, sizeof chunk)) > 0)
     data.insert(data.end(), chunk, chunk + n);
   return data;
 }
