@@ -108,7 +108,7 @@ const char* __lsan_default_suppressions() {
     file(STRINGS ${ECF_LSAN_GUI} gui_entries REGEX "^leak:")
     file(STRINGS ${ECF_LSAN_DISPLAY} display_entries REGEX "^leak:")
     _ecf_callback_leak_test()
-    _ecf_targets_in(${PROJECT_SOURCE_DIR} targets)
+    _ecf_targets_in(${PROJECT_SOURCE_DIR} targets)  # cmake/precompile.cmake
     set(manifest "")
     foreach(tgt ${targets})
       get_target_property(type ${tgt} TYPE)
