@@ -14,9 +14,10 @@ TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 # an include fails to build (CI builds the sanitizer build that way). A build
 # folder configured the other way is configured again (see configure_in).
 PCH     ?= ON
+# libdbus-1-dev: the sanitizer build's own test program that libdbus calls back.
 PACKAGES = g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libssl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core \
-           qt6-translations-l10n locales
+           qt6-translations-l10n locales libdbus-1-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench sanitize run-setuptest clean
