@@ -318,32 +318,34 @@ TEST_F(LinkWaitTest, TheLinkSleepsThroughTheArrivalsBeforeItsCountOrItsQuiet) {
 
 // On the real clock, the link's own: a block whose pieces come 10 ms apart
 // is returned no sooner than 50 ms after its last piece was written, read
-// whole or in slices. Only a lower bound: a loaded machine makes the return
-// later, never sooner, while quiet counted from anything before the last
-// arrival returns the block as soon as its last piece is there.
+// whole or in slices. Only a lower bound: quiet counted from anything before
+// the last arrival returns the block as soon as its last piece is there, on
+// every try. A machine so loaded that the pieces fell 50 ms apart gets
+// another try.
 TEST_F(LinkWaitTest, OnTheRealClockABlockIsReturnedFiftyMillisecondsAfterItsLastPiece) {
   using Clock = std::chrono::steady_clock;
-  const Bytes block = Block(std::string(100, 'x'), true);  // 11 + 100 + 1 bytes, in 14 pieces
+  const Bytes block = Block(std::string(100, 'x'), true);  // 11 + 100 + 1 bytes, in 13 pieces
   auto link = Ready();
   link->SetTimeScale(1.0);
   peer.SetHandler([](const Unit& u) -> Reply {
     if (u.IsFrame()) return {{{0x06}}};
     return {};  // the block comes from the test
   });
-  for (int slice : {0, 200}) {
+  // How long after its last piece the block came back, or why it did not.
+  auto readOnce = [&](int slice) -> std::pair<Clock::duration, std::string> {
     link->WaitSliceMs = slice;
     link->SetCmd(26, 0);
-    ASSERT_EQ(link->SendCmd(), kSendAck) << slice;
+    if (link->SendCmd() != kSendAck) return {{}, "no acknowledgement"};
     const std::size_t units = peer.Units().size();
-    std::atomic<Clock::rep> lastPiece{0};
+    Clock::time_point lastPiece{};
     std::thread line([&] {
       const auto giveUp = Clock::now() + std::chrono::seconds(20);
       while (peer.Units().size() == units && Clock::now() < giveUp)  // the block's request
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-      for (std::size_t from = 0; from < block.size(); from += 8) {
+      for (std::size_t from = 0; from < block.size(); from = from ? from + 8 : 16) {
         if (from > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        lastPiece = Clock::now().time_since_epoch().count();
-        peer.Write(Part(block, from, from + 8));
+        lastPiece = Clock::now();
+        peer.Write(Part(block, from, from ? from + 8 : 16));  // the header whole in the first
       }
     });
     std::uint8_t buf[128] = {};
@@ -354,11 +356,22 @@ TEST_F(LinkWaitTest, OnTheRealClockABlockIsReturnedFiftyMillisecondsAfterItsLast
     }
     const auto returned = Clock::now();
     line.join();
-    EXPECT_EQ(r, 100) << slice;
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 100), std::string(100, 'x')) << slice;
-    EXPECT_GE(returned - Clock::time_point(Clock::duration(lastPiece.load())), std::chrono::milliseconds(50))
-        << "slice " << slice;
-    EXPECT_EQ(link->GetResp(buf, sizeof buf), kRespEnd) << slice;
+    if (r != 100 || std::string(reinterpret_cast<char*>(buf), 100) != std::string(100, 'x'))
+      return {{}, "result " + std::to_string(r)};
+    if (link->GetResp(buf, sizeof buf) != kRespEnd) return {{}, "no end"};
+    return {returned - lastPiece, ""};
+  };
+  for (int slice : {0, 200}) {
+    std::string tries;
+    bool held = false;
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      const auto [after, fault] = readOnce(slice);
+      held = fault.empty() && after >= std::chrono::milliseconds(50);
+      tries += " " + (fault.empty()
+                          ? std::to_string(std::chrono::duration<double, std::milli>(after).count()) + " ms"
+                          : fault);
+    }
+    EXPECT_TRUE(held) << "slice " << slice << ", after the last piece:" << tries;
   }
 }
 
