@@ -38,10 +38,10 @@ public:
   void SetClock(std::function<double()> nowMs);
   double Now() const;
 
-  // Watches the line for the end of a wait for quiet: the first moment from
-  // `from` on when no byte has come for `quietMs` while at least `atLeast`
-  // bytes are queued, the moment `enough` are queued, or `until`, whichever
-  // comes first. Put notes that moment and the count then as the arrivals
+  // Watches the line for the end of a wait for quiet: the first moment,
+  // `quietMs` or more after `from`, at which no byte has come for `quietMs`
+  // while at least `atLeast` bytes are queued; the moment `enough` are
+  // queued; or `until`; whichever comes first. Put notes that moment and the count then as the arrivals
   // come, so the waiter learns the same whenever it looks. One watch at a
   // time; taking bytes meanwhile is the watcher's business.
   struct Watch {

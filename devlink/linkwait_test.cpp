@@ -13,7 +13,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "devlink/cmd920.h"
 #include "devlink/test_support.h"
