@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -468,14 +469,13 @@ TEST_F(LinkWaitTest, ReadingInSlicesGivesWhatReadingWholeGives) {
     std::vector<std::string> seen;
   } examples[] = {
       {{"the block at once", {{{190, block}}}}, {whole, end}},
-      {{"the header split after 8 bytes, 5 ms apart, across a slice's end",
-        {Pieces(block, {{195, 8}, {200, size}})}},
+      {{"the header split after 8 bytes, 20 ms apart, across a slice's end",
+        {Pieces(block, {{190, 8}, {210, size}})}},
        {whole, end}},
       {{"the header split after 3 bytes, 20 ms apart, across the second slice's end",
         {Pieces(block, {{430, 3}, {450, size}})}},
        {whole, end}},
-      {{"a byte every 30 ms: never 50 ms of quiet before its end", {EveryByte(block, 100, 30)}},
-       {whole, end}},
+      {{"a byte every 30 ms: never 50 ms of quiet before its end", {EveryByte(block, 10, 30)}}, {whole, end}},
       // The header must come in one go: the line quiet after 8 of its bytes
       // makes it a lost block, whatever comes after.
       {{"the header split after 8 bytes, 60 ms apart", {Pieces(block, {{190, 8}, {250, size}})}}, {lost}},
@@ -495,14 +495,19 @@ TEST_F(LinkWaitTest, ReadingInSlicesGivesWhatReadingWholeGives) {
   };
   std::vector<Timeline> timelines;
   for (const Example& e : examples) timelines.push_back(e.timeline);
+  // The first piece every 10 ms through the first two calls and the pauses
+  // after them (slices end 200 and 450 ms in), and every millisecond within
+  // 10 ms of a slice's end.
+  std::set<int> firsts;
+  for (int at = 140; at <= 520; at += 10) firsts.insert(at);
+  for (int end : {200, 450})
+    for (int at = end - 10; at <= end + 10; ++at) firsts.insert(at);
   for (std::size_t k = 1; k <= 10; ++k)
-    for (double gap = 1; gap <= 45; gap += 4)
-      for (double first :
-           {150.0, 170.0, 180.0, 185.0, 190.0, 195.0, 198.0, 199.0, 200.0, 201.0, 205.0, 210.0,
-            220.0, 240.0, 380.0, 400.0, 410.0, 420.0, 430.0, 440.0, 445.0, 449.0, 450.0, 455.0})
+    for (int gap = 1; gap <= 45; gap += 4)
+      for (int first : firsts)
         timelines.push_back({"the header split after " + std::to_string(k) + " bytes, " +
-                                 std::to_string(static_cast<int>(gap)) + " ms apart, the first at " +
-                                 std::to_string(static_cast<int>(first)) + " ms",
+                                 std::to_string(gap) + " ms apart, the first at " + std::to_string(first) +
+                                 " ms",
                              {Pieces(block, {{first, k}, {first + gap, size}})}});
   auto link = Ready();
   ScriptedTime time(*link, peer);
