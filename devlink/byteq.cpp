@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 ByteQ::ByteQ(int capacity) {
   if (capacity > 0) {
@@ -21,13 +22,15 @@ int ByteQ::Put(const void* source, int n) {
   std::lock_guard<std::mutex> g(lock_);
   int free = capacity_ - count_;
   if (free <= 0) return 0;
+  const double now = Clock();
+  Note(now);  // a watch that ended before these bytes came ends without them
   n = std::min(n, free);
   std::memcpy(data_.data() + count_, source, static_cast<std::size_t>(n));
   count_ += n;
   full_ = count_ == capacity_;
   empty_ = count_ == 0;
-  ++arrivals_;
-  lastArrival_ = std::chrono::steady_clock::now();
+  lastArrival_ = now;
+  if (!seen_.ended && count_ >= watch_.enough) seen_ = {true, now, count_};
   if (awaited_ > 0 && count_ >= awaited_) changed_.notify_all();
   return n;
 }
@@ -69,22 +72,59 @@ bool ByteQ::Full() const {
   return full_;
 }
 
-ByteQ::Snapshot ByteQ::Look() const {
+void ByteQ::SetClock(std::function<double()> nowMs) {
   std::lock_guard<std::mutex> g(lock_);
-  return {count_, arrivals_, lastArrival_};
+  clock_ = std::move(nowMs);
+  lastArrival_ = -std::numeric_limits<double>::infinity();
 }
 
-bool ByteQ::WaitCount(int count, std::chrono::nanoseconds timeout) const {
+double ByteQ::Now() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return Clock();
+}
+
+double ByteQ::Clock() const {
+  if (clock_) return clock_();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch_).count();
+}
+
+double ByteQ::WatchEnd() const {
+  if (count_ < watch_.atLeast) return watch_.until;
+  return std::min(watch_.until, std::max(watch_.from, lastArrival_) + watch_.quietMs);
+}
+
+void ByteQ::Note(double now) {
+  if (!seen_.ended && now >= WatchEnd()) seen_ = {true, WatchEnd(), count_};
+}
+
+void ByteQ::StartWatch(const Watch& watch) {
+  std::lock_guard<std::mutex> g(lock_);
+  watch_ = watch;
+  seen_ = {false, 0, 0};
+  if (count_ >= watch_.enough) seen_ = {true, watch_.from, count_};
+}
+
+ByteQ::Watched ByteQ::Look() {
+  std::lock_guard<std::mutex> g(lock_);
+  if (seen_.ended) return seen_;
+  Note(Clock());
+  return seen_.ended ? seen_ : Watched{false, WatchEnd(), count_};
+}
+
+bool ByteQ::WaitCount(int count, std::chrono::nanoseconds timeout) {
   std::unique_lock<std::mutex> g(lock_);
+  if (count_ >= count) return true;
+  if (awaited_ > 0) throw std::logic_error("ByteQ: a second thread waits for a count");
   awaited_ = count;
-  bool reached = changed_.wait_for(g, timeout, [&] { return count_ >= count; });
+  const std::uint64_t wakes = wakes_;
+  changed_.wait_for(g, timeout, [&] { return count_ >= count || wakes_ != wakes; });
   awaited_ = 0;
-  return reached;
+  return count_ >= count;
 }
 
-bool ByteQ::WaitRoom(std::chrono::nanoseconds timeout) const {
+bool ByteQ::WaitRoom(std::chrono::nanoseconds timeout) {
   std::unique_lock<std::mutex> g(lock_);
-  std::uint64_t wakes = wakes_;
+  const std::uint64_t wakes = wakes_;
   changed_.wait_for(g, timeout, [&] { return !full_ || wakes_ != wakes; });
   return !full_;
 }

@@ -1,13 +1,19 @@
-// Received-byte queue between the serial reader thread (Put) and the
-// user-interface thread (everything else); one lock guards it. Each Put that
-// stores bytes counts one arrival and notes when it came; it wakes a thread
-// waiting for bytes only once the queue holds the count that thread waits
-// for, so the wait ends the moment they are there and sleeps through the
-// arrivals before.
+// Received-byte queue between the serial reader thread (Put) and the link's
+// thread (everything else); one lock guards it. Each Put that stores bytes
+// is an arrival, stamped with the link's clock (SetClock), so the link
+// counts its quiet from the last arrival on the time it runs on.
+//
+// Waits: one thread at a time waits for a count (the link's; a second is
+// refused with std::logic_error) and one for room (the reader). A wait ends
+// when what it waits for is there, when its timeout has passed, or when
+// Wake is called while it waits. Put wakes the count's waiter only once the
+// count is there, so it sleeps through the arrivals before.
 #pragma once
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -25,29 +31,51 @@ public:
   bool Empty() const;
   bool Full() const;
 
-  // The queue at one moment: its count, the arrivals so far (a running
-  // count of the Puts that stored bytes) and when the last one came.
-  struct Snapshot {
-    int count;
-    std::uint64_t arrivals;
-    std::chrono::steady_clock::time_point last;
+  // The clock of the stamps, in milliseconds: Put calls it on the reader's
+  // thread under the queue's lock, so it must be safe there and must not
+  // call the queue. A new clock forgets the stamps of the old one. Until
+  // one is set: the steady clock.
+  void SetClock(std::function<double()> nowMs);
+  double Now() const;
+
+  // Watches the line for the end of a wait for quiet: the first moment,
+  // `quietMs` or more after `from`, at which no byte has come for `quietMs`
+  // while at least `atLeast` bytes are queued; the moment `enough` are
+  // queued; or `until`; whichever comes first. Put notes that moment and the count then as the arrivals
+  // come, so the waiter learns the same whenever it looks. One watch at a
+  // time; taking bytes meanwhile is the watcher's business.
+  struct Watch {
+    double from = 0, quietMs = 0, until = std::numeric_limits<double>::infinity();
+    int atLeast = 0, enough = std::numeric_limits<int>::max();
   };
-  Snapshot Look() const;
-  // Waits until the queue holds at least `count` bytes or `timeout` has
-  // passed; true when it does (at once when it already did). One thread
-  // waits at a time: the link's.
-  bool WaitCount(int count, std::chrono::nanoseconds timeout) const;
-  // Waits until the queue has room, `timeout` has passed or Wake is called;
-  // true when there is room.
-  bool WaitRoom(std::chrono::nanoseconds timeout) const;
+  struct Watched {
+    bool ended;
+    double at;  // when it ended; while it has not, when it ends if no byte comes
+    int count;  // the count then (while it has not ended: now)
+  };
+  void StartWatch(const Watch& watch);
+  Watched Look();
+
+  // Waits until the queue holds at least `count` bytes; true when it does
+  // (at once when it already did).
+  bool WaitCount(int count, std::chrono::nanoseconds timeout);
+  // Waits until the queue has room; true when there is room.
+  bool WaitRoom(std::chrono::nanoseconds timeout);
   void Wake();  // ends the waits under way (a port that stops)
 
 private:
+  double Clock() const;     // under the lock
+  double WatchEnd() const;  // when the watch ends if no byte comes; under the lock
+  void Note(double now);    // ends the watch if it ended by `now`; under the lock
+
   mutable std::mutex lock_;
-  mutable std::condition_variable changed_;
-  std::uint64_t arrivals_ = 0;
-  std::chrono::steady_clock::time_point lastArrival_{};
-  mutable int awaited_ = 0;  // the count WaitCount waits for; 0 while none waits
+  std::condition_variable changed_;
+  std::function<double()> clock_;
+  std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+  double lastArrival_ = -std::numeric_limits<double>::infinity();
+  Watch watch_;
+  Watched seen_{true, 0, 0};  // ended: no watch under way
+  int awaited_ = 0;           // the count the waiter waits for; 0 while none waits
   std::uint64_t wakes_ = 0;
   std::vector<std::uint8_t> data_;
   int count_ = 0;

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <limits>
 #include <numeric>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "devlink/byteq.h"
 
@@ -82,78 +88,232 @@ TEST(ByteQ, ProducerAndConsumerThreadsLoseNothing) {
   EXPECT_TRUE(q.Empty());
 }
 
-// An arrival is a Put that stores bytes, noted with its time; a wait for a
-// count sees bytes that came before it began.
-TEST(ByteQ, ArrivalsAreThePutsThatStoreBytesAndAWaitSeesBytesAlreadyThere) {
-  ByteQ q(2);
+// A watch ends where the arrivals' stamps put its end, whenever it is
+// looked at: after each arrival or only at the end.
+TEST(ByteQ, AWatchEndsWhereTheStampsOfTheArrivalsSayWheneverItIsLookedAt) {
+  using Watch = ByteQ::Watch;
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    double from;  // the watch starts at this time, after the arrivals before it
+    Watch watch;
+    std::vector<std::pair<double, int>> arrivals;  // when, how many bytes
+    double lookAt;                                 // the last look
+    bool ended;
+    double at;
+    int count;
+  } cases[] = {
+      {"quiet after a burst", 0, {0, 50, kNever, 0}, {{10, 3}, {30, 3}, {45, 5}}, 1000, true, 95, 11},
+      {"an arrival at the quiet's very end comes too late",
+       0,
+       {0, 50, kNever, 0},
+       {{10, 6}, {60, 5}},
+       1000,
+       true,
+       60,
+       6},
+      {"quiet with too few bytes goes on", 0, {0, 50, kNever, 6}, {{10, 3}, {200, 3}}, 1000, true, 250, 6},
+      {"bytes that came before: quiet from the start",
+       100,
+       {100, 50, kNever, 0},
+       {{5, 4}},
+       1000,
+       true,
+       150,
+       4},
+      {"a byte every 30 ms: the bound, with the bytes before it",
+       0,
+       {0, 50, 300, 0},
+       {{0, 1},
+        {30, 1},
+        {60, 1},
+        {90, 1},
+        {120, 1},
+        {150, 1},
+        {180, 1},
+        {210, 1},
+        {240, 1},
+        {270, 1},
+        {300, 1},
+        {330, 1}},
+       1000,
+       true,
+       300,
+       10},
+      {"enough bytes end it at their arrival",
+       0,
+       {0, 50, kNever, 0, 8},
+       {{10, 5}, {20, 5}},
+       1000,
+       true,
+       20,
+       10},
+      {"nothing by the bound", 0, {0, 50, 700, 6}, {}, 1000, true, 700, 0},
+      {"still quiet for too short a time", 0, {0, 50, kNever, 0}, {{10, 2}}, 40, false, 60, 2},
+  };
+  for (const Case& c : cases) {
+    for (bool lookEach : {true, false}) {
+      double now = 0;
+      ByteQ q(64);
+      q.SetClock([&now] { return now; });
+      std::uint8_t bytes[16] = {};
+      bool started = false;
+      for (auto [when, n] : c.arrivals) {
+        if (!started && when >= c.from) {
+          now = c.from;
+          q.StartWatch(c.watch);
+          started = true;
+        }
+        now = when;
+        ASSERT_EQ(q.Put(bytes, n), n);
+        if (lookEach && started) q.Look();
+      }
+      if (!started) {
+        now = c.from;
+        q.StartWatch(c.watch);
+      }
+      now = c.lookAt;
+      const ByteQ::Watched seen = q.Look();
+      const std::string what = std::string(c.what) + (lookEach ? ", looked at after each arrival" : "");
+      EXPECT_EQ(seen.ended, c.ended) << what;
+      EXPECT_EQ(seen.at, c.at) << what;
+      EXPECT_EQ(seen.count, c.count) << what;
+    }
+  }
+}
+
+// A new clock forgets the stamps of the old one: a quiet is counted from
+// the watch's start, not from a stamp on another scale.
+TEST(ByteQ, ANewClockForgetsTheStampsOfTheOldOne) {
+  ByteQ q(8);
+  double now = 5000;
+  q.SetClock([&now] { return now; });
   std::uint8_t b[2] = {1, 2};
-  const ByteQ::Snapshot empty = q.Look();
-  EXPECT_FALSE(q.WaitCount(1, std::chrono::nanoseconds(0)));
-  const auto before = std::chrono::steady_clock::now();
-  q.Put(b, 2);  // before the wait
-  EXPECT_TRUE(q.WaitCount(2, std::chrono::nanoseconds(0)));
-  const ByteQ::Snapshot two = q.Look();
-  EXPECT_EQ(two.count, 2);
-  EXPECT_EQ(two.arrivals, empty.arrivals + 1);
-  EXPECT_GE(two.last, before);
-  EXPECT_EQ(q.Put(b, 1), 0);  // full: nothing stored is no arrival
-  q.Get(b, 2);
-  q.Clear();
-  const ByteQ::Snapshot taken = q.Look();  // taking bytes is no arrival either
-  EXPECT_EQ(taken.count, 0);
-  EXPECT_EQ(taken.arrivals, two.arrivals);
-  EXPECT_EQ(taken.last, two.last);
-  EXPECT_FALSE(q.WaitCount(1, std::chrono::nanoseconds(0)));
+  q.Put(b, 2);  // stamped 5000
+  now = 0;
+  q.SetClock([&now] { return now; });
+  q.StartWatch({0, 50});
+  now = 50;
+  const ByteQ::Watched seen = q.Look();
+  EXPECT_TRUE(seen.ended);
+  EXPECT_EQ(seen.at, 50);
+  EXPECT_EQ(seen.count, 2);
 }
 
 // Bytes one at a time through a queue of three, taken by a consumer that
 // waits for one, two or three of them: each side sleeps until the other has
-// acted, so a lost wake-up would hold it for the whole minute.
+// acted. Each wait is judged by how long it went on after what it waited
+// for was there, so a lost wake-up (the waiter sleeping on to its timeout)
+// fails the test within seconds.
 TEST(ByteQ, WaitsForACountAndForRoomMissNoWakeUp) {
+  using Clock = std::chrono::steady_clock;
   ByteQ q(3);
   constexpr int kBytes = 20000;
-  constexpr auto kLong = std::chrono::seconds(60);
-  std::atomic<int> stuck{0};
+  constexpr auto kTimeout = std::chrono::seconds(5);
+  constexpr auto kLate =
+      std::chrono::seconds(2);  // a wake-up takes microseconds, on a loaded machine a little more
+  std::vector<std::atomic<Clock::rep>> putAt(kBytes);  // when byte i was offered the last time
+  std::atomic<Clock::rep> takenAt{0};                  // when the consumer last took bytes
+  std::atomic<bool> stop{false};
+  std::string producerFault, consumerFault;
+  auto since = [](Clock::rep at) { return Clock::now() - Clock::time_point(Clock::duration(at)); };
   std::thread producer([&] {
-    for (int i = 0; i < kBytes && stuck == 0; ++i) {
+    for (int i = 0; i < kBytes && !stop; ++i) {
       std::uint8_t b = static_cast<std::uint8_t>(i);
-      while (q.Put(&b, 1) == 0 && stuck == 0)
-        if (!q.WaitRoom(kLong)) ++stuck;
+      putAt[i] = Clock::now().time_since_epoch().count();
+      while (q.Put(&b, 1) == 0 && !stop) {
+        const bool room = q.WaitRoom(kTimeout);
+        if (!room || since(takenAt) > kLate) {
+          producerFault = "byte " + std::to_string(i) + (room ? ": room came late" : ": no room");
+          stop = true;
+        }
+        putAt[i] = Clock::now().time_since_epoch().count();
+      }
     }
   });
   int got = 0;
   bool inOrder = true;
-  while (got < kBytes && stuck == 0) {
+  while (got < kBytes && !stop) {
     const int want = std::min(1 + got % 3, kBytes - got);
-    if (!q.WaitCount(want, kLong)) {
-      ++stuck;
+    const bool there = q.WaitCount(want, kTimeout);
+    if (!there || since(putAt[got + want - 1]) > kLate) {
+      consumerFault = "byte " + std::to_string(got + want - 1) + (there ? ": woken late" : ": never came");
+      stop = true;
       break;
     }
     std::uint8_t b[3];
+    takenAt = Clock::now().time_since_epoch().count();
     const int n = q.Get(b, 3);
     inOrder &= n >= want;
     for (int i = 0; i < n; ++i) inOrder &= b[i] == static_cast<std::uint8_t>(got++);
   }
+  stop = true;
+  q.Wake();  // a producer still waiting for room stops now
   producer.join();
-  EXPECT_EQ(stuck, 0);
+  EXPECT_EQ(producerFault, "");
+  EXPECT_EQ(consumerFault, "");
   EXPECT_EQ(got, kBytes);
   EXPECT_TRUE(inOrder);
 }
 
-TEST(ByteQ, WakeEndsAWaitForRoom) {
-  ByteQ q(1);
-  std::uint8_t b = 7;
-  q.Put(&b, 1);
+// Wake ends each wait under way, for a count or for room, before what it
+// waits for is there; one that slept on would last its whole timeout.
+TEST(ByteQ, WakeEndsTheWaitsUnderWay) {
+  struct Case {
+    const char* what;
+    std::function<bool(ByteQ&)> wait;
+  } cases[] = {
+      {"a wait for a count", [](ByteQ& q) { return q.WaitCount(1, std::chrono::seconds(6)); }},
+      {"a wait for room",
+       [](ByteQ& q) {
+         std::uint8_t b = 7;
+         q.Put(&b, 1);
+         return q.WaitRoom(std::chrono::seconds(6));
+       }},
+  };
+  for (const Case& c : cases) {
+    ByteQ q(1);
+    std::atomic<bool> done{false};
+    std::thread waker([&] {
+      while (!done) {
+        q.Wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.wait(q)) << c.what;  // woken, not satisfied
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
+    done = true;
+    waker.join();
+  }
+}
+
+// One thread waits for a count at a time: a second one is refused rather
+// than left to take the first one's wake-up.
+TEST(ByteQ, ASecondWaiterForACountIsRefused) {
+  ByteQ q(4);
   std::atomic<bool> done{false};
-  std::thread waker([&] {
+  std::thread first([&] {
     while (!done) {
-      q.Wake();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      try {
+        q.WaitCount(1, std::chrono::milliseconds(200));
+      } catch (const std::logic_error&) {  // the test's own try came first
+      }
     }
   });
-  EXPECT_FALSE(q.WaitRoom(std::chrono::seconds(60)));  // still full, but woken
+  bool refused = false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!refused && std::chrono::steady_clock::now() < giveUp) {
+    try {
+      q.WaitCount(1, std::chrono::microseconds(100));
+    } catch (const std::logic_error&) {
+      refused = true;
+    }
+  }
   done = true;
-  waker.join();
+  q.Wake();
+  first.join();
+  EXPECT_TRUE(refused);
 }
 
 }  // namespace

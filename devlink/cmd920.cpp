@@ -16,13 +16,14 @@ constexpr double kReplyWaitMs = 6000;  // reply to a sync or a frame (120 looks 
 constexpr double kGraceMs = 100;       // class and code after 0x15/0x11, sequence after 0x16
 constexpr double kStableMs = 50;       // a count is stable once no byte came for this long
 // The header of an answer block must be there within this time, counted as a
-// whole: the stable counts inside each poll take their share, so stray bytes
-// or a line that never falls silent cannot stretch the wait.
+// whole from the call that asks for it: the waits for quiet take their share,
+// so stray bytes or a line that never falls quiet cannot stretch it.
 constexpr double kHeaderWaitMs = 10000;
 constexpr double kBlockIdleMs = 10000;  // an incomplete block with no new byte for this long times out
+constexpr double kForever = std::numeric_limits<double>::infinity();
 
 // Where GetResp stands between two calls.
-constexpr int kBetweenBlocks = 0, kInBlock = 1, kAwaitingHeader = 2;
+constexpr int kBetweenBlocks = 0, kInBlock = 1, kAwaitingHeader = 2, kCountingWaiting = 3;
 
 // GetSync's failures (a success is the sequence number, 0..255).
 constexpr int kSyncInvalid = -1, kSyncNoAnswer = -2, kSyncBusy = -3, kSyncWriteFailed = -4;
@@ -31,12 +32,20 @@ constexpr int kSyncInvalid = -1, kSyncNoAnswer = -2, kSyncBusy = -3, kSyncWriteF
 // sleep scale (sleeps turned off still leave a short wait).
 double DefaultScale() { return std::max(vcl::SleepScale(), 0.001); }
 
+// Link time from now on the default scale: a steady count, so that a change
+// of the computer's clock neither stretches nor cuts a wait.
+std::function<double()> DefaultClock() {
+  return [epoch = std::chrono::steady_clock::now()] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch).count() /
+           DefaultScale();
+  };
+}
+
 }  // namespace
 
 TCmd920::TCmd920(const vcl::AnsiString& portName, TCLogView* asciiView, TCLogView* hexView,
                  std::function<void(bool open)> lamp)
     : lamp_(std::move(lamp)) {
-  epoch_ = std::chrono::steady_clock::now();
   log_ = std::make_unique<TCLog>(asciiView, hexView);
   rxBuf_.assign(kBufSize, 0);
   txBuf_.assign(kBufSize, 0);
@@ -44,6 +53,7 @@ TCmd920::TCmd920(const vcl::AnsiString& portName, TCLogView* asciiView, TCLogVie
   portPath_ = SerialPortPath(portName);
   AppLog("SerialDevice");
   dev_ = std::make_unique<SerialDev>(portPath_, "115200,n,8,1", kBufSize);
+  dev_->Queue().SetClock(DefaultClock());
   AppLog("SerialDevice Ok");
   vcl::Sleep(200);
   AppLog("SerialOpen");
@@ -69,7 +79,7 @@ TCmd920::~TCmd920() {
 
 void TCmd920::SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause,
                       std::function<void(double, const Sleeper&)> wait) {
-  nowMs_ = std::move(nowMs);
+  dev_->Queue().SetClock(nowMs ? std::move(nowMs) : DefaultClock());
   pause_ = std::move(pause);
   wait_ = std::move(wait);
 }
@@ -88,13 +98,7 @@ void TCmd920::SetTimeScale(double realPerMs) {
       [scale](double ms, const Sleeper& sleep) { sleep(ms * scale); });
 }
 
-// Milliseconds since the link was made, on the scale of the program's sleeps
-// (tests shorten them, and the waits that count sleeps shrink alike).
-double TCmd920::NowMs() const {
-  if (nowMs_) return nowMs_();
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch_).count();
-  return ms / DefaultScale();
-}
+double TCmd920::NowMs() const { return dev_->Queue().Now(); }
 
 void TCmd920::Pause(unsigned ms) {
   if (pause_)
@@ -105,18 +109,12 @@ void TCmd920::Pause(unsigned ms) {
 
 // Lets at most `ms` of link time pass, ending early once `atLeast` bytes are
 // queued: the reader wakes this thread for that count, not for each arrival.
-TCmd920::Slept TCmd920::AwaitBytes(int atLeast, double ms) {
-  Slept slept;
-  if (!(ms > 0)) return slept;
+void TCmd920::AwaitBytes(int atLeast, double ms) {
+  if (!(ms > 0)) return;
   ByteQ& queue = dev_->Queue();
   Sleeper sleep = [&](double realMs) {
     double ns = std::clamp(realMs, 0.0, 86400000.0) * 1e6;  // a day at most: no overflow of the wait
-    slept.any = true;
-    slept.fromMs = NowMs();
-    slept.from = std::chrono::steady_clock::now();
-    bool reached = queue.WaitCount(atLeast, std::chrono::nanoseconds(static_cast<long long>(ns)));
-    slept.to = std::chrono::steady_clock::now();
-    return reached;
+    return queue.WaitCount(atLeast, std::chrono::nanoseconds(static_cast<long long>(ns)));
   };
   if (wait_)
     wait_(ms, sleep);
@@ -124,18 +122,6 @@ TCmd920::Slept TCmd920::AwaitBytes(int atLeast, double ms) {
     pause_(static_cast<unsigned>(std::ceil(std::min(ms, 50.0))));  // a clock that cannot be woken: look often
   else
     sleep(ms * DefaultScale());
-  slept.toMs = NowMs();
-  return slept;
-}
-
-// The link time of an arrival at `at` (see SetTime).
-double TCmd920::ArrivalMs(std::chrono::steady_clock::time_point at, const Slept& slept) {
-  if (!slept.any) return NowMs();
-  if (at <= slept.from) return slept.fromMs;
-  using Seconds = std::chrono::duration<double>;
-  double real = Seconds(slept.to - slept.from).count();
-  double share = real > 0 ? std::min(1.0, Seconds(at - slept.from).count() / real) : 1.0;
-  return slept.fromMs + share * (slept.toMs - slept.fromMs);
 }
 
 // Waits until at least `atLeast` bytes are queued or link time reaches
@@ -147,6 +133,21 @@ int TCmd920::AwaitCount(int atLeast, double until) {
     double left = until - NowMs();
     if (!(left > 0)) return count;
     AwaitBytes(atLeast, left);
+  }
+}
+
+// Waits for the queue's watch to end, until link time `callEnd` at most: the
+// watch as it stands then. It sleeps until `atLeast` bytes are queued, then
+// until the quiet would end, and looks again: the arrivals before do not
+// wake it.
+ByteQ::Watched TCmd920::AwaitWatch(int atLeast, double callEnd) {
+  ByteQ& queue = dev_->Queue();
+  for (;;) {
+    ByteQ::Watched seen = queue.Look();
+    if (seen.ended) return seen;
+    double now = NowMs();
+    if (now >= callEnd) return seen;
+    AwaitBytes(seen.count < atLeast ? atLeast : kBufSize, std::min(seen.at, callEnd) - now);
   }
 }
 
@@ -262,27 +263,6 @@ int TCmd920::TakeNow(int count, int at) {
 
 int TCmd920::RxCount() { return dev_->Count(); }
 
-// The count once no new byte has come for 50 ms, or the count reached at
-// `until` (link time) on a line that keeps sending. Every arrival restarts
-// the 50 ms, and the wait ends the moment they have passed in silence: it
-// sleeps until they would end, then counts them again from the last arrival.
-int TCmd920::RxStable(double until) {
-  ByteQ& queue = dev_->Queue();
-  ByteQ::Snapshot seen = queue.Look();
-  if (seen.count == 0) return 0;
-  double quietFrom = NowMs();
-  while (seen.count < kBufSize) {
-    double left = std::min(quietFrom + kStableMs, until) - NowMs();
-    if (!(left > 0)) break;
-    Slept slept = AwaitBytes(kBufSize, left);
-    ByteQ::Snapshot now = queue.Look();
-    if (now.count < seen.count) return seen.count;
-    if (now.arrivals != seen.arrivals) quietFrom = ArrivalMs(now.last, slept);
-    seen = now;
-  }
-  return std::min(seen.count, kBufSize);
-}
-
 void TCmd920::CmdLog(const std::uint8_t* bytes, int count, int cls) {
   if (count <= 0) return;
   AppLog("CmdLog");
@@ -383,42 +363,25 @@ int TCmd920::GetResp(void* destination, int destSize) {
   return ReadBlock(destination, destSize, WaitSliceMs);
 }
 
-// Waits (up to the end of this call's slice) until the header's 6 first bytes
-// are there: 0 then, kRespIncomplete when the slice ended first, or
-// kRespTimeout when the header's whole time is up.
-int TCmd920::AwaitHeader(double callEnd) {
-  for (;;) {
-    double end = std::min(callEnd, headerDeadline_);
-    AwaitCount(6, end);
-    if (RxStable(end) >= 6) return 0;
-    double now = NowMs();
-    if (now >= headerDeadline_) {
-      blockState_ = kBetweenBlocks;
-      Fail(255, 2, true);
-      return kRespTimeout;
-    }
-    if (now >= callEnd) return kRespIncomplete;
-  }
-}
-
 int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
   AppLog("GetResp");
   auto* out = static_cast<std::uint8_t*>(destination);
   if (!out) destSize = 0;
+  ByteQ& queue = dev_->Queue();
   int taken = 0;
   if (blockState_ == kInBlock) {
-    taken = ReadSerial(blockExpected_ - blockGot_);
-    blockGot_ += taken;
-    if (taken > 0) {
-      lastProgress_ = NowMs();
-    } else if (NowMs() - lastProgress_ >= kBlockIdleMs) {
+    // The watch ends with the rest of the block queued, or after 10 s without a new byte.
+    ByteQ::Watched seen = queue.Look();
+    if (seen.ended && seen.count < blockExpected_ - blockGot_) {
       blockState_ = kBetweenBlocks;
       blockOffset_ = 0;
       Fail(255, 2, true);
       return kRespTimeout;
     }
+    taken = ReadSerial(blockExpected_ - blockGot_);
+    blockGot_ += taken;
   } else {
-    double callEnd = sliceMs > 0 ? NowMs() + sliceMs : std::numeric_limits<double>::infinity();
+    double callEnd = sliceMs > 0 ? NowMs() + sliceMs : kForever;
     if (blockState_ == kBetweenBlocks) {
       ErrClass = 255;
       ErrCode = 0;
@@ -426,17 +389,38 @@ int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
         dev_->Flush();
         return kRespEnd;
       }
-      headerDeadline_ = NowMs() + kHeaderWaitMs;
-      if (RxStable(std::min(callEnd, headerDeadline_)) < 6) {
+      // Bytes already waiting (leftovers, a block sent unasked) are counted
+      // once the line is quiet; none waiting ends the count at once.
+      double now = NowMs();
+      headerDeadline_ = now + kHeaderWaitMs;
+      queue.StartWatch({now, kStableMs, RxCount() > 0 ? headerDeadline_ : now, 0, kBufSize});
+      blockState_ = kCountingWaiting;
+    }
+    ByteQ::Watched seen{};
+    if (blockState_ == kCountingWaiting) {
+      seen = AwaitWatch(0, callEnd);
+      if (!seen.ended) return kRespIncomplete;
+      if (seen.count < 6) {
         txBuf_[0] = ENQ;
         txBuf_[1] = static_cast<std::uint8_t>(blockNo_ & 0xFF);
-        if (!WriteSerial(2)) return kRespWriteFailed;
+        if (!WriteSerial(2)) {
+          blockState_ = kBetweenBlocks;
+          return kRespWriteFailed;
+        }
+        // The header once the line is quiet with 6 bytes or more, or what
+        // came by its bound.
+        queue.StartWatch({NowMs(), kStableMs, headerDeadline_, 6, kBufSize});
         blockState_ = kAwaitingHeader;
       }
     }
     if (blockState_ == kAwaitingHeader) {
-      int r = AwaitHeader(callEnd);
-      if (r != 0) return r;
+      seen = AwaitWatch(6, callEnd);
+      if (!seen.ended) return kRespIncomplete;
+      if (seen.count < 6) {
+        blockState_ = kBetweenBlocks;
+        Fail(255, 2, true);
+        return kRespTimeout;
+      }
     }
     blockState_ = kBetweenBlocks;
     std::uint8_t hdr[11];
@@ -446,7 +430,9 @@ int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
       Fail(hdr[1], hdr[2], false);
       return kRespBusy;
     }
-    if (ReadSerial(5) < 5) {
+    // The header comes in one go: its other 5 bytes were there when the line
+    // fell quiet, whatever came after.
+    if (ReadSerial(std::min(5, seen.count - 6)) < 5) {
       Fail(255, 2, true);
       return kRespTimeout;
     }
@@ -464,9 +450,9 @@ int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
     blockExpected_ = (hdr[9] | (hdr[10] << 8)) + 1;
     blockOffset_ = 0;
     blockOverflow_ = false;
+    headerAt_ = seen.at;
     taken = ReadSerial(blockExpected_);
     blockGot_ = taken;
-    lastProgress_ = NowMs();
   }
 
   bool complete = blockGot_ >= blockExpected_;
@@ -479,6 +465,7 @@ int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
   blockOffset_ += data;
   if (!complete) {
     blockState_ = kInBlock;
+    queue.StartWatch({headerAt_, kBlockIdleMs, kForever, 0, blockExpected_ - blockGot_});
     return kRespIncomplete;
   }
   blockState_ = kBetweenBlocks;

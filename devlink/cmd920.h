@@ -42,7 +42,7 @@ enum GetRespResult : int {
   kRespError = -2,        // the block carries an error (the printer's), or is no valid block (255/1)
   kRespTimeout = -3,      // the block or its header did not come in time
   kRespBusy = -4,         // the printer is busy: ask for the same block again
-  kRespIncomplete = -7,   // part of the block (or, with WaitSliceMs, its header) is still missing: call again
+  kRespIncomplete = -7,   // part of the block (or, with WaitSliceMs, a wait) is still under way: call again
   kRespWriteFailed = -8,  // the request could not be written
 };
 
@@ -88,29 +88,29 @@ public:
   int GetResp(void* destination, int destSize);
   vcl::AnsiString GetError();
 
-  // How long one GetResp call may wait for a block header. 0: the whole wait
-  // (10 s at most) in one call. Above 0: after about this many milliseconds
-  // the call returns kRespIncomplete, and the next call goes on with the same
-  // wait without asking again; the whole wait still ends at 10 s. A caller
-  // that must stay responsive (dispatch messages, see "Cancelar") sets it and
-  // checks between calls; a line that keeps sending cannot hold a call either.
+  // How long one GetResp call may wait, in milliseconds. 0: each wait whole
+  // in one call. Above 0: after about this long the call returns
+  // kRespIncomplete, and the next call goes on with the same wait. A slice
+  // ends a call, never a wait: the quiet being counted, the header awaited
+  // and the block being read are the link's state, noted on the arrivals'
+  // stamps, so reading in slices gives what reading whole gives on the same
+  // arriving bytes. A caller that must stay responsive (dispatch messages,
+  // see "Cancelar") sets it and checks between calls.
   int WaitSliceMs = 0;
 
-  // The link's time: a steady count in milliseconds and its pause. By default
-  // the steady clock on the scale of the program's sleeps, and vcl::Sleep; a
-  // test may give virtual time to measure the waits without timing them.
+  // The link's time: a steady count in milliseconds, its pause, and its wait.
+  // By default the steady clock on the scale of the program's sleeps, and
+  // vcl::Sleep; a test may give virtual time to measure the waits without
+  // timing them. Set it between answers.
   //
-  // Waits for bytes (a reply, a header) end as soon as the serial reader
-  // queues the count they wait for, and a wait for the line to fall silent
-  // as soon as no byte has come for 50 ms; only their bounds are counted on
-  // this clock. wait(ms, sleep) lets at most ms of link time pass and does
-  // so by calling sleep(real milliseconds) once, which returns true as soon
-  // as that count is queued (the clock then counts only what passed). The
-  // wait for silence sleeps until the 50 ms would end and then looks when
-  // the last byte came: a byte that came during the sleep is placed on the
-  // link time the sleep took in proportion to the real time, one that came
-  // before it at its start. With no wait given, a wait for bytes looks again
-  // after each pause of at most 50 ms, and a byte counts from when it is seen.
+  // nowMs also stamps each arrival on the serial reader's thread, so it must
+  // be safe to call from there; a wait for quiet counts its 50 ms from the
+  // last arrival's stamp. Waits for bytes end as soon as the reader queues
+  // the count they wait for; only their bounds are counted on this clock.
+  // wait(ms, sleep) lets at most ms of link time pass and does so by calling
+  // sleep(real milliseconds) once, which returns true as soon as that count
+  // is queued (the clock then counts only what passed). With no wait given,
+  // a wait for bytes looks again after each pause of at most 50 ms.
   using Sleeper = std::function<bool(double realMs)>;
   void SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause,
                std::function<void(double ms, const Sleeper& sleep)> wait);
@@ -162,20 +162,11 @@ private:
   int ReadSerial(int count, int at = 0);
   int TakeNow(int count, int at);
   int RxCount();
-  int RxStable(double until);
   int AwaitCount(int atLeast, double until);
-  // One wait for bytes, on both clocks: where its sleep began and ended in
-  // link time and in real time (none when it did not sleep).
-  struct Slept {
-    bool any = false;
-    double fromMs = 0, toMs = 0;
-    std::chrono::steady_clock::time_point from{}, to{};
-  };
-  Slept AwaitBytes(int atLeast, double ms);
-  double ArrivalMs(std::chrono::steady_clock::time_point at, const Slept& slept);
+  void AwaitBytes(int atLeast, double ms);
+  ByteQ::Watched AwaitWatch(int atLeast, double callEnd);
   double NowMs() const;
   void Pause(unsigned ms);
-  int AwaitHeader(double callEnd);
   int ReadBlock(void* destination, int destSize, int sliceMs);
   void CmdLog(const std::uint8_t* bytes, int count, int cls);
   void DecodeStatus(std::uint8_t a, std::uint8_t b);
@@ -184,7 +175,7 @@ private:
   std::vector<std::pair<int, int>> SecretSpans() const;  // in ParBuf
   void AppendParam(const std::uint8_t* bytes, int count, bool asBytes);
   void RecCmdEnd();
-  int RecWrite(const vcl::AnsiString& text);  // 0, or the errno of the failed write
+  int RecWrite(const vcl::AnsiString& text);      // 0, or the errno of the failed write
   bool RecOpen(const vcl::AnsiString& fileName);  // false after the box
   int RecClose(bool whole);
   void RecFailed(int err, const std::function<void()>& stopped = {});
@@ -200,21 +191,17 @@ private:
   int nextSeq_ = -1;
   int blockNo_ = 0;
   bool lastBlock_ = false;
-  int blockState_ = 0;  // between blocks, in a block, or waiting for a header
+  int blockState_ = 0;  // between blocks, counting what waits, waiting for a header, or in a block
   int blockOffset_ = 0;
   int blockExpected_ = 0;
   int blockGot_ = 0;
   bool blockOverflow_ = false;
   std::uint8_t blockA_ = 0, blockB_ = 0;  // status bytes of the block being read
   unsigned blockSum_ = 0;                 // its check sum so far
-  // Link time (NowMs): a steady count, so that a change of the computer's
-  // clock neither stretches nor cuts a wait.
-  std::chrono::steady_clock::time_point epoch_{};
-  std::function<double()> nowMs_;
   std::function<void(unsigned)> pause_;
   std::function<void(double, const Sleeper&)> wait_;
-  double lastProgress_ = 0;    // when the incomplete block last grew
   double headerDeadline_ = 0;  // when the wait for the header gives up
+  double headerAt_ = 0;        // when the block's header was taken
   std::vector<std::uint8_t> rxBuf_, txBuf_, parBuf_;
   std::uint8_t cmdByte_ = 0, extByte_ = 0;
   int parLen_ = 0;

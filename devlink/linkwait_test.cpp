@@ -13,7 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "devlink/cmd920.h"
 #include "devlink/test_support.h"
@@ -32,15 +36,11 @@ using devtest::Unit;
 class ScriptedTime {
 public:
   ScriptedTime(TCmd920& link, devtest::PtyPeer& peer) : link_(link), peer_(peer) {
-    link.SetTime([this] { return ms; },
-                 [this](unsigned pause) {
-                   FireUntil(ms + pause);
-                   ms += pause;
-                 },
+    link.SetTime([this] { return ms.load(); }, [this](unsigned pause) { Pass(pause); },
                  [this](double wait, const TCmd920::Sleeper& sleep) {
                    double end = ms + wait;
                    if (!script_.empty() && script_.begin()->first <= end) {
-                     ms = std::max(ms, script_.begin()->first);
+                     ms = std::max<double>(ms, script_.begin()->first);
                      Fire();
                      sleep(0);  // the bytes are queued: the wait ends here
                    } else {
@@ -48,14 +48,23 @@ public:
                    }
                  });
   }
+  ~ScriptedTime() { link_.SetTime(nullptr, nullptr, nullptr); }
+  ScriptedTime(const ScriptedTime&) = delete;
+  ScriptedTime& operator=(const ScriptedTime&) = delete;
   void At(double when, Bytes bytes) { script_.emplace(when, std::move(bytes)); }
   void Forget() { script_.clear(); }  // what a case left unsent
-  double ms = 0;
+  // Time passing outside the link (its caller's pauses), with the bytes due meanwhile.
+  void Pass(double span) {
+    const double end = ms + span;
+    FireUntil(end);
+    ms = end;
+  }
+  std::atomic<double> ms{0};  // the reader thread stamps arrivals with it
 
 private:
   void FireUntil(double end) {
     while (!script_.empty() && script_.begin()->first <= end) {
-      ms = std::max(ms, script_.begin()->first);
+      ms = std::max<double>(ms, script_.begin()->first);
       Fire();
     }
   }
@@ -67,7 +76,7 @@ private:
     peer_.Write(bytes);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (link_.Dev().Count() < want && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
     ASSERT_GE(link_.Dev().Count(), want) << "the reader did not queue the bytes";
   }
 
@@ -155,7 +164,7 @@ TEST_F(LinkWaitTest, TheSyncWaitEndsWithItsSecondByte) {
     for (const auto& [at, bytes] : c.script) time.At(at, bytes);
     link.SetCmd(31, 0);
     EXPECT_EQ(link.SendCmd(), c.result) << c.what;
-    EXPECT_EQ(time.ms, c.took) << c.what;
+    EXPECT_EQ(time.ms.load(), c.took) << c.what;
     if (c.result == kSendAck) {
       EXPECT_EQ(link.CurSeq(), 7) << c.what;
     }
@@ -245,8 +254,8 @@ long SleepsSoFar() {  // of the calling thread: each time it slept until woken
 // its own that could wake it. It sleeps until its count is there (the
 // header's six bytes) and until the 50 ms of quiet would end, then looks
 // when the last byte came: a few sleeps, not one per piece, and the quiet
-// counted from the last byte, placed on link time within the sleep it came
-// in, not from when the link woke and saw it.
+// counted from the last byte's stamp on link time, not from when the link
+// woke and saw it.
 TEST_F(LinkWaitTest, TheLinkSleepsThroughTheArrivalsBeforeItsCountOrItsQuiet) {
   const Bytes block = Block(std::string(400, 'x'), true);  // 11 + 400 + 1 bytes
   std::vector<std::size_t> byByte, inTens;
@@ -309,6 +318,211 @@ TEST_F(LinkWaitTest, TheLinkSleepsThroughTheArrivalsBeforeItsCountOrItsQuiet) {
     EXPECT_LT(took, 90) << c.what;
     EXPECT_EQ(link->GetResp(buf, sizeof buf), kRespEnd) << c.what;
   }
+}
+
+// On the real clock, the link's own: a block whose pieces come 10 ms apart
+// is returned no sooner than 50 ms after its last piece was written, read
+// whole or in slices. Only a lower bound: quiet counted from anything before
+// the last arrival returns the block as soon as its last piece is there, on
+// every try. A machine so loaded that the pieces fell 50 ms apart gets
+// another try.
+TEST_F(LinkWaitTest, OnTheRealClockABlockIsReturnedFiftyMillisecondsAfterItsLastPiece) {
+  using Clock = std::chrono::steady_clock;
+  const Bytes block = Block(std::string(100, 'x'), true);  // 11 + 100 + 1 bytes, in 13 pieces
+  auto link = Ready();
+  link->SetTimeScale(1.0);
+  peer.SetHandler([](const Unit& u) -> Reply {
+    if (u.IsFrame()) return {{{0x06}}};
+    return {};  // the block comes from the test
+  });
+  // How long after its last piece the block came back, or why it did not.
+  auto readOnce = [&](int slice) -> std::pair<Clock::duration, std::string> {
+    link->WaitSliceMs = slice;
+    link->SetCmd(26, 0);
+    if (link->SendCmd() != kSendAck) return {{}, "no acknowledgement"};
+    const std::size_t units = peer.Units().size();
+    Clock::time_point lastPiece{};
+    std::thread line([&] {
+      const auto giveUp = Clock::now() + std::chrono::seconds(20);
+      while (peer.Units().size() == units && Clock::now() < giveUp)  // the block's request
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      for (std::size_t from = 0; from < block.size(); from = from ? from + 8 : 16) {
+        if (from > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lastPiece = Clock::now();
+        peer.Write(Part(block, from, from ? from + 8 : 16));  // the header whole in the first
+      }
+    });
+    std::uint8_t buf[128] = {};
+    int r = kRespIncomplete;
+    for (int calls = 0; r == kRespIncomplete && calls < 20000; ++calls) {
+      r = link->GetResp(buf, sizeof buf);
+      if (r == kRespIncomplete) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto returned = Clock::now();
+    line.join();
+    if (r != 100 || std::string(reinterpret_cast<char*>(buf), 100) != std::string(100, 'x'))
+      return {{}, "result " + std::to_string(r)};
+    if (link->GetResp(buf, sizeof buf) != kRespEnd) return {{}, "no end"};
+    return {returned - lastPiece, ""};
+  };
+  for (int slice : {0, 200}) {
+    std::string tries;
+    bool held = false;
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      const auto [after, fault] = readOnce(slice);
+      held = fault.empty() && after >= std::chrono::milliseconds(50);
+      tries += " " + (fault.empty()
+                          ? std::to_string(std::chrono::duration<double, std::milli>(after).count()) + " ms"
+                          : fault);
+    }
+    EXPECT_TRUE(held) << "slice " << slice << ", after the last piece:" << tries;
+  }
+}
+
+// What the printer sends for each block asked for: pieces at link
+// milliseconds from the start of the call that asks for it (a busy reply
+// answers one asking too).
+struct Timeline {
+  std::string what;
+  std::vector<std::vector<std::pair<double, Bytes>>> asks;
+};
+
+// An answer as the exchange layer reads it: after the acknowledgement it
+// calls GetResp until the end or an error, pausing 50 ms after a part
+// (kRespIncomplete) and after a block, 500 ms after a busy reply. What it
+// sees: each result but kRespIncomplete, with the error then and the data
+// of a block.
+std::vector<std::string> ReadAnswer(TCmd920& link, ScriptedTime& time, const Timeline& t, int sliceMs) {
+  link.WaitSliceMs = sliceMs;
+  std::vector<std::string> seen;
+  time.At(time.ms + 10, {0x06});
+  link.SetCmd(26, 0);
+  if (link.SendCmd() != kSendAck) return {"no acknowledgement"};
+  std::size_t ask = 0;
+  bool asking = true;
+  std::uint8_t buf[256];
+  for (int calls = 0;; ++calls) {
+    if (calls == 2000) {
+      seen.push_back("unfinished");
+      break;
+    }
+    if (asking && ask < t.asks.size()) {
+      const double start = time.ms;
+      for (const auto& [at, bytes] : t.asks[ask]) time.At(start + at, bytes);
+      ++ask;
+    }
+    asking = false;
+    const int r = link.GetResp(buf, sizeof buf);
+    if (r == kRespIncomplete) {
+      time.Pass(50);
+      continue;
+    }
+    std::string s =
+        std::to_string(r) + " " + std::to_string(link.ErrClass) + "/" + std::to_string(link.ErrCode);
+    if (r >= 0) s += " " + std::string(reinterpret_cast<char*>(buf), static_cast<std::size_t>(r));
+    seen.push_back(s);
+    if (r >= 0 || r == kRespBusy) {
+      time.Pass(r >= 0 ? 50 : 500);
+      asking = true;
+      continue;
+    }
+    break;
+  }
+  time.Forget();
+  link.Dev().Flush();
+  return seen;
+}
+
+// Pieces of `bytes`: each (at, end) puts the bytes up to `end` on the line at `at`.
+std::vector<std::pair<double, Bytes>> Pieces(const Bytes& bytes,
+                                             std::vector<std::pair<double, std::size_t>> cuts) {
+  std::vector<std::pair<double, Bytes>> out;
+  std::size_t from = 0;
+  for (auto [at, end] : cuts) {
+    out.emplace_back(at, Part(bytes, from, end));
+    from = end;
+  }
+  return out;
+}
+
+std::vector<std::pair<double, Bytes>> EveryByte(const Bytes& bytes, double from, double apart) {
+  std::vector<std::pair<double, Bytes>> out;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    out.emplace_back(from + apart * static_cast<double>(i), Part(bytes, i, i + 1));
+  return out;
+}
+
+// A slice ends a call, never a wait: reading with slices of 200 ms gives
+// exactly what reading without them gives on the same timeline, the results,
+// the errors and the bytes. The examples show the rules; the generated
+// timelines put a split header on every side of a slice's end.
+TEST_F(LinkWaitTest, ReadingInSlicesGivesWhatReadingWholeGives) {
+  const Bytes block = Block("abcdefgh", true);  // 11 + 8 + 1 bytes
+  const std::size_t size = block.size();
+  const std::string whole = "8 255/0 abcdefgh";
+  const std::string end = "-1 255/0";
+  const std::string lost = "-3 255/2";
+  const Bytes busy = {0x11, 0x05, 0x07, 0x00, 0x00, 0x00};
+  const Bytes noise(400, 0x30);
+  struct Example {
+    Timeline timeline;
+    std::vector<std::string> seen;
+  } examples[] = {
+      {{"the block at once", {{{190, block}}}}, {whole, end}},
+      {{"the header split after 8 bytes, 20 ms apart, across a slice's end",
+        {Pieces(block, {{190, 8}, {210, size}})}},
+       {whole, end}},
+      {{"the header split after 3 bytes, 20 ms apart, across the second slice's end",
+        {Pieces(block, {{430, 3}, {450, size}})}},
+       {whole, end}},
+      {{"a byte every 30 ms: never 50 ms of quiet before its end", {EveryByte(block, 10, 30)}}, {whole, end}},
+      // The header must come in one go: the line quiet after 8 of its bytes
+      // makes it a lost block, whatever comes after.
+      {{"the header split after 8 bytes, 60 ms apart", {Pieces(block, {{190, 8}, {250, size}})}}, {lost}},
+      {{"the data 60 ms after the header", {Pieces(block, {{190, 12}, {250, size}})}}, {whole, end}},
+      {{"the data cut short", {Pieces(block, {{190, 15}})}}, {lost}},
+      {{"three blocks",
+        {Pieces(Block("uno", false), {{190, 15}}), Pieces(Block("dos", false), {{195, 7}, {215, 15}}),
+         Pieces(Block("tres", true), {{30, 3}, {70, 16}})}},
+       {"3 255/0 uno", "3 255/0 dos", "4 255/0 tres", end}},
+      {{"busy, then the block", {{{190, busy}}, Pieces(block, {{180, 9}, {195, size}})}},
+       {"-4 5/7", whole, end}},
+      {{"an error in the answer", {{{190, Block("", true, 0, 0, 2, 9)}}}}, {"-2 2/9"}},
+      // The header's bound ends a line that never falls quiet: its first
+      // 11 bytes are read as a header, which says class and code 0x30.
+      {{"a line that never falls quiet", {EveryByte(noise, 100, 30)}}, {"-2 48/48"}},
+      {{"silence", {{}}}, {lost}},
+  };
+  std::vector<Timeline> timelines;
+  for (const Example& e : examples) timelines.push_back(e.timeline);
+  // The first piece every 10 ms through the first two calls and the pauses
+  // after them (slices end 200 and 450 ms in), and every millisecond within
+  // 10 ms of a slice's end.
+  std::set<int> firsts;
+  for (int at = 140; at <= 520; at += 10) firsts.insert(at);
+  for (int end : {200, 450})
+    for (int at = end - 10; at <= end + 10; ++at) firsts.insert(at);
+  for (std::size_t k = 1; k <= 10; ++k)
+    for (int gap = 1; gap <= 45; gap += 4)
+      for (int first : firsts)
+        timelines.push_back({"the header split after " + std::to_string(k) + " bytes, " +
+                                 std::to_string(gap) + " ms apart, the first at " + std::to_string(first) +
+                                 " ms",
+                             {Pieces(block, {{first, k}, {first + gap, size}})}});
+  auto link = Ready();
+  ScriptedTime time(*link, peer);
+  int differ = 0;
+  for (std::size_t i = 0; i < timelines.size(); ++i) {
+    const Timeline& t = timelines[i];
+    const std::vector<std::string> unsliced = ReadAnswer(*link, time, t, 0);
+    // A generated timeline carries the whole block, as the first example.
+    EXPECT_EQ(unsliced, examples[i < std::size(examples) ? i : 0].seen) << t.what;
+    const std::vector<std::string> sliced = ReadAnswer(*link, time, t, 200);
+    if (sliced != unsliced && ++differ <= 10)
+      ADD_FAILURE() << t.what << ": in slices " << ::testing::PrintToString(sliced) << ", whole "
+                    << ::testing::PrintToString(unsliced);
+  }
+  EXPECT_EQ(differ, 0) << "of " << timelines.size() << " timelines";
 }
 
 }  // namespace

@@ -158,7 +158,8 @@ private:
     while (!cv_.wait_for(g, std::chrono::milliseconds(10), [this] { return stop_; })) {
       char buf[4096];
       ssize_t n;
-      while (reader >= 0 && (n = ::read(reader, buf, sizeof buf)) > 0) written_ += static_cast<std::size_t>(n);
+      while (reader >= 0 && (n = ::read(reader, buf, sizeof buf)) > 0)
+        written_ += static_cast<std::size_t>(n);
       // Each later open for reading is let through too.
       const int again = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (again >= 0) ::close(again);
@@ -216,31 +217,63 @@ public:
 // Virtual time for one link (TCmd920::SetTime): each pause of the link adds
 // its milliseconds to the count and lets `realShare` of them pass for real,
 // so the reader thread and the peer go on; a wait for bytes that ends early
-// adds what really passed, on the same scale. A test reads how long the link
-// waited without timing anything; only the link's thread touches the count.
-struct VirtualTime {
+// adds what really passed, on the same scale. While time passes, the clock
+// moves with the real one, so the reader stamps an arrival when it came. A
+// test reads how long the link waited without timing anything; only the
+// link's thread changes the count. Attach it to a link made before it: it
+// gives the link back its own time when it goes.
+class VirtualTime {
+public:
   double ms = 0;
   double realShare = 0.05;  // as the fixtures' scaled sleeps: room for a loaded machine
+
+  VirtualTime() = default;
+  VirtualTime(const VirtualTime&) = delete;
+  VirtualTime& operator=(const VirtualTime&) = delete;
+  ~VirtualTime() {
+    if (detach_) detach_();
+  }
   template <class Link>
   void Attach(Link& link) {
     link.SetTime(
-        [this] { return ms; },
+        [this] { return Now(); },
         [this](unsigned pause) {
-          ms += pause;
-          std::this_thread::sleep_for(
-              std::chrono::microseconds(static_cast<long long>(pause * realShare * 1000)));
+          Pass(pause, [this](double realMs) {
+            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(realMs * 1000)));
+            return false;
+          });
         },
-        [this](double wait, const std::function<bool(double)>& sleep) {
-          auto start = std::chrono::steady_clock::now();
-          if (!sleep(wait * realShare)) {
-            ms += wait;
-            return;
-          }
-          double real =
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-          ms += std::min(wait, real / realShare);
-        });
+        [this](double wait, const std::function<bool(double)>& sleep) { Pass(wait, sleep); });
+    detach_ = [&link] { link.SetTime(nullptr, nullptr, nullptr); };
   }
+
+private:
+  double Now() {
+    std::lock_guard<std::mutex> g(m_);
+    return passing_ ? ms + std::min(span_, Real() / realShare) : ms;
+  }
+  double Real() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since_).count();
+  }
+  // Lets at most `span` pass: all of it, or what really passed when sleep ends early.
+  void Pass(double span, const std::function<bool(double)>& sleep) {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      passing_ = true;
+      since_ = std::chrono::steady_clock::now();
+      span_ = span;
+    }
+    const bool early = sleep(span * realShare);
+    std::lock_guard<std::mutex> g(m_);
+    ms += early ? std::min(span, Real() / realShare) : span;
+    passing_ = false;
+  }
+
+  std::mutex m_;
+  bool passing_ = false;
+  std::chrono::steady_clock::time_point since_{};
+  double span_ = 0;
+  std::function<void()> detach_;
 };
 
 // One unit the station sent: the sync byte, a block request or a command frame.
