@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint8_t SOH = 0x01, ENQ = 0x05, ACK = 0x06, DC1 = 0x11, NAK = 0x15, SYN = 0x16;
 constexpr double kReplyWaitMs = 6000;  // reply to a sync or a frame (120 looks 50 ms apart)
 constexpr double kGraceMs = 100;       // class and code after 0x15/0x11, sequence after 0x16
-constexpr double kStableMs = 50;       // a count is stable once no byte came for this long
 // The header of an answer block must be there within this time, counted as a
 // whole from the call that asks for it: the waits for quiet take their share,
 // so stray bytes or a line that never falls quiet cannot stretch it.
@@ -393,7 +392,7 @@ int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
       // once the line is quiet; none waiting ends the count at once.
       double now = NowMs();
       headerDeadline_ = now + kHeaderWaitMs;
-      queue.StartWatch({now, kStableMs, RxCount() > 0 ? headerDeadline_ : now, 0, kBufSize});
+      queue.StartWatch({now, kQuietMs, RxCount() > 0 ? headerDeadline_ : now, 0, kBufSize});
       blockState_ = kCountingWaiting;
     }
     ByteQ::Watched seen{};
@@ -409,7 +408,7 @@ int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
         }
         // The header once the line is quiet with 6 bytes or more, or what
         // came by its bound.
-        queue.StartWatch({NowMs(), kStableMs, headerDeadline_, 6, kBufSize});
+        queue.StartWatch({NowMs(), kQuietMs, headerDeadline_, 6, kBufSize});
         blockState_ = kAwaitingHeader;
       }
     }

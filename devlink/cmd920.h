@@ -56,6 +56,8 @@ public:
   static constexpr int kBufSize = 65536;
   static constexpr int kMaxParLen = 65529;  // a frame (ParLen + 7) must fit TxBuf
   static constexpr int kFlagCount = 12;
+  // A count of received bytes is stable once no byte has come for this long.
+  static constexpr double kQuietMs = 50;
   static constexpr TLogRgb kLampOpen{145, 210, 250};
   static constexpr TLogRgb kLampClosed{223, 243, 253};
 

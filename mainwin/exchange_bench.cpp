@@ -39,10 +39,6 @@ namespace {
 using ecfemu::kLineBytesPerSecond;
 using vcl::AnsiString;
 
-// The link's quiet: a header is read once no byte has come for this long
-// (a figure private to the link object).
-constexpr double kQuietMs = 50;
-
 // The exchange layer's window, with nothing to show: the boxes are kept, to
 // tell what went wrong.
 class BenchWindow : public TExchangeWindow {
@@ -99,8 +95,7 @@ std::vector<std::uint8_t> ReadWhole(const AnsiString& path) {
   if (vcl::OpenRegular(path, O_RDONLY, 0, fd) != 0) return data;
   std::uint8_t chunk[65536];
   ssize_t n;
-  while ((n = read(fd.Get(), chunk, sizeof chunk)) > 0)
-    data.insert(data.end(), chunk, chunk + n);
+  while ((n = read(fd.Get(), chunk, sizeof chunk)) > 0) data.insert(data.end(), chunk, chunk + n);
   return data;
 }
 
@@ -163,7 +158,8 @@ bool Receive(Into into, std::size_t blockData, std::size_t size, Figures& f) {
   // and the pause of each block.
   const std::size_t line = ecfemu::kSyncLineBytes + ecfemu::kCommandLineBytes + size +
                            static_cast<std::size_t>(f.blocks) * ecfemu::kBlockLineBytes;
-  f.floorSeconds = line / kLineBytesPerSecond + f.blocks * (kQuietMs + TExchange::kPausaRecebidoMs) / 1000.0;
+  f.floorSeconds =
+      line / kLineBytesPerSecond + f.blocks * (TCmd920::kQuietMs + TExchange::kPausaRecebidoMs) / 1000.0;
   return true;
 }
 
