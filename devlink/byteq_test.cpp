@@ -292,26 +292,34 @@ TEST(ByteQ, WakeEndsTheWaitsUnderWay) {
 // than left to take the first one's wake-up.
 TEST(ByteQ, ASecondWaiterForACountIsRefused) {
   ByteQ q(4);
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, finished{false};
+  // The first waiter waits long; it is refused only when it comes in during
+  // the test's own short try, and then waits again.
   std::thread first([&] {
     while (!done) {
       try {
-        q.WaitCount(1, std::chrono::milliseconds(200));
-      } catch (const std::logic_error&) {  // the test's own try came first
+        q.WaitCount(1, std::chrono::seconds(20));
+      } catch (const std::logic_error&) {
       }
     }
+    finished = true;
   });
   bool refused = false;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!refused && std::chrono::steady_clock::now() < giveUp) {
     try {
-      q.WaitCount(1, std::chrono::microseconds(100));
+      q.WaitCount(1, std::chrono::nanoseconds(0));
     } catch (const std::logic_error&) {
       refused = true;
     }
+    // Time for the first waiter to be waiting again, on a loaded machine too.
+    if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   done = true;
-  q.Wake();
+  while (!finished) {  // a Wake that came before its next wait would not end it
+    q.Wake();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   first.join();
   EXPECT_TRUE(refused);
 }
