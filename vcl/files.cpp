@@ -179,8 +179,11 @@ struct TPlace {
 
 // What a walk is for, which decides its last answer (Walk).
 constexpr unsigned kFollowLast = 1;  // a link at the last name is followed
-constexpr unsigned kMake = 2;        // where nothing holds the last name, a file is to be made there
-constexpr unsigned kCreate = 4;      // with kMake: in one creation, as open(2) with O_CREAT makes it
+// Where nothing holds the last name, a file is to be made there: answered
+// as the kernel's open, then its creation where nothing is.
+constexpr unsigned kMake = 2;
+// With kMake: made in one creation, answered as open(2) with O_CREAT.
+constexpr unsigned kCreate = 4;
 
 // A walk under way: the folder reached, the names still to walk in it, the
 // links followed so far, and the first link met at the last name, which
@@ -246,7 +249,8 @@ int FollowLink(TWalk& w, const TName& n, TFd at, const struct stat& st) {
 // Where the walk stops, at the name n of w.dir (e: ENOENT when nothing
 // holds it, else 0 with at and st what does, a link there only where it is
 // not followed): its answer, the one place where it is decided for every
-// entry, as the kernel's open answers, with place set to where it ended.
+// entry, as the kernel answers (kMake, kCreate), with place set to where it
+// ended.
 // - A missing name where a file could have been named (the last one, with
 //   no "/" after it; one before other names than "." and ".."), which a
 //   link at the last name led to: that link stands for itself with kMake,
