@@ -984,10 +984,11 @@ void Gaveta(TCmd920& link) {
 }  // namespace
 
 // Nothing put into the recording's path while it starts, runs or ends takes
-// it elsewhere. A link put at its name before the earlier file is opened,
-// or before a new name is made, is refused with one box, and the file it
-// points to stays as it was, even one a recording in place would write;
-// one put there after is what the recording replaces. A folder moved away
+// it elsewhere. A link put at its name before a new name is made is refused
+// with one box; put there once the earlier file was looked at, before or
+// after it is opened, it is what the recording replaces (the earlier file
+// is what is opened, and its other name keeps its text). The file the link
+// points to stays as it was, even one a recording in place would write. A folder moved away
 // and another put in its place, before the file is opened or while the
 // recording runs, keeps the recording, and what was planted at the
 // folder's old name is left alone.
@@ -1017,14 +1018,15 @@ TEST_F(Cmd920Test, NothingPutIntoTheRecordingsPathRedirectsIt) {
     std::function<void()> troca;
     std::string caixa;  // "" for none
     const char* fica;   // the name that holds the recording; nullptr for none
+    std::string segundo = "";  // what the second name reads at the end
   } casos[] = {
-      {"a link at the name before the open, in place", true, true, vcl::TFileStep::Looked, umaLigacao, ligacao,
-       nullptr},
-      {"a link at the name before the open", true, false, vcl::TFileStep::Looked, umaLigacao, ligacao, nullptr},
+      {"a link at the name before the open, two names", true, true, vcl::TFileStep::Looked, umaLigacao, "",
+       "pasta/rec.cmd920", "anterior"},
+      {"a link at the name before the open", true, false, vcl::TFileStep::Looked, umaLigacao, "", "pasta/rec.cmd920"},
       {"a link at a new name before it is made", false, false, vcl::TFileStep::Looked, umaLigacao, ligacao, nullptr},
       {"a link at the name after the open", true, false, vcl::TFileStep::Opened, umaLigacao, "", "pasta/rec.cmd920"},
       {"the folder moved before the open, in place", true, true, vcl::TFileStep::Looked, outraPasta, "",
-       "movida/rec.cmd920"},
+       "movida/rec.cmd920", kUmaGaveta},
       {"the folder moved before a new name is made", false, false, vcl::TFileStep::Opened, outraPasta, "",
        "movida/rec.cmd920"},
   };
@@ -1065,7 +1067,7 @@ TEST_F(Cmd920Test, NothingPutIntoTheRecordingsPathRedirectsIt) {
       EXPECT_EQ(ReadText(c.fica), kUmaGaveta);
       const std::string pasta = dir_ + "/" + vcl::ExtractFileDir(c.fica);
       if (c.doisNomes) {
-        EXPECT_EQ(ReadText(pasta + "/segundo"), kUmaGaveta) << "written in place";
+        EXPECT_EQ(ReadText(pasta + "/segundo"), c.segundo);
       }
       EXPECT_EQ(Outros(pasta, {"rec.cmd920", "segundo"}), std::vector<std::string>{}) << "nothing beside it";
     }

@@ -47,6 +47,10 @@ int FileClose(int fd) {
   const auto h = FileHooks();
   return h && h->Close ? h->Close(fd) : ::close(fd);
 }
+int FileStat(int fd, struct stat* st) {
+  const auto h = FileHooks();
+  return h && h->Stat ? h->Stat(fd, st) : ::fstat(fd, st);
+}
 int FileAllocate(int fd, off_t offset, off_t len) {
   const auto h = FileHooks();
   return h && h->Allocate ? h->Allocate(fd, 0, offset, len) : ::fallocate(fd, 0, offset, len);
@@ -58,7 +62,7 @@ void AfterStep(TFileStep step) {
 }  // namespace
 
 void SetFileHooks(TFileHooks hooks) {
-  const bool set = hooks.Write || hooks.Sync || hooks.Allocate || hooks.Step || hooks.Close;
+  const bool set = hooks.Write || hooks.Sync || hooks.Allocate || hooks.Step || hooks.Close || hooks.Stat;
   std::lock_guard<std::mutex> g(g_fileHooksMutex);
   g_fileHooks = set ? std::make_shared<const TFileHooks>(std::move(hooks)) : nullptr;
   g_fileHooked.store(set, std::memory_order_release);
@@ -110,7 +114,7 @@ int Look(const TFd& dir, const std::string& name, TFd& at, struct stat& st) {
   TFd fd;
   if (const int e = OpenName(dir, name, O_PATH, 0, fd)) return e;
   struct stat seen {};
-  if (::fstat(fd.Get(), &seen) != 0) return errno;
+  if (FileStat(fd.Get(), &seen) != 0) return errno;
   at = std::move(fd);
   st = seen;
   return 0;
@@ -163,37 +167,33 @@ bool OnlyDots(const TNames& names) {
 // Where a walk led: the folder of its last name, that name, and what holds
 // it there, seen without following a link at it. The look's descriptor
 // keeps what it saw from going, so no other file can take its device and
-// inode meanwhile.
+// inode meanwhile, and it is what is opened (OpenLooked).
 struct TPlace {
   TFd dir;  // O_PATH
   std::string name;
-  bool folder = false;  // a '/' follows the name: only a folder can take it
-  TFd at;               // what holds the name (O_PATH); none for nothing
-  struct stat st {};    // what at is
+  TFd at;                // what holds the name (O_PATH); none for nothing
+  struct stat st {};     // what at is
   bool nowhere = false;  // at is a followed link that leads nowhere, standing for itself
   bool Held() const { return at.Open(); }
 };
 
+// What a walk is for, which decides its last answer (Walk).
+constexpr unsigned kFollowLast = 1;  // a link at the last name is followed
+// Where nothing holds the last name, a file is to be made there: answered
+// as the kernel's open, then its creation where nothing is.
+constexpr unsigned kMake = 2;
+// With kMake: made in one creation, answered as open(2) with O_CREAT.
+constexpr unsigned kCreate = 4;
+
 // A walk under way: the folder reached, the names still to walk in it, the
-// links followed so far, the first link met at the last name, which stands
-// for itself when it leads nowhere, and whether a missing name stopped it
-// where a file could still have been named.
+// links followed so far, and the first link met at the last name, which
+// stands for itself when it leads nowhere.
 struct TWalk {
   TFd dir;
   TNames rest;
   int links = 0;
   TPlace dangling;
-  bool missing = false;
 };
-
-// Begins the walk of an OS path: its names, from "/" or the current folder.
-int Begin(const std::string& path, TWalk& w) {
-  if (path.empty()) return ENOENT;
-  if (path.size() >= PATH_MAX) return ENAMETOOLONG;  // as the kernel takes no longer one
-  PutNamesFirst(path, false, w.rest);
-  w.dir.Reset(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return w.dir.Open() ? 0 : errno;
-}
 
 // As the kernel does with fs.protected_symlinks on: a link in a sticky
 // folder that anyone may write is followed only by its own user, or when it
@@ -201,7 +201,7 @@ int Begin(const std::string& path, TWalk& w) {
 // into what only this user may reach. 0, or EACCES.
 int MayFollow(const TFd& folder, const struct stat& link) {
   struct stat st {};
-  if (::fstat(folder.Get(), &st) != 0) return errno;
+  if (FileStat(folder.Get(), &st) != 0) return errno;
   const mode_t shared = S_ISVTX | S_IWOTH;
   if ((st.st_mode & shared) != shared || link.st_uid == st.st_uid || link.st_uid == ::geteuid()) return 0;
   return EACCES;
@@ -246,125 +246,98 @@ int FollowLink(TWalk& w, const TName& n, TFd at, const struct stat& st) {
   return 0;
 }
 
-// Walks every name but the last, each one a folder, following the links met
-// (FollowLink). 0 with w.dir the last name's folder and w.rest that name
-// alone (or nothing, for "/" itself), or the errno; w.missing is set for a
-// missing name that only "." and ".." do not follow.
-int WalkFolders(TWalk& w) {
-  while (w.rest.size() > 1) {
-    const TName n = std::move(w.rest.front());
-    w.rest.pop_front();
-    TFd at;
-    struct stat st {};
-    if (const int e = Look(w.dir, n.text, at, st)) {
-      w.missing = e == ENOENT && !OnlyDots(w.rest);
-      return e;
-    }
-    if (S_ISLNK(st.st_mode)) {
-      if (const int e = FollowLink(w, n, std::move(at), st)) return e;
-    } else if (!S_ISDIR(st.st_mode)) {
-      return ENOTDIR;
-    } else {
-      w.dir = std::move(at);
-    }
+// Where the walk stops, at the name n of w.dir (e: ENOENT when nothing
+// holds it, else 0 with at and st what does, a link there only where it is
+// not followed): its answer, the one place where it is decided for every
+// entry, as the kernel answers (kMake, kCreate), with place set to where it
+// ended.
+// - A missing name where a file could have been named (the last one, with
+//   no "/" after it; one before other names than "." and ".."), which a
+//   link at the last name led to: that link stands for itself with kMake,
+//   and is ENOENT without.
+// - The last name, with no "/" after it and not "." or "..": what holds it
+//   (the caller answers for it); nothing is its place with kMake, else
+//   ENOENT.
+// - The last name followed by "/", or "." or "..", which only a folder can
+//   take: with kCreate EISDIR, whatever holds it, as no file can take a
+//   folder's name; a folder there is EISDIR with kMake, else its place;
+//   nothing is EISDIR with kMake, else ENOENT; anything else ENOTDIR.
+// - A missing name elsewhere: ENOENT.
+int Stop(TWalk& w, const TName& n, int e, TFd at, const struct stat& st, unsigned how, TPlace& place) {
+  const bool last = w.rest.empty();
+  const bool folder = n.folder || IsDots(n.text);
+  const bool make = (how & kMake) != 0;
+  if (e == ENOENT && (last ? !folder : !OnlyDots(w.rest)) && w.dangling.dir.Open()) {
+    if (!make) return ENOENT;
+    place = std::move(w.dangling);
+    return 0;
   }
-  return 0;
-}
-
-// The place of what a path names, for a file to be made there: its folders
-// walked, its last name not looked at. The walk's answers, and EISDIR when
-// the last name is "." or ".." or a "/" follows it. place is set only on
-// success.
-int WalkToFolder(const std::string& path, TPlace& place) {
-  TWalk w;
-  int e = Begin(path, w);
-  if (e == 0) e = WalkFolders(w);
-  if (e != 0) return e;
-  if (w.rest.empty() || w.rest.front().folder || IsDots(w.rest.front().text)) return EISDIR;
   place.dir = std::move(w.dir);
-  place.name = w.rest.front().text;
-  return 0;
+  place.name = n.text;
+  place.at = std::move(at);
+  place.st = st;
+  if (!last) return ENOENT;
+  if (!folder) return e == 0 || make ? 0 : ENOENT;
+  if (how & kCreate) return EISDIR;
+  if (e != 0) return make ? EISDIR : ENOENT;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return make ? EISDIR : 0;
 }
 
-// Walks a path to its last name and looks that name up: a link there is
-// followed with followLast or where a '/' follows it, and one that leads
-// nowhere stands for itself (nowhere), unless its text makes its last name
-// a folder. 0 with place set, whatever holds the name (nothing, a link not
-// followed, a file where a folder is named: the caller answers for it); or
-// the walk's errno, with place untouched: EISDIR for "/" itself.
-int Walk(const std::string& path, bool followLast, TPlace& place) {
+// Walks an OS path, one name at a time from "/" or the current folder,
+// each name opened in the folder opened before it; links are followed, one
+// at the last name only with kFollowLast or where a "/" follows it. 0 with
+// place set, or the errno, with place what the walk ended at (for what
+// holds the name, where that was the answer): Stop's answer, or the walk's.
+int Walk(const std::string& path, unsigned how, TPlace& place) {
+  if (path.empty()) return ENOENT;
+  if (path.size() >= PATH_MAX) return ENAMETOOLONG;  // as the kernel takes no longer one
   TWalk w;
-  if (const int e = Begin(path, w)) return e;
+  PutNamesFirst(path, false, w.rest);
+  if (w.rest.empty()) w.rest.push_back({".", false});  // "/" itself
+  w.dir.Reset(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!w.dir.Open()) return errno;
   for (;;) {
-    if (const int e = WalkFolders(w)) {
-      if (e != ENOENT || !w.missing || !w.dangling.dir.Open()) return e;
-      place = std::move(w.dangling);
-      return 0;
-    }
-    if (w.rest.empty()) return EISDIR;
     const TName n = std::move(w.rest.front());
     w.rest.pop_front();
     TFd at;
     struct stat st {};
     const int e = Look(w.dir, n.text, at, st);
     if (e != 0 && e != ENOENT) return e;
-    if (e != 0 && !n.folder && w.dangling.dir.Open()) {
-      place = std::move(w.dangling);
-      return 0;
-    }
-    if (e == 0 && S_ISLNK(st.st_mode) && (followLast || n.folder)) {
+    const bool last = w.rest.empty();
+    if (e == 0 && S_ISLNK(st.st_mode) && (!last || n.folder || (how & kFollowLast))) {
       if (const int f = FollowLink(w, n, std::move(at), st)) return f;
-      continue;
+    } else if (e == 0 && !last) {
+      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+      w.dir = std::move(at);
+    } else {
+      return Stop(w, n, e, std::move(at), st, how, place);
     }
-    place.dir = std::move(w.dir);
-    place.name = n.text;
-    place.folder = n.folder;
-    place.at = std::move(at);
-    place.st = st;
-    return 0;
   }
 }
 
-// The answer for a place whose name a '/' follows, which only a folder can
-// take, as the kernel's open gives it: EISDIR where a file would be made
-// there (create) or for a folder there, which is never opened as a file;
-// ENOTDIR for anything else there; ENOENT for nothing.
-int NamedAFolder(const TPlace& p, bool create) {
-  if (create || (p.Held() && S_ISDIR(p.st.st_mode))) return EISDIR;
-  return p.Held() ? ENOTDIR : ENOENT;
-}
+// The path of the open descriptor fd in /proc, which the kernel follows to
+// the file fd has open, whatever its name is now.
+std::string ProcPath(const TFd& fd) { return "/proc/self/fd/" + std::to_string(fd.Get()); }
 
-// Opens the regular file the walk found at its place, flags as for open(2)
-// (O_TRUNC applied only once it is known to be that file), never waiting on
-// a pipe. It is opened by its name in the folder walked, never through a
-// link there, and kept only while that name holds the file looked at (the
-// same device and inode): no /proc is needed, and a file whose name went
-// meanwhile is not written unseen. 0 with fd, or the errno: RegularOnly's
-// for what the look saw or what holds the name now, ESTALE for another
-// regular file put there since the look, or the open's. seen describes
-// what holds the name: the file opened, or what refused it (all zero for
-// nothing).
-int OpenLooked(const TPlace& p, int flags, TFd& fd, struct stat& seen) {
-  seen = p.st;
+// Opens the regular file the walk looked at, through the look's own
+// descriptor: what holds its name now, or a file put there since, is never
+// opened, and the file looked at is opened even where its name went
+// meanwhile, as if opened when it was looked at. flags as for open(2)
+// (O_TRUNC applied once it is open as asked). Opened without waiting
+// (O_NONBLOCK: a lease another process holds on the file would have the
+// open wait until it is broken, and is answered EWOULDBLOCK), then made
+// blocking. 0 with fd and st describing it, or the errno: RegularOnly's for
+// what the look saw, or the open's.
+int OpenLooked(const TPlace& p, int flags, TFd& fd, struct stat& st) {
   if (const int e = RegularOnly(p.st)) return e;
-  TFd opened;
-  struct stat st {};
-  if (const int e = OpenName(p.dir, p.name, (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NONBLOCK, 0, opened)) {
-    TFd now;  // what holds the name since the look, that failed the open
-    struct stat there {};
-    Look(p.dir, p.name, now, there);
-    seen = there;
-    const int refused = now.Open() ? RegularOnly(there) : 0;
-    return refused ? refused : e;
-  }
-  if (::fstat(opened.Get(), &st) != 0) return errno;
-  seen = st;
-  if (st.st_dev != p.st.st_dev || st.st_ino != p.st.st_ino) {
-    const int refused = RegularOnly(st);
-    return refused ? refused : ESTALE;
-  }
+  const int how = (flags & ~(O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW)) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  TFd opened(::open(ProcPath(p.at).c_str(), how));
+  if (!opened.Open()) return errno;
+  const int now = ::fcntl(opened.Get(), F_GETFL);
+  if (now < 0 || ::fcntl(opened.Get(), F_SETFL, now & ~O_NONBLOCK) != 0) return errno;
   if ((flags & O_TRUNC) && ::ftruncate(opened.Get(), 0) != 0) return errno;
-  ::fcntl(opened.Get(), F_SETFL, ::fcntl(opened.Get(), F_GETFL) & ~O_NONBLOCK);
+  if (FileStat(opened.Get(), &st) != 0) return errno;
   fd = std::move(opened);
   return 0;
 }
@@ -372,7 +345,7 @@ int OpenLooked(const TPlace& p, int flags, TFd& fd, struct stat& seen) {
 // ---- Files the layer makes ------------------------------------------------
 
 // A file the layer made: its descriptor, its name in its folder, and which
-// file it is, so that name is removed or renamed only while it holds it.
+// file it is, so that name is removed or renamed only where it holds it.
 struct TMade {
   TFd fd;
   std::string name;
@@ -380,22 +353,31 @@ struct TMade {
   ino_t ino = 0;
 };
 
-// Makes a regular file at name in the folder dir, for writing, exclusively:
-// anything at the name, a link too, fails it (EEXIST). 0 with made set, or
-// the errno. A file it could not describe is left, as nothing says that
-// name still holds it.
-int MakeFresh(const TFd& dir, const std::string& name, mode_t mode, TMade& made) {
+// Makes a regular file at name in the folder dir, exclusively, opened with
+// flags (O_WRONLY, or what the caller asks besides O_CREAT): anything at the
+// name, a link too, fails it (EEXIST). 0 with made set, or the errno. A file
+// it cannot describe goes at once, by its name: what another process renamed
+// over that name in the moment between would go in its place, which only a
+// process that may change the folder can do, and that could remove it anyway.
+int MakeFresh(const TFd& dir, const std::string& name, mode_t mode, TMade& made, int flags = O_WRONLY) {
   TFd fd;
-  if (const int e = OpenName(dir, name, O_WRONLY | O_CREAT | O_EXCL, mode, fd)) return e;
+  if (const int e = OpenName(dir, name, flags | O_CREAT | O_EXCL, mode, fd)) return e;
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) return errno;
+  if (FileStat(fd.Get(), &st) != 0) {
+    const int e = errno;
+    fd.Reset();
+    ::unlinkat(dir.Get(), name.c_str(), 0);
+    return e;
+  }
   made = {std::move(fd), name, st.st_dev, st.st_ino};
+  AfterStep(TFileStep::Made);
   return 0;
 }
 
 // Removes a regular file left at name in the folder dir (the name, never
-// what a link points to); anything else there stays. 0, or the removal's
-// errno.
+// what a link points to); anything else there stays. It looks, then removes
+// in a second call: what another process renames over the name between the
+// two is removed in its place, whatever it is. 0, or the removal's errno.
 int ClearLeft(const TFd& dir, const std::string& name) {
   TFd at;
   struct stat st {};
@@ -420,17 +402,19 @@ int MakeRandom(const TFd& dir, const std::string& prefix, mode_t mode, TMade& ma
   return e;
 }
 
-// Whether the name in the folder dir still holds the file made, the one of
-// that device and inode. 0, or the errno: the look's, or EEXIST for
-// something else there.
+// Whether the name in the folder dir holds the file made, the one of that
+// device and inode, when it looks. 0, or the errno: the look's, or EEXIST
+// for something else there.
 int StillHolds(const TFd& dir, const std::string& name, dev_t dev, ino_t ino) {
   TFd at;
   struct stat st {};
   if (const int e = Look(dir, name, at, st)) return e;
   return st.st_dev == dev && st.st_ino == ino ? 0 : EEXIST;
 }
-// Removes the name of a file made while it still holds it: what another
-// process put there stays.
+// Removes the name of a file made where it holds it (StillHolds): what
+// another process put there before the look stays. The removal is a second
+// call: what is renamed over the name between the two is removed in its
+// place.
 void RemoveMade(const TFd& dir, const std::string& name, dev_t dev, ino_t ino) {
   if (StillHolds(dir, name, dev, ino) == 0) ::unlinkat(dir.Get(), name.c_str(), 0);
 }
@@ -441,7 +425,7 @@ void RemoveMade(const TFd& dir, const std::string& name, dev_t dev, ino_t ino) {
 // or the errno of the look at the folder.
 int StickyRefusesRename(const TFd& folder, const struct stat& held) {
   struct stat st {};
-  if (::fstat(folder.Get(), &st) != 0) return errno;
+  if (FileStat(folder.Get(), &st) != 0) return errno;
   const uid_t me = ::geteuid();
   return (st.st_mode & S_ISVTX) && me != 0 && me != held.st_uid && me != st.st_uid ? EPERM : 0;
 }
@@ -450,7 +434,7 @@ int StickyRefusesRename(const TFd& folder, const struct stat& held) {
 std::string PathIn(const TFd& dir, const std::string& name) {
   if (!dir.Open() || name.empty()) return {};
   std::string folder(PATH_MAX, '\0');
-  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(dir.Get())).c_str(), folder.data(), folder.size());
+  const ssize_t n = ::readlink(ProcPath(dir).c_str(), folder.data(), folder.size());
   if (n <= 0) return {};
   folder.resize(static_cast<size_t>(n));
   return folder == "/" ? "/" + name : folder + "/" + name;
@@ -459,28 +443,27 @@ std::string PathIn(const TFd& dir, const std::string& name) {
 // Whether the two folders are one. 0, EXDEV, or the errno of a look.
 int SameFolder(const TFd& a, const TFd& b) {
   struct stat sa {}, sb {};
-  if (::fstat(a.Get(), &sa) != 0 || ::fstat(b.Get(), &sb) != 0) return errno;
+  if (FileStat(a.Get(), &sa) != 0 || FileStat(b.Get(), &sb) != 0) return errno;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 0 : EXDEV;
 }
 
-// What a new file is to be renamed over at name in the folder dir must
-// take it: a folder cannot (EISDIR), nor, in a sticky folder, what is not
-// the process's to replace (StickyRefusesRename). 0, or the errno.
-int MayTakeName(const TFd& dir, const std::string& name) {
-  TFd at;
-  struct stat st {};
-  const int e = Look(dir, name, at, st);
-  if (e == ENOENT) return 0;
-  if (e != 0) return e;
-  return S_ISDIR(st.st_mode) ? EISDIR : StickyRefusesRename(dir, st);
+// Whether what the walk saw at the place a new file is to be renamed over
+// can take it: a folder cannot (EISDIR), nor, in a sticky folder, what is
+// not the process's to replace (StickyRefusesRename). What is put there
+// after the walk looked is not seen here: the rename answers for it. 0, or
+// the errno.
+int MayTakeName(const TPlace& to) {
+  if (!to.Held()) return 0;
+  return S_ISDIR(to.st.st_mode) ? EISDIR : StickyRefusesRename(to.dir, to.st);
 }
 }  // namespace
 
 int CreateFresh(const AnsiString& path, unsigned mode, TFd& out) {
   TPlace place;
-  TMade made;
-  if (const int e = WalkToFolder(ToOsPath(path), place)) return e;
+  if (const int e = Walk(ToOsPath(path), kMake | kCreate, place)) return e;
+  AfterStep(TFileStep::Looked);
   if (const int e = ClearLeft(place.dir, place.name)) return e;
+  TMade made;
   if (const int e = MakeFresh(place.dir, place.name, static_cast<mode_t>(mode), made)) return e;
   out = std::move(made.fd);
   return 0;
@@ -489,10 +472,11 @@ int CreateFresh(const AnsiString& path, unsigned mode, TFd& out) {
 int CreateScratch(const AnsiString& scratch, const AnsiString& target, unsigned mode, TNewFile& out) {
   out.Drop();
   TPlace at, to;
-  if (const int e = WalkToFolder(ToOsPath(scratch), at)) return e;
-  if (const int e = WalkToFolder(ToOsPath(target), to)) return e;
+  if (const int e = Walk(ToOsPath(scratch), kMake | kCreate, at)) return e;
+  if (const int e = Walk(ToOsPath(target), kMake | kCreate, to)) return e;
+  AfterStep(TFileStep::Looked);
   if (const int e = SameFolder(at.dir, to.dir)) return e;
-  if (const int e = MayTakeName(to.dir, to.name)) return e;
+  if (const int e = MayTakeName(to)) return e;
   if (const int e = ClearLeft(at.dir, at.name)) return e;
   TMade made;
   if (const int e = MakeFresh(at.dir, at.name, static_cast<mode_t>(mode), made)) return e;
@@ -561,7 +545,7 @@ int ReadGrowing(const std::function<ssize_t(char*, size_t)>& fn, std::vector<cha
 // read or given.
 int TakeWhatItIs(const TFd& doc, const struct stat& st, const TFd& to) {
   struct stat made {};
-  if (::fstat(to.Get(), &made) != 0) return errno;
+  if (FileStat(to.Get(), &made) != 0) return errno;
   if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) && ::fchown(to.Get(), st.st_uid, st.st_gid) != 0)
     return errno;
   if (::fchmod(to.Get(), st.st_mode & 0777) != 0) return errno;
@@ -585,10 +569,8 @@ int TakeWhatItIs(const TFd& doc, const struct stat& st, const TFd& to) {
 int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBeside& how) {
   out.Drop();
   TPlace place;
-  if (const int e = Walk(ToOsPath(path), how.followLink, place)) return e;
+  if (const int e = Walk(ToOsPath(path), (how.followLink ? kFollowLast : 0u) | kMake, place)) return e;
   AfterStep(TFileStep::Looked);
-  // Opened for writing, or made where nothing is, as the kernel answers.
-  if (place.folder) return NamedAFolder(place, !place.Held());
   TFd doc;  // the document, opened for writing: its user may write it
   struct stat st {};
   if (place.Held() && !place.nowhere)
@@ -623,7 +605,6 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBe
   // Owner-only until it is what the document is, so it is never wider than
   // the document, not even for a moment.
   if (const int e = MakeRandom(place.dir, prefix, 0600, made)) return e == EACCES || e == EPERM ? kept(e) : e;
-  AfterStep(TFileStep::Made);
   if (const int e = TakeWhatItIs(doc, st, made.fd)) {
     made.fd.Reset();
     RemoveMade(place.dir, made.name, made.dev, made.ino);
@@ -683,9 +664,11 @@ int CommitFile(TNewFile& f) {
   const int closed = s.fd.Close();
   if (e == 0) e = closed;
   if (!s.inPlace && e == 0) {
-    // A name the station chose is renamed only while it holds the file
-    // made: what another process put there stays, and the drop below
-    // leaves it too.
+    // The new file's name is renamed only where it holds the file made
+    // (StillHolds): what another process put there before the look stays,
+    // and the drop below leaves it too. The rename is a second call: what
+    // is renamed over that name between the two takes the target instead.
+    // The rename replaces whatever holds the target when it runs.
     if (const int held = StillHolds(s.dir, s.scratch, s.dev, s.ino))
       e = held;
     else if (::renameat(s.dir.Get(), s.scratch.c_str(), s.dir.Get(), s.target.c_str()) != 0)
@@ -716,7 +699,7 @@ int ReplaceFile(TNewFile& f, const void* data, size_t n) {
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && n > limit.rlim_cur)
       e = EFBIG;
     else
-      e = ::fstat(fd, &st) == 0 ? Reserve(fd, st.st_size, n) : errno;
+      e = FileStat(fd, &st) == 0 ? Reserve(fd, st.st_size, n) : errno;
     if (e == 0 && ::lseek(fd, 0, SEEK_SET) < 0) e = errno;
     if (e == 0) e = WriteAll(fd, data, n);
     if (e == 0 && ::ftruncate(fd, static_cast<off_t>(n)) != 0) e = errno;
@@ -741,33 +724,29 @@ TFileKind KindOf(mode_t m) {
 // OpenRegular's work on an OS path: 0 with fd, or the errno, with held
 // saying what holds the name where that refused it.
 int OpenRegularAt(const std::string& path, int flags, mode_t mode, bool followLink, TFd& fd, TFileKind& held) {
-  TPlace place;
-  if (const int e = Walk(path, followLink, place)) return e;
-  AfterStep(TFileStep::Looked);
   const bool create = (flags & O_CREAT) != 0;
-  if (place.folder) {
-    if (place.Held() && S_ISDIR(place.st.st_mode)) held = TFileKind::Folder;
-    return NamedAFolder(place, create);
+  TPlace place;
+  int e = Walk(path, (followLink ? kFollowLast : 0u) | (create ? kMake | kCreate : 0u), place);
+  if (e == 0) {
+    AfterStep(TFileStep::Looked);
+    if (!place.Held()) {
+      TMade made;
+      e = MakeFresh(place.dir, place.name, mode, made, flags);
+      if (e == 0) fd = std::move(made.fd);
+      // Something came to the name since the walk: answered as if the walk had seen it.
+      if (e == EEXIST) e = Look(place.dir, place.name, place.at, place.st);
+    }
+    struct stat st {};
+    if (e == 0 && !fd.Open()) e = OpenLooked(place, flags, fd, st);
   }
-  if (!create && (!place.Held() || place.nowhere)) return ENOENT;
-  if (!place.Held()) {
-    const int e = OpenName(place.dir, place.name, flags | O_EXCL, mode, fd);
-    if (e != EEXIST) return e;
-    // Something came to the name since the walk: answered as if the walk had seen it.
-    if (const int l = Look(place.dir, place.name, place.at, place.st)) return l;
-  }
-  struct stat seen {};
-  const int e = OpenLooked(place, flags, fd, seen);
-  if (e != 0 && seen.st_mode != 0 && RegularOnly(seen) != 0) held = KindOf(seen.st_mode);
+  if (e != 0 && place.st.st_mode != 0 && RegularOnly(place.st) == e) held = KindOf(place.st.st_mode);
   return e;
 }
 }  // namespace
 
 TFileKind FileKindAt(const AnsiString& path) {
   TPlace place;
-  const int e = Walk(ToOsPath(path), false, place);
-  if (e == EISDIR) return TFileKind::Folder;  // "/" itself
-  if (e != 0 || !place.Held() || (place.folder && !S_ISDIR(place.st.st_mode))) return TFileKind::None;
+  if (Walk(ToOsPath(path), 0, place) != 0 || !place.Held()) return TFileKind::None;
   return KindOf(place.st.st_mode);
 }
 

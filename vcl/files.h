@@ -9,9 +9,12 @@
 // and makes every later step in the last folder by its descriptor: a link or
 // a file put into the path afterwards, or a folder renamed meanwhile,
 // redirects nothing. What the walk looked at is what is opened: a file is
-// opened by its name in the last folder and kept only while that name
-// holds the file looked at (its device and inode). It walks as the kernel
-// does with its protection for shared folders on (fs.protected_symlinks),
+// opened through the look that saw it, never by its name again, so nothing
+// put at the name after that look is ever opened, and the file looked at is
+// opened even where its name went meanwhile, as if opened when it was
+// looked at (a creation that finds the name taken since the walk looks
+// again, as the kernel's open would find it). It walks as the kernel does
+// with its protection for shared folders on (fs.protected_symlinks),
 // whether or not the machine has it on, and is stricter in one way:
 // - a link is followed, at most 40 in a walk; one at the last name only
 //   where the function says so, or where a "/" follows it;
@@ -24,8 +27,13 @@
 //   after a link is the parent of where the link led.
 // Only a regular file is opened or replaced; a folder there is answered
 // EISDIR, a link where none is followed ELOOP, anything else (a pipe, a
-// device, a socket) ENXIO, and a regular file put at the name since the
-// walk looked ESTALE.
+// device, a socket) ENXIO.
+// A new file takes a document's name by a rename (CommitFile), which, as
+// any rename, replaces whatever holds the name when it runs: a file another
+// process put, renamed or exchanged there since the walk looked is
+// replaced, and a document moved to another name meanwhile keeps its old
+// text there. Only a process that may rename in that folder can do this,
+// and it could remove the document anyway.
 // Every walk may fail with:
 //   ENAMETOOLONG  the path is PATH_MAX bytes or longer, or a name is longer
 //                 than its file system takes;
@@ -41,6 +49,7 @@
 //                 folder the process may not search.
 // Each function lists its own answers besides these.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -86,23 +95,24 @@ inline int WriteAll(int fd, const AnsiString& text) { return WriteAll(fd, text.d
 // Creates the file at path anew, for writing, exclusively and without
 // following a link at its name, for names another local process can guess:
 // a regular file left there is removed first (the name, never what a link
-// points to). 0 with the descriptor in out, or the errno: EEXIST when
-// anything else holds the name, which stays; EISDIR when the path ends in
-// "/", "." or "..".
+// points to; it looks, then removes: what another process renames over the
+// name between the two is removed in its place). 0 with the descriptor in
+// out, or the errno: EEXIST when anything else holds the name, which stays;
+// EISDIR when the path ends in "/", "." or "..".
 int CreateFresh(const AnsiString& path, unsigned mode, TFd& out);
 
 // Opens the regular file at path, flags as for open(2) (O_RDONLY, or
 // O_WRONLY with O_CREAT, O_APPEND or O_TRUNC), blocking and closed on exec,
 // never waiting on a pipe or a device. A link at the name is followed only
 // with followLink (a file the user chose to read); whatever other than a
-// regular file holds the name is refused without being opened, and what is
-// swapped in after the walk is refused by the open itself. 0 with the
-// descriptor in out, or the errno: ELOOP for a link (held: Link), EISDIR for a
-// folder (held: Folder), ENXIO for anything else (held says what), ESTALE
-// for another regular file put there since the walk; ENOENT when nothing is
-// there and O_CREAT is not given, as for a link that leads nowhere. As the
-// kernel's open, a name followed by "/" is answered EISDIR with O_CREAT,
-// and without it ENOTDIR for a file there, ENOENT for nothing.
+// regular file the walk sees there is refused without being opened. 0 with
+// the descriptor in out, or the errno: ELOOP for a link (held: Link), EISDIR
+// for a folder (held: Folder), ENXIO for anything else (held says what);
+// ENOENT when nothing is there and O_CREAT is not given, as for a link that
+// leads nowhere; EWOULDBLOCK where another process's lease on the file
+// would have the open wait. As the kernel's open, a name followed by "/" is
+// answered EISDIR with O_CREAT, and without it ENOTDIR for a file there,
+// ENOENT for nothing.
 enum class TFileKind { None, Regular, Link, Folder, Pipe, Device, Other };
 int OpenRegular(const AnsiString& path, int flags, unsigned mode, TFd& out, TFileKind* held = nullptr,
                 bool followLink = false);
@@ -170,9 +180,12 @@ private:
 // A new file for the name scratch, which the station chose, to take the
 // name target, in the same folder: made as CreateFresh makes one, with mode.
 // Its name, one another process can guess, is removed (Drop) or renamed
-// (CommitFile) only while it still holds the file made: what another process
-// put there meanwhile stays. The target is walked as the scratch is, and
-// what cannot take the new file is refused at once. 0, or the errno, with
+// (CommitFile) only where it holds the file made when looked at just
+// before: what another process put there before that look stays, and what
+// it renames over the name between the look and the removal or rename goes,
+// or takes the target, in its place. The target is walked as the scratch
+// is, and what the walk sees there that cannot take the new file is refused
+// at once. 0, or the errno, with
 // nothing made: CreateFresh's; the target's walk's; EXDEV when the walks do
 // not end in one folder; EISDIR when the target ends in "/", "." or "..",
 // as CreateFresh answers, or a folder holds it; EPERM where a sticky folder
@@ -216,7 +229,6 @@ struct TBeside {
 //   EACCES  a document its user may not write, which is never replaced;
 //   EISDIR  a folder at the name;
 //   ENXIO   anything else there that is not a regular file;
-//   ESTALE  another regular file put at the name since the walk;
 //   EPERM   a document that is kept where the caller allows no writing in
 //           place (or the errno of the step that showed it), or a link
 //           that leads nowhere that a sticky folder keeps (above).
@@ -226,8 +238,9 @@ int CreateBeside(const AnsiString& path, unsigned mode, TNewFile& out, const TBe
 
 // Gives the target the new file: flushed, closed, renamed and the folder
 // flushed, in this order, so a failure at any step leaves what the target
-// held and removes the new file. A file written in place is flushed and
-// closed. f is empty afterwards. 0, or the errno of the step that failed:
+// held and removes the new file. The rename replaces whatever holds the
+// target when it runs (see the top of this file). A file written in place
+// is flushed and closed. f is empty afterwards. 0, or the errno of the step that failed:
 // the close's too, the last answer of a file's writes. The folder's flush
 // comes after the rename and does not undo it: its failure is not reported.
 int CommitFile(TNewFile& f);
@@ -243,16 +256,17 @@ int ReplaceFile(TNewFile& f, const void* data, size_t n);
 
 // The steps of the layer after which TFileHooks::Step is called.
 enum class TFileStep {
-  Looked,  // the path walked: its last folder opened, what holds the name seen
+  Looked,  // every entry: the path walked (both, for CreateScratch), what holds the name seen
   Opened,  // CreateBeside: the document opened for writing, or nothing there to open
-  Made,    // CreateBeside: the new file beside a document made, before it takes what the document is
+  Made,    // every file an entry makes, made and described (beside a document: before it takes what that is)
 };
 
 // The seam under the layer, for tests: the writes, the flushes, the room
-// taken in place and the closes of every TFd go through these hooks, each
-// taking the real call's arguments and giving its result, errno set on a
-// failure (a close hook closes the descriptor whatever it answers, as
-// close(2) does); an empty one is the real call. Step is told each step as
+// taken in place, the closes of every TFd and the layer's descriptions of
+// open files (fstat) go through these hooks, each taking the real call's
+// arguments and giving its result, errno set on a failure (a close hook
+// closes the descriptor whatever it answers, as close(2) does); an empty
+// one is the real call. Step is told each step as
 // it ends, so a test can change the path between two of them, as another
 // process could. The program never sets them; a test sets them through
 // TFileHooksScope, which puts the real calls back.
@@ -262,6 +276,7 @@ struct TFileHooks {
   std::function<int(int fd, int mode, off_t offset, off_t len)> Allocate = {};
   std::function<void(TFileStep done)> Step = {};
   std::function<int(int fd)> Close = {};
+  std::function<int(int fd, struct stat* st)> Stat = {};
 };
 void SetFileHooks(TFileHooks hooks);
 class TFileHooksScope {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -850,7 +851,7 @@ TEST_F(FileWrites, ANameBeforeASlashIsAFolderAndDotsAreWalkedAsTheKernelDoes) {
       {"l-novo", "novo/"},           {"l-novo-ponto", "novo/."},
       {"l-sub", "sub/"},             {"l-doc", "doc"},
       {"l-fundo", "fundo/dentro"},   {"l-abs", At("fundo/dentro")},
-      {"l-pai", "fundo/dentro/../alvo.txt"},
+      {"l-pai", "fundo/dentro/../alvo.txt"}, {"l-pasta", "sub"},
   };
   for (const auto& [name, to] : links) ASSERT_EQ(::symlink(to.c_str(), At(name).c_str()), 0);
   const struct Way {
@@ -885,6 +886,7 @@ TEST_F(FileWrites, ANameBeforeASlashIsAFolderAndDotsAreWalkedAsTheKernelDoes) {
       {"l-novo-ponto", ENOENT, "", true},
       {"l-sub", EISDIR, "", true},
       {"l-doc/", ENOTDIR, "", false},
+      {"l-pasta/", EISDIR, "", false},
       {"sub/./doc", 0, "sub/doc", false},
       {"sub//doc", 0, "sub/doc", false},
       {"./sub/../doc", 0, "doc", false},
@@ -996,11 +998,13 @@ TEST_F(FileWrites, AnotherUsersLinkInASharedFolderIsNotFollowed) {
 
 // What another process puts into the path between two steps of a save
 // (the name looked at in its folder; the document opened) leads it nowhere
-// else: a link, a pipe or another file swapped in at the name before the
-// document is opened is refused without being followed or written (ELOOP,
-// ENXIO, ESTALE); after, the link is what the new file replaces. A folder of the path
-// renamed and another put in its place, before or after the document is
-// opened, leaves the save in the folder walked to, in place as beside.
+// else: a link, a pipe or another file swapped in at the name, before or
+// after the document is opened, is neither followed nor opened: the
+// document looked at is opened, and what was put at the name is what the
+// new file replaces; the document's other name keeps its old text, as it
+// does when it is moved away. A folder of the path renamed and another put
+// in its place, before or after the document is opened, leaves the save in
+// the folder walked to, in place as beside.
 TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
   ASSERT_TRUE(fs::create_directory(At("outra")));
   const std::string elsewhere = At("outra/alvo.txt");
@@ -1022,23 +1026,22 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
   };
   struct Case {
     const char* what;
-    bool twoNames;  // the document has a second name, so it is written in place
+    bool twoNames;  // the document has a second name, so it is written in place while it keeps both
     TFileStep at;
     std::function<void()> swap;
-    int result;
-    std::string where;  // the name that holds the new text after a save
-    std::string swapped = "";  // what the file put at the name holds after a refusal
+    std::string where;   // the name that holds the new text after the save
+    std::string second = "";  // what the second name reads then
   } cases[] = {
-      {"a link at the name, before the open", true, TFileStep::Looked, toLink, ELOOP, ""},
-      {"a link at the name, before the open, one name", false, TFileStep::Looked, toLink, ELOOP, ""},
-      {"a pipe at the name, before the open", false, TFileStep::Looked, toPipe, ENXIO, ""},
-      {"another file at the name, before the open", false, TFileStep::Looked, toFile, ESTALE, "", "trocado"},
-      {"another file at the name, before the open, two names", true, TFileStep::Looked, toFile, ESTALE, "",
-       "trocado"},
-      {"a link at the name, after the open", false, TFileStep::Opened, toLink, 0, "pasta/doc.txt"},
-      {"the folder moved, before the open", true, TFileStep::Looked, moveFolder, 0, "movida/doc.txt"},
-      {"the folder moved, before the open, one name", false, TFileStep::Looked, moveFolder, 0, "movida/doc.txt"},
-      {"the folder moved, after the open", false, TFileStep::Opened, moveFolder, 0, "movida/doc.txt"},
+      {"a link at the name, before the open", true, TFileStep::Looked, toLink, "pasta/doc.txt", "antes"},
+      {"a link at the name, before the open, one name", false, TFileStep::Looked, toLink, "pasta/doc.txt"},
+      {"a pipe at the name, before the open", false, TFileStep::Looked, toPipe, "pasta/doc.txt"},
+      {"another file at the name, before the open", false, TFileStep::Looked, toFile, "pasta/doc.txt"},
+      {"another file at the name, before the open, two names", true, TFileStep::Looked, toFile, "pasta/doc.txt",
+       "antes"},
+      {"a link at the name, after the open", false, TFileStep::Opened, toLink, "pasta/doc.txt"},
+      {"the folder moved, before the open", true, TFileStep::Looked, moveFolder, "movida/doc.txt", "depois"},
+      {"the folder moved, before the open, one name", false, TFileStep::Looked, moveFolder, "movida/doc.txt"},
+      {"the folder moved, after the open", false, TFileStep::Opened, moveFolder, "movida/doc.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1067,7 +1070,7 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
       if (result == 0) result = ReplaceFile(f, "depois", 6);
     }
     EXPECT_EQ(steps, 1) << "the step came once";
-    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(Read(elsewhere), "intacto");
     EXPECT_EQ(Names(At("outra")), (std::set<std::string>{"alvo.txt", "outro"})) << "nothing made there";
     if (pipeFd >= 0) {
@@ -1075,20 +1078,14 @@ TEST_F(FileWrites, NothingPutIntoThePathBetweenTwoStepsRedirectsASave) {
       EXPECT_LE(::read(pipeFd, &b, 1), 0) << "nothing reached the pipe";
       ::close(pipeFd);
     }
-    if (!c.swapped.empty()) {
-      EXPECT_EQ(Read(At("pasta/doc.txt")), c.swapped);
-      EXPECT_EQ(Names(At("pasta")), (c.twoNames ? std::set<std::string>{"doc.txt", "segundo"}
-                                                : std::set<std::string>{"doc.txt"}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(At(c.where))));
+    EXPECT_EQ(Read(At(c.where)), "depois");
+    const std::string folder = ExtractFileDir(At(c.where));
+    if (c.twoNames) {
+      EXPECT_EQ(Read(folder + "/segundo"), c.second);
     }
-    if (!c.where.empty()) {
-      EXPECT_EQ(Read(At(c.where)), "depois");
-      const std::string folder = ExtractFileDir(At(c.where));
-      if (c.twoNames) {
-        EXPECT_EQ(Read(folder + "/segundo"), "depois") << "written in place";
-      }
-      EXPECT_EQ(Names(folder), (c.twoNames ? std::set<std::string>{"doc.txt", "segundo"}
-                                           : std::set<std::string>{"doc.txt"}));
-    }
+    EXPECT_EQ(Names(folder), (c.twoNames ? std::set<std::string>{"doc.txt", "segundo"}
+                                         : std::set<std::string>{"doc.txt"}));
     if (fs::exists(At("movida"))) {
       EXPECT_EQ(Read(At("pasta/doc.txt")), "plantado");
       EXPECT_EQ(Names(At("pasta")), (std::set<std::string>{"doc.txt", "outro"}));
@@ -1305,6 +1302,81 @@ TEST_F(FileWrites, AFreshFileReplacesOnlyARegularFileLeftAtItsName) {
   }
 }
 
+// Every entry that makes a file tells the steps of its walk and of the file
+// made (Looked, then Made; CreateBeside tells Opened between them). A file
+// it made and then cannot describe (its fstat fails) is removed at once,
+// with that error: nothing is left, and Made does not come.
+TEST_F(FileWrites, AFileMadeThatCannotBeDescribedIsRemoved) {
+  Put(At("doc.txt"), "antes");
+  struct stat doc {};
+  ASSERT_EQ(::stat(At("doc.txt").c_str(), &doc), 0);
+  const std::string novo = At("novo");
+  using Steps = std::vector<TFileStep>;
+  const TFileStep L = TFileStep::Looked, O = TFileStep::Opened, M = TFileStep::Made;
+  const auto beside = [&](const std::string& path, TBeside how) {
+    return [path, how] {
+      TNewFile f;
+      return CreateBeside(path, 0644, f, how);
+    };
+  };
+  struct Way {
+    const char* what;
+    std::function<int()> run;  // makes the file and lets it go (one made at a new name stays)
+    Steps steps;               // when it is made
+  } ways[] = {
+      {"CreateFresh",
+       [&] {
+         TFd fd;
+         return CreateFresh(novo, 0644, fd);
+       },
+       {L, M}},
+      {"CreateScratch",
+       [&] {
+         TNewFile f;
+         return CreateScratch(novo, At("doc.txt"), 0644, f);
+       },
+       {L, M}},
+      {"CreateBeside, a document", beside(At("doc.txt"), {}), {L, O, M}},
+      {"CreateBeside, a new name", beside(novo, {}), {L, O, M}},
+      {"CreateBeside, a new name made at once", beside(novo, {.newInPlace = true}), {L, O, M}},
+      {"OpenRegular, to create",
+       [&] {
+         TFd fd;
+         return OpenRegular(novo, O_WRONLY | O_CREAT | O_APPEND, 0644, fd);
+       },
+       {L, M}},
+  };
+  for (const Way& w : ways) {
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(std::string(w.what) + (fails ? ", its fstat failing" : ""));
+      const std::map<std::string, std::string> tree = Tree();
+      Steps steps;
+      TFileHooks hooks;
+      hooks.Step = [&](TFileStep s) { steps.push_back(s); };
+      // Fails to describe a file opened to be written other than the document.
+      if (fails)
+        hooks.Stat = [&](int fd, struct stat* st) {
+          const int r = ::fstat(fd, st);
+          const int flags = ::fcntl(fd, F_GETFL);
+          if (r != 0 || (flags & O_PATH) || (flags & O_ACCMODE) == O_RDONLY || st->st_ino == doc.st_ino) return r;
+          errno = EIO;
+          return -1;
+        };
+      int e;
+      {
+        TFileHooksScope scope(hooks);
+        e = w.run();
+      }
+      if (!fails) ::unlink(novo.c_str());
+      EXPECT_EQ(e, fails ? EIO : 0);
+      Steps want = w.steps;
+      if (fails) want.pop_back();
+      EXPECT_EQ(steps, want);
+      EXPECT_EQ(Tree(), tree);
+    }
+  }
+}
+
 // A close's error is the answer where it is the last of a file's writes:
 // the commit of a new file beside the document reports it and leaves the
 // document as it was, with nothing beside it; written in place, it is
@@ -1382,13 +1454,14 @@ TEST_F(FileWrites, TheNewFileIsNeverWiderThanTheDocument) {
   }
 }
 
-// A link put at the name between the walk and the open is refused by the
-// open itself, whether or not a link there would have been followed, and
-// whether a file was there or a new one is to be made: nothing is read,
-// written or made where the link leads. Another regular file put where the
-// walk saw one is refused too (ESTALE), not cut by a truncation; put where
-// the walk saw nothing, it is opened, as the kernel's creation would.
-TEST_F(FileWrites, OpenRegularRefusesWhatIsPutAtTheNameAfterItsWalk) {
+// What OpenRegular opens is the file its walk looked at: a link or another
+// regular file put at the name between the walk and the open is never
+// followed nor opened, whether or not a link there would have been
+// followed; the file looked at is read or written, as if opened when it was
+// looked at, and what was put there stays as it is. Where the walk saw
+// nothing, a link put there refuses the creation (ELOOP); another regular
+// file is opened, as the kernel's creation would open it.
+TEST_F(FileWrites, OpenRegularOpensTheFileItsWalkLookedAt) {
   Put(At("alvo.txt"), "alvo");
   struct Case {
     const char* what;
@@ -1398,14 +1471,15 @@ TEST_F(FileWrites, OpenRegularRefusesWhatIsPutAtTheNameAfterItsWalk) {
     bool link;  // a link is put there, else another regular file
     int error;
     TFileKind held;
-    std::string after;  // what doc.txt reads at the end
+    std::string looked;  // what the file the walk looked at reads at the end
+    std::string after;   // what doc.txt reads at the end
   } cases[] = {
-      {"a link, to append", true, O_WRONLY | O_APPEND, false, true, ELOOP, TFileKind::Link, "alvo"},
-      {"a link, to read, following links", true, O_RDONLY, true, true, ELOOP, TFileKind::Link, "alvo"},
-      {"a link, a new file", false, O_WRONLY | O_CREAT | O_APPEND, false, true, ELOOP, TFileKind::Link, "alvo"},
-      {"another file, to truncate", true, O_WRONLY | O_TRUNC, false, false, ESTALE, TFileKind::None, "trocado"},
-      {"another file, to read", true, O_RDONLY, true, false, ESTALE, TFileKind::None, "trocado"},
-      {"another file, a new one", false, O_WRONLY | O_CREAT | O_APPEND, false, false, 0, TFileKind::None,
+      {"a link, to append", true, O_WRONLY | O_APPEND, false, true, 0, TFileKind::None, "antesdepois", "alvo"},
+      {"a link, to read, following links", true, O_RDONLY, true, true, 0, TFileKind::None, "antes", "alvo"},
+      {"a link, a new file", false, O_WRONLY | O_CREAT | O_APPEND, false, true, ELOOP, TFileKind::Link, "", "alvo"},
+      {"another file, to truncate", true, O_WRONLY | O_TRUNC, false, false, 0, TFileKind::None, "depois", "trocado"},
+      {"another file, to read", true, O_RDONLY, true, false, 0, TFileKind::None, "antes", "trocado"},
+      {"another file, a new one", false, O_WRONLY | O_CREAT | O_APPEND, false, false, 0, TFileKind::None, "",
        "trocadodepois"},
   };
   for (const Case& c : cases) {
@@ -1414,9 +1488,12 @@ TEST_F(FileWrites, OpenRegularRefusesWhatIsPutAtTheNameAfterItsWalk) {
     if (c.fileThere) Put(At("doc.txt"), "antes");
     TFileKind held = TFileKind::Other;
     int e = 0;
+    TFd looked;  // the file the walk looked at, kept to be read when its name is gone
+    std::string read;
     {
       TFileHooksScope hooks({{}, {}, {}, [&](TFileStep s) {
                                if (s != TFileStep::Looked) return;
+                               looked.Reset(::open(At("doc.txt").c_str(), O_RDONLY | O_CLOEXEC));
                                fs::remove(At("doc.txt"));
                                if (c.link) {
                                  ASSERT_EQ(::symlink(At("alvo.txt").c_str(), At("doc.txt").c_str()), 0);
@@ -1428,32 +1505,144 @@ TEST_F(FileWrites, OpenRegularRefusesWhatIsPutAtTheNameAfterItsWalk) {
       e = OpenRegular(At("doc.txt"), c.flags, 0644, fd, &held, c.follow);
       EXPECT_EQ(fd.Open(), e == 0);
       if (fd.Open() && (c.flags & O_ACCMODE) != O_RDONLY) WriteAll(fd.Get(), "depois", 6);
+      char b[64];
+      if (fd.Open() && (c.flags & O_ACCMODE) == O_RDONLY) read.assign(b, static_cast<size_t>(std::max<ssize_t>(::read(fd.Get(), b, sizeof b), 0)));
     }
     EXPECT_EQ(e, c.error) << std::strerror(e);
     EXPECT_EQ(held, c.held);
+    if ((c.flags & O_ACCMODE) == O_RDONLY) {
+      EXPECT_EQ(read, c.looked) << "what was read";
+    }
+    std::string was;
+    char b[64];
+    if (looked.Open()) was.assign(b, static_cast<size_t>(std::max<ssize_t>(::pread(looked.Get(), b, sizeof b, 0), 0)));
+    EXPECT_EQ(was, c.looked);
     EXPECT_EQ(Read(At("alvo.txt")), "alvo");
     EXPECT_EQ(Read(At("doc.txt")), c.after);
     EXPECT_EQ(Names(), (std::set<std::string>{"alvo.txt", "doc.txt"}));
   }
 }
 
+// What the walk looked at is what is opened: a pipe put at the name after
+// the walk looked, with another process's end waiting in its open, is never
+// opened by any entry, whether it reads, appends, truncates, creates or
+// makes a file there: that end stays asleep in its open. Where the walk saw
+// a document, the document is what is read or written; where it saw
+// nothing, the pipe refuses the creation (ENXIO, EEXIST), or is what a new
+// file made beside takes the place of.
+TEST_F(FileWrites, APipePutAtTheNameAfterTheWalkIsNeverOpened) {
+  const std::string path = At("doc.txt");
+  std::string read;
+  // Each way reads or writes what it opened.
+  const auto open = [&](int flags, bool follow) {
+    return [&, flags, follow]() {
+      TFd fd;
+      if (const int e = OpenRegular(path, flags, 0644, fd, nullptr, follow)) return e;
+      if ((flags & O_ACCMODE) != O_RDONLY) return WriteAll(fd.Get(), "depois", 6);
+      char b[64];
+      read.assign(b, static_cast<size_t>(std::max<ssize_t>(::read(fd.Get(), b, sizeof b), 0)));
+      return 0;
+    };
+  };
+  const auto beside = [&](TBeside how) {
+    return [&, how]() {
+      TNewFile f;
+      const int e = CreateBeside(path, 0644, f, how);
+      return e ? e : ReplaceFile(f, "depois", 6);
+    };
+  };
+  const auto fresh = [&]() {
+    TFd fd;
+    return CreateFresh(path, 0644, fd);
+  };
+  const auto scratch = [&]() {
+    TNewFile f;
+    return CreateScratch(path, At("alvo.txt"), 0644, f);
+  };
+  const int reads = O_WRONLY, writes = O_RDONLY;  // the waiting end's open
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    int waiting;
+    bool fileThere;
+    int result;
+    std::string looked;  // what the file the walk looked at holds at the end
+    bool replaced;       // a new file "depois" takes the pipe's name
+  } cases[] = {
+      {"OpenRegular, to read", open(O_RDONLY, true), reads, true, 0, "antes", false},
+      {"OpenRegular, to append", open(O_WRONLY | O_APPEND, false), writes, true, 0, "antesdepois", false},
+      {"OpenRegular, to truncate", open(O_WRONLY | O_TRUNC, false), writes, true, 0, "depois", false},
+      {"OpenRegular, to create, a file there", open(O_WRONLY | O_CREAT | O_APPEND, false), writes, true, 0,
+       "antesdepois", false},
+      {"OpenRegular, to create, nothing there", open(O_WRONLY | O_CREAT | O_APPEND, false), writes, false, ENXIO, "",
+       false},
+      {"CreateBeside, a document", beside({}), writes, true, 0, "antes", true},
+      {"CreateBeside, a new name", beside({}), writes, false, 0, "", true},
+      {"CreateBeside, a new name made at once", beside({.newInPlace = true}), writes, false, EEXIST, "", false},
+      {"CreateFresh, a file left there", fresh, writes, true, EEXIST, "antes", false},
+      {"CreateScratch", scratch, writes, false, EEXIST, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    if (c.fileThere) Put(path, "antes");
+    read.clear();
+    TFd looked;  // the file the walk looked at, kept to be read when its name is gone
+    std::unique_ptr<vcltest::WaitingEnd> end;
+    int steps = 0;
+    int result;
+    {
+      TFileHooksScope hooks({{}, {}, {}, [&](TFileStep s) {
+                               if (s != TFileStep::Looked || steps++) return;
+                               looked.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+                               fs::remove(path);
+                               ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+                               end = std::make_unique<vcltest::WaitingEnd>(path, c.waiting);
+                               ASSERT_TRUE(end->Waiting()) << "the other end waits in its open";
+                             }});
+      result = c.run();
+    }
+    EXPECT_EQ(steps, 1) << "the walk was told once";
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->Waiting()) << "the pipe was opened";
+    EXPECT_EQ(result, c.result) << std::strerror(result);
+    if (c.waiting == reads) {
+      EXPECT_EQ(read, c.looked) << "what was read";
+    }
+    std::string was;
+    char b[64];
+    if (looked.Open()) was.assign(b, static_cast<size_t>(std::max<ssize_t>(::pread(looked.Get(), b, sizeof b, 0), 0)));
+    EXPECT_EQ(was, c.looked);
+    const fs::file_type at = fs::symlink_status(path).type();
+    EXPECT_EQ(at, c.replaced ? fs::file_type::regular : fs::file_type::fifo);
+    if (c.replaced) {
+      EXPECT_EQ(Read(path), "depois");
+    }
+    EXPECT_EQ(Names(), (std::set<std::string>{"doc.txt"})) << "nothing left beside it";
+  }
+}
+
 // OpenRegular answers a name followed by "/" as the kernel's open with the
 // same flags: with O_CREAT, EISDIR whatever holds it (no file can take a
 // folder's name); without, ENOTDIR for a file there, ENOENT for nothing, as
-// for a link that leads nowhere. A folder, which the kernel would open to
-// read, is refused (EISDIR). Nothing is made or changed.
+// for a link that leads nowhere. A link before the "/" is followed, even
+// where no link at the name is, as the kernel does. A folder, which the
+// kernel would open to read, is refused (EISDIR). Nothing is made or
+// changed.
 TEST_F(FileWrites, OpenRegularAnswersANameBeforeASlashAsTheKernel) {
   ASSERT_TRUE(fs::create_directory(At("sub")));
   Put(At("doc"), "antes");
   ASSERT_EQ(::symlink("doc", At("l-doc").c_str()), 0);
   ASSERT_EQ(::symlink("nada", At("l-nada").c_str()), 0);
   ASSERT_EQ(::symlink("novo/", At("l-novo").c_str()), 0);
+  ASSERT_EQ(::symlink("sub", At("l-sub").c_str()), 0);
   const int read = O_RDONLY, append = O_WRONLY | O_APPEND, create = O_WRONLY | O_CREAT | O_APPEND;
   struct Case {
     const char* path;
     int flags;
     int error;
     bool folderForTheKernel;  // the kernel opens a folder there
+    bool follow = true;       // a link at the last name is followed
   } cases[] = {
       {"nn/", read, ENOENT, false},       {"nn/", append, ENOENT, false},    {"nn/", create, EISDIR, false},
       {"nn//", read, ENOENT, false},      {"nn//", create, EISDIR, false},   {"doc/", read, ENOTDIR, false},
@@ -1463,21 +1652,69 @@ TEST_F(FileWrites, OpenRegularAnswersANameBeforeASlashAsTheKernel) {
       {"l-nada/", create, EISDIR, false}, {"l-novo", read, ENOENT, false},   {"l-novo", create, EISDIR, false},
       {"nn/.", create, ENOENT, false},    {"sub/", read, EISDIR, true},      {"sub/", create, EISDIR, false},
       {"sub/.", read, EISDIR, true},
+      {"l-sub/", read, EISDIR, true, false},  {"l-sub/", append, EISDIR, false, false},
+      {"l-sub/", create, EISDIR, false, false},
   };
   const std::map<std::string, std::string> tree = Tree();
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.path) + ((c.flags & O_CREAT) ? ", to create" : c.flags == read ? ", to read" : ", to append"));
+    SCOPED_TRACE(std::string(c.path) + ((c.flags & O_CREAT) ? ", to create" : c.flags == read ? ", to read" : ", to append") +
+                 (c.follow ? "" : ", following no link at the name"));
     TFd fd;
-    const int e = OpenRegular(At(c.path), c.flags, 0644, fd, nullptr, true);
+    const int e = OpenRegular(At(c.path), c.flags, 0644, fd, nullptr, c.follow);
     EXPECT_EQ(fd.Open(), e == 0);
     EXPECT_EQ(e, c.error) << std::strerror(e);
     EXPECT_EQ(Tree(), tree);
-    const int k = ::open(At(c.path).c_str(), c.flags | O_CLOEXEC, 0644);
+    const int k = ::open(At(c.path).c_str(), c.flags | O_CLOEXEC | (c.follow ? 0 : O_NOFOLLOW), 0644);
     EXPECT_EQ(k < 0 ? errno : IsFolder(k) ? EISDIR : 0, c.error) << "the kernel's answer";
     EXPECT_EQ(k >= 0, c.folderForTheKernel);
     if (k >= 0) ::close(k);
     EXPECT_EQ(Tree(), tree);
   }
+}
+
+// A file another process holds a lease on is opened without waiting for
+// the lease to be broken: the open to write it is answered EWOULDBLOCK at
+// once, by OpenRegular as by CreateBeside, and the file stays as it was.
+// Each open runs in a child, so one that waits fails its row in seconds
+// (the kernel waits 45 s by default).
+TEST_F(FileWrites, AnOpenNeverWaitsForALeaseToBeBroken) {
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGIO, &ignore, &old);  // the lease's holder is told of the break by SIGIO
+  const std::string path = At("doc.txt");
+  struct Way {
+    const char* what;
+    std::function<int()> run;
+  } ways[] = {
+      {"OpenRegular, to append",
+       [&] {
+         TFd fd;
+         return OpenRegular(path, O_WRONLY | O_APPEND, 0644, fd);
+       }},
+      {"CreateBeside",
+       [&] {
+         TNewFile f;
+         return CreateBeside(path, 0644, f, {.inPlace = true});
+       }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    Put(path, "antes");
+    const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    if (::fcntl(holder, F_SETLEASE, F_RDLCK) != 0) {
+      std::printf("[ SKIPPED  ] leases: %s\n", std::strerror(errno));
+      ::close(holder);
+      break;
+    }
+    const std::map<std::string, std::string> tree = Tree();
+    const std::string found =
+        vcltest::InChild([&] { return std::to_string(w.run()); }, false, std::chrono::seconds(5));
+    EXPECT_EQ(found, std::to_string(EWOULDBLOCK));
+    EXPECT_EQ(Tree(), tree);
+    ::close(holder);
+  }
+  ::sigaction(SIGIO, &old, nullptr);
 }
 
 // In a sticky folder anyone may write (as /tmp), a user replaces their own
@@ -1664,7 +1901,9 @@ TEST_F(FileWrites, AStickyFolderRefusesTheRenameBeforeAByteIsWritten) {
 // unless the caller follows links, a pipe, a folder or what a followed link
 // leads to other than a regular file is refused without waiting, with what
 // held the name and the errno; a name with nothing there gives the open's own
-// error. The pipe is held open on both sides here, so no open could wait.
+// error. A link to a folder, with a "/" after it, is the folder, though no
+// link at the name is followed. The pipe is held open on both sides here,
+// so no open could wait.
 TEST(Files, OpenRegularTakesOnlyARegularFile) {
   char tmpl[] = "/tmp/vclXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -1675,6 +1914,7 @@ TEST(Files, OpenRegularTakesOnlyARegularFile) {
   ASSERT_EQ(::mkfifo((dir + "p").c_str(), 0600), 0);
   ASSERT_EQ(::symlink((dir + "p").c_str(), (dir + "lp").c_str()), 0);
   ASSERT_TRUE(CreateDir(dir + "pasta"));
+  ASSERT_EQ(::symlink((dir + "pasta").c_str(), (dir + "lpasta").c_str()), 0);
   const int pipeFd = ::open((dir + "p").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(pipeFd, 0);
   const int readOnly = O_RDONLY, append = O_WRONLY | O_CREAT | O_APPEND;
@@ -1698,6 +1938,8 @@ TEST(Files, OpenRegularTakesOnlyARegularFile) {
       {"lp", readOnly, true, TFileKind::Link, false, TFileKind::Pipe, ENXIO},
       {"pasta", readOnly, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
       {"pasta", append, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
+      {"lpasta/", readOnly, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
+      {"lpasta/", append, false, TFileKind::Folder, false, TFileKind::Folder, EISDIR},
       {"falta", readOnly, false, TFileKind::None, false, TFileKind::None, ENOENT},
   };
   for (const Case& c : cases) {

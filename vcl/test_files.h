@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -22,8 +23,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vcltest {
@@ -228,5 +231,47 @@ inline std::string AsOtherUser(const std::function<std::string()>& fn,
                                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   return InChild(fn, true, limit);
 }
+
+
+// Another process's end of the pipe at path, waiting in its open (flags:
+// O_RDONLY or O_WRONLY) for an end of the other kind, as a program that
+// reads or writes a pipe put in a file's place does. Waiting() says whether
+// it is still asleep in that open: one opening of the other kind, anyone's,
+// ends that wait, so it tells whether anything opened the pipe meanwhile.
+// It is read from the kernel's own account of the child (its system call
+// under way), not timed. The child is killed when it goes.
+class WaitingEnd {
+public:
+  WaitingEnd(const std::string& path, int flags) {
+    const std::string p = path;  // made before the fork: the child only opens and ends
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+      ::_exit(fd >= 0 ? 0 : 1);
+    }
+    // Until the child sleeps in its open, at most 10 s.
+    for (int i = 0; i < 10000 && pid_ > 0 && !Waiting(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~WaitingEnd() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  WaitingEnd(const WaitingEnd&) = delete;
+  WaitingEnd& operator=(const WaitingEnd&) = delete;
+  bool Waiting() const {
+    std::ifstream f("/proc/" + std::to_string(pid_) + "/syscall");
+    std::string call;
+    f >> call;  // the call's number while it sleeps in one; "running" otherwise
+    return call == std::to_string(SYS_openat);
+  }
+
+private:
+  pid_t pid_ = -1;
+};
 
 }  // namespace vcltest
