@@ -78,10 +78,10 @@ protected:
     return link;
   }
   // A link that gives each answer the printer's own time (6 s), for a test
-  // whose printer answers every command and that times nothing: its waits
-  // end on the answer, and a loaded machine, which may hold the peer or the
-  // reader back past the fixture's shortened waits (300 ms), has the time a
-  // printer has. The shortened waits are for tests that wait one out.
+  // whose printer answers every command and that waits no limit out: its
+  // waits end on the answer (a block's on the short quiet after it), and a
+  // loaded machine, which may hold the peer or the reader back past the
+  // fixture's shortened waits (300 ms), has the time a printer has.
   std::unique_ptr<TCmd920> ConnectWithRealWaits() {
     auto link = Connect();
     link->SetTimeScale(1.0);
@@ -185,6 +185,7 @@ TEST_F(Cmd920Test, FrameReplyShapes) {
       return {};
     });
     TCmd920 link(peer.Path());
+    if (!c.reply.empty()) link.SetTimeScale(1.0);  // answered: the printer's own wait, as ConnectWithRealWaits
     link.SetCmd(31, 0);
     EXPECT_EQ(link.SendCmd(), c.result) << int(c.reply.empty() ? -1 : c.reply[0]);
     EXPECT_EQ(link.ErrClass, c.cls);
@@ -236,7 +237,7 @@ TEST_F(Cmd920Test, ClassAndCodeSplitFromTheirReplyByteStillCount) {
 
 TEST_F(Cmd920Test, StatusFlagsFollowTheHeaderAndAnErrorBlockKeepsThem) {
   Plain(0, {Block("", true, 0x04, 0x40)});
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   link->SetCmd(26, 0);
   ASSERT_EQ(link->SendCmd(), 0);
   std::uint8_t buf[64];
@@ -265,7 +266,7 @@ TEST_F(Cmd920Test, ABlockPushedWithTheAckIsTakenWithoutARequest) {
     }
     return {};
   });
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   link->SetCmd(26, 0);
   ASSERT_EQ(link->SendCmd(), 0);
   std::uint8_t buf[64];
