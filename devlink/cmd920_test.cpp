@@ -417,6 +417,7 @@ TEST_F(Cmd920Test, ABlockWithAWrongCheckByteIsAnInvalidAnswer) {
       return {{Bytes(block.begin(), block.begin() + cut)}, {Bytes(block.begin() + cut, block.end()), 60}};
     });
     TCmd920 link(peer.Path());
+    link.SetTimeScale(1.0);  // every answer comes: the printer's own waits, as ConnectWithRealWaits
     link.SetCmd(26, 0);
     ASSERT_EQ(link.SendCmd(), kSendAck) << c.what;
     std::uint8_t buf[64];
