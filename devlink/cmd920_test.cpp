@@ -77,8 +77,18 @@ protected:
     EXPECT_TRUE(link->PortOpen);
     return link;
   }
+  // A link that gives each answer the printer's own time (6 s), for a test
+  // whose printer answers every command and that waits no limit out: its
+  // waits end on the answer (a block's on the short quiet after it), and a
+  // loaded machine, which may hold the peer or the reader back past the
+  // fixture's shortened waits (300 ms), has the time a printer has.
+  std::unique_ptr<TCmd920> ConnectWithRealWaits() {
+    auto link = Connect();
+    link->SetTimeScale(1.0);
+    return link;
+  }
 
-  devtest::ScaledTime time{0.05};  // a 6 s wait takes 300 ms: room for a loaded machine
+  devtest::ScaledTime time{0.05};  // a 6 s wait takes 300 ms: quick for the tests that wait one out
   devtest::PtyPeer peer;
   FakeView asc, hex;
   std::vector<std::string> messages;
@@ -86,7 +96,7 @@ protected:
 
 TEST_F(Cmd920Test, FramesAreBuiltByteForByte) {
   Plain(5);
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   link->SetCmd(20, 0);
   ASSERT_EQ(link->SendCmd(), 0);
   link->SetCmd(20, 0);
@@ -108,7 +118,7 @@ TEST_F(Cmd920Test, FramesAreBuiltByteForByte) {
 
 TEST_F(Cmd920Test, AddParamRefusesTheSeparatorAndOverlongParameters) {
   Plain();
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   link->SetCmd(93, 0);
   link->AddParam("Loja");
   EXPECT_THROW(link->AddParam("A|B"), EParamError);
@@ -175,6 +185,7 @@ TEST_F(Cmd920Test, FrameReplyShapes) {
       return {};
     });
     TCmd920 link(peer.Path());
+    if (!c.reply.empty()) link.SetTimeScale(1.0);  // answered: the printer's own wait, as ConnectWithRealWaits
     link.SetCmd(31, 0);
     EXPECT_EQ(link.SendCmd(), c.result) << int(c.reply.empty() ? -1 : c.reply[0]);
     EXPECT_EQ(link.ErrClass, c.cls);
@@ -226,7 +237,7 @@ TEST_F(Cmd920Test, ClassAndCodeSplitFromTheirReplyByteStillCount) {
 
 TEST_F(Cmd920Test, StatusFlagsFollowTheHeaderAndAnErrorBlockKeepsThem) {
   Plain(0, {Block("", true, 0x04, 0x40)});
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   link->SetCmd(26, 0);
   ASSERT_EQ(link->SendCmd(), 0);
   std::uint8_t buf[64];
@@ -255,7 +266,7 @@ TEST_F(Cmd920Test, ABlockPushedWithTheAckIsTakenWithoutARequest) {
     }
     return {};
   });
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   link->SetCmd(26, 0);
   ASSERT_EQ(link->SendCmd(), 0);
   std::uint8_t buf[64];
@@ -406,6 +417,7 @@ TEST_F(Cmd920Test, ABlockWithAWrongCheckByteIsAnInvalidAnswer) {
       return {{Bytes(block.begin(), block.begin() + cut)}, {Bytes(block.begin() + cut, block.end()), 60}};
     });
     TCmd920 link(peer.Path());
+    link.SetTimeScale(1.0);  // every answer comes: the printer's own waits, as ConnectWithRealWaits
     link.SetCmd(26, 0);
     ASSERT_EQ(link.SendCmd(), kSendAck) << c.what;
     std::uint8_t buf[64];
@@ -526,7 +538,7 @@ TEST_F(Cmd920Test, RandomAnswersNeverBreakTheBlockReader) {
 
 TEST_F(Cmd920Test, LogViewsShowEveryByteWrittenAndTaken) {
   Plain(5);
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   link->LogEnable(true, true);
   link->SetCmd(20, 0);
   ASSERT_EQ(link->SendCmd(), 0);
@@ -544,7 +556,7 @@ TEST_F(Cmd920Test, LogViewsShowEveryByteWrittenAndTaken) {
 
 TEST_F(Cmd920Test, SecretsAreMaskedInTheLogTheCaptureAndTheRecording) {
   Plain();
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   link->LogEnable(true, false);
   ASSERT_TRUE(link->RecComStart("cap.txt"));
   ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
@@ -593,7 +605,7 @@ TEST_F(Cmd920Test, RecordingWritesOneBlockPerCommandWritten) {
     if (u.IsFrame()) return {{{0x06}}};
     return {{Block("", true)}};
   });
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   ASSERT_TRUE(link->RecCmdStart(dir_ + "/rec.cmd920"));
   link->SetCmd(20, 0);
   link->AddParam(1);
@@ -656,7 +668,7 @@ TEST_F(Cmd920Test, RecordFileThatCannotBeCreatedIsReported) {
 // not start (one box), and the commands still reach the printer.
 TEST_F(Cmd920Test, ARecordingOntoAFullDeviceDoesNotStart) {
   Plain();
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   int stops = 0;
   link->OnRecCmdFailed = [&stops] { ++stops; };
   {
@@ -679,7 +691,7 @@ TEST_F(Cmd920Test, ARecordingOntoAFullDeviceDoesNotStart) {
 // reaching the printer, and the file keeps what was written before.
 TEST_F(Cmd920Test, ADeviceThatFillsEndsTheRecordingWithOneBox) {
   Plain();
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   std::vector<std::string> order;
   link->OnRecCmdFailed = [&] { order.push_back(messages.empty() ? "stopped" : "stopped after the box"); };
   ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
@@ -713,7 +725,7 @@ TEST_F(Cmd920Test, ADeviceThatFillsEndsTheRecordingWithOneBox) {
 TEST_F(Cmd920Test, OnlyARegularFileTakesARecording) {
   namespace fs = std::filesystem;
   Plain();
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   int stops = 0;
   link->OnRecCmdFailed = [&stops] { ++stops; };
   const std::string alvo = dir_ + "/alvo.cmd920", pendente = dir_ + "/nada/ali", fila = dir_ + "/fila";
@@ -842,7 +854,7 @@ TEST_F(Cmd920Test, ARecordingReplacesAnEarlierOneOnlyWhenItEndsWhole) {
       std::ofstream("rec.cmd920", std::ios::binary | std::ios::trunc) << anterior;
     }
     ASSERT_EQ(::chmod("rec.cmd920", 0640), 0);
-    auto link = Connect();
+    auto link = ConnectWithRealWaits();
     c.grava(link);
     link.reset();
     EXPECT_EQ(messages, c.caixa.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.caixa});
@@ -995,7 +1007,7 @@ void Gaveta(TCmd920& link) {
 TEST_F(Cmd920Test, NothingPutIntoTheRecordingsPathRedirectsIt) {
   namespace fs = std::filesystem;
   Plain();
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   ASSERT_TRUE(fs::create_directory("outra"));
   const std::string alvo = dir_ + "/outra/alvo.cmd920";
   const std::string ligacao =
@@ -1109,7 +1121,7 @@ TEST_F(Cmd920Test, ARecordingFollowsNoOtherUsersLinkInASharedFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
   const vcltest::OtherUser u = vcltest::TheOtherUser();
   Plain();
-  auto link = Connect();
+  auto link = ConnectWithRealWaits();
   ASSERT_TRUE(fs::create_directory("comum"));
   ASSERT_EQ(::chmod("comum", 01777), 0);
   ASSERT_TRUE(fs::create_directory("cofre"));
@@ -1182,7 +1194,7 @@ TEST_F(Cmd920Test, AnEarlierRecordingKeepsItsOwnerItsAttributesAndItsOtherNames)
     const std::string era = vcltest::WhatItIs("rec.cmd920");
     struct stat antes {};
     ASSERT_EQ(::stat("rec.cmd920", &antes), 0);
-    auto link = Connect();
+    auto link = ConnectWithRealWaits();
     ASSERT_TRUE(link->RecCmdStart("rec.cmd920"));
     Gaveta(*link);
     std::vector<std::string> descargas;

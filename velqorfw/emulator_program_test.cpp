@@ -29,6 +29,20 @@ using Ms = std::chrono::milliseconds;
 // Waits that the program ends: generous, as a loaded machine needs.
 const Ms kWait(10000);
 
+// A library call against the emulator program, made again while it ends
+// with -1 (no printer), within kWait. The library gives a status answer
+// 300 ms and a search probe 200 ms or 300 ms, as a printer needs; a loaded
+// machine may hold the program back longer, and such a call then says
+// nothing of what a test looks at. A call that never gets its answer still
+// ends with -1.
+template <class Call>
+int untilAnswered(Call call) {
+  const auto end = std::chrono::steady_clock::now() + kWait;
+  int r = call();
+  while (r == -1 && std::chrono::steady_clock::now() < end) r = call();
+  return r;
+}
+
 // The emulator program with its standard input and output (errors included)
 // on pipes; with readerGone, the reader of its output has left before it
 // starts.
@@ -143,9 +157,12 @@ TEST_F(EmulatorProgram, PlaysTheReceiptPrinterAndShowsWhatItPrints) {
   ::setenv("VELQOR_PORTS", tty.c_str(), 1);
   eDefinirProduto_Velqor("ZENT");
   regAlterarValor_Velqor("ZENT\\Velocidade", "115200");
-  ASSERT_EQ(eBuscarPortaVelocidade_ZENT_VelqorFramework(), 1);
+  ASSERT_EQ(untilAnswered(eBuscarPortaVelocidade_ZENT_VelqorFramework), 1);
 
-  EXPECT_EQ(iImprimirTexto_ZENT_VelqorFramework("<ce><b>Ol\xE1</b></ce><l></l><e>FIM</e>", 0), 1);
+  EXPECT_EQ(untilAnswered([] {
+              return iImprimirTexto_ZENT_VelqorFramework("<ce><b>Ol\xE1</b></ce><l></l><e>FIM</e>", 0);
+            }),
+            1);
   // Centred and bold, then double width; the accented letter as UTF-8.
   EXPECT_TRUE(emu.waitFor("|C|[B]Ol\xC3\xA1\n[W]FIM\n")) << emu.out;
 
@@ -160,7 +177,7 @@ TEST_F(EmulatorProgram, PlaysTheReceiptPrinterAndShowsWhatItPrints) {
     emu.out.clear();
     emu.send(c.command);
     ASSERT_TRUE(emu.waitFor("ok\n")) << emu.out;
-    EXPECT_EQ(iImprimirTexto_ZENT_VelqorFramework("x", 0), c.result);
+    EXPECT_EQ(untilAnswered([] { return iImprimirTexto_ZENT_VelqorFramework("x", 0); }), c.result);
   }
   eDefinirProduto_Velqor(nullptr);
   EXPECT_EQ(emu.stop(), 0);
@@ -213,7 +230,7 @@ TEST_F(EmulatorProgram, FailureOfClassZeroIsRefused) {
   ASSERT_TRUE(emu.waitFor("/dev/pts/")) << emu.out;
   ::setenv("VELQOR_PORTS", tty.c_str(), 1);
   eDefinirProduto_Velqor("FISCAL");
-  ASSERT_EQ(eBuscarPortaVelocidade_ECF_Velqor(), 1);
+  ASSERT_EQ(untilAnswered(eBuscarPortaVelocidade_ECF_Velqor), 1);
 
   emu.send("fail 0 3");
   ASSERT_TRUE(emu.waitFor("refused: class 0")) << emu.out;
@@ -236,7 +253,7 @@ TEST_F(EmulatorProgram, GoesOnServingWhenTheReaderOfItsOutputLeaves) {
   ASSERT_TRUE(isLink(tty));
   ::setenv("VELQOR_PORTS", tty.c_str(), 1);
   eDefinirProduto_Velqor("FISCAL");
-  ASSERT_EQ(eBuscarPortaVelocidade_ECF_Velqor(), 1);
+  ASSERT_EQ(untilAnswered(eBuscarPortaVelocidade_ECF_Velqor), 1);
   EXPECT_EQ(iLeituraX_ECF_Velqor(), 1);
   eDefinirProduto_Velqor(nullptr);
   EXPECT_EQ(emu.stop(), 0);

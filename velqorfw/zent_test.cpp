@@ -322,9 +322,11 @@ TEST_F(ZentTest, SearchesEndOnALineThatKeepsSending) {
     ASSERT_NE(at, std::string::npos) << fn;
     std::size_t end = all.find('\n', at);
     const std::string line = all.substr(at, end - at);
-    // Each byte read one by one takes 4 characters ("<41 "): the shown part is capped.
+    // Each byte read one by one takes 4 characters ("<41 "): the shown part
+    // is capped. How many bytes a probe reads before its deadline depends on
+    // the processor it gets, so the count of the rest is checked on the port
+    // (PortTrace), where the bytes read are known.
     EXPECT_LT(line.size(), 4 * 4096u + 200u) << fn;
-    EXPECT_NE(line.find("bytes more)"), std::string::npos) << fn;
   }
 }
 
