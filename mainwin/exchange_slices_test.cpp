@@ -22,16 +22,26 @@ using namespace devtest;
 using vcl::AnsiString;
 
 // The layer's window, with nothing to show: its pauses pass on the scripted
-// clock.
+// clock. An answer still under way a minute of link time after it began
+// never ends: "Cancelar" is pressed, so the test fails rather than hang.
 class Window : public TBareExchangeWindow {
 public:
-  Window(TExchangeLink& link, ScriptedTime& time) : TBareExchangeWindow(link), time_(time) {}
+  Window(TExchangeLink& link, ScriptedTime& time, TExchange*& exchange)
+      : TBareExchangeWindow(link), time_(time), giveUp_(time.ms + 60000), exchange_(exchange) {}
   void ExchangeTrace(const char*) override {}
-  void ExchangePump() override {}
+  void ExchangePump() override {
+    if (time_.ms > giveUp_ && exchange_) {
+      exchange_->Cancela = true;
+      endless = true;
+    }
+  }
   void ExchangePause(unsigned ms) override { time_.Pass(ms); }
+  bool endless = false;
 
 private:
   ScriptedTime& time_;
+  const double giveUp_;
+  TExchange*& exchange_;
 };
 
 // What the layer got from the link: each result it acted on (a slice's end
@@ -61,6 +71,7 @@ private:
 struct Reading {
   std::vector<std::string> results;  // what the layer acted on, the parts of a block left out
   std::string timeline;              // everything, with the link times of the requests and results
+  bool endless = false;              // cancelled a minute in
   bool operator==(const Reading& o) const { return results == o.results && timeline == o.timeline; }
 };
 
@@ -92,8 +103,10 @@ protected:
   Reading Read(const Timeline& t, int sliceMs) {
     link->WaitSliceMs = sliceMs;
     SeenLink seen(*link, *time);
-    Window window(seen, *time);
+    TExchange* cancel = nullptr;
+    Window window(seen, *time, cancel);
     TExchange exchange(window);
+    cancel = &exchange;
     printer.Play(t);
     link->SetCmd(26, 0);
     const double start = time->ms;
@@ -109,6 +122,7 @@ protected:
     }
     reading.timeline = timeline + "RecebeBuffer " + std::to_string(r) + " \"" + text + "\", boxes \"" +
                        window.boxes + "\"";
+    reading.endless = window.endless;
     time->Forget();
     link->Dev().Flush();
     return reading;
@@ -194,7 +208,7 @@ TEST_F(ExchangeSlicesTest, ReadingInSlicesGivesWhatReadingWholeGives) {
                                  std::to_string(at + stray) + " ms, block 1 " + std::to_string(next) +
                                  " ms after its request",
                              {{{at, first}, {static_cast<double>(at + stray), {0x30}}}, {{next, second}}}});
-  int differ = 0;
+  int differ = 0, endless = 0;
   for (std::size_t i = 0; i < timelines.size(); ++i) {
     const Timeline& t = timelines[i];
     const Reading unsliced = Read(t, 0);
@@ -202,10 +216,13 @@ TEST_F(ExchangeSlicesTest, ReadingInSlicesGivesWhatReadingWholeGives) {
       EXPECT_EQ(unsliced.results, examples[i].seen) << t.what;
     }
     const Reading sliced = Read(t, kFatiaDeEsperaMs);
+    if ((unsliced.endless || sliced.endless) && ++endless <= 3)
+      ADD_FAILURE() << t.what << ": no end within a minute of link time";
     if (!(sliced == unsliced) && ++differ <= 10)
       ADD_FAILURE() << t.what << ":\nin slices\n" << sliced.timeline << "\nwhole\n" << unsliced.timeline;
   }
   EXPECT_EQ(differ, 0) << "of " << timelines.size() << " timelines";
+  EXPECT_EQ(endless, 0) << "of " << timelines.size() << " timelines";
 }
 
 }  // namespace
