@@ -24,17 +24,14 @@ namespace devtest {
 // written at the link times a test gives; a wait that reaches such a time
 // stops the clock there, lets the bytes reach the queue for real and goes
 // on, so how long each wait lasted is exact whatever the machine's load.
-//
-// A link that spins (looks at the clock over and over while no time passes)
-// would hang its test: past a million looks in a row on the link's thread
-// the clock throws instead, and the test fails at once.
+// A link that spins fails the test at once (SpinGuard).
 class ScriptedTime {
 public:
   ScriptedTime(TCmd920& link, PtyPeer& peer, double start = 0)
-      : ms(start), link_(link), peer_(peer), linkThread_(std::this_thread::get_id()) {
+      : ms(start), link_(link), peer_(peer) {
     link.SetTime([this] { return Now(); }, [this](unsigned pause) { Pass(pause); },
                  [this](double wait, const TCmd920::Sleeper& sleep) {
-                   looks_ = 0;
+                   spin_.Passed();
                    double end = ms + wait;
                    if (!script_.empty() && script_.begin()->first <= end) {
                      ms = std::max<double>(ms, script_.begin()->first);
@@ -46,7 +43,7 @@ public:
                  });
   }
   ~ScriptedTime() {
-    looks_ = 0;
+    spin_.Passed();
     link_.SetTime(nullptr, nullptr, nullptr);
   }
   ScriptedTime(const ScriptedTime&) = delete;
@@ -55,7 +52,7 @@ public:
   void Forget() { script_.clear(); }  // what a case left unsent
   // Time passing outside the link (its caller's pauses), with the bytes due meanwhile.
   void Pass(double span) {
-    looks_ = 0;
+    spin_.Passed();
     const double end = ms + span;
     FireUntil(end);
     ms = end;
@@ -64,11 +61,7 @@ public:
 
 private:
   double Now() {
-    if (std::this_thread::get_id() == linkThread_ && ++looks_ > kSpinLooks) {
-      looks_ = 0;
-      ADD_FAILURE() << "the link looked at the clock " << kSpinLooks << " times while no time passed";
-      throw std::runtime_error("the link spins");
-    }
+    spin_.Look();
     return ms.load();
   }
   void FireUntil(double end) {
@@ -89,12 +82,10 @@ private:
     ASSERT_GE(link_.Dev().Count(), want) << "the reader did not queue the bytes";
   }
 
-  static constexpr long kSpinLooks = 1000000;
   TCmd920& link_;
   PtyPeer& peer_;
   std::multimap<double, Bytes> script_;
-  const std::thread::id linkThread_;
-  long looks_ = 0;
+  SpinGuard spin_;
 };
 
 // What the printer sends for each block asked for: pieces at link
