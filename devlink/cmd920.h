@@ -178,9 +178,9 @@ private:
   double NowMs() const;
   void Pause(unsigned ms);
 
-  // Reading an answer: one step per state of the reading, each as the
-  // steps of GetResp say. A step returns GetResp's result, or nothing when
-  // the next state's step follows in the same call.
+  // Reading an answer: one step per state of the reading (Reading). A step
+  // returns GetResp's result, or nothing when the step of the state it
+  // moved to follows in the same call.
   struct Dest {
     std::uint8_t* bytes;
     int size;

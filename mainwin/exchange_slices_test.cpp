@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -75,7 +76,11 @@ struct Reading {
   bool operator==(const Reading& o) const { return results == o.results && timeline == o.timeline; }
 };
 
-std::string Ms(double t) { return std::to_string(static_cast<long long>(t * 1000)) + " us"; }
+std::string Ms(double t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f ms", t);
+  return text;
+}
 
 class ExchangeSlicesTest : public ::testing::Test {
 protected:
