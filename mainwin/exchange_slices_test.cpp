@@ -68,6 +68,17 @@ private:
   ScriptedTime& time_;
 };
 
+// The layer over the link, on the scripted clock.
+struct Layer {
+  Layer(TCmd920& link, ScriptedTime& time) : seen(link, time), window(seen, time, cancel), exchange(window) {
+    cancel = &exchange;
+  }
+  SeenLink seen;
+  TExchange* cancel = nullptr;
+  Window window;
+  TExchange exchange;
+};
+
 // An answer as the layer read it.
 struct Reading {
   std::vector<std::string> results;  // what the layer acted on, the parts of a block left out
@@ -82,7 +93,7 @@ std::string Ms(double t) {
   return text;
 }
 
-class ExchangeSlicesTest : public ::testing::Test {
+class ExchangeSlicesTest : public TempDirTest {
 protected:
   ExchangeSlicesTest() {
     peer.SetHandler([](const Unit& u) -> Reply {
@@ -107,11 +118,10 @@ protected:
   // or whole.
   Reading Read(const Timeline& t, int sliceMs) {
     link->WaitSliceMs = sliceMs;
-    SeenLink seen(*link, *time);
-    TExchange* cancel = nullptr;
-    Window window(seen, *time, cancel);
-    TExchange exchange(window);
-    cancel = &exchange;
+    Layer layer(*link, *time);
+    const SeenLink& seen = layer.seen;
+    const Window& window = layer.window;
+    TExchange& exchange = layer.exchange;
     printer.Play(t);
     link->SetCmd(26, 0);
     const double start = time->ms;
@@ -228,6 +238,26 @@ TEST_F(ExchangeSlicesTest, ReadingInSlicesGivesWhatReadingWholeGives) {
   }
   EXPECT_EQ(differ, 0) << "of " << timelines.size() << " timelines";
   EXPECT_EQ(endless, 0) << "of " << timelines.size() << " timelines";
+}
+
+// An answer into a file through the window's slices: the layer calls again
+// at once after each slice's end, so each block is taken when the line
+// falls quiet behind it, and the file holds the answer.
+TEST_F(ExchangeSlicesTest, AFileAnswerIsReadThroughTheSlicesEnds) {
+  const Timeline t{"two blocks, each after two slices' ends",
+                   {{{390, Block("uno|", false)}}, {{450, Block("dos|", true)}}}};
+  link->WaitSliceMs = kFatiaDeEsperaMs;
+  Layer layer(*link, *time);
+  printer.Play(t);
+  link->SetCmd(26, 0);
+  ASSERT_TRUE(layer.exchange.SendCmd());
+  EXPECT_EQ(layer.exchange.RecebeArquivo("resposta.txt"), kTrocaOk) << layer.window.boxes;
+  EXPECT_EQ(ReadText("arquivos/resposta.txt"), "uno|dos|");
+  EXPECT_EQ(layer.seen.results, (std::vector<std::string>{"4 255/0 uno|", "4 255/0 dos|", "-1 255/0"}));
+  ASSERT_EQ(printer.requests.size(), 2u);
+  ASSERT_EQ(layer.seen.times.size(), 3u);
+  EXPECT_EQ(layer.seen.times[0] - printer.requests[0], 440);  // 50 ms of quiet after the block
+  EXPECT_EQ(layer.seen.times[1] - printer.requests[1], 500);
 }
 
 }  // namespace
