@@ -242,10 +242,10 @@ TEST_F(ExchangeSlicesTest, ReadingInSlicesGivesWhatReadingWholeGives) {
 
 // An answer into a file through the window's slices: the layer calls again
 // at once after each slice's end, so each block is taken when the line
-// falls quiet behind it, and the file holds the answer.
+// falls quiet behind it, not after a pause, and the file holds the answer.
 TEST_F(ExchangeSlicesTest, AFileAnswerIsReadThroughTheSlicesEnds) {
-  const Timeline t{"two blocks, each after two slices' ends",
-                   {{{390, Block("uno|", false)}}, {{450, Block("dos|", true)}}}};
+  const Timeline t{"two blocks, each falling quiet 20 ms after a slice's end",
+                   {{{170, Block("uno|", false)}}, {{170, Block("dos|", true)}}}};
   link->WaitSliceMs = kFatiaDeEsperaMs;
   Layer layer(*link, *time);
   printer.Play(t);
@@ -256,8 +256,8 @@ TEST_F(ExchangeSlicesTest, AFileAnswerIsReadThroughTheSlicesEnds) {
   EXPECT_EQ(layer.seen.results, (std::vector<std::string>{"4 255/0 uno|", "4 255/0 dos|", "-1 255/0"}));
   ASSERT_EQ(printer.requests.size(), 2u);
   ASSERT_EQ(layer.seen.times.size(), 3u);
-  EXPECT_EQ(layer.seen.times[0] - printer.requests[0], 440);  // 50 ms of quiet after the block
-  EXPECT_EQ(layer.seen.times[1] - printer.requests[1], 500);
+  EXPECT_EQ(layer.seen.times[0] - printer.requests[0], 220);  // 50 ms of quiet after the block
+  EXPECT_EQ(layer.seen.times[1] - printer.requests[1], 220);
 }
 
 }  // namespace
