@@ -30,7 +30,7 @@ int ByteQ::Put(const void* source, int n) {
   full_ = count_ == capacity_;
   empty_ = count_ == 0;
   lastArrival_ = now;
-  if (!seen_.ended && count_ >= watch_.enough) seen_ = {true, now, count_};
+  if (!seen_.ended && CountReached()) seen_ = {true, now, count_};
   if (awaited_ > 0 && count_ >= awaited_) changed_.notify_all();
   return n;
 }
@@ -72,10 +72,20 @@ bool ByteQ::Full() const {
   return full_;
 }
 
-void ByteQ::SetClock(std::function<double()> nowMs) {
+double ByteQ::SetClock(std::function<double()> nowMs) {
   std::lock_guard<std::mutex> g(lock_);
+  const double before = Clock();
   clock_ = std::move(nowMs);
-  lastArrival_ = -std::numeric_limits<double>::infinity();
+  const double shift = Clock() - before;
+  lastArrival_ += shift;  // none yet stays none
+  seen_.at += shift;
+  if (auto* q = std::get_if<QuietWatch>(&watch_)) {
+    q->from += shift;
+    q->until += shift;
+  } else {
+    std::get<CountWatch>(watch_).started += shift;
+  }
+  return shift;
 }
 
 double ByteQ::Now() const {
@@ -89,19 +99,36 @@ double ByteQ::Clock() const {
 }
 
 double ByteQ::WatchEnd() const {
-  if (count_ < watch_.atLeast) return watch_.until;
-  return std::min(watch_.until, std::max(watch_.from, lastArrival_) + watch_.quietMs);
+  if (const auto* q = std::get_if<QuietWatch>(&watch_)) {
+    if (count_ < q->atLeast) return q->until;
+    return std::min(q->until, std::max(q->from, lastArrival_) + q->quietMs);
+  }
+  const CountWatch& c = std::get<CountWatch>(watch_);
+  const bool arrived = lastArrival_ > -std::numeric_limits<double>::infinity();
+  return (arrived ? lastArrival_ : c.started) + c.idleMs;
+}
+
+bool ByteQ::CountReached() const {
+  const auto* c = std::get_if<CountWatch>(&watch_);
+  return c && count_ >= c->count;
 }
 
 void ByteQ::Note(double now) {
   if (!seen_.ended && now >= WatchEnd()) seen_ = {true, WatchEnd(), count_};
 }
 
-void ByteQ::StartWatch(const Watch& watch) {
+void ByteQ::WatchQuiet(double from, double quietMs, int atLeast, double until) {
   std::lock_guard<std::mutex> g(lock_);
-  watch_ = watch;
+  watch_ = QuietWatch{from, quietMs, atLeast, until};
   seen_ = {false, 0, 0};
-  if (count_ >= watch_.enough) seen_ = {true, watch_.from, count_};
+}
+
+void ByteQ::WatchCount(int count, double idleMs) {
+  std::lock_guard<std::mutex> g(lock_);
+  const double now = Clock();
+  watch_ = CountWatch{count, idleMs, now};
+  seen_ = {false, 0, 0};
+  if (CountReached()) seen_ = {true, now, count_};
 }
 
 ByteQ::Watched ByteQ::Look() {
@@ -127,6 +154,12 @@ bool ByteQ::WaitRoom(std::chrono::nanoseconds timeout) {
   const std::uint64_t wakes = wakes_;
   changed_.wait_for(g, timeout, [&] { return !full_ || wakes_ != wakes; });
   return !full_;
+}
+
+bool ByteQ::WaitWake(std::chrono::nanoseconds timeout) {
+  std::unique_lock<std::mutex> g(lock_);
+  const std::uint64_t wakes = wakes_;
+  return changed_.wait_for(g, timeout, [&] { return wakes_ != wakes; });
 }
 
 void ByteQ::Wake() {

@@ -88,11 +88,18 @@ TEST(ByteQ, ProducerAndConsumerThreadsLoseNothing) {
   EXPECT_TRUE(q.Empty());
 }
 
+constexpr double kNever = std::numeric_limits<double>::infinity();
+using Watch = std::function<void(ByteQ&)>;
+Watch Quiet(double from, double quietMs, int atLeast = 0, double until = kNever) {
+  return [=](ByteQ& q) { q.WatchQuiet(from, quietMs, atLeast, until); };
+}
+Watch Count(int count, double idleMs) {
+  return [=](ByteQ& q) { q.WatchCount(count, idleMs); };
+}
+
 // A watch ends where the arrivals' stamps put its end, whenever it is
 // looked at: after each arrival or only at the end.
 TEST(ByteQ, AWatchEndsWhereTheStampsOfTheArrivalsSayWheneverItIsLookedAt) {
-  using Watch = ByteQ::Watch;
-  constexpr double kNever = std::numeric_limits<double>::infinity();
   struct Case {
     const char* what;
     double from;  // the watch starts at this time, after the arrivals before it
@@ -103,19 +110,19 @@ TEST(ByteQ, AWatchEndsWhereTheStampsOfTheArrivalsSayWheneverItIsLookedAt) {
     double at;
     int count;
   } cases[] = {
-      {"quiet after a burst", 0, {0, 50, kNever, 0}, {{10, 3}, {30, 3}, {45, 5}}, 1000, true, 95, 11},
+      {"quiet after a burst", 0, Quiet(0, 50), {{10, 3}, {30, 3}, {45, 5}}, 1000, true, 95, 11},
       {"an arrival at the quiet's very end comes too late",
        0,
-       {0, 50, kNever, 0},
+       Quiet(0, 50),
        {{10, 6}, {60, 5}},
        1000,
        true,
        60,
        6},
-      {"quiet with too few bytes goes on", 0, {0, 50, kNever, 6}, {{10, 3}, {200, 3}}, 1000, true, 250, 6},
+      {"quiet with too few bytes goes on", 0, Quiet(0, 50, 6), {{10, 3}, {200, 3}}, 1000, true, 250, 6},
       {"bytes that came before: quiet from the start",
        100,
-       {100, 50, kNever, 0},
+       Quiet(100, 50),
        {{5, 4}},
        1000,
        true,
@@ -123,7 +130,7 @@ TEST(ByteQ, AWatchEndsWhereTheStampsOfTheArrivalsSayWheneverItIsLookedAt) {
        4},
       {"a byte every 30 ms: the bound, with the bytes before it",
        0,
-       {0, 50, 300, 0},
+       Quiet(0, 50, 0, 300),
        {{0, 1},
         {30, 1},
         {60, 1},
@@ -140,16 +147,34 @@ TEST(ByteQ, AWatchEndsWhereTheStampsOfTheArrivalsSayWheneverItIsLookedAt) {
        true,
        300,
        10},
-      {"enough bytes end it at their arrival",
-       0,
-       {0, 50, kNever, 0, 8},
-       {{10, 5}, {20, 5}},
-       1000,
+      {"a count ends it at its arrival", 0, Count(8, 50), {{10, 5}, {20, 5}}, 1000, true, 20, 10},
+      {"a count's idle bound from the last byte before the watch",
+       150,
+       Count(20, 10000),
+       {{100, 11}},
+       30000,
        true,
-       20,
-       10},
-      {"nothing by the bound", 0, {0, 50, 700, 6}, {}, 1000, true, 700, 0},
-      {"still quiet for too short a time", 0, {0, 50, kNever, 0}, {{10, 2}}, 40, false, 60, 2},
+       10100,
+       11},
+      {"a byte within the idle bound moves it",
+       150,
+       Count(20, 10000),
+       {{100, 11}, {10050, 2}},
+       30000,
+       true,
+       20050,
+       13},
+      {"a byte at the idle bound's end comes too late",
+       150,
+       Count(20, 10000),
+       {{100, 11}, {10100, 9}},
+       30000,
+       true,
+       10100,
+       11},
+      {"a count with no byte on its clock: idle from its start", 40, Count(4, 100), {}, 1000, true, 140, 0},
+      {"nothing by the bound", 0, Quiet(0, 50, 6, 700), {}, 1000, true, 700, 0},
+      {"still quiet for too short a time", 0, Quiet(0, 50), {{10, 2}}, 40, false, 60, 2},
   };
   for (const Case& c : cases) {
     for (bool lookEach : {true, false}) {
@@ -161,7 +186,7 @@ TEST(ByteQ, AWatchEndsWhereTheStampsOfTheArrivalsSayWheneverItIsLookedAt) {
       for (auto [when, n] : c.arrivals) {
         if (!started && when >= c.from) {
           now = c.from;
-          q.StartWatch(c.watch);
+          c.watch(q);
           started = true;
         }
         now = when;
@@ -170,7 +195,7 @@ TEST(ByteQ, AWatchEndsWhereTheStampsOfTheArrivalsSayWheneverItIsLookedAt) {
       }
       if (!started) {
         now = c.from;
-        q.StartWatch(c.watch);
+        c.watch(q);
       }
       now = c.lookAt;
       const ByteQ::Watched seen = q.Look();
@@ -182,22 +207,39 @@ TEST(ByteQ, AWatchEndsWhereTheStampsOfTheArrivalsSayWheneverItIsLookedAt) {
   }
 }
 
-// A new clock forgets the stamps of the old one: a quiet is counted from
-// the watch's start, not from a stamp on another scale.
-TEST(ByteQ, ANewClockForgetsTheStampsOfTheOldOne) {
-  ByteQ q(8);
-  double now = 5000;
-  q.SetClock([&now] { return now; });
-  std::uint8_t b[2] = {1, 2};
-  q.Put(b, 2);  // stamped 5000
-  now = 0;
-  q.SetClock([&now] { return now; });
-  q.StartWatch({0, 50});
-  now = 50;
-  const ByteQ::Watched seen = q.Look();
-  EXPECT_TRUE(seen.ended);
-  EXPECT_EQ(seen.at, 50);
-  EXPECT_EQ(seen.count, 2);
+// A new clock carries the stamps over: a watch under way ends as far from
+// the change as it would have on the old clock, and the shift is told.
+TEST(ByteQ, ANewClockCarriesTheStampsOver) {
+  struct Case {
+    const char* what;
+    Watch watch;      // started at 5,000 on the old clock, after 2 bytes at 4,990
+    double changeAt;  // on the old clock; the new one reads 0 then
+    double end;       // on the new clock
+  } cases[] = {
+      {"a quiet", Quiet(5000, 50), 5020, 30},
+      {"a quiet's bound", Quiet(5000, 50, 6, 8000), 5020, 2980},
+      {"a count's idle bound", Count(6, 10000), 5020, 9970},
+  };
+  for (const Case& c : cases) {
+    ByteQ q(8);
+    double old = 4990, now = 0;
+    q.SetClock([&old] { return old; });
+    std::uint8_t b[2] = {1, 2};
+    q.Put(b, 2);
+    old = 5000;
+    c.watch(q);
+    old = c.changeAt;
+    EXPECT_EQ(q.SetClock([&now] { return now; }), -c.changeAt) << c.what;
+    now = c.end - 1;
+    ByteQ::Watched seen = q.Look();
+    EXPECT_FALSE(seen.ended) << c.what;
+    EXPECT_EQ(seen.at, c.end) << c.what;
+    now = c.end;
+    seen = q.Look();
+    EXPECT_TRUE(seen.ended) << c.what;
+    EXPECT_EQ(seen.at, c.end) << c.what;
+    EXPECT_EQ(seen.count, 2) << c.what;
+  }
 }
 
 // Bytes one at a time through a queue of three, taken by a consumer that

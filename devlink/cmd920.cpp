@@ -18,11 +18,10 @@ constexpr double kGraceMs = 100;       // class and code after 0x15/0x11, sequen
 // whole from the call that asks for it: the waits for quiet take their share,
 // so stray bytes or a line that never falls quiet cannot stretch it.
 constexpr double kHeaderWaitMs = 10000;
-constexpr double kBlockIdleMs = 10000;  // an incomplete block with no new byte for this long times out
+// An incomplete block with no new byte for this long times out, counted
+// from the last byte that came (the header's last at first).
+constexpr double kBlockIdleMs = 10000;
 constexpr double kForever = std::numeric_limits<double>::infinity();
-
-// Where GetResp stands between two calls.
-constexpr int kBetweenBlocks = 0, kInBlock = 1, kAwaitingHeader = 2, kCountingWaiting = 3;
 
 // GetSync's failures (a success is the sequence number, 0..255).
 constexpr int kSyncInvalid = -1, kSyncNoAnswer = -2, kSyncBusy = -3, kSyncWriteFailed = -4;
@@ -78,7 +77,7 @@ TCmd920::~TCmd920() {
 
 void TCmd920::SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause,
                       std::function<void(double, const Sleeper&)> wait) {
-  dev_->Queue().SetClock(nowMs ? std::move(nowMs) : DefaultClock());
+  headerDeadline_ += dev_->Queue().SetClock(nowMs ? std::move(nowMs) : DefaultClock());
   pause_ = std::move(pause);
   wait_ = std::move(wait);
 }
@@ -106,21 +105,33 @@ void TCmd920::Pause(unsigned ms) {
     vcl::Sleep(ms);
 }
 
-// Lets at most `ms` of link time pass, ending early once `atLeast` bytes are
-// queued: the reader wakes this thread for that count, not for each arrival.
-void TCmd920::AwaitBytes(int atLeast, double ms) {
+// Lets at most `ms` of link time pass; sleep(real time) sleeps on the
+// queue and returns true when it ended early.
+void TCmd920::PassTime(double ms, const std::function<bool(std::chrono::nanoseconds)>& sleep) {
   if (!(ms > 0)) return;
-  ByteQ& queue = dev_->Queue();
-  Sleeper sleep = [&](double realMs) {
+  Sleeper sleeper = [&](double realMs) {
     double ns = std::clamp(realMs, 0.0, 86400000.0) * 1e6;  // a day at most: no overflow of the wait
-    return queue.WaitCount(atLeast, std::chrono::nanoseconds(static_cast<long long>(ns)));
+    return sleep(std::chrono::nanoseconds(static_cast<long long>(ns)));
   };
   if (wait_)
-    wait_(ms, sleep);
+    wait_(ms, sleeper);
   else if (pause_)
     pause_(static_cast<unsigned>(std::ceil(std::min(ms, 50.0))));  // a clock that cannot be woken: look often
   else
-    sleep(ms * DefaultScale());
+    sleeper(ms * DefaultScale());
+}
+
+// Lets at most `ms` of link time pass, ending early once `atLeast` bytes are
+// queued: the reader wakes this thread for that count, not for each arrival.
+void TCmd920::AwaitBytes(int atLeast, double ms) {
+  ByteQ& queue = dev_->Queue();
+  PassTime(ms, [&](std::chrono::nanoseconds t) { return queue.WaitCount(atLeast, t); });
+}
+
+// Lets `ms` of link time pass, whatever arrives meanwhile.
+void TCmd920::AwaitTime(double ms) {
+  ByteQ& queue = dev_->Queue();
+  PassTime(ms, [&](std::chrono::nanoseconds t) { return queue.WaitWake(t); });
 }
 
 // Waits until at least `atLeast` bytes are queued or link time reaches
@@ -135,18 +146,26 @@ int TCmd920::AwaitCount(int atLeast, double until) {
   }
 }
 
-// Waits for the queue's watch to end, until link time `callEnd` at most: the
-// watch as it stands then. It sleeps until `atLeast` bytes are queued, then
-// until the quiet would end, and looks again: the arrivals before do not
-// wake it.
+// Waits for the queue's watch for quiet to end, until link time `callEnd`
+// at most: the watch as it stands then. It sleeps until `atLeast` bytes are
+// queued, then until the quiet would end, and looks again: the arrivals
+// before do not wake it. Every pass lets link time pass or returns.
 ByteQ::Watched TCmd920::AwaitWatch(int atLeast, double callEnd) {
   ByteQ& queue = dev_->Queue();
   for (;;) {
-    ByteQ::Watched seen = queue.Look();
+    const double now = NowMs();
+    const ByteQ::Watched seen = queue.Look();
     if (seen.ended) return seen;
-    double now = NowMs();
+    // Looked at after now, a watch that goes on ends after now. One whose
+    // end the look puts at now or before ended then, unnoted: waiting for
+    // it would never end.
+    if (seen.at <= now) return {true, seen.at, seen.count};
     if (now >= callEnd) return seen;
-    AwaitBytes(seen.count < atLeast ? atLeast : kBufSize, std::min(seen.at, callEnd) - now);
+    const double ms = std::min(seen.at, callEnd) - now;
+    if (seen.count < atLeast)
+      AwaitBytes(atLeast, ms);
+    else
+      AwaitTime(ms);  // only time ends the quiet: an arrival moves its end
   }
 }
 
@@ -325,7 +344,7 @@ int TCmd920::SendCmd() {
   nextSeq_ = (nextSeq_ + 1) & 0xFF;
   blockNo_ = 0;
   lastBlock_ = false;
-  blockState_ = kBetweenBlocks;  // a new command abandons what was left of an earlier answer
+  reading_ = Reading::BetweenBlocks;  // a new command abandons what was left of an earlier answer
   blockOffset_ = 0;
 
   txBuf_[0] = SOH;
@@ -364,114 +383,129 @@ int TCmd920::GetResp(void* destination, int destSize) {
 
 int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
   AppLog("GetResp");
-  auto* out = static_cast<std::uint8_t*>(destination);
-  if (!out) destSize = 0;
-  ByteQ& queue = dev_->Queue();
-  int taken = 0;
-  if (blockState_ == kInBlock) {
-    // The watch ends with the rest of the block queued, or after 10 s without a new byte.
-    ByteQ::Watched seen = queue.Look();
-    if (seen.ended && seen.count < blockExpected_ - blockGot_) {
-      blockState_ = kBetweenBlocks;
-      blockOffset_ = 0;
-      Fail(255, 2, true);
-      return kRespTimeout;
+  const Dest dest{static_cast<std::uint8_t*>(destination), destination ? std::max(destSize, 0) : 0};
+  if (reading_ == Reading::InBlock) return ContinueBlock(dest);
+  const double callEnd = sliceMs > 0 ? NowMs() + sliceMs : kForever;
+  // Each step that goes on moves the reading on: a call passes each state once at most.
+  for (;;) {
+    std::optional<int> result;
+    switch (reading_) {
+      case Reading::BetweenBlocks: result = StartBlock(); break;
+      case Reading::CountingWaiting: result = CountWaiting(callEnd, dest); break;
+      case Reading::AwaitingHeader: result = AwaitHeader(callEnd, dest); break;
+      case Reading::InBlock: result = ContinueBlock(dest); break;
     }
-    taken = ReadSerial(blockExpected_ - blockGot_);
-    blockGot_ += taken;
-  } else {
-    double callEnd = sliceMs > 0 ? NowMs() + sliceMs : kForever;
-    if (blockState_ == kBetweenBlocks) {
-      ErrClass = 255;
-      ErrCode = 0;
-      if (lastBlock_) {
-        dev_->Flush();
-        return kRespEnd;
-      }
-      // Bytes already waiting (leftovers, a block sent unasked) are counted
-      // once the line is quiet; none waiting ends the count at once.
-      double now = NowMs();
-      headerDeadline_ = now + kHeaderWaitMs;
-      queue.StartWatch({now, kQuietMs, RxCount() > 0 ? headerDeadline_ : now, 0, kBufSize});
-      blockState_ = kCountingWaiting;
-    }
-    ByteQ::Watched seen{};
-    if (blockState_ == kCountingWaiting) {
-      seen = AwaitWatch(0, callEnd);
-      if (!seen.ended) return kRespIncomplete;
-      if (seen.count < 6) {
-        txBuf_[0] = ENQ;
-        txBuf_[1] = static_cast<std::uint8_t>(blockNo_ & 0xFF);
-        if (!WriteSerial(2)) {
-          blockState_ = kBetweenBlocks;
-          return kRespWriteFailed;
-        }
-        // The header once the line is quiet with 6 bytes or more, or what
-        // came by its bound.
-        queue.StartWatch({NowMs(), kQuietMs, headerDeadline_, 6, kBufSize});
-        blockState_ = kAwaitingHeader;
-      }
-    }
-    if (blockState_ == kAwaitingHeader) {
-      seen = AwaitWatch(6, callEnd);
-      if (!seen.ended) return kRespIncomplete;
-      if (seen.count < 6) {
-        blockState_ = kBetweenBlocks;
-        Fail(255, 2, true);
-        return kRespTimeout;
-      }
-    }
-    blockState_ = kBetweenBlocks;
-    std::uint8_t hdr[11];
-    ReadSerial(6);
-    std::memcpy(hdr, rxBuf_.data(), 6);
-    if (hdr[0] == DC1) {
-      Fail(hdr[1], hdr[2], false);
-      return kRespBusy;
-    }
-    // The header comes in one go: its other 5 bytes were there when the line
-    // fell quiet, whatever came after.
-    if (ReadSerial(std::min(5, seen.count - 6)) < 5) {
-      Fail(255, 2, true);
-      return kRespTimeout;
-    }
-    std::memcpy(hdr + 6, rxBuf_.data(), 5);
-    ++blockNo_;
-    if (hdr[4] != 0) {
-      Fail(hdr[4], hdr[5], true);
-      return kRespError;
-    }
-    // The last-block mark and the flags count once the check byte has vouched for them.
-    blockA_ = hdr[5];
-    blockB_ = hdr[8];
-    blockSum_ = 0;
-    for (int i = 1; i < 11; ++i) blockSum_ += hdr[i];
-    blockExpected_ = (hdr[9] | (hdr[10] << 8)) + 1;
-    blockOffset_ = 0;
-    blockOverflow_ = false;
-    headerAt_ = seen.at;
-    taken = ReadSerial(blockExpected_);
-    blockGot_ = taken;
+    if (result) return *result;
   }
+}
 
-  bool complete = blockGot_ >= blockExpected_;
-  int data = complete ? taken - 1 : taken;  // the last byte of a block is its check byte
+// The end after the last block. Otherwise the header wait's bound starts:
+// bytes already waiting (leftovers, a block sent unasked) are counted once
+// the line is quiet; with none waiting the block is asked for.
+std::optional<int> TCmd920::StartBlock() {
+  ErrClass = 255;
+  ErrCode = 0;
+  if (lastBlock_) {
+    dev_->Flush();
+    return kRespEnd;
+  }
+  const double now = NowMs();
+  headerDeadline_ = now + kHeaderWaitMs;
+  if (RxCount() == 0) return AskForBlock();
+  dev_->Queue().WatchQuiet(now, kQuietMs, 0, headerDeadline_);
+  reading_ = Reading::CountingWaiting;
+  return std::nullopt;
+}
+
+// The request of the block; then its header once the line is quiet with 6
+// bytes or more, or what came by the header's bound.
+std::optional<int> TCmd920::AskForBlock() {
+  txBuf_[0] = ENQ;
+  txBuf_[1] = static_cast<std::uint8_t>(blockNo_ & 0xFF);
+  if (!WriteSerial(2)) {
+    reading_ = Reading::BetweenBlocks;
+    return kRespWriteFailed;
+  }
+  dev_->Queue().WatchQuiet(NowMs(), kQuietMs, 6, headerDeadline_);
+  reading_ = Reading::AwaitingHeader;
+  return std::nullopt;
+}
+
+// What was waiting, counted: 6 bytes or more are a header, fewer are
+// leftovers behind which the block is asked for.
+std::optional<int> TCmd920::CountWaiting(double callEnd, Dest dest) {
+  const ByteQ::Watched seen = AwaitWatch(0, callEnd);
+  if (!seen.ended) return kRespSlice;
+  if (seen.count < 6) return AskForBlock();
+  return TakeHeader(seen.count, dest);
+}
+
+std::optional<int> TCmd920::AwaitHeader(double callEnd, Dest dest) {
+  const ByteQ::Watched seen = AwaitWatch(6, callEnd);
+  if (!seen.ended) return kRespSlice;
+  if (seen.count < 6) return LostBlock();
+  return TakeHeader(seen.count, dest);
+}
+
+// The header comes in one go: its 11 bytes were among the `seenCount`
+// there when the line fell quiet, whatever came after.
+int TCmd920::TakeHeader(int seenCount, Dest dest) {
+  reading_ = Reading::BetweenBlocks;
+  std::uint8_t hdr[11];
+  if (ReadSerial(6) < 6) return LostBlock();
+  std::memcpy(hdr, rxBuf_.data(), 6);
+  if (hdr[0] == DC1) {
+    Fail(hdr[1], hdr[2], false);
+    return kRespBusy;
+  }
+  if (ReadSerial(std::min(5, seenCount - 6)) < 5) return LostBlock();
+  std::memcpy(hdr + 6, rxBuf_.data(), 5);
+  ++blockNo_;
+  if (hdr[4] != 0) {
+    Fail(hdr[4], hdr[5], true);
+    return kRespError;
+  }
+  // The last-block mark and the flags count once the check byte has vouched for them.
+  blockA_ = hdr[5];
+  blockB_ = hdr[8];
+  blockSum_ = 0;
+  for (int i = 1; i < 11; ++i) blockSum_ += hdr[i];
+  blockExpected_ = (hdr[9] | (hdr[10] << 8)) + 1;
+  blockOffset_ = 0;
+  blockOverflow_ = false;
+  blockGot_ = 0;
+  return TakeData(ReadSerial(blockExpected_), dest);
+}
+
+// The rest of the block as far as it came; the watch ends with all of it
+// queued, or after the idle bound without a new byte.
+int TCmd920::ContinueBlock(Dest dest) {
+  const ByteQ::Watched seen = dev_->Queue().Look();
+  if (seen.ended && seen.count < blockExpected_ - blockGot_) return LostBlock();
+  return TakeData(ReadSerial(blockExpected_ - blockGot_), dest);
+}
+
+// The `taken` bytes of the block just read into RxBuf: a part, or its end.
+int TCmd920::TakeData(int taken, Dest dest) {
+  blockGot_ += taken;
+  const bool complete = blockGot_ >= blockExpected_;
+  const int data = complete ? taken - 1 : taken;  // the last byte of a block is its check byte
   for (int i = 0; i < data; ++i) blockSum_ += rxBuf_[static_cast<std::size_t>(i)];
-  int room = std::max(0, destSize - blockOffset_);
-  int copy = std::min(data, room);
-  if (copy > 0) std::memcpy(out + blockOffset_, rxBuf_.data(), static_cast<std::size_t>(copy));
+  const int room = std::max(0, dest.size - blockOffset_);
+  const int copy = std::min(data, room);
+  if (copy > 0) std::memcpy(dest.bytes + blockOffset_, rxBuf_.data(), static_cast<std::size_t>(copy));
   if (copy < data) blockOverflow_ = true;
   blockOffset_ += data;
   if (!complete) {
-    blockState_ = kInBlock;
-    queue.StartWatch({headerAt_, kBlockIdleMs, kForever, 0, blockExpected_ - blockGot_});
+    reading_ = Reading::InBlock;
+    dev_->Queue().WatchCount(blockExpected_ - blockGot_, kBlockIdleMs);
     return kRespIncomplete;
   }
-  blockState_ = kBetweenBlocks;
+  reading_ = Reading::BetweenBlocks;
   blockOffset_ = 0;
   // The check byte is the sum of header bytes 1-10 and the data, as a frame's:
   // a block that fails it is no answer, whatever it holds.
-  bool checked = rxBuf_[static_cast<std::size_t>(taken - 1)] == static_cast<std::uint8_t>(blockSum_);
+  const bool checked = rxBuf_[static_cast<std::size_t>(taken - 1)] == static_cast<std::uint8_t>(blockSum_);
   if (!checked || blockOverflow_) {
     Fail(255, 1, true);  // corrupted, or longer than the caller can hold: refused, never cut
     return kRespError;
@@ -479,6 +513,14 @@ int TCmd920::ReadBlock(void* destination, int destSize, int sliceMs) {
   if (blockA_ & 0x01) lastBlock_ = true;
   DecodeStatus(blockA_, blockB_);
   return blockExpected_ - 1;
+}
+
+// The block or its header did not come whole in time.
+int TCmd920::LostBlock() {
+  reading_ = Reading::BetweenBlocks;
+  blockOffset_ = 0;
+  Fail(255, 2, true);
+  return kRespTimeout;
 }
 
 vcl::AnsiString TCmd920::GetError() {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,8 +43,9 @@ enum GetRespResult : int {
   kRespError = -2,        // the block carries an error (the printer's), or is no valid block (255/1)
   kRespTimeout = -3,      // the block or its header did not come in time
   kRespBusy = -4,         // the printer is busy: ask for the same block again
-  kRespIncomplete = -7,   // part of the block (or, with WaitSliceMs, a wait) is still under way: call again
+  kRespIncomplete = -7,   // part of the block came, the rest is still to come: call again
   kRespWriteFailed = -8,  // the request could not be written
+  kRespSlice = -9,        // with WaitSliceMs: the call's slice ended while the link waits: call again
 };
 
 // Thrown by AddParam for a parameter that cannot be sent as built.
@@ -91,19 +93,22 @@ public:
   vcl::AnsiString GetError();
 
   // How long one GetResp call may wait, in milliseconds. 0: each wait whole
-  // in one call. Above 0: after about this long the call returns
-  // kRespIncomplete, and the next call goes on with the same wait. A slice
-  // ends a call, never a wait: the quiet being counted, the header awaited
-  // and the block being read are the link's state, noted on the arrivals'
-  // stamps, so reading in slices gives what reading whole gives on the same
-  // arriving bytes. A caller that must stay responsive (dispatch messages,
-  // see "Cancelar") sets it and checks between calls.
+  // in one call. Above 0: after about this long the call returns kRespSlice,
+  // and the next call goes on with the same wait. A slice ends a call, never
+  // a wait: the quiet being counted and the header awaited are the link's
+  // state, noted on the arrivals' stamps, so reading in slices gives what
+  // reading whole gives on the same arriving bytes, as long as the caller
+  // lets no link time pass between a kRespSlice and its next call beyond
+  // what its own work takes (no pause such as the one after a part of a
+  // block). A caller that must stay responsive (dispatch messages, see
+  // "Cancelar") sets it and checks between calls.
   int WaitSliceMs = 0;
 
   // The link's time: a steady count in milliseconds, its pause, and its wait.
   // By default the steady clock on the scale of the program's sleeps, and
   // vcl::Sleep; a test may give virtual time to measure the waits without
-  // timing them. Set it between answers.
+  // timing them. A new time set during an answer carries the waits under
+  // way over: each keeps what it has counted and what it has left.
   //
   // nowMs also stamps each arrival on the serial reader's thread, so it must
   // be safe to call from there; a wait for quiet counts its 50 ms from the
@@ -111,8 +116,9 @@ public:
   // the count they wait for; only their bounds are counted on this clock.
   // wait(ms, sleep) lets at most ms of link time pass and does so by calling
   // sleep(real milliseconds) once, which returns true as soon as that count
-  // is queued (the clock then counts only what passed). With no wait given,
-  // a wait for bytes looks again after each pause of at most 50 ms.
+  // is queued (the clock then counts only what passed); a wait for quiet
+  // alone sleeps through the arrivals. With no wait given, a wait looks
+  // again after each pause of at most 50 ms.
   using Sleeper = std::function<bool(double realMs)>;
   void SetTime(std::function<double()> nowMs, std::function<void(unsigned)> pause,
                std::function<void(double ms, const Sleeper& sleep)> wait);
@@ -165,11 +171,29 @@ private:
   int TakeNow(int count, int at);
   int RxCount();
   int AwaitCount(int atLeast, double until);
+  void PassTime(double ms, const std::function<bool(std::chrono::nanoseconds)>& sleep);
   void AwaitBytes(int atLeast, double ms);
+  void AwaitTime(double ms);
   ByteQ::Watched AwaitWatch(int atLeast, double callEnd);
   double NowMs() const;
   void Pause(unsigned ms);
+
+  // Reading an answer: one step per state of the reading (Reading). A step
+  // returns GetResp's result, or nothing when the step of the state it
+  // moved to follows in the same call.
+  struct Dest {
+    std::uint8_t* bytes;
+    int size;
+  };
   int ReadBlock(void* destination, int destSize, int sliceMs);
+  std::optional<int> StartBlock();
+  std::optional<int> AskForBlock();
+  std::optional<int> CountWaiting(double callEnd, Dest dest);
+  std::optional<int> AwaitHeader(double callEnd, Dest dest);
+  int TakeHeader(int seenCount, Dest dest);
+  int ContinueBlock(Dest dest);
+  int TakeData(int taken, Dest dest);
+  int LostBlock();
   void CmdLog(const std::uint8_t* bytes, int count, int cls);
   void DecodeStatus(std::uint8_t a, std::uint8_t b);
   void SetLamp(bool open);
@@ -193,7 +217,14 @@ private:
   int nextSeq_ = -1;
   int blockNo_ = 0;
   bool lastBlock_ = false;
-  int blockState_ = 0;  // between blocks, counting what waits, waiting for a header, or in a block
+  // Where the reading of an answer stands between two GetResp calls.
+  enum class Reading {
+    BetweenBlocks,    // the next call ends the answer or starts a block
+    CountingWaiting,  // bytes were waiting: counted once the line is quiet
+    AwaitingHeader,   // the block was asked for: its header once the line is quiet
+    InBlock,          // the header was taken: the rest of the block as it comes
+  };
+  Reading reading_ = Reading::BetweenBlocks;
   int blockOffset_ = 0;
   int blockExpected_ = 0;
   int blockGot_ = 0;
@@ -203,7 +234,6 @@ private:
   std::function<void(unsigned)> pause_;
   std::function<void(double, const Sleeper&)> wait_;
   double headerDeadline_ = 0;  // when the wait for the header gives up
-  double headerAt_ = 0;        // when the block's header was taken
   std::vector<std::uint8_t> rxBuf_, txBuf_, parBuf_;
   std::uint8_t cmdByte_ = 0, extByte_ = 0;
   int parLen_ = 0;

@@ -270,8 +270,8 @@ TEST_F(Cmd920Test, ABlockPushedWithTheAckIsTakenWithoutARequest) {
   link->SetCmd(26, 0);
   ASSERT_EQ(link->SendCmd(), 0);
   std::uint8_t buf[64];
-  int r;
-  while ((r = link->GetResp(buf, 64)) == -7) vcl::Sleep(50);
+  int r = 0;
+  for (int i = 0; i < 400 && (r = link->GetResp(buf, 64)) == -7; ++i) vcl::Sleep(50);
   ASSERT_EQ(r, 7);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 7), "pushed|");
   for (const Unit& u : peer.Units()) EXPECT_FALSE(u.IsRequest());
@@ -307,7 +307,8 @@ TEST_F(Cmd920Test, TruncatedHeadersAndBadLengthsNeverOverrun) {
     std::uint8_t buf[80];
     std::fill(std::begin(buf), std::end(buf), 0xEE);
     int r;
-    for (int i = 0; i < 100000 && (r = link.GetResp(buf, 64)) == -7; ++i) vcl::Sleep(50);
+    // The 10 s bound of a block's quiet is 200 looks 50 ms apart: twice that is a block never lost.
+    for (int i = 0; i < 400 && (r = link.GetResp(buf, 64)) == -7; ++i) vcl::Sleep(50);
     EXPECT_EQ(r, c.result) << c.what;
     for (int i = 64; i < 80; ++i) EXPECT_EQ(buf[i], 0xEE) << c.what;
     EXPECT_EQ(link.ErrClass, 255) << c.what;
@@ -342,7 +343,7 @@ TEST_F(Cmd920Test, AnIncompleteBlockTimesOutWhateverTheClockDoes) {
     std::uint8_t buf[64];
     int r = 0, calls = 0;
     auto start = std::chrono::steady_clock::now();
-    while (calls < 4000 && (r = link.GetResp(buf, 64)) == -7) {
+    while (calls < 400 && (r = link.GetResp(buf, 64)) == -7) {
       ++calls;
       vcl::Sleep(50);
     }
@@ -421,8 +422,8 @@ TEST_F(Cmd920Test, ABlockWithAWrongCheckByteIsAnInvalidAnswer) {
     link.SetCmd(26, 0);
     ASSERT_EQ(link.SendCmd(), kSendAck) << c.what;
     std::uint8_t buf[64];
-    int r;
-    while ((r = link.GetResp(buf, 64)) == kRespIncomplete) vcl::Sleep(50);
+    int r = 0;
+    for (int i = 0; i < 400 && (r = link.GetResp(buf, 64)) == kRespIncomplete; ++i) vcl::Sleep(50);
     EXPECT_EQ(r, c.result) << c.what;
     if (r >= 0) {
       EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), "dados|") << c.what;

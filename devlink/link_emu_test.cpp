@@ -32,11 +32,14 @@ protected:
       return ecfemu::Outcome::Ack(ecfemu::Answer::Text(text));
     });
   }
-  // Reads the whole answer the way the exchange layer does; the last result ends it.
+  // Reads the whole answer the way the exchange layer does; the last result
+  // ends it. A block still incomplete after 400 looks 50 ms apart, twice its
+  // 10 s bound, was never lost: -99.
   int ReadAll(TCmd920& link, std::string& out, int* blocks = nullptr) {
     std::vector<std::uint8_t> buf(TCmd920::kBufSize);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0, parts = 0; i < 100000 && parts < 400; ++i) {
       int r = link.GetResp(buf.data(), static_cast<int>(buf.size()));
+      parts = r == -7 ? parts + 1 : 0;
       if (r >= 0) {
         out.append(reinterpret_cast<char*>(buf.data()), static_cast<std::size_t>(r));
         if (blocks) ++*blocks;
@@ -222,8 +225,9 @@ TEST_F(LinkEmuTest, ABlockArrivingInPiecesIsJoined) {
   auto link = Connect();
   ASSERT_EQ(Exec(*link, 200), 0);
   std::vector<std::uint8_t> buf(TCmd920::kBufSize);
-  int r, incomplete = 0;
-  while ((r = link->GetResp(buf.data(), static_cast<int>(buf.size()))) == -7) {
+  int r = 0, incomplete = 0;
+  // Each part comes well inside the 10 s bound of a block's quiet: 200 looks 50 ms apart.
+  while (incomplete < 400 && (r = link->GetResp(buf.data(), static_cast<int>(buf.size()))) == -7) {
     ++incomplete;
     vcl::Sleep(50);
   }
@@ -276,9 +280,10 @@ TEST_F(LinkEmuTest, ABlockThatStaysIncompleteTimesOut) {
   auto link = Connect();
   ASSERT_EQ(Exec(*link, 200), 0);
   std::vector<std::uint8_t> buf(TCmd920::kBufSize);
-  int r, calls = 0;
+  int r = 0, calls = 0;
   vcl::TDateTime start = vcl::Now();
-  while ((r = link->GetResp(buf.data(), static_cast<int>(buf.size()))) == -7) {
+  // The 10 s bound of a block's quiet is 200 looks 50 ms apart: twice that is a block never lost.
+  while (calls < 400 && (r = link->GetResp(buf.data(), static_cast<int>(buf.size()))) == -7) {
     ++calls;
     vcl::Sleep(50);
   }
@@ -325,12 +330,12 @@ TEST_F(LinkEmuTest, AnAnswerThatNeverEndsHoldsNoCallForLong) {
       EXPECT_LE(vt.ms - start, bound) << c.what << ", call " << calls;
       if (r == 0) ++blocks;
       // Zeros may also end in a header cut short (no more bytes behind its first six).
-      if (r != 0 && r != kRespIncomplete) break;
+      if (r != 0 && r != kRespIncomplete && r != kRespSlice) break;
     }
     if (c.kind == Fault::Kind::EmptyBlocksForever) {
       EXPECT_EQ(blocks, 6) << c.what << ": " << r;  // the answer goes on as long as it is asked for
     } else {
-      EXPECT_TRUE(r == 0 || r == kRespIncomplete || r == kRespTimeout) << c.what << ": " << r;
+      EXPECT_TRUE(r == 0 || r == kRespIncomplete || r == kRespSlice || r == kRespTimeout) << c.what << ": " << r;
       EXPECT_TRUE(blocks > 0 || r == kRespTimeout) << c.what;
     }
     // The caller gives up; a new command is answered normally once the line is clear.
@@ -489,11 +494,13 @@ TEST(LinkEmuCooked, EveryByteValueArrivesWhenTheStationSetsTheLineRaw) {
   ASSERT_EQ(link.SendCmd(), 0) << link.GetError();
   std::vector<std::uint8_t> buf(TCmd920::kBufSize), got;
   int r;
-  while ((r = link.GetResp(buf.data(), static_cast<int>(buf.size()))) != -1) {
+  for (int parts = 0; parts < 400 && (r = link.GetResp(buf.data(), static_cast<int>(buf.size()))) != -1;) {
     if (r == -7) {
+      ++parts;  // 400 looks 50 ms apart: twice a block's 10 s bound
       vcl::Sleep(50);
       continue;
     }
+    parts = 0;
     ASSERT_GE(r, 0) << link.GetError();
     got.insert(got.end(), buf.begin(), buf.begin() + r);
   }

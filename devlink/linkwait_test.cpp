@@ -20,81 +20,33 @@
 #include <vector>
 
 #include "devlink/cmd920.h"
+#include "devlink/scripted_time.h"
 #include "devlink/test_support.h"
 
 namespace {
 
 using devtest::Block;
 using devtest::Bytes;
+using devtest::EveryByte;
+using devtest::Part;
+using devtest::Pieces;
 using devtest::Reply;
+using devtest::ScriptedPrinter;
+using devtest::ScriptedTime;
+using devtest::Timeline;
 using devtest::Unit;
-
-// Link time that moves only when the link waits. The peer's bytes are
-// written at the link times a test gives; a wait that reaches such a time
-// stops the clock there, lets the bytes reach the queue for real and goes
-// on, so how long each wait lasted is exact whatever the machine's load.
-class ScriptedTime {
-public:
-  ScriptedTime(TCmd920& link, devtest::PtyPeer& peer) : link_(link), peer_(peer) {
-    link.SetTime([this] { return ms.load(); }, [this](unsigned pause) { Pass(pause); },
-                 [this](double wait, const TCmd920::Sleeper& sleep) {
-                   double end = ms + wait;
-                   if (!script_.empty() && script_.begin()->first <= end) {
-                     ms = std::max<double>(ms, script_.begin()->first);
-                     Fire();
-                     sleep(0);  // the bytes are queued: the wait ends here
-                   } else {
-                     ms = end;
-                   }
-                 });
-  }
-  ~ScriptedTime() { link_.SetTime(nullptr, nullptr, nullptr); }
-  ScriptedTime(const ScriptedTime&) = delete;
-  ScriptedTime& operator=(const ScriptedTime&) = delete;
-  void At(double when, Bytes bytes) { script_.emplace(when, std::move(bytes)); }
-  void Forget() { script_.clear(); }  // what a case left unsent
-  // Time passing outside the link (its caller's pauses), with the bytes due meanwhile.
-  void Pass(double span) {
-    const double end = ms + span;
-    FireUntil(end);
-    ms = end;
-  }
-  std::atomic<double> ms{0};  // the reader thread stamps arrivals with it
-
-private:
-  void FireUntil(double end) {
-    while (!script_.empty() && script_.begin()->first <= end) {
-      ms = std::max<double>(ms, script_.begin()->first);
-      Fire();
-    }
-  }
-  // Writes the next bytes and waits (for real, bounded) until the reader has queued them.
-  void Fire() {
-    Bytes bytes = script_.begin()->second;
-    script_.erase(script_.begin());
-    int want = link_.Dev().Count() + static_cast<int>(bytes.size());
-    peer_.Write(bytes);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (link_.Dev().Count() < want && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::microseconds(20));
-    ASSERT_GE(link_.Dev().Count(), want) << "the reader did not queue the bytes";
-  }
-
-  TCmd920& link_;
-  devtest::PtyPeer& peer_;
-  std::multimap<double, Bytes> script_;
-};
 
 class LinkWaitTest : public ::testing::Test {
 protected:
   // A link synchronised and past one exchange; from then on only the script talks.
-  std::unique_ptr<TCmd920> Ready() {
+  // `view` sees the link's log once the test makes it active.
+  std::unique_ptr<TCmd920> Ready(TCLogView* view = nullptr) {
     peer.SetHandler([](const Unit& u) -> Reply {
       if (u.IsSync()) return {{{0x16, 0x00}}};
       if (u.IsFrame()) return {{{0x06}}};
       return {{Block("", true)}};
     });
-    auto link = std::make_unique<TCmd920>(peer.Path());
+    auto link = std::make_unique<TCmd920>(peer.Path(), view);
     EXPECT_TRUE(link->PortOpen);
     link->SetCmd(31, 0);
     EXPECT_EQ(link->SendCmd(), kSendAck);
@@ -107,10 +59,6 @@ protected:
 
   devtest::PtyPeer peer;
 };
-
-Bytes Part(const Bytes& b, std::size_t from, std::size_t to) {
-  return Bytes(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(std::min(to, b.size())));
-}
 
 TEST_F(LinkWaitTest, RepliesEndTheWaitWhenTheyArriveAndTheBoundEndsItWhenNothingComes) {
   struct Case {
@@ -354,7 +302,7 @@ TEST_F(LinkWaitTest, OnTheRealClockABlockIsReturnedFiftyMillisecondsAfterItsLast
     });
     std::uint8_t buf[128] = {};
     int r = kRespIncomplete;
-    for (int calls = 0; r == kRespIncomplete && calls < 20000; ++calls) {
+    for (int calls = 0; (r == kRespIncomplete || r == kRespSlice) && calls < 20000; ++calls) {
       r = link->GetResp(buf, sizeof buf);
       if (r == kRespIncomplete) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -379,150 +327,163 @@ TEST_F(LinkWaitTest, OnTheRealClockABlockIsReturnedFiftyMillisecondsAfterItsLast
   }
 }
 
-// What the printer sends for each block asked for: pieces at link
-// milliseconds from the start of the call that asks for it (a busy reply
-// answers one asking too).
-struct Timeline {
-  std::string what;
-  std::vector<std::vector<std::pair<double, Bytes>>> asks;
+// One GetResp call as its caller sees it: the result, and the link times
+// of its start and its end.
+struct Call {
+  int result;
+  double start, end;
 };
 
-// An answer as the exchange layer reads it: after the acknowledgement it
-// calls GetResp until the end or an error, pausing 50 ms after a part
-// (kRespIncomplete) and after a block, 500 ms after a busy reply. What it
-// sees: each result but kRespIncomplete, with the error then and the data
-// of a block.
-std::vector<std::string> ReadAnswer(TCmd920& link, ScriptedTime& time, const Timeline& t, int sliceMs) {
-  link.WaitSliceMs = sliceMs;
-  std::vector<std::string> seen;
-  time.At(time.ms + 10, {0x06});
+// The calls of an answer read as the exchange layer reads it, after the
+// command is acknowledged: until the end, an error or `most` calls, with
+// its pauses of 50 ms after a part of a block and after a block, of 500 ms
+// after a busy reply, and none after a slice's end.
+std::vector<Call> ReadAnswer(TCmd920& link, ScriptedTime& time, ScriptedPrinter& printer, const Timeline& t,
+                             int most = 2000) {
+  printer.Play(t);
   link.SetCmd(26, 0);
-  if (link.SendCmd() != kSendAck) return {"no acknowledgement"};
-  std::size_t ask = 0;
-  bool asking = true;
-  std::uint8_t buf[256];
-  for (int calls = 0;; ++calls) {
-    if (calls == 2000) {
-      seen.push_back("unfinished");
-      break;
-    }
-    if (asking && ask < t.asks.size()) {
-      const double start = time.ms;
-      for (const auto& [at, bytes] : t.asks[ask]) time.At(start + at, bytes);
-      ++ask;
-    }
-    asking = false;
+  if (link.SendCmd() != kSendAck) return {};
+  std::vector<Call> calls;
+  std::uint8_t buf[512];
+  while (static_cast<int>(calls.size()) < most) {
+    const double start = time.ms;
     const int r = link.GetResp(buf, sizeof buf);
-    if (r == kRespIncomplete) {
-      time.Pass(50);
-      continue;
-    }
-    std::string s =
-        std::to_string(r) + " " + std::to_string(link.ErrClass) + "/" + std::to_string(link.ErrCode);
-    if (r >= 0) s += " " + std::string(reinterpret_cast<char*>(buf), static_cast<std::size_t>(r));
-    seen.push_back(s);
-    if (r >= 0 || r == kRespBusy) {
-      time.Pass(r >= 0 ? 50 : 500);
-      asking = true;
+    calls.push_back({r, start, time.ms});
+    if (r == kRespSlice) continue;
+    if (r >= 0 || r == kRespIncomplete || r == kRespBusy) {
+      time.Pass(r == kRespBusy ? 500 : 50);
       continue;
     }
     break;
   }
   time.Forget();
   link.Dev().Flush();
-  return seen;
+  return calls;
 }
 
-// Pieces of `bytes`: each (at, end) puts the bytes up to `end` on the line at `at`.
-std::vector<std::pair<double, Bytes>> Pieces(const Bytes& bytes,
-                                             std::vector<std::pair<double, std::size_t>> cuts) {
-  std::vector<std::pair<double, Bytes>> out;
-  std::size_t from = 0;
-  for (auto [at, end] : cuts) {
-    out.emplace_back(at, Part(bytes, from, end));
-    from = end;
+// With a slice, no call holds its caller longer than the slice on any line:
+// one that stays silent, one whose bytes never leave 50 ms of quiet, one
+// that falls quiet with too few bytes for a header, a printer busy a while.
+TEST_F(LinkWaitTest, NoCallOutlastsItsSlice) {
+  constexpr int kSlice = 200;
+  const Bytes block = Block(std::string(100, 'x'), true);  // 11 + 100 + 1 bytes
+  const std::vector<std::pair<double, Bytes>> busy = {{230, {0x11, 0x05, 0x07, 0x00, 0x00, 0x00}}};
+  struct Case {
+    Timeline timeline;
+    int last;  // the answer's last result
+  } cases[] = {
+      {{"a silent line", {{}}}, kRespTimeout},
+      {{"a byte every 30 ms", {EveryByte(block, 10, 30)}}, kRespEnd},
+      {{"quiet after 5 bytes", {Pieces(block, {{100, 5}})}}, kRespTimeout},
+      {{"a busy printer", {busy, busy, busy, busy, busy, busy, {{30, block}}}}, kRespEnd},
+  };
+  ScriptedPrinter printer;
+  auto link = Ready(&printer);
+  ScriptedTime time(*link, peer);
+  printer.Attach(time, *link);
+  link->WaitSliceMs = kSlice;
+  for (const Case& c : cases) {
+    const std::vector<Call> calls = ReadAnswer(*link, time, printer, c.timeline);
+    ASSERT_FALSE(calls.empty()) << c.timeline.what;
+    EXPECT_EQ(calls.back().result, c.last) << c.timeline.what;
+    int slices = 0;
+    for (const Call& call : calls) {
+      slices += call.result == kRespSlice;
+      EXPECT_LE(call.end - call.start, kSlice + 3)
+          << c.timeline.what << ": a call from " << call.start << " ms returned " << call.result;
+    }
+    EXPECT_GT(slices, 0) << c.timeline.what;  // the slice ended calls
   }
-  return out;
 }
 
-std::vector<std::pair<double, Bytes>> EveryByte(const Bytes& bytes, double from, double apart) {
-  std::vector<std::pair<double, Bytes>> out;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    out.emplace_back(from + apart * static_cast<double>(i), Part(bytes, i, i + 1));
-  return out;
-}
-
-// A slice ends a call, never a wait: reading with slices of 200 ms gives
-// exactly what reading without them gives on the same timeline, the results,
-// the errors and the bytes. The examples show the rules; the generated
-// timelines put a split header on every side of a slice's end.
-TEST_F(LinkWaitTest, ReadingInSlicesGivesWhatReadingWholeGives) {
+// An incomplete block times out 10 s after the last byte that came: the
+// header's last byte at first, then each byte of the block, whenever the
+// link looks. The caller looks every 50 ms from the header on, 150 ms
+// after the request.
+TEST_F(LinkWaitTest, AnIncompleteBlockTimesOutTenSecondsAfterItsLastByte) {
   const Bytes block = Block("abcdefgh", true);  // 11 + 8 + 1 bytes
   const std::size_t size = block.size();
-  const std::string whole = "8 255/0 abcdefgh";
-  const std::string end = "-1 255/0";
-  const std::string lost = "-3 255/2";
-  const Bytes busy = {0x11, 0x05, 0x07, 0x00, 0x00, 0x00};
-  const Bytes noise(400, 0x30);
-  struct Example {
-    Timeline timeline;
-    std::vector<std::string> seen;
-  } examples[] = {
-      {{"the block at once", {{{190, block}}}}, {whole, end}},
-      {{"the header split after 8 bytes, 20 ms apart, across a slice's end",
-        {Pieces(block, {{190, 8}, {210, size}})}},
-       {whole, end}},
-      {{"the header split after 3 bytes, 20 ms apart, across the second slice's end",
-        {Pieces(block, {{430, 3}, {450, size}})}},
-       {whole, end}},
-      {{"a byte every 30 ms: never 50 ms of quiet before its end", {EveryByte(block, 10, 30)}}, {whole, end}},
-      // The header must come in one go: the line quiet after 8 of its bytes
-      // makes it a lost block, whatever comes after.
-      {{"the header split after 8 bytes, 60 ms apart", {Pieces(block, {{190, 8}, {250, size}})}}, {lost}},
-      {{"the data 60 ms after the header", {Pieces(block, {{190, 12}, {250, size}})}}, {whole, end}},
-      {{"the data cut short", {Pieces(block, {{190, 15}})}}, {lost}},
-      {{"three blocks",
-        {Pieces(Block("uno", false), {{190, 15}}), Pieces(Block("dos", false), {{195, 7}, {215, 15}}),
-         Pieces(Block("tres", true), {{30, 3}, {70, 16}})}},
-       {"3 255/0 uno", "3 255/0 dos", "4 255/0 tres", end}},
-      {{"busy, then the block", {{{190, busy}}, Pieces(block, {{180, 9}, {195, size}})}},
-       {"-4 5/7", whole, end}},
-      {{"an error in the answer", {{{190, Block("", true, 0, 0, 2, 9)}}}}, {"-2 2/9"}},
-      // The header's bound ends a line that never falls quiet: its first
-      // 11 bytes are read as a header, which says class and code 0x30.
-      {{"a line that never falls quiet", {EveryByte(noise, 100, 30)}}, {"-2 48/48"}},
-      {{"silence", {{}}}, {lost}},
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, Bytes>> pieces;
+    int result;
+    double at;  // link milliseconds from the request to the result
+  } cases[] = {
+      {"the rest 9,990 ms after the header", Pieces(block, {{100, 11}, {10090, size}}), 8, 10100},
+      {"the rest 10,010 ms after the header", Pieces(block, {{100, 11}, {10110, size}}), kRespTimeout, 10100},
+      {"nothing after a data byte", Pieces(block, {{100, 12}}), kRespTimeout, 10100},
+      {"a byte every 9 s, the rest 9,990 ms after the last",
+       Pieces(block, {{100, 11}, {9000, 12}, {18000, 13}, {27990, size}}),
+       8,
+       28000},
+      {"a byte every 9 s, nothing after the last", Pieces(block, {{100, 11}, {9000, 12}, {18000, 13}}),
+       kRespTimeout, 28000},
   };
-  std::vector<Timeline> timelines;
-  for (const Example& e : examples) timelines.push_back(e.timeline);
-  // The first piece every 10 ms through the first two calls and the pauses
-  // after them (slices end 200 and 450 ms in), and every millisecond within
-  // 10 ms of a slice's end.
-  std::set<int> firsts;
-  for (int at = 140; at <= 520; at += 10) firsts.insert(at);
-  for (int end : {200, 450})
-    for (int at = end - 10; at <= end + 10; ++at) firsts.insert(at);
-  for (std::size_t k = 1; k <= 10; ++k)
-    for (int gap = 1; gap <= 45; gap += 4)
-      for (int first : firsts)
-        timelines.push_back({"the header split after " + std::to_string(k) + " bytes, " +
-                                 std::to_string(gap) + " ms apart, the first at " + std::to_string(first) +
-                                 " ms",
-                             {Pieces(block, {{first, k}, {first + gap, size}})}});
-  auto link = Ready();
+  ScriptedPrinter printer;
+  auto link = Ready(&printer);
   ScriptedTime time(*link, peer);
-  int differ = 0;
-  for (std::size_t i = 0; i < timelines.size(); ++i) {
-    const Timeline& t = timelines[i];
-    const std::vector<std::string> unsliced = ReadAnswer(*link, time, t, 0);
-    // A generated timeline carries the whole block, as the first example.
-    EXPECT_EQ(unsliced, examples[i < std::size(examples) ? i : 0].seen) << t.what;
-    const std::vector<std::string> sliced = ReadAnswer(*link, time, t, 200);
-    if (sliced != unsliced && ++differ <= 10)
-      ADD_FAILURE() << t.what << ": in slices " << ::testing::PrintToString(sliced) << ", whole "
-                    << ::testing::PrintToString(unsliced);
+  printer.Attach(time, *link);
+  for (const Case& c : cases) {
+    const Timeline t{c.what, {c.pieces}};
+    const std::vector<Call> calls = ReadAnswer(*link, time, printer, t, 1000);
+    ASSERT_EQ(printer.requests.size(), 1u) << c.what;
+    const auto ended = std::find_if(calls.begin(), calls.end(), [](const Call& call) {
+      return call.result != kRespIncomplete;  // the block whole, or lost
+    });
+    ASSERT_NE(ended, calls.end()) << c.what;
+    EXPECT_EQ(ended->result, c.result) << c.what;
+    EXPECT_EQ(ended->end - printer.requests[0], c.at) << c.what;
   }
-  EXPECT_EQ(differ, 0) << "of " << timelines.size() << " timelines";
+}
+
+// A new clock set between two calls of an answer (SetTime, SetTimeScale)
+// carries the link's waits over: each ends as far from the change as it
+// would have on the old clock.
+TEST_F(LinkWaitTest, ANewClockDuringAnAnswerCarriesTheWaitsOver) {
+  const Bytes block = Block("abcdefgh", true);  // 11 + 8 + 1 bytes
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, Bytes>> pieces;  // from the request
+    int sliceMs;
+    double change;  // the new clock, at the first call from this far after the request
+    int result;
+    double took;  // link milliseconds from the request to the result, on both clocks
+  } cases[] = {
+      {"the header's quiet under way", {{190, block}}, 200, 200, 8, 240},
+      {"the header awaited", {}, 200, 5000, kRespTimeout, 10000},
+      {"the rest of a block awaited", {{100, Part(block, 0, 11)}}, 0, 1000, kRespTimeout, 10100},
+  };
+  auto link = Ready();
+  for (const Case& c : cases) {
+    auto time = std::make_unique<ScriptedTime>(*link, peer, 0);
+    link->WaitSliceMs = c.sliceMs;
+    time->At(10, {0x06});
+    link->SetCmd(26, 0);
+    ASSERT_EQ(link->SendCmd(), kSendAck) << c.what;
+    const double request = time->ms;  // nothing waits: the first call asks at once
+    for (const auto& [at, bytes] : c.pieces) time->At(request + at, bytes);
+    std::unique_ptr<ScriptedTime> later;
+    double before = 0;  // link time that passed on the first clock
+    auto took = [&] { return later ? before + later->ms - 1e6 : time->ms - request; };
+    std::uint8_t buf[64];
+    int r = kRespSlice;
+    for (int calls = 0; calls < 1000; ++calls) {
+      if (!later && took() >= c.change) {
+        before = took();
+        later = std::make_unique<ScriptedTime>(*link, peer, 1e6);
+      }
+      r = link->GetResp(buf, sizeof buf);
+      if (r == kRespSlice) continue;
+      if (r != kRespIncomplete) break;
+      (later ? *later : *time).Pass(50);
+    }
+    EXPECT_TRUE(later) << c.what;
+    EXPECT_EQ(r, c.result) << c.what;
+    EXPECT_EQ(took(), c.took) << c.what;
+    later.reset();
+    time.reset();
+    link->Dev().Flush();
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,6 +215,26 @@ public:
   }
 };
 
+// The looks at a test's clock on the thread that made it (the link's) while
+// no time passes. A link that spins (looks over and over while no time
+// passes) would hang its test: past a million looks in a row the look
+// fails the test and throws, so it fails at once.
+class SpinGuard {
+public:
+  void Look() {
+    if (std::this_thread::get_id() != thread_ || ++looks_ <= kMost) return;
+    looks_ = 0;
+    ADD_FAILURE() << "the link looked at the clock " << kMost << " times while no time passed";
+    throw std::runtime_error("the link spins");
+  }
+  void Passed() { looks_ = 0; }
+
+private:
+  static constexpr long kMost = 1000000;
+  const std::thread::id thread_ = std::this_thread::get_id();
+  long looks_ = 0;  // on thread_ alone
+};
+
 // Virtual time for one link (TCmd920::SetTime): each pause of the link adds
 // its milliseconds to the count and lets `realShare` of them pass for real,
 // so the reader thread and the peer go on; a wait for bytes that ends early
@@ -231,6 +252,7 @@ public:
   VirtualTime(const VirtualTime&) = delete;
   VirtualTime& operator=(const VirtualTime&) = delete;
   ~VirtualTime() {
+    spin_.Passed();
     if (detach_) detach_();
   }
   template <class Link>
@@ -249,6 +271,7 @@ public:
 
 private:
   double Now() {
+    spin_.Look();
     std::lock_guard<std::mutex> g(m_);
     return passing_ ? ms + std::min(span_, Real() / realShare) : ms;
   }
@@ -257,6 +280,7 @@ private:
   }
   // Lets at most `span` pass: all of it, or what really passed when sleep ends early.
   void Pass(double span, const std::function<bool(double)>& sleep) {
+    spin_.Passed();
     {
       std::lock_guard<std::mutex> g(m_);
       passing_ = true;
@@ -274,6 +298,7 @@ private:
   std::chrono::steady_clock::time_point since_{};
   double span_ = 0;
   std::function<void()> detach_;
+  SpinGuard spin_;
 };
 
 // One unit the station sent: the sync byte, a block request or a command frame.

@@ -59,6 +59,7 @@ bool TCmd920Link::HasReason() { return ErrorHasReason(c_->ErrClass, static_cast<
 
 void TExchangeWindow::ExchangeTrace(const char* text) { AppLog(text); }
 void TExchangeWindow::ExchangePump() { PumpMessages(); }
+void TExchangeWindow::ExchangePause(unsigned ms) { vcl::Sleep(ms); }
 
 // ---------------------------------------------------------------- nesting
 
@@ -237,6 +238,8 @@ int TExchange::xRecebeBuffer(void* destination, int capacity, int* recebidos) {
       continue;
     }
     switch (r) {
+      case kRespSlice:  // the link's wait goes on: the window's turn, then at once again
+        continue;
       case kRespIncomplete:
         Trace("RecebeBuffer MOR");
         ShowCmd(6u);
@@ -328,6 +331,8 @@ int TExchange::xRecebeArquivo(const char* nome, vcl::TNewFile& f) {
       continue;
     }
     switch (r) {
+      case kRespSlice:  // the link's wait goes on: the window's turn, then at once again
+        continue;
       case kRespIncomplete:
         Trace("RecebeArquivo MOR");
         ShowCmd(6u);
@@ -517,7 +522,7 @@ void TExchange::ShowCmd(unsigned state) {
   w_.ShowCancelLabel(lendo_ && state != 0);
   w_.RepaintCmdPictures();
   w_.ExchangePump();
-  if (rx == 3) vcl::Sleep(kPausaRecebidoMs);
+  if (rx == 3) w_.ExchangePause(kPausaRecebidoMs);
 }
 
 void TExchange::ShowCmd(int state, bool showCancel) {
@@ -525,7 +530,7 @@ void TExchange::ShowCmd(int state, bool showCancel) {
   w_.ShowCancelLabel(showCancel);
   for (int i = 0; i < 5; ++i) {
     w_.ExchangePump();
-    vcl::Sleep(100);
+    w_.ExchangePause(100);
   }
 }
 

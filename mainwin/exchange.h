@@ -39,7 +39,8 @@ public:
   virtual int SendCmd() = 0;
   // One answer block into destination (at most capacity bytes): its length
   // (>= 0), or one of the link object's GetRespResult values: kRespEnd,
-  // kRespError, kRespTimeout, kRespBusy, kRespIncomplete or kRespWriteFailed.
+  // kRespError, kRespTimeout, kRespBusy, kRespIncomplete, kRespWriteFailed
+  // or kRespSlice.
   virtual int GetResp(uint8_t* destination, int capacity) = 0;
   virtual vcl::AnsiString GetError() = 0;
   // GetError names a reason of the printer's (or the link's own): false when
@@ -86,6 +87,7 @@ public:
   virtual TExchangeLink* ExchangeLink() = 0;  // null while disconnected
   virtual void ExchangeTrace(const char* text);
   virtual void ExchangePump();
+  virtual void ExchangePause(unsigned ms);  // the layer's pauses (vcl::Sleep)
   virtual void ShowCmdPictures(int tx, int rx) = 0;  // indexes into FigurasCmd
   virtual void ShowCmdVisible(bool visible) = 0;
   virtual void ShowCancelLabel(bool visible) = 0;
@@ -162,6 +164,9 @@ public:
   std::unique_ptr<vcl::TStringList> RetParam();  // null on failure
 
   // The pause after each picture of bytes received (a block, or part of one).
+  // The end of the link's wait slice is neither: the layer only dispatches
+  // the window's messages, looks at "Cancelar" and calls again at once, so
+  // the slice costs the answer no time.
   static constexpr unsigned kPausaRecebidoMs = 50;
   void ShowCmd(unsigned state);
   void ShowCmd(int state, bool showCancel);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "devlink/cmd920.h"
+#include "mainwin/bare_window.h"
 #include "mainwin/exchange.h"
 #include "testing/ecfemu/paced_printer.h"
 #include "vcl/bench_folders.h"
@@ -38,29 +39,6 @@ namespace {
 
 using ecfemu::kLineBytesPerSecond;
 using vcl::AnsiString;
-
-// The exchange layer's window, with nothing to show: the boxes are kept, to
-// tell what went wrong.
-class BenchWindow : public TExchangeWindow {
-public:
-  explicit BenchWindow(TExchangeLink& link) : link_(link) {}
-  TExchangeLink* ExchangeLink() override { return &link_; }
-  void ShowCmdPictures(int, int) override {}
-  void ShowCmdVisible(bool) override {}
-  void ShowCancelLabel(bool) override {}
-  void RepaintCmdPictures() override {}
-  int FileFrameWidth() const override { return 0; }
-  void ShowFileStatus(const AnsiString&, bool, int) override {}
-  void PlainBox(const AnsiString& text) override { boxes += text + "\n"; }
-  void ProgramBox(const AnsiString& title, const AnsiString& text) override {
-    boxes += title + ": " + text + "\n";
-  }
-  void AtualizaStatus() override {}
-  AnsiString boxes;
-
-private:
-  TExchangeLink& link_;
-};
 
 // One answer's figures.
 struct Figures {
@@ -114,7 +92,7 @@ bool Receive(Into into, std::size_t blockData, std::size_t size, Figures& f) {
   }
   link.WaitSliceMs = kFatiaDeEsperaMs;
   TCmd920Link exchangeLink(&link);
-  BenchWindow window(exchangeLink);
+  TBareExchangeWindow window(exchangeLink);
   TExchange exchange(window);
   std::vector<std::uint8_t> memory(into == Into::Memory ? size + 1 : 0);
   const char* const name = "resposta.bin";

@@ -296,6 +296,8 @@ TEST_F(PaginaOnline, TheReleaseReadsTheKeyAndStreamsTheXReadingToTheService) {
   o.maxBlockData = 5000;  // blocks above and below a part's 4,084 bytes
   emu.SetOptions(o);
   emu.with([](ecfemu::ModelState& s) { s.ExportSize(ecfemu::ExportKind::LX) = 9000; });
+  // Each block of the reading comes after the window's slice has ended a call of the link.
+  emu.Inject(ecfemu::Point::BlockReply, ecfemu::Fault::Delay(300).For(20).Always());
   AbrePagina();
   Servico(1);  // "Liberação na SEFAZ"
   d.Click(*m().btOnlineGoSolicita);

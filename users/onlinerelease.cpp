@@ -147,7 +147,7 @@ void TOnline::Liberacao(const AnsiString& ns) {
           TExchange::Uso uso(Troca(), "Liberacao");
           r = uso.Ok() && Ecf() ? Ecf()->GetResp(BufResp, ExchangeBufSize) : kRespError;
         }
-        if (r == kRespIncomplete || r == kRespBusy) {
+        if (r == kRespIncomplete || r == kRespBusy || r == kRespSlice) {
           vcl::PumpMessages();
           continue;
         }
