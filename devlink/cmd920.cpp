@@ -22,6 +22,10 @@ constexpr double kHeaderWaitMs = 10000;
 // from the last byte that came (the header's last at first).
 constexpr double kBlockIdleMs = 10000;
 constexpr double kForever = std::numeric_limits<double>::infinity();
+// Letting the line fall quiet, what came is dropped at least this often: the
+// queue would fill before the reply wait's bound at the line's rate, and a
+// full queue takes no new byte, so it would seem quiet.
+constexpr double kQuietDropMs = 1000;
 
 // GetSync's failures (a success is the sequence number, 0..255).
 constexpr int kSyncInvalid = -1, kSyncNoAnswer = -2, kSyncBusy = -3, kSyncWriteFailed = -4;
@@ -321,11 +325,35 @@ int TCmd920::GetSync() {
   return kSyncInvalid;
 }
 
+// Drops what comes until no byte has come for kQuietMs, within the bound of a
+// reply's wait; false when the line never fell quiet by then.
+bool TCmd920::LetLineFallQuiet() {
+  ByteQ& queue = dev_->Queue();
+  const double start = NowMs();
+  const double until = start + kReplyWaitMs;
+  dev_->Flush();
+  queue.WatchQuiet(start, kQuietMs, 0, kForever);
+  for (;;) {
+    ByteQ::Watched seen = AwaitWatch(0, std::min(until, NowMs() + kQuietDropMs));
+    dev_->Flush();
+    if (seen.ended) return true;
+    if (NowMs() >= until) return false;
+  }
+}
+
 int TCmd920::SendCmd() {
   AppLog("SendCmd");
   ErrClass = 255;
   ErrCode = 0;
   if (poisoned_) return kSendWriteFailed;  // a refused parameter: nothing of this command goes out
+  // An answer given up before its last block (cancelled, failed, timed out)
+  // may still be arriving, for as long as its block takes on the line: its
+  // bytes would be read as this command's reply.
+  if (answerOpen_ && !lastBlock_ && !LetLineFallQuiet()) {
+    Fail(255, 2, false);
+    return kSendNoAnswer;
+  }
+  answerOpen_ = false;
   // The printer speaks only when asked: bytes waiting now are the late answer
   // of an exchange already given up ("Cancelar", a time-out), and would be
   // read as this command's reply.
@@ -366,7 +394,10 @@ int TCmd920::SendCmd() {
   }
   ReadSerial(1);
   std::uint8_t reply = rxBuf_[0];
-  if (reply == ACK) return kSendAck;
+  if (reply == ACK) {
+    answerOpen_ = true;
+    return kSendAck;
+  }
   if (reply == NAK || reply == DC1) {
     if (TakeNow(2, 0) == 2) {
       Fail(rxBuf_[0], rxBuf_[1], false);

@@ -81,7 +81,10 @@ public:
   void AddParam(int value);
   void AddFw(const void* bytes, int count);
 
-  // One of SendCmdResult.
+  // One of SendCmdResult. After an answer left before its last block
+  // (cancelled, failed, timed out) it first drops what comes until the line
+  // has been quiet for kQuietMs, and gives kSendNoAnswer, writing nothing,
+  // when that does not happen within the reply's wait (6 s).
   int SendCmd();
   // One answer block (or the rest of one) into destination, which holds
   // destSize bytes (the caller always names it): L >= 0 a complete block of L data bytes, otherwise one of
@@ -166,6 +169,7 @@ private:
   };
 
   int GetSync();
+  bool LetLineFallQuiet();
   bool WriteSerial(int count);
   int ReadSerial(int count, int at = 0);
   int TakeNow(int count, int at);
@@ -215,6 +219,8 @@ private:
   std::function<void(bool)> lamp_;
   int curSeq_ = 0;
   int nextSeq_ = -1;
+  // The last command was acknowledged: its answer is whole once lastBlock_.
+  bool answerOpen_ = false;
   int blockNo_ = 0;
   bool lastBlock_ = false;
   // Where the reading of an answer stands between two GetResp calls.

@@ -148,7 +148,8 @@ TEST_F(LinkWaitTest, AHeaderIsTakenFiftyMillisecondsAfterTheLastByteOfItsBurst) 
   auto link = Ready();
   ScriptedTime time(*link, peer);
   for (const Case& c : cases) {
-    time.At(time.ms + 10, {0x06});
+    // After an answer that timed out the command waits for 50 ms of quiet first.
+    time.At(time.ms + 60, {0x06});
     link->SetCmd(26, 0);
     ASSERT_EQ(link->SendCmd(), kSendAck) << c.what;
     double start = time.ms;
@@ -487,3 +488,184 @@ TEST_F(LinkWaitTest, ANewClockDuringAnAnswerCarriesTheWaitsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kinds of what the station sent after the first `from` units: "S" a
+// sync, "R" a block request, "F<command>" a frame. The peer parses what it
+// got in its own time: waited for until `want` units are there (5 s at most).
+std::string SentKinds(devtest::PtyPeer& peer, std::size_t from, std::size_t want) {
+  std::vector<Unit> units = peer.Units();
+  for (int i = 0; i < 5000 && units.size() < from + want; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    units = peer.Units();
+  }
+  std::string kinds;
+  for (std::size_t i = from; i < units.size(); ++i) {
+    const Unit& u = units[i];
+    kinds += (kinds.empty() ? "" : " ") + (u.IsSync()      ? std::string("S")
+                                           : u.IsRequest() ? "R"
+                                                           : "F" + std::to_string(u.Cmd()));
+  }
+  return kinds;
+}
+
+// The X reading, as the next command: acknowledged at `ack` and answered
+// whole 100 ms after; what its reading gives.
+std::string ReadX(TCmd920& link, ScriptedTime& time, double ack) {
+  time.At(ack, {0x06});
+  time.At(ack + 100, Block("leitura", true));
+  link.SetCmd(20, 0);
+  link.AddParam("0");
+  const int sent = link.SendCmd();
+  if (sent != kSendAck) return "SendCmd " + std::to_string(sent) + " " + link.GetError();
+  std::uint8_t buf[64];
+  const int r = link.GetResp(buf, sizeof buf);
+  std::string seen = r >= 0 ? std::string(reinterpret_cast<char*>(buf), static_cast<std::size_t>(r))
+                            : "GetResp " + std::to_string(r);
+  if (link.GetResp(buf, sizeof buf) != kRespEnd) seen += ", no end";
+  return seen;
+}
+
+}  // namespace
+
+// An answer left before its last block may still be arriving when the next
+// command starts, for a second or two: that command waits until the line has
+// been quiet for 50 ms, dropping what came, and then goes out and takes its
+// own reply.
+TEST_F(LinkWaitTest, AnAnswerLeftUnfinishedIsLetFallQuietBeforeTheNextCommand) {
+  const Bytes block = Block(std::string(60, 'x'), true);  // 11 + 60 + 1 bytes
+  Bytes longer = block;                                   // its header says 10 data bytes
+  longer[9] = 10;
+  // The first `cut` bytes 100 ms after the acknowledgement, read 50 ms later
+  // as the line is quiet; the rest a byte every 30 ms from 160 ms.
+  auto trickle = [](const Bytes& bytes, std::size_t cut) {
+    auto line = Pieces(bytes, {{100, cut}});
+    for (const auto& piece : EveryByte(Part(bytes, cut, bytes.size()), 160, 30)) line.push_back(piece);
+    return line;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, Bytes>> line;  // the answer, from its acknowledgement
+    int slice;                                   // the caller's WaitSliceMs
+    int left;                                    // what its one GetResp gave
+  } cases[] = {
+      {"cancelled in a block", trickle(block, 20), 0, kRespIncomplete},
+      {"cancelled while its header was awaited", EveryByte(block, 190, 30), 200, kRespIncomplete},
+      {"timed out: the block began 10 ms before its header's bound", EveryByte(block, 9990, 30), 0,
+       kRespTimeout},
+      {"failed: a block longer than its header says", trickle(longer, 30), 0, kRespError},
+  };
+  auto link = Ready();
+  ScriptedTime time(*link, peer);
+  const std::size_t units = peer.Units().size();
+  std::string kinds;
+  for (const Case& c : cases) {
+    time.At(time.ms + 10, {0x06});
+    link->SetCmd(26, 0);
+    ASSERT_EQ(link->SendCmd(), kSendAck) << c.what;
+    const double start = time.ms;
+    for (const auto& [at, bytes] : c.line) time.At(start + at, bytes);
+    const double lastByte = start + c.line.back().first;
+    link->WaitSliceMs = c.slice;
+    std::uint8_t buf[128];
+    EXPECT_EQ(link->GetResp(buf, sizeof buf), c.left) << c.what;
+    link->WaitSliceMs = 0;
+    EXPECT_LT(time.ms, lastByte - 1000) << c.what << ": the next command starts while it arrives";
+    const double ack = lastByte + TCmd920::kQuietMs + 20;
+    EXPECT_EQ(ReadX(*link, time, ack), "leitura") << c.what;
+    EXPECT_EQ(time.ms, ack + 150) << c.what;
+    time.Forget();
+    link->Dev().Flush();
+    kinds += " F26 R F20 R";
+  }
+  EXPECT_EQ(" " + SentKinds(peer, units, 16), kinds);
+}
+
+// A line that never falls quiet ends the next command as a printer that does
+// not answer, within the reply's wait and with nothing written; the command
+// after it lets the line fall quiet too. At the line's full rate as well:
+// what comes is dropped before the queue could fill.
+TEST_F(LinkWaitTest, ALineThatNeverFallsQuietIsAPrinterThatDoesNotAnswer) {
+  const Bytes block = Block(std::string(60, 'x'), true);
+  struct Case {
+    const char* what;
+    Bytes piece;   // put on the line ...
+    double apart;  // ... this often, from 160 ms after the acknowledgement to 9 s after it
+  } cases[] = {
+      {"a byte every 30 ms", Bytes(1, 0x30), 30},
+      {"the line's full rate", Bytes(288, 0x30), 25},
+  };
+  auto link = Ready();
+  ScriptedTime time(*link, peer);
+  const std::size_t units = peer.Units().size();
+  for (const Case& c : cases) {
+    time.At(time.ms + 10, {0x06});
+    link->SetCmd(26, 0);
+    ASSERT_EQ(link->SendCmd(), kSendAck) << c.what;
+    const double start = time.ms;
+    time.At(start + 100, Part(block, 0, 20));
+    double last = 0;
+    for (double at = 160; at <= 9000; at += c.apart) time.At(start + (last = at), c.piece);
+    std::uint8_t buf[128];
+    EXPECT_EQ(link->GetResp(buf, sizeof buf), kRespIncomplete) << c.what;
+    const double next = time.ms;
+    link->SetCmd(20, 0);
+    link->AddParam("0");
+    EXPECT_EQ(link->SendCmd(), kSendNoAnswer) << c.what;
+    EXPECT_EQ(time.ms - next, 6000) << c.what;
+    EXPECT_EQ(link->GetError(), "ECF não respondeu") << c.what;
+    const double ack = start + last + TCmd920::kQuietMs + 20;
+    EXPECT_EQ(ReadX(*link, time, ack), "leitura") << c.what;
+    EXPECT_EQ(time.ms, ack + 150) << c.what;
+    time.Forget();
+    link->Dev().Flush();
+  }
+  EXPECT_EQ(SentKinds(peer, units, 8), "F26 R F20 R F26 R F20 R");
+}
+
+// After a whole answer, or a reply that is all of it (a refusal, busy), the
+// next command goes out at once: its acknowledgement 10 ms after the call
+// is its reply, and nothing but the frame is sent before it.
+TEST_F(LinkWaitTest, ACommandAfterAWholeAnswerGoesOutAtOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, Bytes>> line;  // the first command's reply and answer
+    int sent;                                    // its SendCmd
+    std::vector<int> reads;                      // the GetResp calls after it
+    const char* kinds;                           // what the station sent for both commands
+  } cases[] = {
+      {"an answer read to its end",
+       {{10, {0x06}}, {60, Block("um", false)}, {170, Block("dois", true)}},
+       kSendAck,
+       {2, 4, kRespEnd},
+       "F26 R R F20 R"},
+      {"an answer whose last block was read",
+       {{10, {0x06}}, {60, Block("um", true)}},
+       kSendAck,
+       {2},
+       "F26 R F20 R"},
+      {"a refusal", {{10, {0x15, 0x02, 0x09}}}, kSendRefused, {}, "F26 F20 R"},
+      {"busy", {{10, {0x11, 0x00, 0x00}}}, kSendBusy, {}, "F26 F20 R"},
+  };
+  auto link = Ready();
+  ScriptedTime time(*link, peer);
+  std::size_t units = peer.Units().size();
+  for (const Case& c : cases) {
+    const double start = time.ms;
+    for (const auto& [at, bytes] : c.line) time.At(start + at, bytes);
+    link->SetCmd(26, 0);
+    ASSERT_EQ(link->SendCmd(), c.sent) << c.what;
+    std::uint8_t buf[64];
+    for (int read : c.reads) EXPECT_EQ(link->GetResp(buf, sizeof buf), read) << c.what;
+    const double next = time.ms;
+    EXPECT_EQ(ReadX(*link, time, next + 10), "leitura") << c.what;
+    EXPECT_EQ(time.ms, next + 160) << c.what;
+    time.Forget();
+    link->Dev().Flush();
+    const std::string kinds = c.kinds;
+    const std::size_t count = static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), ' ') + 1);
+    EXPECT_EQ(SentKinds(peer, units, count), kinds) << c.what;
+    units += count;
+  }
+}

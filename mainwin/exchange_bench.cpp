@@ -6,19 +6,23 @@
 // without its window (nothing to paint, no message to pump), so no display
 // is needed.
 //
-// For blocks of 1,024 and of 8,192 data bytes it prints, over both answers:
+// For a sweep of block sizes (the printer chooses its own, so every size is
+// a real one) it prints one line per size, over both answers:
 //   - the rate of answer bytes as a share of the line rate;
 //   - the floor: the same share for the least time the loop may take, the
 //     bytes it puts on the line (the command, the data, each block's request,
 //     header and check byte) at the line rate and, for each block, the 50 ms
 //     of quiet after which the link reads a header and the layer's pause
 //     after each block received;
+//   - the rate as a share of the floor;
 //   - the station's wakeups per KiB received (the voluntary context switches
 //     of all its threads).
-// An answer that fails, or whose bytes differ from what the printer sent,
-// ends the program with a non-zero status.
+// Every size must reach kLeastShareOfFloor of its floor with at most
+// kMostWakeupsPerKiB; a size that does not, an answer that fails, or one
+// whose bytes differ from what the printer sent, ends the program with a
+// non-zero status once every size has run.
 //
-// Usage: mainwin_exchange_bench [KiB per answer, 1..1024; default 128]
+// Usage: mainwin_exchange_bench [KiB per answer, 1..1024; default 64]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +43,12 @@ namespace {
 
 using ecfemu::kLineBytesPerSecond;
 using vcl::AnsiString;
+
+constexpr double kLeastShareOfFloor = 97;  // per cent
+constexpr double kMostWakeupsPerKiB = 50;
+// Data bytes per block: the two ends of the printer's range, sizes that are
+// whole KiB, and sizes that are not.
+constexpr std::size_t kBlockSizes[] = {1024, 1750, 2048, 3584, 4700, 5120, 7680, 8192};
 
 // One answer's figures.
 struct Figures {
@@ -148,25 +158,37 @@ void PrintDetail(const char* what, const Figures& f) {
       what, f.bytes, f.blocks, f.seconds, f.floorSeconds, f.Share(), 100.0 * f.cpu / f.seconds);
 }
 
+// One size of the sweep: false when an answer failed or the size missed a threshold.
 bool Bench(std::size_t blockData, std::size_t size) {
   Figures file, memory;
-  if (!Receive(Into::File, blockData, size, file) || !Receive(Into::Memory, blockData, size, memory))
+  if (!Receive(Into::File, blockData, size, file) || !Receive(Into::Memory, blockData, size, memory)) {
+    std::printf("exchange loop, %zu-byte blocks: no whole answer\n", blockData);
+    std::fflush(stdout);
     return false;
+  }
   Figures all = file;
   all += memory;
+  const double ofFloor = 100.0 * all.Share() / all.FloorShare();
   std::printf(
-      "exchange loop, %zu-byte blocks: %.1f %% of the line rate, floor %.1f %%, %.1f wakeups per KiB\n",
-      blockData, all.Share(), all.FloorShare(), all.WakeupsPerKiB());
-  PrintDetail("RecebeArquivo", file);
-  PrintDetail("RecebeBuffer", memory);
+      "exchange loop, %zu-byte blocks: %.1f %% of the line rate, floor %.1f %% (%.1f %% of it), "
+      "%.1f wakeups per KiB\n",
+      blockData, all.Share(), all.FloorShare(), ofFloor, all.WakeupsPerKiB());
+  const bool slow = ofFloor < kLeastShareOfFloor;
+  const bool restless = all.WakeupsPerKiB() > kMostWakeupsPerKiB;
+  if (slow) std::printf("  below %.0f %% of its floor\n", kLeastShareOfFloor);
+  if (restless) std::printf("  above %.0f wakeups per KiB\n", kMostWakeupsPerKiB);
+  if (slow || restless) {
+    PrintDetail("RecebeArquivo", file);
+    PrintDetail("RecebeBuffer", memory);
+  }
   std::fflush(stdout);
-  return true;
+  return !slow && !restless;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long kib = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 128;
+  const long kib = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 64;
   if (kib < 1 || kib > 1024) {
     std::fprintf(stderr, "usage: %s [KiB per answer, 1..1024]\n", argv[0]);
     return 2;
@@ -177,7 +199,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::size_t size = static_cast<std::size_t>(kib) << 10;
-  const bool ok = Bench(1024, size) && Bench(8192, size);
-  std::fflush(stdout);
+  bool ok = true;
+  for (std::size_t blockData : kBlockSizes) ok = Bench(blockData, size) && ok;
   return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -380,6 +381,65 @@ TEST_F(Relatorios, CancellingAnExportSaysWhy) {
     EXPECT_TRUE(d.failures.empty()) << d.Failures();
     d.failures.clear();
   }
+}
+
+// On a line at its full rate, with the link's waits on the real clock: the
+// emulator sends its pieces a few milliseconds apart, far inside the 50 ms of
+// quiet, however loaded the machine.
+class RelatoriosNaLinha : public Relatorios {
+protected:
+  void AntesDeConectar() override {
+    Relatorios::AntesDeConectar();
+    emu.with([](ecfemu::ModelState& s) { s.ExportSize(ecfemu::ExportKind::LX) = 3 * 16384; });
+    fm->AoCriarLink = [](TCmd920& link) { link.SetTimeScale(1.0); };
+  }
+};
+
+// "Cancelar" during an LX export, then at once an X reading: the rest of the
+// block under way (16 KiB, 1.4 s on the line) is still arriving when the
+// reading starts. The reading waits for the line to fall quiet, the printer
+// receives it once, and the window reports nothing but the cancel.
+TEST_F(RelatoriosNaLinha, AnXReadingRightAfterACancelledExportIsNotTakenForWhatIsLeftOfIt) {
+  using Clock = std::chrono::steady_clock;
+  emu.SetPacing(true);
+  emu.Inject(ecfemu::Point::BlockReply, ecfemu::Fault::BlockSize(16384).For(20, 0));
+  d.okBoxesNeedScript = false;  // the plain boxes
+  Abre(m->btRelLX);
+  d.Select(*m->rgRelLXout, 1);
+  // Cancelled once the second block has been asked for: it is under way.
+  auto segundoPedido = [this] {
+    for (const ecfemu::Event& e : emu.Journal())
+      if (e.kind == ecfemu::Event::Kind::BlockRequest && e.bytes.size() == 2 && e.bytes[1] == 1) return true;
+    return false;
+  };
+  int cancelou = 0;
+  d.When(segundoPedido, [&] {
+    ++cancelou;
+    d.Click(*fm->lbStCancel);
+  });
+  d.Click(*m->btRelLXOk);
+  ASSERT_EQ(cancelou, 1);
+  ASSERT_EQ(d.boxes.size(), 1u);
+  EXPECT_EQ(d.boxes[0].text, "Operação Cancelada!");
+  d.boxes.clear();
+  emu.ClearFrames();
+
+  Abre(m->btRelLX);
+  d.Select(*m->rgRelLXout, 0);
+  const Clock::time_point leitura = Clock::now();
+  d.Click(*m->btRelLXOk);
+  for (const auto& b : d.boxes) ADD_FAILURE() << "box: " << vcl::Cp1252ToUtf8(b.text);
+  EXPECT_EQ(Enviados({20}), std::vector<std::string>{"20:0|"});
+  // What was left of the export was still going out when the reading began:
+  // more than 200 ms of the line (2,304 bytes) besides the reading's reply
+  // (its acknowledgement and an empty block, 13 bytes).
+  EXPECT_TRUE(emu.WaitIdle(std::chrono::seconds(5)));
+  std::size_t depois = 0;
+  for (const ecfemu::Event& e : emu.Journal())
+    if (e.kind == ecfemu::Event::Kind::Out && e.at > leitura) depois += e.bytes.size();
+  EXPECT_GT(depois, 13u + 2304u) << "the export's block ended before the reading";
+  EXPECT_TRUE(Pagina(9)->Visible());
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
 // The RZ reads the printer's clock, asks the clock dialog and sends the
