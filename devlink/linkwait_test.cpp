@@ -458,7 +458,7 @@ TEST_F(LinkWaitTest, ANewClockDuringAnAnswerCarriesTheWaitsOver) {
   for (const Case& c : cases) {
     auto time = std::make_unique<ScriptedTime>(*link, peer, 0);
     link->WaitSliceMs = c.sliceMs;
-    time->At(10, {0x06});
+    time->At(60, {0x06});  // after a case that timed out, 50 ms of quiet come first
     link->SetCmd(26, 0);
     ASSERT_EQ(link->SendCmd(), kSendAck) << c.what;
     const double request = time->ms;  // nothing waits: the first call asks at once
@@ -551,7 +551,7 @@ TEST_F(LinkWaitTest, AnAnswerLeftUnfinishedIsLetFallQuietBeforeTheNextCommand) {
     int left;                                    // what its one GetResp gave
   } cases[] = {
       {"cancelled in a block", trickle(block, 20), 0, kRespIncomplete},
-      {"cancelled while its header was awaited", EveryByte(block, 190, 30), 200, kRespIncomplete},
+      {"cancelled while its header was awaited", EveryByte(block, 190, 30), 200, kRespSlice},
       {"timed out: the block began 10 ms before its header's bound", EveryByte(block, 9990, 30), 0,
        kRespTimeout},
       {"failed: a block longer than its header says", trickle(longer, 30), 0, kRespError},

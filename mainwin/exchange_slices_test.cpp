@@ -108,6 +108,7 @@ protected:
     peer.SetHandler(nullptr);
     time = std::make_unique<ScriptedTime>(*link, peer);
     printer.Attach(*time, *link);
+    Settle();  // the synchronising command's answer was left unread
   }
   ~ExchangeSlicesTest() override {
     time.reset();
@@ -140,8 +141,25 @@ protected:
     reading.endless = window.endless;
     time->Forget();
     link->Dev().Flush();
+    Settle();
     return reading;
   }
+
+  // An answer read whole to its end, so the next read starts on the same
+  // link whatever this one left: after an answer given up, a command first
+  // waits for the line to fall quiet.
+  void Settle() {
+    printer.Play(settle);
+    link->WaitSliceMs = 0;
+    link->SetCmd(26, 0);
+    ASSERT_EQ(link->SendCmd(), kSendAck);
+    std::uint8_t buf[16];
+    int r = 0, calls = 0;
+    while ((r = link->GetResp(buf, sizeof buf)) != kRespEnd && ++calls < 10) time->Pass(50);
+    ASSERT_EQ(r, kRespEnd);
+    time->Forget();
+  }
+  const Timeline settle{"a whole answer", {{{10, Block("", true)}}}};
 
   devtest::PtyPeer peer;
   ScriptedPrinter printer;
