@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -808,29 +809,120 @@ void TPanel::FontChanged() {}
 
 // ---------------- TScrollBox ----------------
 
+namespace {
+// The scroll area of a box with its bars laid out for what it holds now: Qt
+// shows or hides a bar in a queued call after the range changes; VCL's
+// bars follow at once, so that call and the layout it asks are run here.
+QScrollArea* Settled(QWidget* w) {
+  auto* a = static_cast<QScrollArea*>(w);
+  QCoreApplication::sendPostedEvents(a, QEvent::MetaCall);
+  QCoreApplication::sendPostedEvents(a, QEvent::LayoutRequest);
+  return a;
+}
+}  // namespace
+
 TScrollBox::TScrollBox(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
   tabStop_ = false;
   width_ = 185;
   height_ = 41;
   auto* a = new QScrollArea;
   inner_ = new QWidget;
-  inner_->resize(2000, 2000);
+  inner_->resize(0, 0);
   a->setWidget(inner_);
   a->setWidgetResizable(false);
+  // Painted by what lies behind, as the other containers are.
+  a->viewport()->setAutoFillBackground(false);
+  inner_->setAutoFillBackground(false);
   AttachWidget(a);
 }
 
+TScrollBox::~TScrollBox() = default;
+
 QWidget* TScrollBox::ClientWidget() const { return inner_; }
 
-void TScrollBox::SetBounds(int l, int t, int w, int h) {
-  TWinControl::SetBounds(l, t, w, h);
-  // The scrolled area covers every child.
-  int r = w, b = h;
+int TScrollBox::ClientWidth() const { return Settled(widget_)->viewport()->width(); }
+int TScrollBox::ClientHeight() const { return Settled(widget_)->viewport()->height(); }
+
+void TScrollBox::SetBorderStyle(TBorderStyle b) {
+  borderStyle_ = b;
+  static_cast<QScrollArea*>(widget_)->setFrameShape(b == TBorderStyle::bsNone ? QFrame::NoFrame
+                                                                               : QFrame::StyledPanel);
+}
+
+void TScrollBox::AdoptChild(TControl* c) {
+  TWinControl::AdoptChild(c);
+  UpdateRange();
+}
+
+void TScrollBox::ChildChanged(TControl*) { UpdateRange(); }
+
+void TScrollBox::UpdateRange() {
+  int r = 0, b = 0;
   for (TControl* c : controls_) {
+    if (!c->Visible()) continue;
     r = std::max(r, c->Left() + c->Width());
     b = std::max(b, c->Top() + c->Height());
   }
+  rangeW_ = r;
+  rangeH_ = b;
   if (inner_) inner_->resize(r, b);
+}
+
+TPoint TScrollBox::ChildOrigin() const {
+  auto* a = Settled(widget_);
+  const int f = a->frameWidth();
+  return TPoint(f - a->horizontalScrollBar()->value(), f - a->verticalScrollBar()->value());
+}
+
+void TScrollBox::ScrollInView(TControl* c) {
+  int x = 0, y = 0;
+  const TControl* at = c;
+  for (; at && at != this; at = at->Parent()) {
+    x += at->Left();
+    y += at->Top();
+    if (at->Parent() && at->Parent() != this) {
+      const TPoint o = at->Parent()->ChildOrigin();
+      x += o.x;
+      y += o.y;
+    }
+  }
+  if (!at || c == this) return;
+  auto* a = Settled(widget_);
+  auto fit = [](QScrollBar* bar, int from, int size, int view) {
+    int pos = bar->value();
+    if (from + size > pos + view) pos = from + size - view;
+    if (from < pos) pos = from;
+    bar->setValue(pos);
+  };
+  fit(a->horizontalScrollBar(), x, c->Width(), a->viewport()->width());
+  fit(a->verticalScrollBar(), y, c->Height(), a->viewport()->height());
+}
+
+int TControlScrollBar::Position() const {
+  auto* a = Settled(box_.Widget());
+  return (vertical_ ? a->verticalScrollBar() : a->horizontalScrollBar())->value();
+}
+
+void TControlScrollBar::SetPosition(int v) {
+  auto* a = Settled(box_.Widget());
+  (vertical_ ? a->verticalScrollBar() : a->horizontalScrollBar())->setValue(v);
+}
+
+int TControlScrollBar::Range() const { return vertical_ ? box_.rangeH_ : box_.rangeW_; }
+
+void TControlScrollBar::SetVisible(bool v) {
+  visible_ = v;
+  auto* a = static_cast<QScrollArea*>(box_.Widget());
+  const Qt::ScrollBarPolicy p = v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  if (vertical_)
+    a->setVerticalScrollBarPolicy(p);
+  else
+    a->setHorizontalScrollBarPolicy(p);
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const {
+  auto* a = Settled(box_.Widget());
+  return (vertical_ ? a->verticalScrollBar() : a->horizontalScrollBar())->isVisibleTo(a);
 }
 
 // ---------------- TComboBox ----------------
