@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -810,12 +811,9 @@ void TPanel::FontChanged() {}
 // ---------------- TScrollBox ----------------
 
 namespace {
-// The scroll area of a box with its bars laid out for what it holds now: Qt
-// shows or hides a bar in a queued call after the range changes; VCL's
-// bars follow at once, so that call and the layout it asks are run here.
+// The scroll area of a box, with the layout Qt has asked for done.
 QScrollArea* Settled(QWidget* w) {
   auto* a = static_cast<QScrollArea*>(w);
-  QCoreApplication::sendPostedEvents(a, QEvent::MetaCall);
   QCoreApplication::sendPostedEvents(a, QEvent::LayoutRequest);
   return a;
 }
@@ -834,19 +832,46 @@ TScrollBox::TScrollBox(TComponent* AOwner, TWinControl* AParent) : TWinControl(A
   a->viewport()->setAutoFillBackground(false);
   inner_->setAutoFillBackground(false);
   AttachWidget(a);
+  UpdateBars();
 }
 
 TScrollBox::~TScrollBox() = default;
 
 QWidget* TScrollBox::ClientWidget() const { return inner_; }
 
-int TScrollBox::ClientWidth() const { return Settled(widget_)->viewport()->width(); }
-int TScrollBox::ClientHeight() const { return Settled(widget_)->viewport()->height(); }
+int TScrollBox::ClientWidth() const { return viewW_; }
+int TScrollBox::ClientHeight() const { return viewH_; }
+
+void TScrollBox::SetBounds(int l, int t, int w, int h) {
+  TWinControl::SetBounds(l, t, w, h);
+  UpdateBars();
+}
+
+// A bar shows where what it scrolls is longer than the box; the vertical
+// bar's width may leave the children too wide for the box, and the
+// horizontal bar's height too long.
+void TScrollBox::UpdateBars() {
+  auto* a = static_cast<QScrollArea*>(widget_);
+  if (!a) return;
+  const int frame = 2 * a->frameWidth();
+  const int bar = a->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, a->verticalScrollBar());
+  const int w = std::max(0, width_ - frame), h = std::max(0, height_ - frame);
+  bool v = vert_.Visible() && rangeH_ > h;
+  const bool hz = horz_.Visible() && rangeW_ > w - (v ? bar : 0);
+  if (hz && !v) v = vert_.Visible() && rangeH_ > h - bar;
+  barV_ = v;
+  barH_ = hz;
+  viewW_ = std::max(0, w - (v ? bar : 0));
+  viewH_ = std::max(0, h - (hz ? bar : 0));
+  a->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  a->setHorizontalScrollBarPolicy(hz ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
 
 void TScrollBox::SetBorderStyle(TBorderStyle b) {
   borderStyle_ = b;
   static_cast<QScrollArea*>(widget_)->setFrameShape(b == TBorderStyle::bsNone ? QFrame::NoFrame
                                                                                : QFrame::StyledPanel);
+  UpdateBars();
 }
 
 void TScrollBox::AdoptChild(TControl* c) {
@@ -865,6 +890,7 @@ void TScrollBox::UpdateRange() {
   }
   rangeW_ = r;
   rangeH_ = b;
+  UpdateBars();
   if (inner_) inner_->resize(r, b);
 }
 
@@ -894,8 +920,8 @@ void TScrollBox::ScrollInView(TControl* c) {
     if (from < pos) pos = from;
     bar->setValue(pos);
   };
-  fit(a->horizontalScrollBar(), x, c->Width(), a->viewport()->width());
-  fit(a->verticalScrollBar(), y, c->Height(), a->viewport()->height());
+  fit(a->horizontalScrollBar(), x, c->Width(), viewW_);
+  fit(a->verticalScrollBar(), y, c->Height(), viewH_);
 }
 
 int TControlScrollBar::Position() const {
@@ -912,18 +938,10 @@ int TControlScrollBar::Range() const { return vertical_ ? box_.rangeH_ : box_.ra
 
 void TControlScrollBar::SetVisible(bool v) {
   visible_ = v;
-  auto* a = static_cast<QScrollArea*>(box_.Widget());
-  const Qt::ScrollBarPolicy p = v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-  if (vertical_)
-    a->setVerticalScrollBarPolicy(p);
-  else
-    a->setHorizontalScrollBarPolicy(p);
+  box_.UpdateBars();
 }
 
-bool TControlScrollBar::IsScrollBarVisible() const {
-  auto* a = Settled(box_.Widget());
-  return (vertical_ ? a->verticalScrollBar() : a->horizontalScrollBar())->isVisibleTo(a);
-}
+bool TControlScrollBar::IsScrollBarVisible() const { return vertical_ ? box_.barV_ : box_.barH_; }
 
 // ---------------- TComboBox ----------------
 

@@ -338,8 +338,7 @@ public:
   QWidget* ClientWidget() const override;
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle b);  // bsSingle (sunken frame) or bsNone
-  // The part that shows the children: the box less its frame and bars (laid
-  // out once its form is shown).
+  // The part that shows the children: the box less its frame and bars.
   int ClientWidth() const override;
   int ClientHeight() const override;
   TControlScrollBar* HorzScrollBar() { return &horz_; }
@@ -348,6 +347,7 @@ public:
   // view; one longer than the box shows its top, one wider its left side.
   void ScrollInView(TControl* c);
   TPoint ChildOrigin() const override;
+  void SetBounds(int l, int t, int w, int h) override;
 
 protected:
   void AdoptChild(TControl* c) override;
@@ -356,7 +356,12 @@ protected:
 private:
   friend class TControlScrollBar;
   void UpdateRange();
+  void UpdateBars();
   QWidget* inner_ = nullptr;
+  // The bars shown and the part left for the children, worked out here so
+  // that they follow at once, as VCL's do (Qt decides in a queued call).
+  bool barH_ = false, barV_ = false;
+  int viewW_ = 0, viewH_ = 0;
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
   TControlScrollBar horz_{*this, false};
   TControlScrollBar vert_{*this, true};
