@@ -95,7 +95,8 @@ const char* __lsan_default_suppressions() {
   # ecf_target can name the precompiled-header set, which
   # cmake/precompile.cmake declares after this file): each program links the
   # defaults of its kind, and sanitize_programs.cmake lists every program
-  # with the entries the rule above gives it, for the test sanitizer_defaults.
+  # with the entries the rule above gives it, for the test sanitizer_defaults
+  # (which finds the programs to check in the build folder, not here).
   function(_ecf_sanitize_programs)
     _ecf_sanitize_defaults(plain)
     _ecf_sanitize_defaults(gui ${ECF_LSAN_GUI})
@@ -133,8 +134,13 @@ const char* __lsan_default_suppressions() {
                              "set(entries_${tgt} [[${entries}]])\n")
     endforeach()
     file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/sanitize_programs.cmake CONTENT "${manifest}")
-    add_test(NAME sanitizer_defaults COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/sanitize_programs.cmake
+    # The check finds the programs in the build folder itself: one this loop
+    # passed over is absent from the manifest and fails it.
+    add_test(NAME sanitizer_defaults COMMAND ${CMAKE_COMMAND} -DTREE=${PROJECT_BINARY_DIR}
+             -DMANIFEST=${PROJECT_BINARY_DIR}/sanitize_programs.cmake
              -DNM=${CMAKE_NM} -P ${PROJECT_SOURCE_DIR}/cmake/sanitize_check.cmake)
+    add_test(NAME sanitizer_defaults_check COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/sanitize_check.cmake
+             -DCXX=${CMAKE_CXX_COMPILER} -DNM=${CMAKE_NM} -P ${PROJECT_SOURCE_DIR}/cmake/sanitize_check_test.cmake)
   endfunction()
 
   # A program of ours that libdbus calls back, and that leaks there: it

@@ -86,6 +86,7 @@ TfmMainStation::TfmMainStation(TComponent* AOwner) : TForm(AOwner) {
   SetGB(0);
   GBinv();
   gbMenuFot->SetVisible(true);
+  AjustaAoEspaco();
 }
 
 TfmMainStation::~TfmMainStation() {
@@ -269,6 +270,18 @@ void TfmMainStation::FormResize(TObject*) {
   lbLogData->SetLeft(std::max(w - 170, 328));
   shLogSep2->SetLeft(std::max(w - 88, 410));
   lbLogHora->SetLeft(std::max(w - 85, 413));
+}
+
+void TfmMainStation::AjustaAoEspaco() {
+  const int falta = Height() - Screen->WorkAreaHeight();
+  if (falta <= 0) return;
+  SetHeight(Height() - falta);
+  sbCorpo->SetHeight(sbCorpo->Height() - falta);
+  for (TControl* c : std::initializer_list<TControl*>{gbMenuFot, gbCmdSt, pnFlog}) c->SetTop(c->Top() - falta);
+  pnIni->SetHeight(pnIni->Height() - falta);
+  pcLog->SetHeight(pcLog->Height() - falta);
+  reAsc->SetHeight(pcLog->Height() - 11);
+  reHex->SetHeight(pcLog->Height() - 11);
 }
 
 // ---------------------------------------------------------------- port list

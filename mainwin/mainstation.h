@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "vcl/forms.h"
 #include "vcl/mask.h"
 #include "vcl/memo.h"
+#include "vcl/stdctrls.h"
 
 // ---- globals of the main unit ----
 extern TCmd920* ECFCmd;  // the link of the connection; null while disconnected
@@ -76,6 +78,10 @@ public:
   // ---- frame ----
   vcl::TPanel* gbHeader;
   vcl::TLabel* lbMod;
+  // Everything between the header and the footer (port box, identity,
+  // lamps, menus, pages): it scrolls where the screen is too low for the
+  // window (AjustaAoEspaco).
+  vcl::TScrollBox* sbCorpo;
   vcl::TGroupBox* gbPorta;
   vcl::TBitBtn* btPorta;
   vcl::TComboBox* cbPorta;
@@ -199,6 +205,10 @@ public:
   void LogCor(vcl::TObject* Sender);
   void btLogClearClick(vcl::TObject* Sender);
   void FormResize(vcl::TObject* Sender);
+  // Where the screen's work area is lower than the window, the window takes
+  // its height: sbCorpo shortens and scrolls, and what lies below it (the
+  // footer, the status line, the log panel's foot) moves up into view.
+  void AjustaAoEspaco();
   TCLogView* VistaAsc() const { return vistaAsc_.get(); }
   TCLogView* VistaHex() const { return vistaHex_.get(); }
 
@@ -306,6 +316,8 @@ private:
 
   void CriaMoldura();  // frame regions (pages.cpp)
   void CriaPaginas();  // the page registry (pages.cpp)
+  // Puts frame controls into sbCorpo, each keeping its place in the window.
+  void NoCorpo(std::initializer_list<vcl::TControl*> controles);
   void CriaFiguras();  // the hidden pictures of the exchange state and lamps
   void PendentesTimer(vcl::TObject* Sender);
   // Runs a handler's body counted as running; Recusavel also refuses it

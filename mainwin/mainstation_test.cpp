@@ -17,6 +17,7 @@
 #include "vcl/grids.h"
 #include "vcl/testing.h"
 #include "vcl/test_files.h"
+#include "vcl/test_screen.h"
 
 using namespace vcl;
 using layoutcheck::ExpectTidyLayout;
@@ -155,6 +156,7 @@ TEST_F(Estacao, CaptionWithoutAVersionKeepsTheBlank) {
 }
 
 TEST_F(Estacao, OpensDisconnectedWithTheStartPanelForTwoSeconds) {
+  if (!vcltest::OnScreenOf(1280, 1024)) return;  // a screen that holds the whole window
   Driver d;
   d.ScaleSleep(0.1);
   Inicia();
@@ -290,8 +292,7 @@ TEST_F(Estacao, EveryPageHasItsOwnTagAndCaption) {
   for (TGroupBox* p : fm->Paginas) {
     EXPECT_TRUE(tags.insert(p->Tag()).second) << p->Name();
     EXPECT_FALSE(p->Caption().empty()) << p->Name();
-    EXPECT_EQ(p->Left(), 12);
-    EXPECT_EQ(p->Top(), 240);
+    EXPECT_EQ(p->ClientToForm(TPoint(0, 0)), TPoint(12, 240)) << p->Name();
   }
   EXPECT_EQ(fm->Paginas.size(), 92u);
   EXPECT_EQ(fm->PaginaDaTag(413), fm->gbConfigFIN);
@@ -392,16 +393,214 @@ TEST_F(Estacao, MenuEntriesLeadToTheirPages) {
 
 TEST_F(Estacao, CompactLayoutShiftsTheFrame) {
   Inicia();
-  int topoPorta = fm->gbPorta->Top(), altura = fm->Height();
+  auto topo = [](TControl* c) { return c->ClientToForm(TPoint(0, 0)).y; };
+  int topoPorta = topo(fm->gbPorta), altura = fm->Height();
   fm->SetGB(-1);
-  EXPECT_EQ(fm->gbCF->Top(), 75);
-  EXPECT_EQ(fm->gb0Aut->Top(), 75);
-  EXPECT_EQ(fm->gb0->Top(), 0);
-  EXPECT_EQ(fm->gbPorta->Top(), topoPorta - 165);
+  EXPECT_EQ(topo(fm->gbCF), 75);
+  EXPECT_EQ(topo(fm->gb0Aut), 75);
+  EXPECT_EQ(topo(fm->gb0), 0);
+  EXPECT_EQ(topo(fm->gbPorta), topoPorta - 165);
   EXPECT_EQ(fm->GBDesloc, -165);
   EXPECT_EQ(fm->Height(), altura - 165);
   EXPECT_EQ(fm->MaxHeight(), 794 - 165);
   EXPECT_EQ(fm->pnIni->Top(), 69);
+}
+
+// ---------------------------------------------------------------- the window on the screen
+
+namespace {
+// Where a control lies in its form's client area now (scrolling counted).
+TRect NaJanela(const TControl* c) {
+  const TPoint o = c->ClientToForm(TPoint(0, 0));
+  return TRect(o.x, o.y, o.x + c->Width(), o.y + c->Height());
+}
+
+// Its sides, as the test output shows them.
+std::vector<int> Lados(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+// Every control shown inside c, at any depth.
+void Mostrados(TWinControl* c, std::vector<TControl*>& out) {
+  for (int i = 0; i < c->ControlCount(); ++i) {
+    TControl* f = c->Controls(i);
+    if (!f->Showing()) continue;
+    out.push_back(f);
+    if (auto* w = dynamic_cast<TWinControl*>(f)) Mostrados(w, out);
+  }
+}
+
+// The pixels in which two pictures differ (all of them when the sizes differ).
+int PixelsDiferentes(TBitmap& a, TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return std::max(1, a.Width() * a.Height());
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) n += a.Canvas()->Pixel(x, y) != b.Canvas()->Pixel(x, y);
+  return n;
+}
+}  // namespace
+
+// Where the work area holds the whole window, it is as it was made: 752 x
+// 794, each region of the frame in its place, no scroll bar, and the part
+// that could scroll adds not one pixel: the window looks the same with its
+// controls put straight on it, disconnected, connected and on a page.
+TEST_F(Estacao, OnATallScreenTheWindowIsAsMade) {
+  if (!vcltest::OnScreenOf(1280, 1024)) return;
+  Driver d;
+  Inicia();
+  fm->Show();
+  fm->tmIniTimer(fm->tmIni);
+  EXPECT_EQ(fm->Width(), 752);
+  EXPECT_EQ(fm->Height(), 794);
+  EXPECT_EQ(fm->ClientHeight(), 765);
+  const struct {
+    TControl* c;
+    TRect lugar;
+  } lugares[] = {
+      {fm->gbHeader, TRect(0, 0, 744, 66)},       {fm->gbPorta, TRect(12, 72, 302, 160)},
+      {fm->gbID, TRect(444, 72, 732, 160)},       {fm->gbECFSt, TRect(12, 165, 732, 235)},
+      {fm->gb0Aut, TRect(12, 240, 732, 360)},     {fm->gbMenuAci, TRect(378, 448, 732, 544)},
+      {fm->gbCF, TRect(12, 240, 732, 660)},       {fm->gbMenuFot, TRect(12, 664, 732, 710)},
+      {fm->gbCmdSt, TRect(12, 714, 732, 758)},    {fm->pnIni, TRect(0, 69, 744, 714)},
+      {fm->pcLog, TRect(778, 66, 1108, 656)},     {fm->pnFlog, TRect(778, 664, 1108, 704)},
+  };
+  for (const auto& l : lugares) EXPECT_EQ(Lados(NaJanela(l.c)), Lados(l.lugar)) << l.c->Name();
+  EXPECT_EQ(fm->reAsc->Height(), 579);
+  EXPECT_FALSE(fm->sbCorpo->VertScrollBar()->IsScrollBarVisible());
+  EXPECT_FALSE(fm->sbCorpo->HorzScrollBar()->IsScrollBarVisible());
+
+  // Each state with the focus on the first control of a region that takes
+  // it (a control put elsewhere loses the focus).
+  std::function<TWinControl*(TWinControl*)> primeiro = [&](TWinControl* w) -> TWinControl* {
+    for (TWinControl* c : w->TabList()) {
+      if (c->TabStop() && c->CanFocus()) return c;
+      if (TWinControl* f = primeiro(c)) return f;
+    }
+    return nullptr;
+  };
+  auto foca = [&](TWinControl* regiao) {
+    TWinControl* c = primeiro(regiao);
+    ASSERT_NE(c, nullptr) << regiao->Name();
+    d.Focus(*c);
+  };
+  std::vector<std::function<void()>> estados = {
+      [&] {
+        fm->Rodando(false);
+        fm->Navega(fm->btReboot);
+        foca(fm->gbPorta);
+      },
+      [&] {
+        fm->Rodando(true);
+        fm->Navega(fm->btReboot);
+        foca(fm->gbPorta);
+      },
+      [&] {
+        fm->Navega(fm->btNavConfig);
+        foca(fm->gbConfig);
+      },
+  };
+  std::vector<std::unique_ptr<TBitmap>> comCorpo;
+  for (auto& e : estados) {
+    e();
+    comCorpo.push_back(std::make_unique<TBitmap>());
+    vcl::testing::Grab(*fm, *comCorpo.back());
+  }
+  fm->Rodando(false);
+  // The same controls straight on the window, in the same places.
+  while (fm->sbCorpo->ControlCount() > 0) {
+    TControl* c = fm->sbCorpo->Controls(0);
+    const int topo = c->Top() + fm->sbCorpo->Top();
+    c->SetParent(fm);
+    c->SetTop(topo);
+  }
+  fm->sbCorpo->SetVisible(false);
+  for (size_t i = 0; i < estados.size(); ++i) {
+    estados[i]();
+    TBitmap semCorpo;
+    vcl::testing::Grab(*fm, semCorpo);
+    EXPECT_GT(comCorpo[i]->Width(), 700) << i;
+    EXPECT_EQ(PixelsDiferentes(*comCorpo[i], semCorpo), 0) << "state " << i;
+  }
+  fm->Rodando(false);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
+}
+
+// On the smallest screen the programs are made for (800 x 600) the window
+// fits the work area, at most 794 high, and every control can be reached
+// without moving it: the "Sair" row and the status line ("Recebidos:",
+// "Cancelar") stay at the bottom in view, and on the main menu, connected
+// or not, and on every page, each control shown scrolls whole into view,
+// inside the window and on the screen. The log panel's foot stays in the
+// window too.
+TEST_F(Estacao, OnASmallScreenEveryControlCanBeReached) {
+  if (!vcltest::OnScreenOf(800, 600)) return;
+  Driver d;
+  Inicia();
+  fm->Show();
+  fm->tmIniTimer(fm->tmIni);
+  const TRect tela = Screen->WorkAreaRect();
+  EXPECT_EQ(fm->Width(), 752);
+  EXPECT_EQ(fm->Height(), tela.Height());
+  EXPECT_GE(fm->Top(), tela.Top);
+  EXPECT_LE(fm->Top() + fm->Height(), tela.Bottom);
+  auto naTela = [&](TControl* c) {
+    const TPoint o = c->ClientToScreen(TPoint(0, 0));
+    return o.x >= tela.Left && o.y >= tela.Top && o.x + c->Width() <= tela.Right &&
+           o.y + c->Height() <= tela.Bottom;
+  };
+  auto naJanela = [&](TControl* c) {
+    const TRect r = NaJanela(c);
+    return r.Left >= 0 && r.Top >= 0 && r.Right <= fm->ClientWidth() && r.Bottom <= fm->ClientHeight();
+  };
+
+  // The status line as a transfer shows it, and the "Sair" row.
+  fm->Troca().ShowFile(3, 4096, 0);
+  fm->lbStCancel->SetVisible(true);
+  EXPECT_EQ(fm->lbStFile->Caption().substr(0, 10), "Recebidos:");
+  for (TControl* c : std::initializer_list<TControl*>{fm->lbStCancel, fm->lbStFile, fm->gbCmdSt, fm->btSair,
+                                                       fm->btSairLb, fm->gbMenuFot}) {
+    EXPECT_TRUE(c->Showing()) << c->Name();
+    EXPECT_TRUE(naJanela(c)) << c->Name();
+    EXPECT_TRUE(naTela(c)) << c->Name();
+  }
+  fm->lbStCancel->SetVisible(false);
+  EXPECT_LE(fm->pnFlog->Top() + fm->pnFlog->Height(), fm->ClientHeight());
+  EXPECT_LE(fm->pcLog->Top() + fm->pcLog->Height(), fm->pnFlog->Top());
+
+  // Each control shown inside the scrolled part, brought into view.
+  const TRect corpo = NaJanela(fm->sbCorpo);
+  auto alcanca = [&](const std::string& onde) {
+    std::vector<TControl*> mostrados;
+    Mostrados(fm->sbCorpo, mostrados);
+    EXPECT_GT(mostrados.size(), 3u) << onde;
+    for (TControl* c : mostrados) {
+      fm->sbCorpo->ScrollInView(c);
+      const TRect r = NaJanela(c);
+      // One longer than the scrolled part (a page's box) shows its top.
+      const int fim = std::min(r.Bottom, r.Top + fm->sbCorpo->ClientHeight());
+      const bool visto = r.Left >= corpo.Left && r.Top >= corpo.Top &&
+                         r.Right <= corpo.Left + fm->sbCorpo->ClientWidth() &&
+                         fim <= corpo.Top + fm->sbCorpo->ClientHeight();
+      EXPECT_TRUE(visto && naTela(c)) << onde << ": " << c->Name() << " " << c->Caption() << " at " << r.Left
+                                      << "," << r.Top << " - " << r.Right << "," << r.Bottom;
+    }
+  };
+  fm->Navega(fm->btReboot);
+  alcanca("main menu, disconnected");
+  fm->Rodando(true);
+  fm->Navega(fm->btReboot);
+  alcanca("main menu, connected");
+  TButton* alvo = new TButton(fm, fm);
+  alvo->SetVisible(false);
+  for (TGroupBox* p : fm->Paginas) {
+    alvo->SetTag(p->Tag());
+    fm->Navega(alvo);
+    ASSERT_TRUE(p->Showing()) << p->Name();
+    EXPECT_TRUE(fm->sbCorpo->VertScrollBar()->IsScrollBarVisible()) << p->Name();
+    // A page opens with its top in view.
+    EXPECT_GE(NaJanela(p).Top, corpo.Top) << p->Name();
+    alcanca(p->Name());
+  }
+  fm->Rodando(false);
+  EXPECT_TRUE(d.failures.empty()) << d.Failures();
 }
 
 TEST_F(Estacao, SetHintFNOPAndConfigMsg) {

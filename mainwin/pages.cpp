@@ -49,6 +49,11 @@ void TfmMainStation::CriaMoldura() {
   lbMod = Make<TLabel>(this, gbHeader, "lbMod", 66, 16, 400, 32, "Velqor Vimb QRV");
   Fonte(lbMod, "Tahoma", 24, clNavy, fsBold);
   lbMod->SetTop((gbHeader->Height() - lbMod->Height()) / 2);
+  // Below the header's rule, across the client area, down to the footer; it
+  // paints nothing, so without a bar the window looks as if it had none.
+  sbCorpo = Make<TScrollBox>(this, this, "sbCorpo", 0, 68, 746, 596);
+  sbCorpo->SetBorderStyle(TBorderStyle::bsNone);
+  sbCorpo->HorzScrollBar()->SetVisible(false);
 
   // port box and its disabled twin
   gbPorta = Make<TGroupBox>(this, this, "gbPorta", 12, 72, 290, 88, " Comunicação ");
@@ -234,6 +239,9 @@ void TfmMainStation::CriaMoldura() {
     }
   }
 
+  NoCorpo({gbPorta, gbPorta0, gbImCOM, gbID, gbECFSt, gbECFStN, gb0, gb0Aut, gbMenuOnL, gbMenuDoc, gbMenuPrg,
+           gbMenuGer, gbMenuTec, gbMenuAci});
+
   // footer
   gbMenuFot = Make<TGroupBox>(this, this, "gbMenuFot", 12, 664, 720, 46, "");
   // Footer entries are picture buttons with their caption beside them.
@@ -359,9 +367,17 @@ void TfmMainStation::CriaPaginas() {
   name = Make<TGroupBox>(this, this, #name, 12, 240, 720, 420, caption); \
   name->SetTag(tag);                                                     \
   name->SetVisible(false);                                               \
+  NoCorpo({name});                                                       \
   Paginas.push_back(name);
   MAINSTATION_PAGES(MAINSTATION_PAGE_CREATE)
 #undef MAINSTATION_PAGE_CREATE
+}
+
+void TfmMainStation::NoCorpo(std::initializer_list<TControl*> controles) {
+  for (TControl* c : controles) {
+    c->SetParent(sbCorpo);
+    c->SetTop(c->Top() - sbCorpo->Top());
+  }
 }
 
 TGroupBox* TfmMainStation::PaginaDaTag(int tag) const {
@@ -392,6 +408,12 @@ void TfmMainStation::Navega(TObject* Sender) {
     g->SetVisible(t == 0 && c);
 
   for (TGroupBox* p : Paginas) p->SetVisible(p->Tag() == t);
+  // Where the window scrolls, a page comes into view from its top, the menu
+  // from the window's top.
+  if (TGroupBox* p = PaginaDaTag(t))
+    sbCorpo->ScrollInView(p);
+  else
+    sbCorpo->VertScrollBar()->SetPosition(0);
 }
 
 void TfmMainStation::GBinv() {
@@ -405,19 +427,15 @@ void TfmMainStation::GBinv() {
 
 void TfmMainStation::SetGB(int n) {
   int d = 165 * n;
-  for (TGroupBox* p : Paginas) {
-    p->SetLeft(12);
-    p->SetTop(n < 0 ? 75 : 240);
-  }
-  gb0Aut->SetLeft(12);
-  gb0Aut->SetTop(n < 0 ? 75 : 240);
-  gb0->SetLeft(12);
-  gb0->SetTop(n < 0 ? 0 : 165);
-
-  std::initializer_list<TControl*> deslocados = {
-      gbPorta0,  gbPorta,   gbImCOM,   gbID,    gbHeader, imU,     gbMenuOnL, gbMenuDoc, gbMenuPrg, gbMenuGer,
-      gbMenuTec, gbMenuAci, gbMenuFot, gbECFSt, gbECFStN, gbCmdSt, shSep,     gbHlog,    pnFlog,    pcLog};
+  // The frame's regions move by d; sbCorpo carries the controls inside it.
+  std::initializer_list<TControl*> deslocados = {gbHeader, sbCorpo, imU,    gbMenuFot, gbCmdSt,
+                                                 shSep,    gbHlog,  pnFlog, pcLog};
   for (TControl* c : deslocados) c->SetTop(c->Top() + d);
+  // The pages, the menu and the banner take their place in the window.
+  auto poe = [this](TControl* c, int topo) { c->SetBounds(12, topo - sbCorpo->Top(), c->Width(), c->Height()); };
+  for (TGroupBox* p : Paginas) poe(p, n < 0 ? 75 : 240);
+  poe(gb0Aut, n < 0 ? 75 : 240);
+  poe(gb0, n < 0 ? 0 : 165);
 
   if (n < 0) {
     pcLog->SetTop(pcLog->Top() + 82);

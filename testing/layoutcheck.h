@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <utility>
@@ -24,8 +25,15 @@ inline void ExpectTidyLayout(vcl::TWinControl& parent, const Pairs& together = {
                              const vcl::AnsiString& where = "") {
   const vcl::AnsiString here = where + "/" + parent.Name();
   auto* form = dynamic_cast<vcl::TForm*>(&parent);
-  const int cw = form ? form->ClientWidth() : parent.Width();
-  const int ch = form ? form->ClientHeight() : parent.Height();
+  int cw = form ? form->ClientWidth() : parent.Width();
+  int ch = form ? form->ClientHeight() : parent.Height();
+  if (auto* box = dynamic_cast<vcl::TScrollBox*>(&parent)) {
+    // A scroll box shows its children as far as its bars may scroll.
+    cw = box->HorzScrollBar()->Visible() ? std::max(box->ClientWidth(), box->HorzScrollBar()->Range())
+                                         : box->ClientWidth();
+    ch = box->VertScrollBar()->Visible() ? std::max(box->ClientHeight(), box->VertScrollBar()->Range())
+                                         : box->ClientHeight();
+  }
   std::vector<vcl::TControl*> shown;
   for (int i = 0; i < parent.ControlCount(); ++i)
     if (parent.Controls(i)->Visible()) shown.push_back(parent.Controls(i));

@@ -360,6 +360,7 @@ void TControl::SetBounds(int l, int t, int w, int h) {
   height_ = h;
   ApplyGeometry();
   if (align_ != TAlign::alNone && parent_) parent_->Realign();
+  if (parent_) parent_->ChildChanged(this);
   if (sized)
     if (auto* wc = dynamic_cast<TWinControl*>(this)) wc->Realign();
 }
@@ -378,6 +379,7 @@ void TControl::SetVisible(bool v) {
   if (!v) RemoveFocus();
   ApplyVisible();
   if (align_ != TAlign::alNone && parent_) parent_->Realign();
+  if (parent_) parent_->ChildChanged(this);
 }
 
 void TControl::ApplyVisible() {
@@ -518,6 +520,11 @@ TPoint TControl::ClientToForm(TPoint p) const {
   for (const TControl* c = this; c && !dynamic_cast<const TForm*>(c); c = c->parent_) {
     p.x += c->left_;
     p.y += c->top_;
+    if (c->parent_) {
+      const TPoint o = c->parent_->ChildOrigin();
+      p.x += o.x;
+      p.y += o.y;
+    }
   }
   return p;
 }

@@ -244,6 +244,9 @@ public:
   // ---- layer hooks ----
   // The widget children are placed in (default: Widget()).
   virtual QWidget* ClientWidget() const { return widget_; }
+  // Where a child's (0, 0) lies in this control now: a scroll box's frame
+  // and how far it is scrolled (ClientToForm).
+  virtual TPoint ChildOrigin() const { return TPoint(0, 0); }
   // Key handling before the widget's own: returns true when the key is used up.
   // Default: OnKeyDown, then OnKeyPress for a character (Key = 0 swallows).
   virtual bool KeyDownFilter(uint16_t& vk, TShiftState shift);
@@ -257,6 +260,7 @@ public:
 protected:
   virtual void AdoptChild(TControl* c);  // puts a child's widget into ClientWidget()
   virtual void ChildRemoved(TControl* /*c*/) {}
+  virtual void ChildChanged(TControl* /*c*/) {}  // a child was placed, sized, shown or hidden
   friend class TControl;
   std::vector<TControl*> controls_;  // creation order
   std::vector<TWinControl*> tabOrder_;

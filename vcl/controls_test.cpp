@@ -824,6 +824,65 @@ TEST_F(Controls, GeometryIsKeptInVclNumbers) {
   EXPECT_EQ(gb->Widget()->geometry(), QRect(12, 240, 300, 200));
 }
 
+// A scroll box scrolls as far as its farthest shown child, and shows a bar
+// only where that is longer than the box; ScrollInView scrolls
+// as little as brings a control whole into view (the top of one longer than
+// the box), ClientToForm counts the scrolling, and without a frame the box
+// paints nothing of its own.
+TEST_F(Controls, AScrollBoxBringsItsChildrenIntoView) {
+  form->SetColor(RGB(200, 220, 240));
+  auto* sb = Make<TScrollBox>("sbArea");
+  sb->SetBounds(10, 20, 200, 100);
+  sb->SetBorderStyle(TBorderStyle::bsNone);
+  sb->HorzScrollBar()->SetVisible(false);
+  auto* perto = Make<TPanel>("pnPerto", sb);
+  perto->SetBounds(5, 10, 50, 30);
+  auto* grupo = Make<TGroupBox>("gbLonge", sb);
+  grupo->SetBounds(5, 250, 150, 40);
+  auto* dentro = Make<TPanel>("pnDentro", grupo);
+  dentro->SetBounds(10, 15, 20, 10);
+  auto* alto = Make<TPanel>("pnAlto", sb);
+  alto->SetBounds(100, 200, 40, 150);
+  EXPECT_EQ(sb->VertScrollBar()->Range(), 350);
+  alto->SetTop(300);
+  EXPECT_EQ(sb->VertScrollBar()->Range(), 450) << "the range follows a child moved";
+  alto->SetVisible(false);
+  EXPECT_EQ(sb->VertScrollBar()->Range(), 290) << "and one hidden";
+  alto->SetVisible(true);
+  EXPECT_EQ(sb->VertScrollBar()->Range(), 450);
+  EXPECT_EQ(sb->HorzScrollBar()->Range(), 155);
+  form->Show();
+  EXPECT_TRUE(sb->VertScrollBar()->IsScrollBarVisible());
+  EXPECT_FALSE(sb->HorzScrollBar()->IsScrollBarVisible());
+  EXPECT_EQ(sb->ClientHeight(), 100);
+  EXPECT_LT(sb->ClientWidth(), 200) << "less the bar";
+  EXPECT_EQ(sb->VertScrollBar()->Position(), 0);
+  EXPECT_EQ(dentro->ClientToForm(TPoint(0, 0)), TPoint(25, 20 + 265));
+
+  sb->ScrollInView(dentro);  // 265 .. 275 of the range: its bottom at the box's
+  EXPECT_EQ(sb->VertScrollBar()->Position(), 175);
+  EXPECT_EQ(dentro->ClientToForm(TPoint(0, 0)), TPoint(25, 20 + 90));
+  sb->ScrollInView(grupo);  // 250 .. 290: down to its bottom
+  EXPECT_EQ(sb->VertScrollBar()->Position(), 190);
+  sb->ScrollInView(dentro);  // whole in view already: nothing moves
+  EXPECT_EQ(sb->VertScrollBar()->Position(), 190);
+  sb->ScrollInView(perto);  // above: its top at the box's
+  EXPECT_EQ(sb->VertScrollBar()->Position(), 10);
+  sb->ScrollInView(alto);  // longer than the box: its top
+  EXPECT_EQ(sb->VertScrollBar()->Position(), 300);
+  sb->VertScrollBar()->SetPosition(1000);
+  EXPECT_EQ(sb->VertScrollBar()->Position(), 350) << "no farther than the range";
+  sb->ScrollInView(form);  // not inside the box: nothing moves
+  EXPECT_EQ(sb->VertScrollBar()->Position(), 350);
+
+  sb->VertScrollBar()->SetPosition(0);
+  TBitmap foto;
+  vcl::testing::Grab(*form, foto);
+  // Beside the near panel, inside the box, the window's own colour.
+  EXPECT_EQ(foto.Canvas()->Pixel(10 + 120, 20 + 5), foto.Canvas()->Pixel(5, 5));
+  EXPECT_EQ(foto.Canvas()->Pixel(10 + 120, 20 + 90), foto.Canvas()->Pixel(5, 5));
+}
+
 TEST_F(Controls, RefreshPaintsAtOnce) {
   auto* lb = Make<TLabel>("lbLamp");
   form->Show();

@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -808,30 +810,138 @@ void TPanel::FontChanged() {}
 
 // ---------------- TScrollBox ----------------
 
+namespace {
+// The scroll area of a box, with the layout Qt has asked for done.
+QScrollArea* Settled(QWidget* w) {
+  auto* a = static_cast<QScrollArea*>(w);
+  QCoreApplication::sendPostedEvents(a, QEvent::LayoutRequest);
+  return a;
+}
+}  // namespace
+
 TScrollBox::TScrollBox(TComponent* AOwner, TWinControl* AParent) : TWinControl(AOwner, AParent) {
   tabStop_ = false;
   width_ = 185;
   height_ = 41;
   auto* a = new QScrollArea;
   inner_ = new QWidget;
-  inner_->resize(2000, 2000);
+  inner_->resize(0, 0);
   a->setWidget(inner_);
   a->setWidgetResizable(false);
+  // Painted by what lies behind, as the other containers are.
+  a->viewport()->setAutoFillBackground(false);
+  inner_->setAutoFillBackground(false);
   AttachWidget(a);
+  UpdateBars();
 }
+
+TScrollBox::~TScrollBox() = default;
 
 QWidget* TScrollBox::ClientWidget() const { return inner_; }
 
+int TScrollBox::ClientWidth() const { return viewW_; }
+int TScrollBox::ClientHeight() const { return viewH_; }
+
 void TScrollBox::SetBounds(int l, int t, int w, int h) {
   TWinControl::SetBounds(l, t, w, h);
-  // The scrolled area covers every child.
-  int r = w, b = h;
+  UpdateBars();
+}
+
+// A bar shows where what it scrolls is longer than the box; the vertical
+// bar's width may leave the children too wide for the box, and the
+// horizontal bar's height too long.
+void TScrollBox::UpdateBars() {
+  auto* a = static_cast<QScrollArea*>(widget_);
+  if (!a) return;
+  const int frame = 2 * a->frameWidth();
+  const int bar = a->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, a->verticalScrollBar());
+  const int w = std::max(0, width_ - frame), h = std::max(0, height_ - frame);
+  bool v = vert_.Visible() && rangeH_ > h;
+  const bool hz = horz_.Visible() && rangeW_ > w - (v ? bar : 0);
+  if (hz && !v) v = vert_.Visible() && rangeH_ > h - bar;
+  barV_ = v;
+  barH_ = hz;
+  viewW_ = std::max(0, w - (v ? bar : 0));
+  viewH_ = std::max(0, h - (hz ? bar : 0));
+  a->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  a->setHorizontalScrollBarPolicy(hz ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TScrollBox::SetBorderStyle(TBorderStyle b) {
+  borderStyle_ = b;
+  static_cast<QScrollArea*>(widget_)->setFrameShape(b == TBorderStyle::bsNone ? QFrame::NoFrame
+                                                                               : QFrame::StyledPanel);
+  UpdateBars();
+}
+
+void TScrollBox::AdoptChild(TControl* c) {
+  TWinControl::AdoptChild(c);
+  UpdateRange();
+}
+
+void TScrollBox::ChildChanged(TControl*) { UpdateRange(); }
+
+void TScrollBox::UpdateRange() {
+  int r = 0, b = 0;
   for (TControl* c : controls_) {
+    if (!c->Visible()) continue;
     r = std::max(r, c->Left() + c->Width());
     b = std::max(b, c->Top() + c->Height());
   }
+  rangeW_ = r;
+  rangeH_ = b;
+  UpdateBars();
   if (inner_) inner_->resize(r, b);
 }
+
+TPoint TScrollBox::ChildOrigin() const {
+  auto* a = Settled(widget_);
+  const int f = a->frameWidth();
+  return TPoint(f - a->horizontalScrollBar()->value(), f - a->verticalScrollBar()->value());
+}
+
+void TScrollBox::ScrollInView(TControl* c) {
+  int x = 0, y = 0;
+  const TControl* at = c;
+  for (; at && at != this; at = at->Parent()) {
+    x += at->Left();
+    y += at->Top();
+    if (at->Parent() && at->Parent() != this) {
+      const TPoint o = at->Parent()->ChildOrigin();
+      x += o.x;
+      y += o.y;
+    }
+  }
+  if (!at || c == this) return;
+  auto* a = Settled(widget_);
+  auto fit = [](QScrollBar* bar, int from, int size, int view) {
+    int pos = bar->value();
+    if (from + size > pos + view) pos = from + size - view;
+    if (from < pos) pos = from;
+    bar->setValue(pos);
+  };
+  fit(a->horizontalScrollBar(), x, c->Width(), viewW_);
+  fit(a->verticalScrollBar(), y, c->Height(), viewH_);
+}
+
+int TControlScrollBar::Position() const {
+  auto* a = Settled(box_.Widget());
+  return (vertical_ ? a->verticalScrollBar() : a->horizontalScrollBar())->value();
+}
+
+void TControlScrollBar::SetPosition(int v) {
+  auto* a = Settled(box_.Widget());
+  (vertical_ ? a->verticalScrollBar() : a->horizontalScrollBar())->setValue(v);
+}
+
+int TControlScrollBar::Range() const { return vertical_ ? box_.rangeH_ : box_.rangeW_; }
+
+void TControlScrollBar::SetVisible(bool v) {
+  visible_ = v;
+  box_.UpdateBars();
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const { return vertical_ ? box_.barV_ : box_.barH_; }
 
 // ---------------- TComboBox ----------------
 

@@ -303,18 +303,69 @@ private:
   TAlignment alignment_ = TAlignment::taCenter;
 };
 
-// A scrolled container. Its scrolled area is 2000 x 2000 pixels until the box
-// is sized, then covers the box and the children as they stand at each
-// SetBounds of the box; children placed or moved later do not grow it
-// (nothing in the program scrolls one).
+class TScrollBox;
+
+// One scroll bar of a scroll box. Position is how far the box is scrolled
+// that way; Range the size of what it scrolls: as far as its shown children
+// reach. Visible says whether the box may show the bar at all.
+class TControlScrollBar {
+public:
+  int Position() const;
+  void SetPosition(int v);  // kept within what the range allows
+  int Range() const;
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v);
+  // Whether the bar shows: allowed, and the range longer than the box. Only
+  // a box on a shown form has laid its bars out.
+  bool IsScrollBarVisible() const;
+
+private:
+  friend class TScrollBox;
+  TControlScrollBar(TScrollBox& box, bool vertical) : box_(box), vertical_(vertical) {}
+  TScrollBox& box_;
+  bool vertical_;
+  bool visible_ = true;
+};
+
+// A scrolled container: its children scroll under it as far as the farthest
+// shown one reaches (the range follows them as they are placed, shown and
+// hidden), with a bar where that is longer than the box. It paints nothing
+// itself: what lies behind it shows, so with no bar it looks like its parent.
 class TScrollBox : public TWinControl {
 public:
   TScrollBox(TComponent* AOwner, TWinControl* AParent = nullptr);
+  ~TScrollBox() override;
   QWidget* ClientWidget() const override;
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle b);  // bsSingle (sunken frame) or bsNone
+  // The part that shows the children: the box less its frame and bars.
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+  TControlScrollBar* HorzScrollBar() { return &horz_; }
+  TControlScrollBar* VertScrollBar() { return &vert_; }
+  // Scrolls as little as brings c, a control inside the box, whole into
+  // view; one longer than the box shows its top, one wider its left side.
+  void ScrollInView(TControl* c);
+  TPoint ChildOrigin() const override;
   void SetBounds(int l, int t, int w, int h) override;
 
+protected:
+  void AdoptChild(TControl* c) override;
+  void ChildChanged(TControl* c) override;
+
 private:
+  friend class TControlScrollBar;
+  void UpdateRange();
+  void UpdateBars();
   QWidget* inner_ = nullptr;
+  // The bars shown and the part left for the children, worked out here so
+  // that they follow at once, as VCL's do (Qt decides in a queued call).
+  bool barH_ = false, barV_ = false;
+  int viewW_ = 0, viewH_ = 0;
+  TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  TControlScrollBar horz_{*this, false};
+  TControlScrollBar vert_{*this, true};
+  int rangeW_ = 0, rangeH_ = 0;
 };
 
 enum class TComboBoxStyle { csDropDown, csDropDownList };
